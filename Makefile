@@ -1,0 +1,57 @@
+# Set-up, build and test on a Debian machine. `make run` and `make test` install what is missing.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD ?= build
+SANBUILD ?= build-sanitize
+WINBUILD ?= build-windows
+
+DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
+                libbenchmark-dev g++-mingw-w64-x86-64-posix
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build test sanitize check-windows run format bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize: deps
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+check-windows: deps
+	mkdir -p $(WINBUILD)/boost-include && ln -sfn /usr/include/boost $(WINBUILD)/boost-include/boost
+	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQUILLON_ENGINE_ONLY=ON -DQUILLON_BOOST_INCLUDE=$(abspath $(WINBUILD))/boost-include
+	cmake --build $(WINBUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/quillon_console ]; then \
+	  cd examples && ../$(BUILD)/quillon_console bulk_cu_20kev.sim; \
+	else echo "quillon_console is not built yet"; fi
+
+bench: build
+	$(BUILD)/quillon_bench
+
+format:
+	find src tests bench Quillon -name '*.h' -o -name '*.cpp' | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD) $(WINBUILD)

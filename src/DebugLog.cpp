@@ -1,0 +1,135 @@
+#include "DebugLog.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <vector>
+
+#include "Platform.h"
+
+namespace {
+
+std::mutex& logMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+struct LogStream {
+    std::ofstream file;
+    std::ostream* stream = nullptr;
+    LogStream() {
+        file.open(getLogFilename(), std::ios::out | std::ios::app);
+        stream = file.is_open() ? static_cast<std::ostream*>(&file) : &std::cout;
+    }
+};
+
+}  // namespace
+
+std::string getModuleFilename() { return platform::executablePath(); }
+
+std::string getLogFilename() {
+    static const std::string name = getModuleFilename() + "_debuglog.txt";
+    return name;
+}
+
+std::ostream& getLogStream() {
+    static LogStream log;
+    return *log.stream;
+}
+
+int getLogLevel() {
+    static const int level = 3;
+    return level;
+}
+
+std::string getLogTimeStamp() {
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::tm t = platform::localTime(std::time(nullptr));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s %s %2d %02d:%02d:%02d %d]", weekdays[(t.tm_wday % 7 + 7) % 7],
+                  months[(t.tm_mon % 12 + 12) % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return text;
+}
+
+std::string logSourceFileName(const std::string& sourceFile) {
+    const auto pos = sourceFile.find_last_of('\\');
+    return pos == std::string::npos ? sourceFile : sourceFile.substr(pos + 1);
+}
+
+std::string formatLogHeader(const std::string& sourceFile, int line, const std::string& functionName,
+                            const LogSeverity& severity) {
+    const std::string file = logSourceFileName(sourceFile);
+    const std::string time = getLogTimeStamp();
+    const char* format = "%-32s(%5.5i): , [%-80s], [s_%i] [%s, ";
+    // Grow rather than cut: very long names are written whole.
+    std::vector<char> buffer(999);
+    int n = std::snprintf(buffer.data(), buffer.size(), format, file.c_str(), line, functionName.c_str(),
+                          severity.number, time.c_str());
+    if (n >= static_cast<int>(buffer.size())) {
+        buffer.resize(static_cast<size_t>(n) + 1);
+        n = std::snprintf(buffer.data(), buffer.size(), format, file.c_str(), line, functionName.c_str(),
+                          severity.number, time.c_str());
+    }
+    return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
+}
+
+void writeLogText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    std::ostream& stream = getLogStream();
+    stream << text;
+    stream.flush();
+}
+
+LogRecord::LogRecord(const char* sourceFile, int line, const char* functionName, const LogSeverity& severity)
+    : sourceFile_(sourceFile), line_(line), functionName_(functionName), severity_(severity) {
+    if (getLogLevel() >= severity_.threshold) buffer_.emplace();
+    writeHeader(true);
+}
+
+void LogRecord::writeHeader(bool flag) {
+    if (!flag || !buffer_) return;
+    if (lineOpen_) *buffer_ << '\n';
+    *buffer_ << formatLogHeader(sourceFile_ ? sourceFile_ : "", line_, functionName_ ? functionName_ : "",
+                                severity_);
+    lineOpen_ = true;
+}
+
+LogRecord& LogRecord::operator<<(const std::filesystem::path& path) {
+    if (!buffer_) return *this;
+    // Quoted with '&' as the escape character, as paths are shown throughout the log.
+    std::string text = path.string();
+    *buffer_ << '"';
+    for (char c : text) {
+        if (c == '"' || c == '&') *buffer_ << '&';
+        *buffer_ << c;
+    }
+    *buffer_ << '"';
+    return *this;
+}
+
+LogRecord& LogRecord::operator<<(bool value) {
+    if (buffer_) *buffer_ << (value ? '1' : '0');
+    return *this;
+}
+
+LogRecord& LogRecord::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    if (!buffer_) return *this;
+    // A line end closes the current line; the record is written when it ends.
+    if (manipulator == static_cast<std::ostream& (*)(std::ostream&)>(std::endl)) {
+        *buffer_ << '\n';
+        lineOpen_ = false;
+    } else {
+        *buffer_ << manipulator;
+    }
+    return *this;
+}
+
+LogRecord::~LogRecord() {
+    if (!buffer_) return;
+    if (lineOpen_) *buffer_ << '\n';
+    writeLogText(buffer_->str());
+}

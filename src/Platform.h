@@ -1,0 +1,29 @@
+#pragma once
+// The few operating-system calls the engine needs. Everything else in the engine is portable C++;
+// both implementations live in Platform.cpp.
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+// Full path of the running executable, as the operating system reports it (at most 2047 characters).
+std::string executablePath();
+
+// Thread-safe conversion of a calendar time to local broken-down time.
+std::tm localTime(std::time_t t);
+
+// Identifier of the calling thread, as the operating system numbers it.
+std::uint64_t currentThreadId();
+
+// Milliseconds since an arbitrary, fixed start (system start on Windows).
+std::uint64_t tickCountMs();
+
+// User and kernel CPU time of this process, in seconds.
+struct CpuTimes {
+    double user_s = 0.0;
+    double system_s = 0.0;
+};
+CpuTimes processCpuTimes();
+
+}  // namespace platform
