@@ -6,7 +6,7 @@ SANBUILD ?= build-sanitize
 WINBUILD ?= build-windows
 
 DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev g++-mingw-w64-x86-64-posix
+                libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test sanitize check-windows run format bench clean
