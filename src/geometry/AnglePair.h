@@ -1,0 +1,19 @@
+#pragma once
+#include "geometry/stcPoint.h"
+
+// Two angles (rad) with their cosines and sines: the beam's tilt and rotation, the detector's angle
+// to the specimen normal and its azimuth.
+struct AnglePair {
+    double first = 0.0;
+    double second = 0.0;
+    double cosFirst = 0.0;
+    double sinFirst = 0.0;
+    double cosSecond = 0.0;
+    double sinSecond = 0.0;
+};
+
+// out = Rz(angles[1]) Ry(angles[0]) in, normalised, with components below 1e-14 in magnitude set to 0.
+// Returns out. `out` and `in` may be the same object.
+stcPoint& rotateVectorByAngles(stcPoint& out, const double angles[2], const stcPoint& in);
+// The same with the pair's two angles (its cosines and sines are not read).
+stcPoint& rotateVectorByAngles(stcPoint& out, const AnglePair& angles, const stcPoint& in);
