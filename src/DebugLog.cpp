@@ -11,10 +11,14 @@
 
 namespace {
 
+// The log objects are never destroyed: static objects of other files may still log from their
+// destructors after main returns. Every record is flushed, so nothing waits in a buffer at exit.
 std::mutex& logMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
 }
+
+LogCapture* activeCapture = nullptr;  // guarded by logMutex()
 
 struct LogStream {
     std::ofstream file;
@@ -27,16 +31,18 @@ struct LogStream {
 
 }  // namespace
 
-std::string getModuleFilename() { return platform::executablePath(); }
+std::string getModuleFilename() {
+    return platform::executablePath();
+}
 
 std::string getLogFilename() {
-    static const std::string name = getModuleFilename() + "_debuglog.txt";
-    return name;
+    static const std::string* name = new std::string(getModuleFilename() + "_debuglog.txt");
+    return *name;
 }
 
 std::ostream& getLogStream() {
-    static LogStream log;
-    return *log.stream;
+    static LogStream* log = new LogStream;
+    return *log->stream;
 }
 
 int getLogLevel() {
@@ -51,7 +57,8 @@ std::string getLogTimeStamp() {
     const std::tm t = platform::localTime(std::time(nullptr));
     char text[64];
     std::snprintf(text, sizeof(text), "%s %s %2d %02d:%02d:%02d %d]", weekdays[(t.tm_wday % 7 + 7) % 7],
-                  months[(t.tm_mon % 12 + 12) % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+                  months[(t.tm_mon % 12 + 12) % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  t.tm_year + 1900);
     return text;
 }
 
@@ -82,6 +89,28 @@ void writeLogText(const std::string& text) {
     std::ostream& stream = getLogStream();
     stream << text;
     stream.flush();
+    if (activeCapture) activeCapture->text_ += text;
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    previous_ = activeCapture;
+    activeCapture = this;
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    activeCapture = previous_;
+    if (previous_) previous_->text_ += text_;
+}
+
+std::string LogCapture::text() const {
+    std::lock_guard<std::mutex> lock(logMutex());
+    return text_;
+}
+
+bool LogCapture::contains(const std::string& piece) const {
+    return text().find(piece) != std::string::npos;
 }
 
 LogRecord::LogRecord(const char* sourceFile, int line, const char* functionName, const LogSeverity& severity)

@@ -38,7 +38,7 @@ std::string logSourceFileName(const std::string& sourceFile);
 void writeLogText(const std::string& text);
 
 class LogRecord {
-public:
+  public:
     LogRecord(const char* sourceFile, int line, const char* functionName, const LogSeverity& severity);
     LogRecord(const LogRecord&) = delete;
     LogRecord& operator=(const LogRecord&) = delete;
@@ -60,13 +60,32 @@ public:
     LogRecord& operator<<(std::ostream& (*manipulator)(std::ostream&));
     LogRecord& writeDouble(double value) { return *this << value; }
 
-private:
+  private:
     const char* sourceFile_;
     int line_;
     const char* functionName_;
     LogSeverity severity_;
     std::optional<std::ostringstream> buffer_;
     bool lineOpen_ = false;
+};
+
+// Test support: while a LogCapture exists, every record written to the log is also kept in it, so a
+// test can check the records its code wrote. Captures nest; an inner one hands its text to the outer
+// one when it ends.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text() const;
+    bool contains(const std::string& piece) const;
+
+  private:
+    friend void writeLogText(const std::string& text);
+    LogCapture* previous_ = nullptr;
+    std::string text_;
 };
 
 #define QUILLON_LOG(severity, functionName) LogRecord(__FILE__, __LINE__, functionName, severity)

@@ -3,6 +3,12 @@
 #include <chrono>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 #include <pthread.h>
@@ -26,9 +32,13 @@ std::tm localTime(std::time_t t) {
     return result;
 }
 
-std::uint64_t currentThreadId() { return GetCurrentThreadId(); }
+std::uint64_t currentThreadId() {
+    return GetCurrentThreadId();
+}
 
-std::uint64_t tickCountMs() { return GetTickCount64(); }
+std::uint64_t tickCountMs() {
+    return GetTickCount64();
+}
 
 CpuTimes processCpuTimes() {
     FILETIME creation, exit, kernel, user;
@@ -58,11 +68,14 @@ std::tm localTime(std::time_t t) {
     return result;
 }
 
-std::uint64_t currentThreadId() { return static_cast<std::uint64_t>(pthread_self()); }
+std::uint64_t currentThreadId() {
+    return static_cast<std::uint64_t>(pthread_self());
+}
 
 std::uint64_t tickCountMs() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 CpuTimes processCpuTimes() {

@@ -1,8 +1,8 @@
-#include "DebugLog.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include "DebugLog.h"
 
 TEST(DebugLog, HeaderPadsFileLineAndFunction) {
     const std::string header = formatLogHeader("..\\src\\options\\MapOptions", 7, "Map::f", kLogError);

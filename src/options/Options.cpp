@@ -1,0 +1,65 @@
+#include "options/Options.h"
+
+#include <system_error>
+
+#include "DebugLog.h"
+#include "options/OutputFile.h"
+
+Options::Options(const Version& version) : version_(version) {}
+
+void Options::read(const std::filesystem::path& path) {
+    fileOk_ = false;
+    filePath_ = path;
+    folder_ = path.parent_path();
+    readVersionFromFile(path);
+    if (version_ <= fileVersion_1_1_1) {
+        readBeforeFileVersion(path);
+    } else {
+        readWithFileVersion(path);
+    }
+}
+
+void Options::write(const std::filesystem::path& path) {
+    if (version_ <= fileVersion_1_1_1) {
+        writeBeforeFileVersion(path);
+    } else {
+        writeWithFileVersion(path);
+    }
+}
+
+void Options::readVersionFromFile(const std::filesystem::path& path) {
+    version_ = defaultFileVersion;
+    version_.readFromFile(path);
+    if (version_ != currentProgramVersion) {
+        LOG_INFO("Options::readVersionFromFile") << "File version   : " << version_.toString();
+        LOG_INFO("Options::readVersionFromFile") << "Program version: " << currentProgramVersion.toString();
+    }
+}
+
+void Options::writeFileVersion(std::ostream& out) const {
+    version_.write(out);
+}
+
+bool Options::fileExists(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status);
+}
+
+bool Options::openForReading(std::ifstream& file, const std::filesystem::path& path) {
+    file.open(path, std::ios::in | std::ios::binary);
+    if (file.is_open()) return true;
+    LOG_ERROR("Options::openForReading") << "Cannot open file for reading: " << path;
+    return false;
+}
+
+bool Options::openForWriting(std::ofstream& file, const std::filesystem::path& path) {
+    file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (file.is_open()) return true;
+    LOG_ERROR("Options::openForWriting") << "Cannot open file for writing: " << path.string();
+    return false;
+}
+
+bool Options::finishWriting(std::ofstream& file, const std::filesystem::path& path) {
+    return finishOutputFile(file, path.string(), "Options::finishWriting");
+}

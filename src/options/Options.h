@@ -1,0 +1,70 @@
+#pragma once
+// Abstract base of the parameter-file classes. It finds a file's format version and hands the reading
+// or writing to the current-format or the old-format operation of the concrete class.
+//
+// Current format: an optional comment header, the line "Version=x.y.z", then one key, "=" and value
+// per line. Files of version 1.1.1 or earlier (also every file without a version line) use the old
+// format of each class.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "options/Version.h"
+
+class Options {
+  public:
+    explicit Options(const Version& version);
+    virtual ~Options() = default;
+
+    // Current format (version above 1.1.1) and old format (1.1.1 or older); each sets the success flag.
+    // A class without an old format implements the old-format pair as doing nothing.
+    virtual void readWithFileVersion(const std::filesystem::path& path) = 0;
+    virtual void readBeforeFileVersion(const std::filesystem::path& path) = 0;
+    virtual void writeWithFileVersion(const std::filesystem::path& path) = 0;
+    virtual void writeBeforeFileVersion(const std::filesystem::path& path) = 0;
+
+    // Clears the success flag, remembers the path and its folder, takes the file's version and calls
+    // readBeforeFileVersion (1.1.1 or older) or readWithFileVersion. The concrete reader sets the flag.
+    // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
+    void read(const std::filesystem::path& path);
+
+    // Calls writeBeforeFileVersion when this object's version is 1.1.1 or older, else
+    // writeWithFileVersion; the paths are not changed.
+    void write(const std::filesystem::path& path);
+
+    // Version := 1.1.1, then the file's last version line; logs both versions when the result is not
+    // the program's.
+    void readVersionFromFile(const std::filesystem::path& path);
+
+    void writeFileVersion(std::ostream& out) const;
+
+    bool isFileOk() const { return fileOk_; }
+    const Version& getVersion() const { return version_; }
+    void setVersion(const Version& version) { version_ = version; }
+    const std::filesystem::path& getFolder() const { return folder_; }
+    const std::filesystem::path& getFilePath() const { return filePath_; }
+
+    // True when something (file or folder) exists at `path`; false when nothing is there or its state
+    // cannot be determined.
+    static bool fileExists(const std::filesystem::path& path);
+
+  protected:
+    // Shared steps of the concrete readers and writers.
+
+    // Opens `file` for reading in binary mode; logs "Cannot open file for reading: " with the quoted
+    // path and returns false when it cannot.
+    static bool openForReading(std::ifstream& file, const std::filesystem::path& path);
+
+    // Opens `file` for writing in binary mode, replacing an existing file; logs "Cannot open file for
+    // writing: " with the path and returns false when it cannot.
+    static bool openForWriting(std::ofstream& file, const std::filesystem::path& path);
+
+    // Ends a written file: true only when every write and the close succeeded (otherwise an error
+    // record). Concrete writers set the success flag from it.
+    static bool finishWriting(std::ofstream& file, const std::filesystem::path& path);
+
+    bool fileOk_ = false;
+    Version version_;
+    std::filesystem::path folder_;
+    std::filesystem::path filePath_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Key and value lines of the parameter files and of the version line: key, "=", value.
+// Values convert exactly as Boost.LexicalCast converts them; a value that does not convert raises
+// boost::bad_lexical_cast, which the parameter-file readers turn into a failed read.
+#include <boost/lexical_cast.hpp>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+inline constexpr char keyValueSeparator[] = "=";
+inline constexpr char listSeparator[] = ", ";
+
+// Trims blank, tab, carriage return, line feed, vertical tab and form feed from both ends.
+std::string trimKeyValueText(const std::string& text);
+
+// True when the text before the first "=" (the whole line when there is none), trimmed, equals `key`
+// exactly. A line holding the key alone therefore has the key.
+bool hasKey(const std::string& line, const std::string& key);
+
+// The value of `line` converted to T (int, unsigned, double, std::string or bool). Returns the empty
+// value (0, false, empty text) when the line has no "=" or its key is not `key`. Only the text between
+// the first and a possible second "=" is the value.
+template <typename T>
+T readValue(const std::string& line, const std::string& key);
+
+template <>
+int readValue<int>(const std::string& line, const std::string& key);
+template <>
+unsigned readValue<unsigned>(const std::string& line, const std::string& key);
+template <>
+double readValue<double>(const std::string& line, const std::string& key);
+template <>
+std::string readValue<std::string>(const std::string& line, const std::string& key);
+template <>
+bool readValue<bool>(const std::string& line, const std::string& key);
+
+// Writes the line key, "=", value, "\n". A precision below 0 writes the lexical text (a double with 17
+// significant digits, so it reads back exactly); 0 or more writes a double in fixed notation with that
+// many decimals, or in exponent notation when `scientific` is set. Integers and text ignore the
+// precision. The stream's own precision and notation are restored afterwards.
+void writeValue(std::ostream& out, const std::string& key, int value, int precision = -1,
+                bool scientific = false);
+void writeValue(std::ostream& out, const std::string& key, unsigned value, int precision = -1,
+                bool scientific = false);
+void writeValue(std::ostream& out, const std::string& key, double value, int precision = -1,
+                bool scientific = false);
+void writeValue(std::ostream& out, const std::string& key, const std::string& value, int precision = -1,
+                bool scientific = false);
+inline void writeValue(std::ostream& out, const std::string& key, const char* value, int precision = -1,
+                       bool scientific = false) {
+    writeValue(out, key, std::string(value), precision, scientific);
+}
+
+// Model enumerations are written as their integer value.
+template <typename Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
+void writeValue(std::ostream& out, const std::string& key, Enum value, int precision = -1,
+                bool scientific = false) {
+    writeValue(out, key, static_cast<int>(value), precision, scientific);
+}
+
+// Reads `in` line by line (a line ends at a line feed; the last needs none), trims each line as
+// trimKeyValueText does, skips the empty ones and hands the others to `onLine`. Exceptions from
+// `onLine` pass through.
+template <typename OnLine>
+void forEachTrimmedLine(std::istream& in, OnLine&& onLine) {
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string trimmed = trimKeyValueText(line);
+        if (!trimmed.empty()) onLine(trimmed);
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Ending an output file so that a write or close failure (full disk, lost network share) is never
+// taken for success.
+#include <fstream>
+#include <string>
+
+// Flushes and closes `file`, then checks that every write and the close succeeded. On failure logs
+// an error record "Error while writing output file: " with `name` (as given by `where`) and returns
+// false.
+bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where = "finishOutputFile");

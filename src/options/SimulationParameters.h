@@ -1,0 +1,88 @@
+#pragma once
+// Run settings of one simulation: electrons, photons, energy windows, layers, spectrum channels,
+// scaling factors, seed and the base file name under which every output file of the run is written.
+//
+// The channel count, channel width and maximum energy agree only after a coupled setter has run; the
+// defaults (1024 channels, 5 eV, 20 keV) do not.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+struct SimulationParameters {
+    SimulationParameters();
+    SimulationParameters(const SimulationParameters&) = default;
+    SimulationParameters& operator=(const SimulationParameters&) = default;
+    virtual ~SimulationParameters() = default;
+
+    std::uint32_t numberElectrons;          // "ElectronNbr"
+    std::uint32_t numberPhotons;            // "PhotonNbr"
+    std::int32_t numberEnergyWindows;       // "WindowNbr"
+    std::int32_t numberLayersX;             // "FilmNbrX"
+    std::int32_t numberLayersY;             // "FilmNbrY"
+    std::int32_t numberLayersZ;             // "FilmNbrZ"
+    std::int32_t spectraInterpolationType;  // "SpectraInterpolation", 2 = "Linear Double"
+    bool generalizedWalk;
+    bool useLiveTime;
+    double liveTimeMax;
+    std::string baseFilename;     // "BaseFileName", a path without extension
+    std::string optionsFilename;  // base file name + "_Options.txt"
+    bool beamShotNoise;           // "BeamShotNoise"
+    bool simulatedNumberPhotons;  // "SimulatedNumberPhotons"
+    std::int32_t numberChannels;
+    double maximumEnergy_keV;
+    double energyChannelWidth_eV;             // "EnergyChannelWidth"
+    double elasticCrossSectionScalingFactor;  // "ElasticCrossSectionScalingFactor"
+    double energyLossScalingFactor;           // "EnergyLossScalingFactor"
+    std::int32_t randomNumberSeed;            // "RandomNumberSeed"; 0 asks for a seed from thread and clock
+
+    std::string getBaseFilename() const { return baseFilename; }
+    std::int32_t getNumberChannels() const { return numberChannels; }
+    double getMaximumEnergy_keV() const { return maximumEnergy_keV; }
+    double getEnergyChannelWidth_eV() const { return energyChannelWidth_eV; }
+    double getElasticCrossSectionScalingFactor() const { return elasticCrossSectionScalingFactor; }
+    double getEnergyLossScalingFactor() const { return energyLossScalingFactor; }
+    std::int32_t getRandomNumberSeed() const { return randomNumberSeed; }
+    bool isBeamShotNoise() const { return beamShotNoise; }
+    bool isSimulatedNumberPhotons() const { return simulatedNumberPhotons; }
+
+    // Store their argument only; setNumberChannels does not recompute the width.
+    void setNumberChannels(std::int32_t channels) { numberChannels = channels; }
+    void setElasticCrossSectionScalingFactor(double factor) { elasticCrossSectionScalingFactor = factor; }
+    void setEnergyLossScalingFactor(double factor) { energyLossScalingFactor = factor; }
+    void setRandomNumberSeed(std::int32_t seed) { randomNumberSeed = seed; }
+    void setBeamShotNoise(bool flag) { beamShotNoise = flag; }
+    void setSimulatedNumberPhotons(bool flag) { simulatedNumberPhotons = flag; }
+
+    // Channels := ceil(maximum energy x 1000 / width). A width or energy that gives no positive, finite
+    // count keeps the channel count (error record); a count beyond the integer range is clamped.
+    void setEnergyChannelWidth_eV(double width_eV);
+    // Channels := ceil(energy x 1000 / width), with the same safeguards.
+    void setMaximumEnergy_keV(double energy_keV);
+    // Width := maximum energy x 1000 / channels; with 0 or fewer channels the width is kept (error
+    // record).
+    void computeEnergyChannelWidth();
+
+    // An empty name becomes "Quillon"; stores it and derives the options file name. Creates no folder.
+    void setBaseFilename(const std::string& name);
+    // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
+    // parent folder and stem are joined by the platform's separator. A dot in the last component is
+    // therefore always taken as the start of an extension.
+    void storeBaseFilename(const std::string& name);
+    void updateOptionsFilename();
+    // Creates the missing folders of the base file name's parent folder; a failure is logged only.
+    void createFoldersFromBaseFilename();
+
+    // Every value of `other` (channels and width copied as they are), then the folders.
+    void copyParameters(const SimulationParameters& other);
+    void setParameters(const std::string& baseFilename, std::uint32_t numberElectrons,
+                       std::uint32_t numberPhotons, std::int32_t numberEnergyWindows,
+                       std::int32_t numberLayersX, std::int32_t numberLayersY, std::int32_t numberLayersZ,
+                       std::int32_t spectraInterpolationType, bool generalizedWalk, bool useLiveTime,
+                       double liveTimeMax, bool beamShotNoise, bool simulatedNumberPhotons,
+                       std::int32_t numberChannels, double maximumEnergy_keV, double energyChannelWidth_eV,
+                       double elasticCrossSectionScalingFactor, double energyLossScalingFactor,
+                       std::int32_t randomNumberSeed);
+
+    // The "Simulation Parameters:" block of the options summary file.
+    std::ostream& writeSummary(std::ostream& out) const;
+};

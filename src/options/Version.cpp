@@ -1,0 +1,108 @@
+#include "options/Version.h"
+
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "DebugLog.h"
+#include "options/OptionsHelpers.h"
+#include "options/ProgramVersion.h"
+
+Version::Version(unsigned major, unsigned minor, unsigned revision)
+    : major_(major), minor_(minor), revision_(revision), name_("Version") {}
+
+Version& Version::operator=(const Version& other) {
+    major_ = other.major_;
+    minor_ = other.minor_;
+    revision_ = other.revision_;
+    return *this;
+}
+
+bool Version::operator==(const Version& other) const {
+    return std::tie(major_, minor_, revision_) == std::tie(other.major_, other.minor_, other.revision_);
+}
+
+bool Version::operator!=(const Version& other) const {
+    return !(*this == other);
+}
+
+bool Version::operator<(const Version& other) const {
+    return std::tie(major_, minor_, revision_) < std::tie(other.major_, other.minor_, other.revision_);
+}
+
+bool Version::operator<=(const Version& other) const {
+    return !(other < *this);
+}
+bool Version::operator>(const Version& other) const {
+    return other < *this;
+}
+bool Version::operator>=(const Version& other) const {
+    return !(*this < other);
+}
+
+std::string Version::toString() const {
+    return std::to_string(major_) + "." + std::to_string(minor_) + "." + std::to_string(revision_);
+}
+
+void Version::fromString(const std::string& text) {
+    if (text.empty()) return;
+    std::istringstream in(text);
+    // Each number is read into a scratch value first, so a failed read never changes the field
+    // (stream extraction would store 0 or the maximum on failure).
+    unsigned value = 0;
+    char separator = 0;
+    if (!(in >> value)) return;
+    major_ = value;
+    if (!(in >> separator >> value)) return;
+    minor_ = value;
+    if (!(in >> separator >> value)) return;
+    revision_ = value;
+}
+
+void Version::write(std::ostream& out) const {
+    out << name_ << keyValueSeparator << toString() << '\n';
+}
+
+void Version::readFromFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        LOG_ERROR("Version::readFromFile") << "Cannot open file for reading: " << path.string();
+        return;
+    }
+    forEachTrimmedLine(file, [this](const std::string& line) {
+        if (hasKey(line, name_)) fromString(readValue<std::string>(line, name_));
+    });
+}
+
+const Version fileVersion_1_1_1(1, 1, 1);
+const Version fileVersion_1_2_0(1, 2, 0);
+const Version fileVersion_1_2_1(1, 2, 1);
+const Version fileVersion_1_2_2(1, 2, 2);
+const Version fileVersion_1_2_3(1, 2, 3);
+const Version fileVersion_1_2_4(1, 2, 4);
+const Version fileVersion_1_2_5(1, 2, 5);
+const Version fileVersion_1_3_0(1, 3, 0);
+const Version fileVersion_1_4_0(1, 4, 0);
+const Version fileVersion_1_4_1(1, 4, 1);
+const Version fileVersion_1_4_2(1, 4, 2);
+const Version fileVersion_1_4_3(1, 4, 3);
+const Version fileVersion_1_4_4(1, 4, 4);
+const Version fileVersion_1_4_5(1, 4, 5);
+const Version fileVersion_1_4_6(1, 4, 6);
+const Version fileVersion_1_5_0(1, 5, 0);
+const Version fileVersion_1_5_1(1, 5, 1);
+const Version fileVersion_1_5_2(1, 5, 2);
+const Version fileVersion_1_6_1(1, 6, 1);
+const Version fileVersion_1_6_2(1, 6, 2);
+const Version fileVersion_1_6_3(1, 6, 3);
+const Version fileVersion_1_6_4(1, 6, 4);
+const Version fileVersion_1_6_5(1, 6, 5);
+const Version fileVersion_1_6_6(1, 6, 6);
+const Version fileVersion_1_6_7(1, 6, 7);
+const Version fileVersion_1_7_0(1, 7, 0);
+const Version fileVersion_1_7_1(1, 7, 1);
+const Version fileVersion_1_8_0(1, 8, 0);
+
+const Version defaultFileVersion(fileVersion_1_1_1);
+const Version currentProgramVersion(fileVersion_1_7_1);
+const ProgramVersion programVersionInfo(currentProgramVersion);

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "options/Options.h"
+#include "options/OptionsHelpers.h"
+
+namespace {
+
+// A parameter file with one integer key, "BeamEnergy", recording which format operation ran.
+class OneKeyOptions : public Options {
+  public:
+    OneKeyOptions() : Options(currentProgramVersion) {}
+
+    std::string lastCall;
+    int beamEnergy = -1;
+
+    void readWithFileVersion(const std::filesystem::path& path) override {
+        lastCall = "readWith";
+        std::ifstream file;
+        if (!openForReading(file, path)) return;
+        int value = 0;  // working value: a failed conversion leaves beamEnergy as it was
+        forEachTrimmedLine(file, [&](const std::string& line) {
+            if (hasKey(line, "BeamEnergy")) value = readValue<int>(line, "BeamEnergy");
+        });
+        beamEnergy = value;
+        fileOk_ = true;
+    }
+    void readBeforeFileVersion(const std::filesystem::path&) override { lastCall = "readBefore"; }
+    void writeWithFileVersion(const std::filesystem::path& path) override {
+        lastCall = "writeWith";
+        std::ofstream file;
+        fileOk_ = false;
+        if (!openForWriting(file, path)) return;
+        file << "*** test header\n";
+        writeFileVersion(file);
+        writeValue(file, "BeamEnergy", beamEnergy);
+        fileOk_ = finishWriting(file, path);
+    }
+    void writeBeforeFileVersion(const std::filesystem::path&) override { lastCall = "writeBefore"; }
+};
+
+}  // namespace
+
+TEST(Options, NewObjectHasNoFileAndTheGivenVersion) {
+    OneKeyOptions options;
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_EQ(options.getVersion().toString(), "1.7.1");
+    EXPECT_TRUE(options.getFilePath().empty());
+    EXPECT_TRUE(options.getFolder().empty());
+}
+
+TEST(Options, ReadDispatchesOnTheFileVersion) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* call;
+        const char* version;
+        bool logsVersions;
+    } const cases[] = {
+        {"no version line", "BeamEnergy=20\n", "readBefore", "1.1.1", true},
+        {"version 1.1.1", "Version=1.1.1\nBeamEnergy=20\n", "readBefore", "1.1.1", true},
+        {"version 1.0.9", "Version=1.0.9\n", "readBefore", "1.0.9", true},
+        {"version 1.1.2", "Version=1.1.2\nBeamEnergy=20\n", "readWith", "1.1.2", true},
+        {"version 1.4.6", "Version=1.4.6\nBeamEnergy=20\n", "readWith", "1.4.6", true},
+        {"current version", "Version=1.7.1\nBeamEnergy=20\n", "readWith", "1.7.1", false},
+        {"newer version", "Version=1.8.0\nBeamEnergy=20\n", "readWith", "1.8.0", true},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "options.par";
+        writeTextFile(path, c.content);
+        OneKeyOptions options;
+        LogCapture log;
+        options.read(path);
+        EXPECT_EQ(options.lastCall, c.call);
+        EXPECT_EQ(options.getVersion().toString(), c.version);
+        EXPECT_EQ(options.getFilePath(), path);
+        EXPECT_EQ(options.getFolder(), folder.path());
+        EXPECT_EQ(options.isFileOk(), std::string(c.call) == "readWith");
+        EXPECT_EQ(log.contains(std::string("File version   : ") + c.version + "\n"), c.logsVersions)
+            << log.text();
+        EXPECT_EQ(log.contains("Program version: 1.7.1\n"), c.logsVersions) << log.text();
+    }
+}
+
+TEST(Options, WriteFollowsTheVersionOfTheFileLastRead) {
+    TestFolder folder;
+    const auto oldFile = folder / "old.par";
+    writeTextFile(oldFile, "BeamEnergy=20\n");
+    OneKeyOptions options;
+    options.write(folder / "new.par");
+    EXPECT_EQ(options.lastCall, "writeWith");
+    options.read(oldFile);
+    options.write(folder / "again.par");
+    EXPECT_EQ(options.lastCall, "writeBefore");
+    EXPECT_EQ(options.getFilePath(), oldFile);  // writing does not change the paths
+}
+
+TEST(Options, CurrentFormatRoundTrip) {
+    TestFolder folder;
+    const auto path = folder / "round.par";
+    OneKeyOptions written;
+    written.beamEnergy = 30;
+    written.write(path);
+    ASSERT_TRUE(written.isFileOk());
+    EXPECT_EQ(readTextFile(path), "*** test header\nVersion=1.7.1\nBeamEnergy=30\n");
+
+    OneKeyOptions read;
+    read.read(path);
+    EXPECT_TRUE(read.isFileOk());
+    EXPECT_EQ(read.beamEnergy, 30);
+}
+
+TEST(Options, ReadingMatchesKeysExactly) {
+    struct Case {
+        const char* name;
+        const char* content;
+        int expected;
+    } const cases[] = {
+        {"blanks around", "Version=1.7.1\n  BeamEnergy  =  20  \n", 20},
+        {"crlf line ends", "Version=1.7.1\r\nBeamEnergy=20\r\n", 20},
+        {"small letters", "Version=1.7.1\nbeamenergy=20\n", 0},
+        {"last line wins", "Version=1.7.1\nBeamEnergy=20\nBeamEnergy=25\n", 25},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "keys.par";
+        writeTextFile(path, c.content);
+        OneKeyOptions options;
+        options.read(path);
+        EXPECT_TRUE(options.isFileOk());
+        EXPECT_EQ(options.beamEnergy, c.expected);
+    }
+}
+
+TEST(Options, BadValuePassesTheConversionErrorThrough) {
+    TestFolder folder;
+    const auto path = folder / "bad.par";
+    writeTextFile(path, "Version=1.7.1\nBeamEnergy=1.5\n");
+    OneKeyOptions options;
+    options.beamEnergy = 7;
+    EXPECT_THROW(options.read(path), boost::bad_lexical_cast);
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_EQ(options.beamEnergy, 7);
+}
+
+TEST(Options, MissingFileIsLoggedAndReadsAsOldFormat) {
+    TestFolder folder;
+    const auto path = folder / "missing.par";
+    OneKeyOptions options;
+    LogCapture log;
+    options.read(path);
+    EXPECT_EQ(options.lastCall, "readBefore");
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_TRUE(log.contains("Cannot open file for reading: " + path.string())) << log.text();
+    EXPECT_TRUE(log.contains("File version   : 1.1.1")) << log.text();
+}
+
+TEST(Options, UnwritableFileFailsWithARecord) {
+    TestFolder folder;
+    const auto path = folder / "no-such-folder" / "out.par";
+    OneKeyOptions options;
+    LogCapture log;
+    options.write(path);
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_TRUE(log.contains("Cannot open file for writing: " + path.string())) << log.text();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+#ifdef __linux__
+TEST(Options, WriteFailureIsNotSuccess) {
+    // /dev/full accepts the open but fails every write.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    OneKeyOptions options;
+    LogCapture log;
+    options.write("/dev/full");
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_TRUE(log.contains("Error while writing output file: /dev/full")) << log.text();
+}
+#endif
+
+TEST(Options, FileExists) {
+    TestFolder folder;
+    writeTextFile(folder / "a.txt", "x");
+    EXPECT_TRUE(Options::fileExists(folder / "a.txt"));
+    EXPECT_TRUE(Options::fileExists(folder.path()));
+    EXPECT_FALSE(Options::fileExists(folder / "b.txt"));
+    EXPECT_FALSE(Options::fileExists(folder / "b" / "c.txt"));
+}

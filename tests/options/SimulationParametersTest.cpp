@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "options/SimulationParameters.h"
+
+namespace {
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+}
+
+}  // namespace
+
+TEST(SimulationParameters, Defaults) {
+    LogCapture log;
+    const SimulationParameters p;
+    EXPECT_EQ(p.numberElectrons, 1000u);
+    EXPECT_EQ(p.numberPhotons, 10000u);
+    EXPECT_EQ(p.numberEnergyWindows, 64);
+    EXPECT_EQ(p.numberLayersX, 128);
+    EXPECT_EQ(p.numberLayersY, 128);
+    EXPECT_EQ(p.numberLayersZ, 128);
+    EXPECT_EQ(p.spectraInterpolationType, 2);
+    EXPECT_FALSE(p.generalizedWalk);
+    EXPECT_FALSE(p.useLiveTime);
+    EXPECT_EQ(p.liveTimeMax, 1e-14);
+    EXPECT_EQ(p.getBaseFilename(), "Quillon");
+    EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");
+    EXPECT_FALSE(p.isBeamShotNoise());
+    EXPECT_FALSE(p.isSimulatedNumberPhotons());
+    EXPECT_EQ(p.getNumberChannels(), 1024);
+    EXPECT_EQ(p.getMaximumEnergy_keV(), 20.0);
+    EXPECT_EQ(p.getEnergyChannelWidth_eV(), 5.0);
+    EXPECT_EQ(p.getElasticCrossSectionScalingFactor(), 1.0);
+    EXPECT_EQ(p.getEnergyLossScalingFactor(), 1.0);
+    EXPECT_EQ(p.getRandomNumberSeed(), 0);
+
+    const char* const records[] = {"Filepath is empty: 0\n",    "Filepath is absolute: 0\n",
+                                   "Filepath is relative: 1\n", "baseFilename: Quillon\n",
+                                   "filepath: \"Quillon\"\n",   "path: \n"};
+    for (const char* record : records) EXPECT_TRUE(log.contains(record)) << record << "\n" << log.text();
+    EXPECT_FALSE(log.contains("[s_5]")) << log.text();
+}
+
+TEST(SimulationParameters, ChannelArithmetic) {
+    struct Case {
+        const char* name;
+        double maximumEnergy_keV, width_eV;  // applied in this order: energy (plain), then the setter
+        bool setWidth;                       // setEnergyChannelWidth_eV, else setMaximumEnergy_keV
+        int expectedChannels;
+    } const cases[] = {
+        {"width 10 eV at 20 keV", 20.0, 10.0, true, 2000},
+        {"width 3 eV at 20 keV rounds up", 20.0, 3.0, true, 6667},
+        {"30 keV at 10 eV", 30.0, 10.0, false, 3000},
+        {"20 keV at 7 eV", 20.0, 7.0, false, 2858},
+        {"tiny width clamps to the integer range", 20.0, 1e-300, true, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationParameters p;
+        if (c.setWidth) {
+            p.maximumEnergy_keV = c.maximumEnergy_keV;
+            p.setEnergyChannelWidth_eV(c.width_eV);
+        } else {
+            p.energyChannelWidth_eV = c.width_eV;
+            p.setMaximumEnergy_keV(c.maximumEnergy_keV);
+        }
+        EXPECT_EQ(p.getNumberChannels(), c.expectedChannels);
+        EXPECT_EQ(p.getEnergyChannelWidth_eV(), c.width_eV);
+        EXPECT_EQ(p.getMaximumEnergy_keV(), c.maximumEnergy_keV);
+    }
+
+    SimulationParameters p;
+    p.setNumberChannels(1024);
+    EXPECT_EQ(p.getEnergyChannelWidth_eV(), 5.0);  // the plain setter does not recompute
+    p.computeEnergyChannelWidth();
+    EXPECT_EQ(p.getEnergyChannelWidth_eV(), 20000.0 / 1024.0);
+}
+
+TEST(SimulationParameters, MeaninglessChannelSettingsKeepTheOldCount) {
+    struct Case {
+        const char* name;
+        double width_eV;
+    } const cases[] = {{"zero width", 0.0}, {"negative width", -5.0}, {"nan width", std::nan("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationParameters p;
+        LogCapture log;
+        p.setEnergyChannelWidth_eV(c.width_eV);
+        EXPECT_EQ(p.getNumberChannels(), 1024);
+        EXPECT_TRUE(log.contains("[s_5]")) << log.text();
+    }
+    SimulationParameters p;
+    p.setMaximumEnergy_keV(0.0);
+    EXPECT_EQ(p.getNumberChannels(), 1024);
+    p.setNumberChannels(0);
+    LogCapture log;
+    p.computeEnergyChannelWidth();
+    EXPECT_EQ(p.getEnergyChannelWidth_eV(), 5.0);
+    EXPECT_TRUE(log.contains("The number of channels is not positive: 0")) << log.text();
+}
+
+TEST(SimulationParameters, BaseFilename) {
+    struct Case {
+        const char* name;
+        std::string expected;
+    } const cases[] = {
+        {"", "Quillon"},
+        {"results\\run1", "results/run1"},
+        {"results/run1.txt", joined("results", "run1")},
+        {"results/run_1.5keV", joined("results", "run_1")},
+        {"run.a.b", "run.a"},
+        {"results/run1", "results/run1"},
+        {"results.d/run1", "results.d/run1"},
+        {"results/..", "results/.."},
+        {"results/.", "results/."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationParameters p;
+        p.setBaseFilename(c.name);
+        EXPECT_EQ(p.getBaseFilename(), c.expected);
+        EXPECT_EQ(p.optionsFilename, c.expected + "_Options.txt");
+    }
+
+    SimulationParameters p;
+    p.storeBaseFilename("a\\b.c");
+    EXPECT_EQ(p.getBaseFilename(), joined("a", "b"));
+    EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");  // storing alone leaves the options name
+}
+
+TEST(SimulationParameters, CopyParametersCopiesEveryValueAndCreatesTheFolders) {
+    TestFolder folder;
+    SimulationParameters source;
+    source.baseFilename = (folder.path() / "sub" / "deeper" / "run.a.b").string();  // as stored, dots and all
+    source.numberElectrons = 5;
+    source.numberPhotons = 6;
+    source.numberEnergyWindows = 7;
+    source.numberLayersX = 8;
+    source.numberLayersY = 9;
+    source.numberLayersZ = 10;
+    source.spectraInterpolationType = 4;
+    source.generalizedWalk = true;
+    source.useLiveTime = true;
+    source.liveTimeMax = 2.5;
+    source.beamShotNoise = true;
+    source.simulatedNumberPhotons = true;
+    source.numberChannels = 333;  // deliberately not matching energy and width
+    source.maximumEnergy_keV = 15.0;
+    source.energyChannelWidth_eV = 7.0;
+    source.elasticCrossSectionScalingFactor = 0.5;
+    source.energyLossScalingFactor = 1.5;
+    source.randomNumberSeed = -3;
+
+    SimulationParameters copy;
+    copy.copyParameters(source);
+    EXPECT_EQ(copy.getBaseFilename(), (folder.path() / "sub" / "deeper" / "run.a").string());
+    EXPECT_EQ(copy.optionsFilename, copy.getBaseFilename() + "_Options.txt");
+    EXPECT_EQ(copy.numberElectrons, 5u);
+    EXPECT_EQ(copy.numberPhotons, 6u);
+    EXPECT_EQ(copy.numberEnergyWindows, 7);
+    EXPECT_EQ(copy.numberLayersX, 8);
+    EXPECT_EQ(copy.numberLayersY, 9);
+    EXPECT_EQ(copy.numberLayersZ, 10);
+    EXPECT_EQ(copy.spectraInterpolationType, 4);
+    EXPECT_TRUE(copy.generalizedWalk);
+    EXPECT_TRUE(copy.useLiveTime);
+    EXPECT_EQ(copy.liveTimeMax, 2.5);
+    EXPECT_TRUE(copy.isBeamShotNoise());
+    EXPECT_TRUE(copy.isSimulatedNumberPhotons());
+    EXPECT_EQ(copy.getNumberChannels(), 333);
+    EXPECT_EQ(copy.getMaximumEnergy_keV(), 15.0);
+    EXPECT_EQ(copy.getEnergyChannelWidth_eV(), 7.0);
+    EXPECT_EQ(copy.getElasticCrossSectionScalingFactor(), 0.5);
+    EXPECT_EQ(copy.getEnergyLossScalingFactor(), 1.5);
+    EXPECT_EQ(copy.getRandomNumberSeed(), -3);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub" / "deeper"));
+}
+
+TEST(SimulationParameters, FolderThatCannotBeCreatedIsLoggedOnly) {
+    TestFolder folder;
+    writeTextFile(folder / "blocker", "a file where a folder should be");
+    SimulationParameters p;
+    p.setBaseFilename((folder.path() / "blocker" / "run").string());
+    LogCapture log;
+    p.createFoldersFromBaseFilename();
+    EXPECT_TRUE(
+        log.contains("Cannot create folders from base filename: " + (folder.path() / "blocker").string()))
+        << log.text();
+    EXPECT_TRUE(log.contains("Exception info: ")) << log.text();
+    EXPECT_TRUE(log.contains("Filepath is absolute: 1\n")) << log.text();
+    EXPECT_EQ(p.getBaseFilename(), (folder.path() / "blocker" / "run").string());
+}
+
+TEST(SimulationParameters, WriteSummary) {
+    SimulationParameters p;
+    p.generalizedWalk = true;
+    std::ostringstream out;
+    out << std::boolalpha;  // flags stay numbers whatever the stream's setting
+    p.writeSummary(out);
+    EXPECT_EQ(out.str(),
+              "Simulation Parameters:\n"
+              "   Total simulated electrons      = 1000\n"
+              "   Total simulated photons in EDS = 10000\n"
+              "   Number of energy windows       = 64\n"
+              "   Number of layers in PhiRoX     = 128\n"
+              "   Number of layers in PhiRoY     = 128\n"
+              "   Number of layers in PhiRoZ     = 128\n"
+              "   Number of channels in spectras = 1024\n"
+              "   Spectras interpolation type    = 2\n"
+              "   EDS spectras maximum energy    = 20\n"
+              "   Generalized Walk               = 1\n"
+              "   Use Live Time                  = 0\n"
+              "   Live Time Max                  = 1e-14\n");
+}
