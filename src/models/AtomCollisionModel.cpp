@@ -1,0 +1,57 @@
+#include "models/AtomCollisionModel.h"
+
+#include <cmath>
+
+#include "models/RandomNumberGenerator.h"
+
+namespace {
+
+// Rounding can push a sampled cosine just past +-1, where acos has no value; cosines within two
+// ulps of +-1 are taken as straight on or straight back.
+double polarAngleFromCosine_rad(double cosine) {
+    if (cosine > 0.9999999999999998) return 0.0;
+    if (cosine < -0.9999999999999998) return 3.141592653589793;
+    return std::acos(cosine);
+}
+
+double screenedCosine(double alpha, double R) {
+    return 1.0 - 2.0 * alpha * R / (1.0 + alpha - R);
+}
+
+}  // namespace
+
+AtomCollisionModel::AtomCollisionModel()
+    : SelectableModel(1, 0, 2), generator_(&RandomNumberGenerator::getInstance()) {}
+
+double AtomCollisionModel::computePolarAngleRutherford_rad(double Z, double energy_keV, double R) {
+    const double alpha = computeScreeningParameter(Z, energy_keV);
+    return polarAngleFromCosine_rad(screenedCosine(alpha, R));
+}
+
+double AtomCollisionModel::computePolarAngleBrowning_rad(double Z, double energy_keV, double R) const {
+    // Browning, Li, Chui, Xu and Mehta (1994), J. Appl. Phys. 76, 2016.
+    const double a = 0.007 / energy_keV;
+    const double f = 300.0 * std::pow(energy_keV, 1.0 - Z / 2000.0) / Z + Z * Z * Z / (300000.0 * energy_keV);
+    const double g = generator_->getRandomNumber();
+    const double cosine = g <= f / (f + 1.0) ? screenedCosine(a, R) : 1.0 - 2.0 * R;
+    return polarAngleFromCosine_rad(cosine);
+}
+
+double AtomCollisionModel::computePolarAngleVeltan_rad(double Z, double energy_keV, double R) const {
+    if (energy_keV >= thresholdEnergy_keV_) return computePolarAngleRutherford_rad(Z, energy_keV, R);
+    return computePolarAngleBrowning_rad(Z, energy_keV, R);
+}
+
+double AtomCollisionModel::computePolarAngle_rad(double Z, double energy_keV) const {
+    const double R = generator_->getRandomNumber();
+    switch (getModel()) {
+        case 0:
+            return computePolarAngleRutherford_rad(Z, energy_keV, R);
+        case 1:
+            return computePolarAngleBrowning_rad(Z, energy_keV, R);
+        case 2:
+            return computePolarAngleVeltan_rad(Z, energy_keV, R);
+        default:
+            return 0.0;
+    }
+}
