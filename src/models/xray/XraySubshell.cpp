@@ -1,0 +1,38 @@
+#include "models/xray/XraySubshell.h"
+
+const char* const shellLabels[kNumberOfShells + 1] = {"Shell K", "Shell L", "Shell M",
+                                                      "Shell N", "Shell O", nullptr};
+
+int getShellLastSubshell(int shell) {
+    switch (shell) {
+        case kShellK:
+            return kSubshellK;
+        case kShellL:
+            return kSubshellL3;
+        case kShellM:
+            return kSubshellM5;
+        case kShellN:
+            return kSubshellN7;
+        case kShellO:
+            return kSubshellO9;
+        default:
+            throw std::invalid_argument("Cannot convert subshell.");
+    }
+}
+
+int convertShellToSubshell(int shell) {
+    return getShellLastSubshell(shell);
+}
+
+std::set<XrayLine> getSubshellLines(int subshell) {
+    switch (subshell) {
+        case kSubshellK:
+            return {kLineKa1, kLineKa2, kLineKb1, kLineKb2};
+        case kSubshellL3:
+            return {kLineLa, kLineLb1, kLineLb2, kLineLg};
+        case kSubshellM5:
+            return {kLineMa};
+        default:
+            throw std::invalid_argument("No Lines for this subshell.");
+    }
+}
