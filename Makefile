@@ -51,7 +51,9 @@ bench: build
 	$(BUILD)/quillon_bench
 
 format:
-	find src tests bench Quillon -name '*.h' -o -name '*.cpp' | xargs -r clang-format -i
+	@command -v clang-format >/dev/null || { $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang-format; }
+	find $(wildcard src tests bench tools Quillon) \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(WINBUILD)
