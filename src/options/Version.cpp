@@ -8,9 +8,6 @@
 #include "options/OptionsHelpers.h"
 #include "options/ProgramVersion.h"
 
-Version::Version(unsigned major, unsigned minor, unsigned revision)
-    : major_(major), minor_(minor), revision_(revision), name_("Version") {}
-
 Version& Version::operator=(const Version& other) {
     major_ = other.major_;
     minor_ = other.minor_;
@@ -103,6 +100,9 @@ const Version fileVersion_1_7_0(1, 7, 0);
 const Version fileVersion_1_7_1(1, 7, 1);
 const Version fileVersion_1_8_0(1, 8, 0);
 
-const Version defaultFileVersion(fileVersion_1_1_1);
-const Version currentProgramVersion(fileVersion_1_7_1);
+// Same numbers as fileVersion_1_1_1 and fileVersion_1_7_1, spelled out so that they too are constant
+// initialised.
+const Version defaultFileVersion(1, 1, 1);
+const Version currentProgramVersion(1, 7, 1);
+// Defined here, after the constants, so it is built from an initialised version.
 const ProgramVersion programVersionInfo(currentProgramVersion);

@@ -7,7 +7,10 @@
 
 class Version {
   public:
-    Version(unsigned major, unsigned minor, unsigned revision);
+    // constexpr so that the version constants are initialised before any dynamic initialisation, and
+    // static objects of other files may copy them.
+    constexpr Version(unsigned major, unsigned minor, unsigned revision)
+        : major_(major), minor_(minor), revision_(revision), name_("Version") {}
     Version(const Version& other) = default;
     virtual ~Version() = default;
 
@@ -24,7 +27,7 @@ class Version {
     unsigned getMajor() const { return major_; }
     unsigned getMinor() const { return minor_; }
     unsigned getRevision() const { return revision_; }
-    const std::string& getName() const { return name_; }
+    std::string getName() const { return name_; }
 
     std::string toString() const;
 
@@ -44,12 +47,10 @@ class Version {
     unsigned major_;
     unsigned minor_;
     unsigned revision_;
-    std::string name_;
+    const char* name_;  // the key in files, always "Version"
 };
 
-// Every file-format version that exists. They, `defaultFileVersion`, `currentProgramVersion` and
-// `programVersionInfo` are defined in one file, in this order, so each can copy an earlier one
-// during static initialisation.
+// Every file-format version that exists.
 extern const Version fileVersion_1_1_1;
 extern const Version fileVersion_1_2_0;
 extern const Version fileVersion_1_2_1;
