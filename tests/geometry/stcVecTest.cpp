@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/stcPixelPoint.h"
+#include "geometry/stcPoint.h"
 #include "geometry/stcVec.h"
 
 namespace {
@@ -226,6 +227,15 @@ TEST(stcVec, RecordAllocation) {
     EXPECT_EQ(pixels[0].x, 0);
     EXPECT_EQ(pixels[0].y, 0);
     EXPECT_EQ(pixels[2].x, 7);
+
+    stcVec<stcPoint> points;
+    ASSERT_TRUE(points.allocate(3, 3));
+    EXPECT_EQ(points[2], (stcPoint{0, 0, 0}));
+    points[1] = {1, 2, 3};
+    stcVec<stcPoint> trajectory(points);  // deep copy, as the trajectory buffers hand points over
+    points.zero();
+    EXPECT_EQ(points[1], (stcPoint{0, 0, 0}));
+    EXPECT_EQ(trajectory[1], (stcPoint{1, 2, 3}));
 
     stcVec<const void*> pointers;
     ASSERT_TRUE(pointers.allocate(1, 2));
