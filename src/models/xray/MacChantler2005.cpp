@@ -1,0 +1,115 @@
+#include "models/xray/MacChantler2005.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/lexical_cast.hpp>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "DebugLog.h"
+
+namespace {
+
+// Fields 2k and 2k + 1 of a data row as numbers; false when one does not convert or is not finite.
+bool parseRow(const std::vector<std::string>& fields, std::vector<double>& values) {
+    values.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string field = boost::algorithm::trim_copy(fields[i]);
+        if (!boost::conversion::try_lexical_convert(field, values[i]) || !std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MacChantler2005::setDataFilepath() {
+    setDataFilepath(std::filesystem::current_path() / "data" / "chantler2005" / "FFastMAC.csv");
+}
+
+void MacChantler2005::setDataFilepath(const std::filesystem::path& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dataPath_ = path;
+    pathSet_ = true;
+}
+
+std::filesystem::path MacChantler2005::getDataFilepath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dataPath_;
+}
+
+void MacChantler2005::readData() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readDataLocked();
+}
+
+void MacChantler2005::readDataLocked() {
+    if (!pathSet_) {
+        dataPath_ = std::filesystem::current_path() / "data" / "chantler2005" / "FFastMAC.csv";
+        pathSet_ = true;
+    }
+    std::ifstream file(dataPath_, std::ios::binary);
+    if (!file) {
+        LOG_ERROR("MacChantler2005::readData") << "Cannot open file for reading: " << dataPath_;
+        return;
+    }
+    std::vector<MacChantler2005Element> elements(kLastAtomicNumber + 1);
+    std::string line;
+    std::vector<std::string> fields;
+    std::vector<double> values;
+    int lineNumber = 0;
+    int rows = 0;
+    while (std::getline(file, line)) {
+        ++lineNumber;
+        boost::algorithm::trim(line);
+        if (line.empty()) continue;
+        boost::algorithm::split(fields, line, boost::algorithm::is_any_of(","),
+                                boost::algorithm::token_compress_off);
+        if (static_cast<int>(fields.size()) != kFieldsPerRow) continue;
+        // A row that does not convert is dropped whole, so that every element keeps one point per row.
+        if (!parseRow(fields, values)) {
+            LOG_WARNING("MacChantler2005::readData")
+                << "Skipped a row whose values do not convert to numbers, line " << lineNumber << " of "
+                << dataPath_;
+            continue;
+        }
+        for (int z = kFirstAtomicNumber; z <= kLastAtomicNumber; ++z) {
+            elements[z].addPoint(values[2 * (z - 1)], values[2 * (z - 1) + 1]);
+        }
+        ++rows;
+    }
+    if (rows == 0) LOG_ERROR("MacChantler2005::readData") << "No data rows in file: " << dataPath_;
+    elements_ = std::move(elements);
+    read_.store(true, std::memory_order_release);
+}
+
+bool MacChantler2005::hasElement(int atomicNumber) const {
+    return atomicNumber >= kFirstAtomicNumber && atomicNumber <= kLastAtomicNumber &&
+           atomicNumber < static_cast<int>(elements_.size());
+}
+
+bool MacChantler2005::ensureRead() {
+    if (read_.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_.load(std::memory_order_relaxed)) readDataLocked();
+    return read_.load(std::memory_order_relaxed);
+}
+
+double MacChantler2005::computeMac_cm2_g(double energy_keV, int atomicNumber) {
+    if (!ensureRead() || !hasElement(atomicNumber)) {
+        LOG_INFO("MacChantler2005::computeMac_cm2_g")
+            << "No MAC Chantler (2005) for this atomic number: " << atomicNumber << " return 0.0.";
+        return 0.0;
+    }
+    return elements_[atomicNumber].interpolateMac_cm2_g(energy_keV * 1000.0);
+}
+
+bool MacChantler2005::isDataLoaded() {
+    if (!ensureRead()) return false;
+    for (int z = kFirstAtomicNumber; z <= kLastAtomicNumber; ++z) {
+        if (elements_[z].empty()) return false;
+    }
+    return true;
+}

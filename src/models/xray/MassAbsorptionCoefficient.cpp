@@ -1,0 +1,106 @@
+#include "models/xray/MassAbsorptionCoefficient.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "DebugLog.h"
+#include "models/xray/MacChantler2005.h"
+#include "models/xray/MacHeinrich.h"
+#include "models/xray/stcElementMac.h"
+
+namespace {
+
+std::atomic<MACSOURCE> macModel{kMacSourceChantler2005};
+
+struct HenkeCache {
+    std::array<stcElementMac, stcElementMac::kLastAtomicNumber + 1> entries;  // entry 0 stays empty
+    std::once_flag loaded;
+    std::filesystem::path folder;  // where the files were looked for
+};
+
+// Reads all 92 files on first use, whichever element was asked for; an element whose file was
+// missing stays without points for the rest of the process.
+const HenkeCache& henkeCache() {
+    static HenkeCache cache;
+    std::call_once(cache.loaded, [] {
+        cache.folder = std::filesystem::current_path();
+        for (int z = stcElementMac::kFirstAtomicNumber; z <= stcElementMac::kLastAtomicNumber; ++z) {
+            cache.entries[z].bReadFile(z, true, cache.folder);
+        }
+    });
+    return cache;
+}
+
+bool isHenkeAtomicNumber(double atomicNumber) {
+    return atomicNumber >= stcElementMac::kFirstAtomicNumber &&
+           atomicNumber <= stcElementMac::kLastAtomicNumber;
+}
+
+}  // namespace
+
+MacChantler2005& getMacChantler2005() {
+    static MacChantler2005 table;
+    return table;
+}
+
+double Mac_cm2_g(double energy_keV, double atomicNumber) {
+    switch (macModel.load(std::memory_order_relaxed)) {
+        case kMacSourceHenke:
+            return MacHenke_cm2_g(energy_keV, atomicNumber);
+        case kMacSourceHeinrichData:
+            return MacHeinrichData_cm2_g(energy_keV, atomicNumber);
+        case kMacSourceHeinrichParameters:
+            return MacHeinrichParameters_cm2_g(energy_keV, atomicNumber);
+        case kMacSourceChantler2005:
+            // A NaN or huge Z must not reach the integer conversion.
+            return getMacChantler2005().computeMac_cm2_g(
+                energy_keV, atomicNumber > 0.0 && atomicNumber < 1000.0 ? static_cast<int>(atomicNumber) : 0);
+        default:
+            return 0.0;
+    }
+}
+
+void setMacModel(MACSOURCE model) {
+    macModel.store(model, std::memory_order_relaxed);
+    getMacChantler2005().setDataFilepath();
+}
+
+MACSOURCE getMacModel() {
+    return macModel.load(std::memory_order_relaxed);
+}
+
+double MacHenke_cm2_g(double energy_keV, double atomicNumber) {
+    if (!isHenkeAtomicNumber(atomicNumber)) {
+        LOG_ERROR("MacHenke_cm2_g") << "No data for atomic number " << atomicNumber;
+        return 0.0;
+    }
+    return henkeCache().entries[static_cast<int>(atomicNumber)].getMac_cm2_g(energy_keV * 1000.0);
+}
+
+bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile) {
+    if (missingFile) missingFile->clear();
+    switch (model) {
+        case kMacSourceHenke: {
+            const HenkeCache& cache = henkeCache();
+            for (int z = stcElementMac::kFirstAtomicNumber; z <= stcElementMac::kLastAtomicNumber; ++z) {
+                if (!cache.entries[z].hasPoints()) {
+                    if (missingFile) *missingFile = stcElementMac::getFilePath(cache.folder, z, true);
+                    return false;
+                }
+            }
+            return true;
+        }
+        case kMacSourceHeinrichData:
+        case kMacSourceHeinrichParameters:
+            return true;
+        case kMacSourceChantler2005: {
+            MacChantler2005& table = getMacChantler2005();
+            if (table.isDataLoaded()) return true;
+            if (missingFile) *missingFile = table.getDataFilepath();
+            return false;
+        }
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Mass absorption coefficients (cm2/g) of an element Z for photons of energy E (keV), from the
+// source that the process-wide model number selects. Z is a double holding an integer.
+#include <cstdint>
+#include <filesystem>
+
+// The source of mass absorption coefficients: 0 the Henke tables, 1 Heinrich's 1966 coefficients,
+// 2 Heinrich's 1987 parameterisation, 3 the Chantler (2005) table. Any other number gives 0.
+using MACSOURCE = std::int32_t;
+inline constexpr MACSOURCE kMacSourceHenke = 0;
+inline constexpr MACSOURCE kMacSourceHeinrichData = 1;
+inline constexpr MACSOURCE kMacSourceHeinrichParameters = 2;
+inline constexpr MACSOURCE kMacSourceChantler2005 = 3;
+
+class MacChantler2005;
+
+double Mac_cm2_g(double energy_keV, double atomicNumber);
+
+// Sets the process-wide model number (any value is taken) and points the process-wide Chantler
+// table at the current working folder.
+void setMacModel(MACSOURCE model);
+MACSOURCE getMacModel();
+
+// Henke tables, Z = 1..92; the first call reads the files of all 92 elements below the current
+// working folder, once for the whole process.
+double MacHenke_cm2_g(double energy_keV, double atomicNumber);
+
+// The process-wide Chantler table that model 3 reads.
+MacChantler2005& getMacChantler2005();
+
+// Whether source `model` can give coefficients: its data files are read if not yet read. False for
+// a number that names no source, and when a file is missing, unreadable or without data; then
+// `missingFile` (when given) receives the file's path (empty for a number that names no source).
+// A run must not start on a source without its data: every MAC would silently be 0.
+bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile = nullptr);

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "DebugLog.h"
+#include "models/xray/MacChantler2005.h"
+
+namespace {
+
+std::filesystem::path fixtureFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon_chantler_test";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string logText() {
+    std::ifstream log(getLogFilename(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+}
+
+// One row of 184 fields: element Z has energy `energy` and MAC `mac * Z`.
+std::string row(double energy_eV, double mac) {
+    std::ostringstream out;
+    for (int z = 1; z <= 92; ++z) out << (z > 1 ? "," : "") << energy_eV << "," << mac * z;
+    return out.str();
+}
+
+std::filesystem::path writeTable(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = fixtureFolder() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(MacChantler2005, ReadsRowsOf184FieldsAndInterpolatesLogLog) {
+    const std::string text = "# a comment, with commas\n\n" + row(100.0, 10.0) + "\r\n" + row(150.0, 99.0) +
+                             ",1\n" +                                     // 185 fields
+                             row(150.0, 99.0).substr(4) + "\n" +          // 183 fields
+                             "  " + row(200.0, 40.0) + "  \n" +           // blanks around the line
+                             row(300.0, 1.0).replace(0, 3, "abc") + "\n"  // does not convert
+                             + row(400.0, 20.0) + "\n";
+    MacChantler2005 table;
+    table.setDataFilepath(writeTable("rows.csv", text));
+    ASSERT_TRUE(table.isDataLoaded());
+    for (int z : {1, 29, 92}) {
+        SCOPED_TRACE(z);
+        EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(0.100, z), 10.0 * z);
+        EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(0.050, z), 10.0 * z);  // below the first energy
+        EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(0.400, z), 20.0 * z);  // the last
+        EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(30.0, z), 20.0 * z);   // beyond the last
+        EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(0.200, z), 40.0 * z);  // a middle point
+        // Halfway in ln E between two points: their geometric mean.
+        EXPECT_NEAR(table.computeMac_cm2_g(std::sqrt(100.0 * 200.0) / 1000.0, z), 20.0 * z, 1e-9 * z);
+        EXPECT_NEAR(table.computeMac_cm2_g(std::sqrt(200.0 * 400.0) / 1000.0, z), std::sqrt(800.0) * z,
+                    1e-9 * z);
+    }
+    EXPECT_EQ(table.computeMac_cm2_g(1.0, 93), 0.0);
+    EXPECT_EQ(table.computeMac_cm2_g(1.0, 0), 0.0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Skipped a row whose values do not convert to numbers, line 7 of"), std::string::npos);
+    EXPECT_NE(log.find("No MAC Chantler (2005) for this atomic number: 93 return 0.0.\n"), std::string::npos);
+}
+
+TEST(MacChantler2005, MissingFileIsRetriedAtTheNextLookUp) {
+    const std::filesystem::path path = fixtureFolder() / "late.csv";
+    std::filesystem::remove(path);
+    MacChantler2005 table;
+    table.setDataFilepath(path);
+    EXPECT_EQ(table.computeMac_cm2_g(1.0, 29), 0.0);
+    EXPECT_FALSE(table.isDataLoaded());
+    EXPECT_NE(logText().find("Cannot open file for reading: \"" + path.string() + "\""), std::string::npos);
+
+    writeTable("late.csv", row(100.0, 1.0) + "\n" + row(1000.0, 2.0) + "\n");
+    EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(1.0, 29), 58.0);
+    EXPECT_TRUE(table.isDataLoaded());
+}
+
+TEST(MacChantler2005, FileWithoutDataRowsHasNoData) {
+    MacChantler2005 table;
+    table.setDataFilepath(writeTable("empty.csv", "# nothing\n1,2,3\n"));
+    EXPECT_FALSE(table.isDataLoaded());
+    EXPECT_EQ(table.computeMac_cm2_g(1.0, 29), 0.0);
+}
+
+TEST(MacChantler2005Element, EnergiesOutOfOrderAndZeroValues) {
+    MacChantler2005Element element;
+    EXPECT_EQ(element.interpolateMac_cm2_g(100.0), 0.0);
+    element.addPoint(100.0, 10.0);
+    element.addPoint(300.0, 30.0);
+    element.addPoint(200.0, 20.0);
+    element.addPoint(400.0, 0.0);
+    // Out of order: the first interval from the start that holds E. A MAC of 0 is interpolated
+    // linearly, not through its logarithm.
+    EXPECT_NEAR(element.interpolateMac_cm2_g(250.0), 25.0, 1e-12);  // 100..300, not 200..400
+    EXPECT_NEAR(element.interpolateMac_cm2_g(350.0), 5.0, 1e-12);   // 200..400
+    EXPECT_EQ(element.interpolateMac_cm2_g(std::nan("")), 0.0);
+}
+
+TEST(MacChantler2005, ShippedTable) {
+    MacChantler2005 table;
+    table.setDataFilepath(std::filesystem::path("data") / "chantler2005" / "FFastMAC.csv");
+    ASSERT_TRUE(table.isDataLoaded());
+    EXPECT_NEAR(table.computeMac_cm2_g(8.047, 29), 50.0, 2.0);     // Cu K-alpha in copper
+    EXPECT_NEAR(table.computeMac_cm2_g(1.4865, 13), 390.0, 30.0);  // Al K-alpha in aluminium
+    // The edge: Cu K at 8979 eV.
+    EXPECT_LT(table.computeMac_cm2_g(8.90, 29), 60.0);
+    EXPECT_GT(table.computeMac_cm2_g(9.05, 29), 250.0);
+}
+
+}  // namespace
