@@ -59,3 +59,14 @@ bool stcLine::liesOn(const stcPoint& otherOrigin, const stcPoint& otherDirection
     const stcLine other(otherOrigin, otherDirection, otherLength);
     return other.containsSegment(origin, direction, length);
 }
+
+double squaredLineDistance(const stcPoint& originA, const stcPoint& directionA, const stcPoint& originB,
+                           const stcPoint& directionB) {
+    const stcPoint c = crossProduct(directionB, directionA);
+    const stcPoint d = originB - originA;
+    if (c.x != 0.0 || c.y != 0.0 || c.z != 0.0) {
+        const double v = dotProduct(c, d);
+        return v * v;
+    }
+    return squaredLength(crossProduct(directionB, d));
+}

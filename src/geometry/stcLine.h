@@ -36,3 +36,9 @@ class stcLine {
     virtual bool liesOn(const stcPoint& otherOrigin, const stcPoint& otherDirection,
                         double otherLength) const;
 };
+
+// The squared distance between the lines (Oa, Ua) and (Ob, Ub) for unit directions: for skew lines the
+// squared triple product (Ub x Ua) . (Ob - Oa), not divided by |Ub x Ua|^2; for parallel lines
+// |Ub x (Ob - Oa)|^2.
+double squaredLineDistance(const stcPoint& originA, const stcPoint& directionA, const stcPoint& originB,
+                           const stcPoint& directionB);

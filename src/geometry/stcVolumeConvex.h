@@ -32,9 +32,20 @@ class stcVolumeConvex {
     virtual double getVolume() const = 0;       // cubic angstrom
 
   protected:
-    // The crossing record shared by the three shapes, from `count` crossings (t, p) of `line`.
-    // `startsInside` is the shape's answer for the line's origin and matters only when count is 1: the
-    // single crossing is then the exit.
+    // intersectLine of the three shapes. The qualified calls bind at compile time, so the voxel
+    // deposition's temporary boxes pay no virtual call here.
+    template <class Shape>
+    static int recordCrossings(const Shape& shape, const stcLine& line, LineSegment& segment) {
+        double t[2];
+        stcPoint p[2];
+        const int n = shape.Shape::computeLineIntersections(line, t, p);
+        fillSegment(line, n, t, p, n == 1 && shape.Shape::containsPoint(line.origin), segment);
+        return n;
+    }
+
+  private:
+    // The record from `count` crossings (t, p) of `line`. `startsInside` matters only when count is 1:
+    // the single crossing is then the exit.
     static void fillSegment(const stcLine& line, int count, const double t[2], const stcPoint p[2],
                             bool startsInside, LineSegment& segment);
 };
