@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DebugLog.h"
 #include "models/xray/MacChantler2005.h"
@@ -109,6 +111,19 @@ TEST(MacChantler2005, ShippedTable) {
     // The edge: Cu K at 8979 eV.
     EXPECT_LT(table.computeMac_cm2_g(8.90, 29), 60.0);
     EXPECT_GT(table.computeMac_cm2_g(9.05, 29), 250.0);
+}
+
+TEST(MacChantler2005, FirstLookUpFromSeveralThreadsReadsOnce) {
+    MacChantler2005 table;
+    table.setDataFilepath(std::filesystem::path("data") / "chantler2005" / "FFastMAC.csv");
+    std::vector<double> values(4, 0.0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        threads.emplace_back([&table, &values, i] { values[i] = table.computeMac_cm2_g(8.047, 29); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_GT(values[0], 0.0);
+    for (double value : values) EXPECT_EQ(value, values[0]);
 }
 
 }  // namespace

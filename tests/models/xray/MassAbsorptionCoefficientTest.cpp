@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DebugLog.h"
 #include "models/Element.h"
@@ -46,6 +48,17 @@ TEST(MassAbsorptionCoefficient, DispatchFollowsTheProcessWideModel) {
     }
     EXPECT_EQ(getMacChantler2005().getDataFilepath(),
               std::filesystem::current_path() / "data" / "chantler2005" / "FFastMAC.csv");
+}
+
+TEST(MassAbsorptionCoefficient, HenkeFirstLookUpFromSeveralThreads) {
+    std::vector<double> values(4, 0.0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        threads.emplace_back([&values, i] { values[i] = MacHenke_cm2_g(8.047, 29.0); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_NEAR(values[0], 50.0, 1.5);
+    for (double value : values) EXPECT_EQ(value, values[0]);
 }
 
 TEST(MassAbsorptionCoefficient, HenkeOutsideItsElements) {
