@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "GeometryTestUtil.h"
 #include "geometry/RegionTree.h"
 
@@ -200,6 +201,28 @@ TEST(RegionTree, LineLeavingANestedBoundaryBelongsToTheParent) {
     // Inward from the same points the nested volume comes first.
     expectSegments(s, s.intersect({20, 0, 50}, {-1, 0, 0}), {{1, 0, 40}, {0, 40, 120}});
     expectSegments(s, s.intersect({20, 15, 110}, {-1, 0, 0}), {{2, 0, 10}, {0, 10, 120}});
+}
+
+// The transport asks these on every step: they must not allocate.
+TEST(RegionTree, QueriesAllocateNothing) {
+    Specimen s;
+    s.addBox({-100, -100, 0}, {100, 100, 200});
+    s.addSphere({0, 0, 50}, 20);
+    s.addCylinder({50, 0, 40}, {0.6, 0, 0.8}, 20, 5);
+    s.addBox({-60, -10, 30}, {-40, 10, 70});
+    s.build();
+    const long before = allocationCount();
+    int total = 0;
+    for (int i = 0; i < 50; ++i) {
+        total += s.intersect({-90.0 + i, 0.5 * i, 50}, {1, 0.01 * i, 0.2});
+        total += s.tree.countCrossedVolumes(stcLine({-50, 0, 50}, {1, 0, 0}, i), s.volumes[0]->descendants);
+        total += s.findRegion({-90.0 + 3 * i, 0, 50});
+        LineSegment voxel;
+        total +=
+            stcBox({0, 0, 0}, {1, 1, 1}).intersectLine(stcLine({-1, 0.5, 0.01 * i}, {1, 0, 0}, 1.5), voxel);
+    }
+    EXPECT_EQ(allocationCount(), before);
+    EXPECT_GT(total, 0);
 }
 
 TEST(RegionTree, CountCrossedVolumes) {
