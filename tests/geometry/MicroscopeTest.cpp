@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Pi.h"
+#include "geometry/Microscope.h"
+#include "models/RandomNumberGenerator.h"
+
+namespace {
+
+constexpr double kDegree = 0.0174532925199;
+constexpr double kEpsilon = 2.220446049250313e-16;
+const double kDefaultSigma = 10.0 * 0.5 / 1.65;
+
+AnglePair makeAngles(double first, double second) {
+    return AnglePair{first, second, std::cos(first), std::sin(first), std::cos(second), std::sin(second)};
+}
+
+// Sets the beam of `m` to the given diameter and tilt, leaving everything else at its default.
+void setSpot(Microscope& m, double diameter, double tilt, double rotation = 0.0) {
+    m.setBeam(diameter, m.beamCurrent_A, m.incidentEnergy_keV, m.beamPosition, makeAngles(tilt, rotation));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(MicroscopeTest, DefaultBeamAndGaussianSpot) {
+    Microscope m;
+    EXPECT_EQ(m.incidentEnergy_keV, 20.0);
+    EXPECT_EQ(m.beamCurrent_A, 1e-9);
+    EXPECT_EQ(m.acquisitionTime_s, 100.0);
+    EXPECT_EQ(m.spotDiameter_A, 10.0);
+    EXPECT_EQ(m.beamDirection, (stcPoint{0, 0, 1}));
+    EXPECT_EQ(m.beamAngles.cosFirst, 1.0);
+    EXPECT_EQ(m.beamAngles.sinFirst, 0.0);
+    EXPECT_EQ(m.beamAngles.cosSecond, 1.0);
+    EXPECT_EQ(m.getGaussianMean(), 0.0);
+    EXPECT_DOUBLE_EQ(m.getBeamStandardDeviation(), kDefaultSigma);
+    EXPECT_DOUBLE_EQ(m.gaussianMaximum, 1.0 / (kDefaultSigma * std::sqrt(2.0 * PI)));
+    EXPECT_NEAR(m.gaussianMaximum, 0.132, 0.001);
+    EXPECT_EQ(m.gaussianLowerBound, kEpsilon);
+    EXPECT_EQ(m.gaussianMaximumCopy, m.gaussianMaximum);
+    EXPECT_EQ(m.gaussianSpan, m.gaussianMaximum - kEpsilon);
+    EXPECT_EQ(m.generator, &RandomNumberGenerator::getInstance());
+    EXPECT_DOUBLE_EQ(m.computeNumberOfElectrons(), 100.0 * 1e-9 / 1.602176487e-19);
+    EXPECT_EQ(m.brightness.maximumBrightness, 1e9);
+}
+
+TEST(MicroscopeTest, TiltNarrowsTheSpotAndTurnsTheBeam) {
+    Microscope m;
+    setSpot(m, 10.0, 60.0 * PI / 180.0);
+    EXPECT_NEAR(m.getBeamStandardDeviation(), 0.5 * kDefaultSigma, 1e-12);
+    EXPECT_GT(m.beamDirection.x, 0.0);  // the transport starts along (-dx, -dy, dz), toward -x
+    EXPECT_EQ(m.beamDirection.y, 0.0);
+    EXPECT_NEAR(m.beamDirection.z, 0.5, 1e-12);
+
+    // An all-zero pair keeps the angles that setBeam stored.
+    m.updateBeamDirection(AnglePair());
+    EXPECT_DOUBLE_EQ(m.beamAngles.first, 60.0 * PI / 180.0);
+    EXPECT_NEAR(m.getBeamStandardDeviation(), 0.5 * kDefaultSigma, 1e-12);
+
+    setSpot(m, 10.0, 30.0 * PI / 180.0, 90.0 * PI / 180.0);
+    EXPECT_NEAR(m.beamDirection.x, 0.0, 1e-12);
+    EXPECT_NEAR(m.beamDirection.y, 0.5, 1e-12);
+}
+
+TEST(MicroscopeTest, GaussianDistributionAndLimits) {
+    Microscope m;
+    m.setGaussianDistribution(1.5, 2.0);
+    EXPECT_EQ(m.getGaussianMean(), 1.5);
+    EXPECT_EQ(m.getBeamStandardDeviation(), 2.0);
+    EXPECT_DOUBLE_EQ(m.gaussianMaximum, 0.3989422804014327 / 2.0);
+    EXPECT_EQ(m.gaussianMaximumCopy, m.gaussianMaximum);
+
+    // A sigma of 0 or less keeps the Gaussian but still refreshes the bounds.
+    for (double sigma : {0.0, -1.0}) {
+        m.gaussianMaximumCopy = -7.0;
+        m.setGaussianDistribution(9.0, sigma);
+        EXPECT_EQ(m.getGaussianMean(), 1.5);
+        EXPECT_EQ(m.getBeamStandardDeviation(), 2.0);
+        EXPECT_EQ(m.gaussianMaximumCopy, m.gaussianMaximum);
+    }
+
+    // A narrow spot has a peak density above 1: the lower bound scales with it.
+    m.setGaussianDistribution(0.0, 0.1);
+    EXPECT_GT(m.gaussianMaximum, 1.0);
+    EXPECT_EQ(m.gaussianLowerBound, m.gaussianMaximum * kEpsilon);
+    EXPECT_EQ(m.gaussianSpan, m.gaussianMaximum - m.gaussianLowerBound);
+
+    // The next direction update takes the spot back from the diameter.
+    m.update();
+    EXPECT_EQ(m.getGaussianMean(), 0.0);
+    EXPECT_DOUBLE_EQ(m.getBeamStandardDeviation(), kDefaultSigma);
+}
+
+TEST(MicroscopeTest, EntryPointsFollowTheGaussianSpot) {
+    RandomNumberGenerator& rng = RandomNumberGenerator::getInstance();
+    rng.setModel(kRandomNumberModelMersenneTwister);
+    rng.setSeed(12345);
+    Microscope m;
+    m.beamPosition = {0, 0, 0};
+    const int n = 200000;
+    double sumRadius = 0.0;
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+        stcPoint p{1, 1, 1};
+        m.sampleBeamEntryPoint(p);
+        ASSERT_EQ(p.z, 0.0);
+        const double r = std::hypot(p.x, p.y);
+        sumRadius += r;
+        if (r <= 5.0) ++inside;
+    }
+    // Rayleigh radius: mean sigma sqrt(pi/2), sd sigma sqrt(2 - pi/2); 90 % diameter / 1.65 gives
+    // 1 - exp(-1.65^2 / 2) = 74.4 % within half the diameter. Tolerances are 4 standard errors.
+    const double meanRadius = kDefaultSigma * std::sqrt(PI / 2.0);
+    EXPECT_NEAR(meanRadius, 3.80, 0.005);
+    EXPECT_NEAR(sumRadius / n, meanRadius, 4.0 * kDefaultSigma * std::sqrt(2.0 - PI / 2.0) / std::sqrt(n));
+    const double p = 1.0 - std::exp(-1.65 * 1.65 / 2.0);
+    EXPECT_NEAR(p, 0.744, 0.0005);
+    EXPECT_NEAR(static_cast<double>(inside) / n, p, 4.0 * std::sqrt(p * (1 - p) / n));
+}
+
+TEST(MicroscopeTest, TiltedBeamStretchesTheFootprintAlongX) {
+    RandomNumberGenerator& rng = RandomNumberGenerator::getInstance();
+    rng.setModel(kRandomNumberModelMersenneTwister);
+    rng.setSeed(777);
+    Microscope m;
+    setSpot(m, 10.0, 60.0 * PI / 180.0);
+    m.beamPosition = {100.0, -50.0, 30.0};
+    const int n = 100000;
+    double sx = 0, sy = 0, sxx = 0, syy = 0;
+    for (int i = 0; i < n; ++i) {
+        stcPoint p;
+        m.sampleBeamEntryPoint(p);
+        ASSERT_EQ(p.z, 0.0);  // the beam position's z plays no part
+        const double x = p.x - 100.0, y = p.y + 50.0;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        syy += y * y;
+    }
+    // The spot is round across the beam; on the surface it spreads by 1 / cos(tilt) along x and is
+    // narrowed by cos(tilt) across.
+    EXPECT_NEAR(sx / n, 0.0, 0.05);
+    EXPECT_NEAR(sy / n, 0.0, 0.05);
+    EXPECT_NEAR(std::sqrt(sxx / n), 2.0 * kDefaultSigma, 0.02 * 2.0 * kDefaultSigma);
+    EXPECT_NEAR(std::sqrt(syy / n), 0.5 * kDefaultSigma, 0.02 * 0.5 * kDefaultSigma);
+}
+
+TEST(MicroscopeTest, ZeroDiameterPutsEveryElectronOnTheBeamPosition) {
+    Microscope m;
+    m.setBeam(0.0, 1e-9, 20.0, stcPoint{12.5, -3.25, 7.0}, makeAngles(20.0 * PI / 180.0, 0.3));
+    EXPECT_EQ(m.gaussianLowerBound, 0.0);
+    EXPECT_EQ(m.gaussianMaximumCopy, 0.0);
+    EXPECT_EQ(m.gaussianSpan, 0.0);
+    for (int i = 0; i < 100; ++i) {
+        stcPoint p;
+        m.sampleBeamEntryPoint(p);
+        ASSERT_EQ(p, (stcPoint{12.5, -3.25, 0.0}));
+    }
+}
+
+TEST(MicroscopeTest, BeamAlongTheSurfaceGivesFiniteEntryPoints) {
+    Microscope m;
+    for (double tilt : {PI / 2.0, 90.0 * kDegree, -90.0 * kDegree}) {
+        setSpot(m, 10.0, tilt);
+        for (int i = 0; i < 100; ++i) {
+            stcPoint p;
+            m.sampleBeamEntryPoint(p);
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            ASSERT_LT(std::hypot(p.x, p.y), 10.0);
+        }
+    }
+}
+
+TEST(MicroscopeTest, DetectorGeometryFollowsTheBeamTilt) {
+    struct Case {
+        const char* name;
+        double tilt_deg, azimuth_deg, angleToNormal_deg, effectiveTakeOff_deg;
+    };
+    const Case cases[] = {
+        {"NoTilt", 0, 90, 50, 40},
+        {"TiltTowardDetector", 10, 0, 60, 30},
+        // Across the tilt the detector axis leaves the tilt plane: acos(cos 50 cos 10).
+        {"TiltAcross", 10, 90, 50.72654979290778, 40},
+        {"TiltAway", 10, 180, 40, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Microscope m;
+        setSpot(m, 10.0, c.tilt_deg * kDegree);
+        m.detector.angles.second = c.azimuth_deg * kDegree;
+        m.update();
+        EXPECT_NEAR(m.detector.angles.first / kDegree, c.angleToNormal_deg, 1e-6);
+        EXPECT_NEAR(m.detector.effectiveTakeOffAngle_rad / kDegree, c.effectiveTakeOff_deg, 1e-6);
+        EXPECT_DOUBLE_EQ(m.detector.inverseSinEffectiveTakeOffAngle,
+                         1.0 / std::sin(m.detector.effectiveTakeOffAngle_rad));
+    }
+
+    Microscope fresh;
+    EXPECT_EQ(fresh.detector.direction, (stcPoint{0, 0, -1}));
+    EXPECT_EQ(fresh.detector.effectiveTakeOffAngle_rad, PI / 2.0);
+    fresh.update();
+    const double a = 50.0 * kDegree;
+    const double az = fresh.detector.angles.second;
+    EXPECT_NEAR(fresh.detector.direction.x, std::sin(a) * std::cos(az), 1e-12);
+    EXPECT_NEAR(fresh.detector.direction.y, std::sin(a), 1e-9);
+    EXPECT_NEAR(fresh.detector.direction.z, -std::cos(a), 1e-9);
+}
+
+TEST(MicroscopeTest, CopyTakesBeamAndDetectorAndRefreshesTheSpot) {
+    Microscope a;
+    a.setBeam(20.0, 2e-9, 15.0, stcPoint{1, 2, 3}, makeAngles(0.2, 0.4));
+    a.setGaussianDistribution(0.5, 0.1);
+    a.brightness.Cs_mm = 3.0;
+    a.detector.setCrystal(32.0, 0.2, 0.5, 5.0);
+    a.detector.noise_eV = 65.0;
+    a.gaussianLowerBound = 123.0;  // stale bounds must not travel
+    a.generator = nullptr;
+
+    Microscope b;
+    b = a;
+    EXPECT_EQ(b.incidentEnergy_keV, 15.0);
+    EXPECT_EQ(b.spotDiameter_A, 20.0);
+    EXPECT_EQ(b.beamPosition, (stcPoint{1, 2, 3}));
+    EXPECT_EQ(b.beamAngles.first, 0.2);
+    EXPECT_EQ(b.beamDirection, a.beamDirection);
+    EXPECT_EQ(b.brightness.Cs_mm, 3.0);
+    EXPECT_EQ(b.getGaussianMean(), 0.5);
+    EXPECT_EQ(b.getBeamStandardDeviation(), 0.1);
+    EXPECT_EQ(b.gaussianLowerBound, b.gaussianMaximum * kEpsilon);
+    EXPECT_EQ(b.generator, &RandomNumberGenerator::getInstance());
+    EXPECT_EQ(b.detector.crystalKind, XRayDetector::kCrystalGermanium);
+    EXPECT_EQ(b.detector.noise_eV, 65.0);
+
+    const Microscope c(a);
+    EXPECT_EQ(c.detector.crystalRadius_cm, 0.2);
+    EXPECT_EQ(c.generator, &RandomNumberGenerator::getInstance());
+}
+
+TEST(MicroscopeTest, SetWritesNewValuesInBothBlocks) {
+    Microscope m;
+    m.detector.setCrystal(32.0, 0.3, 0.3, 4.0);
+    m.set(25.0, 2e-9, 15.0, stcPoint{5, 6, 7}, makeAngles(10.0 * kDegree, 0.0),
+          makeAngles(0.0, 45.0 * kDegree), 35.0 * kDegree);
+    EXPECT_EQ(m.detector.crystalKind, XRayDetector::kCrystalSilicon);
+    EXPECT_DOUBLE_EQ(m.detector.xrayCharacteristicConstant, 100.0 * 2e-9 / 1.602176487e-19);
+    EXPECT_DOUBLE_EQ(m.detector.xrayBackgroundConstant, 100.0 * 2e-9 * 3.759261260460627e42);
+
+    std::ostringstream out;
+    m.writeParameters(out);
+    const std::string text = out.str();
+    for (const char* line :
+         {"   Electron incident energy (keV)          = 15\n",
+          "   Beam Current (A)                        = 2e-09\n",
+          "   Diameter with 90%% of the electrons (A) = 25\n",
+          "   Beam position Z (A)                     = 7\n",
+          "   Tilt angle (deg)                        = 10\n", "   Detector crystal is           Silicium\n",
+          "   Angle between detector and x axis on the X-Y plane (deg) = 45\n",
+          "   Take Off Angle at Normal Incidence (deg) = 35\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(text.find("The Y axis is the rotation axis\n\nDetector Parameters:\n"), std::string::npos);
+}
+
+// Regenerate after a deliberate format change with QUILLON_UPDATE_GOLDEN=1 and review the diff.
+TEST(MicroscopeTest, DefaultParameterBlocksMatchTheGoldenCopy) {
+    Microscope m;
+    m.update();
+    std::ostringstream out;
+    m.writeParameters(out);
+    const std::string path =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/geometry/golden/MicroscopeParameters.txt";
+    if (std::getenv("QUILLON_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << out.str();
+    EXPECT_EQ(out.str(), readFile(path));
+}
