@@ -1,0 +1,239 @@
+#pragma once
+// The sparse storage shared by the voxel tallies. The grid's nx x ny columns are its cells; a cell
+// keeps only the voxels of its column that have received something, one entry each, in the order
+// of first use. An entry is a Z index and `valuesPerEntry` floats (1 for the energy tally, the
+// generated and emitted arrays for the X-ray tallies).
+//
+// Memory is what limits a run (a bulk run at 128^3 stores a few hundred thousand voxels in every
+// tally), so a cell is one block: the Z indices of its entries side by side, which is all the
+// linear search by Z reads, then the floats of the entries. A cell costs 16 bytes and an entry 4
+// bytes plus its floats. A growth allocates the new block first, moves the entries over and frees
+// the old one: a failed allocation leaves the cell and its entries as they were.
+//
+// Threads: the simulation worker adds entries while the GUI thread reads the number of stored
+// voxels for its status view, so that number is an atomic, written by the worker alone.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "geometry/stcMtx.h"
+#include "geometry/stcVec.h"
+
+// GrowthRule::grownCapacity(length, nz, step) gives the capacity of a full cell of `length` entries
+// after a growth; the store holds it to at least one more entry and at most nz.
+template <class GrowthRule>
+class qelVoxelCellStore {
+  public:
+    qelVoxelCellStore() = default;
+    qelVoxelCellStore(const qelVoxelCellStore&) = delete;
+    qelVoxelCellStore& operator=(const qelVoxelCellStore&) = delete;
+    ~qelVoxelCellStore() { clear(); }
+
+    // Frees every cell; the store keeps no cells and counts 0.
+    void clear() {
+        if (cells_ != nullptr) {
+            const std::size_t n = cellCount();
+            for (std::size_t i = 0; i < n; ++i) std::free(cells_[i].block);
+            delete[] cells_;
+        }
+        cells_ = nullptr;
+        nx_ = ny_ = nz_ = 0;
+        valuesPerEntry_ = 0;
+        growthStep_ = 0.0f;
+        growthCount_ = 0;
+        stored_.store(0, std::memory_order_relaxed);
+    }
+
+    // nx x ny empty cells for Z indices 0..nz-1 and valuesPerEntry floats per entry. Counts that give
+    // no voxel leave no cells (true); an allocation failure leaves no cells either (false), and then
+    // every voxel reads as empty and refuses entries, with the counts kept for the projections.
+    bool setup(std::int32_t nx, std::int32_t ny, std::int32_t nz, std::int32_t valuesPerEntry,
+               float growthStep) {
+        clear();
+        nx_ = std::max<std::int32_t>(nx, 0);
+        ny_ = std::max<std::int32_t>(ny, 0);
+        nz_ = std::max<std::int32_t>(nz, 0);
+        valuesPerEntry_ = std::max<std::int32_t>(valuesPerEntry, 0);
+        growthStep_ = growthStep;
+        if (nx_ == 0 || ny_ == 0 || nz_ == 0) return true;
+        const std::size_t maxSize = std::numeric_limits<std::size_t>::max();
+        const std::size_t entryBytes = sizeof(std::int32_t) + sizeof(float) * std::size_t(valuesPerEntry_);
+        if (std::size_t(nx_) > maxSize / sizeof(Cell) / std::size_t(ny_) ||
+            std::size_t(nz_) > maxSize / entryBytes) {
+            return false;
+        }
+        cells_ = new (std::nothrow) Cell[cellCount()]();
+        return cells_ != nullptr;
+    }
+
+    bool hasCells() const { return cells_ != nullptr; }
+    std::int32_t getCountX() const { return nx_; }
+    std::int32_t getCountY() const { return ny_; }
+    std::int32_t getCountZ() const { return nz_; }
+    std::int32_t getValuesPerEntry() const { return valuesPerEntry_; }
+    float getGrowthStep() const { return growthStep_; }
+    std::int32_t getGrowthCount() const { return growthCount_; }
+
+    // Number of entries of cell (ix, iy); 0 outside the grid.
+    std::int32_t getCellCount(std::int32_t ix, std::int32_t iy) const {
+        const Cell* cell = findCell(ix, iy);
+        return cell != nullptr ? cell->length : 0;
+    }
+    std::int32_t getCellCapacity(std::int32_t ix, std::int32_t iy) const {
+        const Cell* cell = findCell(ix, iy);
+        return cell != nullptr ? cell->capacity : 0;
+    }
+    // Entries stored in all cells; safe to read from another thread while entries are added.
+    std::int64_t getNumberOfVoxels() const { return stored_.load(std::memory_order_relaxed); }
+
+    // Z index and floats of entry k (0 <= k < getCellCount(ix, iy)) of cell (ix, iy).
+    std::int32_t getZ(std::int32_t ix, std::int32_t iy, std::int32_t k) const {
+        return zIndices(cells_[cellIndex(ix, iy)])[k];
+    }
+    float* getValues(std::int32_t ix, std::int32_t iy, std::int32_t k) {
+        return values(cells_[cellIndex(ix, iy)]) + std::size_t(k) * valuesPerEntry_;
+    }
+    const float* getValues(std::int32_t ix, std::int32_t iy, std::int32_t k) const {
+        return values(cells_[cellIndex(ix, iy)]) + std::size_t(k) * valuesPerEntry_;
+    }
+
+    // The floats of the entry of voxel (ix, iy, iz): the first entry of the cell with that Z index,
+    // else a new entry of zeros appended after growing a full cell. Null when the voxel lies outside
+    // the grid or the cell cannot grow; the cell then keeps its entries and the caller skips its
+    // deposit.
+    float* findOrAppend(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+        if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_ || iz < 0 || iz >= nz_)
+            return nullptr;
+        Cell& cell = cells_[cellIndex(ix, iy)];
+        const std::int32_t* z = zIndices(cell);
+        for (std::int32_t k = 0; k < cell.length; ++k) {
+            if (z[k] == iz) return values(cell) + std::size_t(k) * valuesPerEntry_;
+        }
+        if (cell.length >= cell.capacity && !grow(cell)) return nullptr;
+        const std::int32_t k = cell.length;
+        zIndices(cell)[k] = iz;
+        float* entry = values(cell) + std::size_t(k) * valuesPerEntry_;
+        std::fill_n(entry, valuesPerEntry_, 0.0f);
+        cell.length = k + 1;
+        stored_.store(stored_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return entry;
+    }
+
+    // Enlarges cell (ix, iy) by the growth rule. False when it is outside the grid, already holds
+    // room for every Z index, or the allocation fails; the cell is unchanged then.
+    bool growCell(std::int32_t ix, std::int32_t iy) {
+        if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_) return false;
+        return grow(cells_[cellIndex(ix, iy)]);
+    }
+
+    // f(ix, iy, iz, values) for every entry: cells row by row, each cell in order of first use.
+    template <class F>
+    void forEachEntry(F&& f) {
+        if (cells_ == nullptr) return;
+        for (std::int32_t ix = 0; ix < nx_; ++ix) {
+            for (std::int32_t iy = 0; iy < ny_; ++iy) {
+                const Cell& cell = cells_[cellIndex(ix, iy)];
+                const std::int32_t* z = zIndices(cell);
+                float* v = values(cell);
+                for (std::int32_t k = 0; k < cell.length; ++k)
+                    f(ix, iy, z[k], v + std::size_t(k) * valuesPerEntry_);
+            }
+        }
+    }
+    template <class F>
+    void forEachEntry(F&& f) const {
+        const_cast<qelVoxelCellStore*>(this)->forEachEntry(
+            [&f](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) { f(ix, iy, iz, v); });
+    }
+
+    // Profile along an axis (0 X, 1 Y, 2 Z): the profile gets one zeroed element per voxel of that
+    // axis and every entry adds valueOf(its floats) at its index. Any other axis leaves it as it is.
+    template <class ValueOf>
+    void projectOnAxis(int axis, stcVec<>& profile, ValueOf valueOf) const {
+        if (axis < 0 || axis > 2) return;
+        const std::int32_t n = axis == 0 ? nx_ : axis == 1 ? ny_ : nz_;
+        if (!profile.resize(n, true, 0.0)) return;
+        double* p = profile.data();
+        forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
+            p[axis == 0 ? ix : axis == 1 ? iy : iz] += valueOf(v);
+        });
+    }
+
+    // Plane map (0 XY: nx x ny, 1 XZ: nx x nz, 2 YZ: ny x nz, element (first index, second index)),
+    // zeroed, then either every entry added at its place (all layers) or the entries of one layer
+    // written: Z index = layer for XY, Y index = layer for XZ, X index = layer for YZ. `count` is the
+    // number of entries used. Any other plane leaves the map untouched; a layer outside the grid
+    // gives a zero map.
+    template <class ValueOf>
+    void projectOnPlane(int plane, std::int32_t layer, bool allLayers, stcMtx& map, std::int32_t& count,
+                        ValueOf valueOf) const {
+        count = 0;
+        if (plane < 0 || plane > 2) return;
+        const std::int32_t rows = plane == 2 ? ny_ : nx_;
+        const std::int32_t cols = plane == 0 ? ny_ : nz_;
+        if (!map.create(rows, cols, false)) return;
+        forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
+            const std::int32_t first = plane == 2 ? iy : ix;
+            const std::int32_t second = plane == 0 ? iy : iz;
+            if (allLayers) {
+                map.getRow(first)[second] += valueOf(v);
+                ++count;
+            } else if ((plane == 0 ? iz : plane == 1 ? iy : ix) == layer) {
+                map.getRow(first)[second] = valueOf(v);
+                ++count;
+            }
+        });
+    }
+
+  private:
+    struct Cell {
+        void* block;  // capacity Z indices, then capacity x valuesPerEntry floats
+        std::int32_t length;
+        std::int32_t capacity;
+    };
+
+    std::size_t cellCount() const { return std::size_t(nx_) * std::size_t(ny_); }
+    std::size_t cellIndex(std::int32_t ix, std::int32_t iy) const { return std::size_t(ix) * ny_ + iy; }
+    const Cell* findCell(std::int32_t ix, std::int32_t iy) const {
+        if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_) return nullptr;
+        return &cells_[cellIndex(ix, iy)];
+    }
+    static std::int32_t* zIndices(const Cell& cell) { return static_cast<std::int32_t*>(cell.block); }
+    float* values(const Cell& cell) const {
+        return reinterpret_cast<float*>(static_cast<unsigned char*>(cell.block) +
+                                        std::size_t(cell.capacity) * sizeof(std::int32_t));
+    }
+
+    bool grow(Cell& cell) {
+        const std::int32_t length = cell.length;
+        std::int32_t capacity = GrowthRule::grownCapacity(length, nz_, growthStep_);
+        capacity = std::min(std::max(capacity, length + 1), nz_);
+        if (capacity <= cell.capacity) return false;
+        const std::size_t bytes =
+            std::size_t(capacity) * (sizeof(std::int32_t) + sizeof(float) * valuesPerEntry_);
+        void* block = std::malloc(bytes);
+        if (block == nullptr) return false;
+        Cell grown{block, length, capacity};
+        if (length > 0) {
+            std::memcpy(zIndices(grown), zIndices(cell), std::size_t(length) * sizeof(std::int32_t));
+            std::memcpy(values(grown), values(cell), std::size_t(length) * valuesPerEntry_ * sizeof(float));
+        }
+        std::free(cell.block);
+        cell = grown;
+        ++growthCount_;
+        return true;
+    }
+
+    Cell* cells_ = nullptr;
+    std::int32_t nx_ = 0;
+    std::int32_t ny_ = 0;
+    std::int32_t nz_ = 0;
+    std::int32_t valuesPerEntry_ = 0;
+    float growthStep_ = 0.0f;
+    std::int32_t growthCount_ = 0;
+    std::atomic<std::int64_t> stored_{0};
+};
