@@ -1,0 +1,185 @@
+#include "geometry/qelVoxelSpace1DPtr.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "DebugLog.h"
+#include "geometry/DoubleArray.h"
+
+namespace {
+
+// The whole array summed in single precision, in index order.
+float sumInSingle(const float* values, std::int32_t n) {
+    float total = 0.0f;
+    for (std::int32_t i = 0; i < n; ++i) total += values[i];
+    return total;
+}
+
+// Rounded to single precision where that is representable.
+double roundToSingle(double x) {
+    return std::fabs(x) <= FLT_MAX ? double(static_cast<float>(x)) : x;
+}
+
+struct ArrayRange {
+    float minimum = FLT_MAX;
+    float maximum = -FLT_MAX;
+    float minimumNonZero = FLT_MAX;  // least magnitude of the non-zero elements
+};
+
+ArrayRange rangeOf(const float* values, std::int32_t n) {
+    ArrayRange range;
+    for (std::int32_t i = 0; i < n; ++i) {
+        range.minimum = std::min(range.minimum, values[i]);
+        range.maximum = std::max(range.maximum, values[i]);
+        if (values[i] != 0.0f) range.minimumNonZero = std::min(range.minimumNonZero, std::fabs(values[i]));
+    }
+    return range;
+}
+
+}  // namespace
+
+qelVoxelSpace1DPtr::qelVoxelSpace1DPtr() {
+    clear();
+}
+
+qelVoxelSpace1DPtr::~qelVoxelSpace1DPtr() = default;
+
+void qelVoxelSpace1DPtr::clear() {
+    cells_.clear();
+    generatedLength_ = 0;
+    emittedLength_ = 0;
+    overall_ = Range();
+    setVoxelSize({2.0, 2.0, 1.0});
+    setDimensions(0, 0, 0);
+    setOrigin({0.0, 0.0, 0.0});
+}
+
+void qelVoxelSpace1DPtr::setupRegion(std::int32_t windows, std::int32_t nx, std::int32_t ny, std::int32_t nz,
+                                     const stcPoint& voxelSize) {
+    setup(windows, windows, nx, ny, nz, voxelSize);
+}
+
+void qelVoxelSpace1DPtr::setupAtom(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx,
+                                   std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize) {
+    setup(generatedLength, emittedLength, nx, ny, nz, voxelSize);
+}
+
+void qelVoxelSpace1DPtr::setup(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx,
+                               std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize) {
+    clear();
+    setVoxelSize(voxelSize);
+    setDimensions(nx, ny, nz);
+    setOrigin({0.0, 0.0, 0.0});
+    generatedLength_ = std::max<std::int32_t>(generatedLength, 0);
+    emittedLength_ = std::max<std::int32_t>(emittedLength, 0);
+    if (!cells_.setup(getCountX(), getCountY(), getCountZ(), generatedLength_ + emittedLength_, 0.0f)) {
+        LOG_ERROR("qelVoxelSpace1DPtr::setup")
+            << "Cannot allocate the X-ray voxel cells: " << getCountX() << " x " << getCountY() << " x "
+            << getCountZ() << " with " << generatedLength_ << " + " << emittedLength_ << " values";
+    }
+}
+
+std::int32_t qelVoxelSpace1DPtr::getNumberOfVoxels() const {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(cells_.getNumberOfVoxels(), INT32_MAX));
+}
+
+stcVoxelEntryPtr qelVoxelSpace1DPtr::getCellEntry(std::int32_t ix, std::int32_t iy, std::int32_t k) {
+    return {cells_.getZ(ix, iy, k), cells_.getValues(ix, iy, k), generatedLength_, emittedLength_};
+}
+
+void qelVoxelSpace1DPtr::projectArrayOnAxis(int axis, bool emitted, std::int32_t column, bool allColumns,
+                                            stcVec<>& profile) const {
+    const std::int32_t offset = emitted ? generatedLength_ : 0;
+    const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
+    if (allColumns) {
+        cells_.projectOnAxis(axis, profile,
+                             [=](const float* v) { return double(sumInSingle(v + offset, length)); });
+    } else if (column >= 0 && column < length) {
+        cells_.projectOnAxis(axis, profile, [=](const float* v) { return double(v[offset + column]); });
+    } else {
+        cells_.projectOnAxis(axis, profile, [](const float*) { return 0.0; });
+    }
+}
+
+void qelVoxelSpace1DPtr::projectOnAxis(int axis, std::int32_t generatedColumn, std::int32_t emittedColumn,
+                                       bool allColumns, stcVec<>& generatedProfile,
+                                       stcVec<>& emittedProfile) const {
+    projectArrayOnAxis(axis, false, generatedColumn, allColumns, generatedProfile);
+    projectArrayOnAxis(axis, true, emittedColumn, allColumns, emittedProfile);
+}
+
+void qelVoxelSpace1DPtr::projectGeneratedOnAxis(int axis, std::int32_t column, bool allColumns,
+                                                stcVec<>& profile) const {
+    projectArrayOnAxis(axis, false, column, allColumns, profile);
+}
+
+void qelVoxelSpace1DPtr::projectEmittedOnAxis(int axis, std::int32_t column, bool allColumns,
+                                              stcVec<>& profile) const {
+    projectArrayOnAxis(axis, true, column, allColumns, profile);
+}
+
+void qelVoxelSpace1DPtr::projectArrayOnPlane(int plane, std::int32_t layer, bool emitted, std::int32_t column,
+                                             bool allLayers, stcMtx& map, std::int32_t& count) const {
+    const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
+    if (column >= 0 && column < length) {
+        const std::int32_t index = (emitted ? generatedLength_ : 0) + column;
+        cells_.projectOnPlane(plane, layer, allLayers, map, count,
+                              [=](const float* v) { return double(v[index]); });
+    } else {
+        // An empty layer: the map is sized and zeroed, no entry is used.
+        cells_.projectOnPlane(plane, -1, false, map, count, [](const float*) { return 0.0; });
+    }
+}
+
+void qelVoxelSpace1DPtr::projectGeneratedOnPlane(int plane, std::int32_t layer, std::int32_t column,
+                                                 bool allLayers, stcMtx& map, std::int32_t& count) const {
+    projectArrayOnPlane(plane, layer, false, column, allLayers, map, count);
+}
+
+void qelVoxelSpace1DPtr::projectEmittedOnPlane(int plane, std::int32_t layer, std::int32_t column,
+                                               bool allLayers, stcMtx& map, std::int32_t& count) const {
+    projectArrayOnPlane(plane, layer, true, column, allLayers, map, count);
+}
+
+void qelVoxelSpace1DPtr::computeProfileRanges(bool emitted, Range (&ranges)[3]) const {
+    for (Range& range : ranges) range = {-FLT_MAX, FLT_MAX, FLT_MAX};
+    const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
+    stcVec<> profile;
+    for (std::int32_t column = 0; column < length; ++column) {
+        for (int axis = 0; axis < 3; ++axis) {
+            projectArrayOnAxis(axis, emitted, column, false, profile);
+            const std::int32_t n = profile.length();
+            if (n == 0) continue;
+            const double* p = profile.data();
+            Range& range = ranges[axis];
+            range.maximum = std::max(range.maximum, roundToSingle(::getMaximum(p, n)));
+            range.minimum = std::min(range.minimum, ::getMinimum(p, n));
+            const double smallest = ::getMinimumAbsNonZero(p, n);
+            if (smallest != 0.0) range.minimumNonZero = std::min(range.minimumNonZero, smallest);
+        }
+    }
+}
+
+void qelVoxelSpace1DPtr::computeValueRange() {
+    Range generated{-FLT_MAX, FLT_MAX, FLT_MAX};
+    Range emitted = generated;
+    Range overall = generated;
+    const std::int32_t generatedLength = generatedLength_;
+    const std::int32_t emittedLength = emittedLength_;
+    // An array of no values has no range: it takes no part.
+    const auto widen = [&overall](Range& range, const float* values, std::int32_t n) {
+        if (n == 0) return;
+        const ArrayRange r = rangeOf(values, n);
+        range.widen(r.minimum, r.maximum, r.minimumNonZero);
+        overall.widen(r.minimum, r.maximum, r.minimumNonZero);
+    };
+    cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t, const float* v) {
+        widen(generated, v, generatedLength);
+        widen(emitted, v + generatedLength, emittedLength);
+    });
+    generated_ = generated;
+    emitted_ = emitted;
+    overall_ = overall;
+    computeProfileRanges(false, generatedProfile_);
+    computeProfileRanges(true, emittedProfile_);
+}

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "geometry/DenseVoxelReference.h"
+#include "geometry/qelVoxelSpace1DPtr.h"
+
+namespace {
+
+stcVec<> makeValues(std::initializer_list<double> values) {
+    stcVec<> v(int(values.size()));
+    int i = 0;
+    for (double x : values) v[i++] = x;
+    return v;
+}
+
+TEST(qelVoxelSpace1DPtr, XrayCellsGrowByTheSquareRootOfTheirLength) {
+    qelVoxelSpace1DPtr space;
+    space.setupAtom(5, 9, 2, 2, 128, {1, 1, 1});
+    std::vector<int> capacities;
+    for (int z = 0; z < 13; ++z) {
+        ASSERT_TRUE(space.getEntry(1, 0, z));
+        capacities.push_back(space.getCellCapacity(1, 0));
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{4, 4, 4, 4, 6, 6, 8, 8, 10, 10, 13, 13, 13}));
+    EXPECT_EQ(space.getGrowthCount(), 5);
+
+    // A cell that reaches nz holds every Z index of its column once.
+    for (int z = 127; z >= 0; --z) ASSERT_TRUE(space.getEntry(0, 1, z));
+    EXPECT_EQ(space.getCellCount(0, 1), 128);
+    EXPECT_EQ(space.getCellCapacity(0, 1), 128);
+    std::set<int> seen;
+    for (int k = 0; k < 128; ++k) seen.insert(space.getCellEntry(0, 1, k).getZ());
+    EXPECT_EQ(seen.size(), 128u);
+    EXPECT_FALSE(space.getEntry(0, 1, 128));
+    EXPECT_EQ(space.getNumberOfVoxels(), 13 + 128);
+}
+
+TEST(qelVoxelSpace1DPtr, OneLayerGridFills) {
+    qelVoxelSpace1DPtr space;
+    space.setupRegion(3, 2, 2, 1, {1, 1, 1});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(space.getEntry(1, 1, 0));
+    EXPECT_EQ(space.getCellCount(1, 1), 1);
+    EXPECT_EQ(space.getCellCapacity(1, 1), 1);
+    EXPECT_FALSE(space.growCell(1, 1));
+}
+
+TEST(qelVoxelSpace1DPtr, AnAtomEntryHasFiveGeneratedAndNineEmittedZeros) {
+    qelVoxelSpace1DPtr space;
+    space.setupAtom(5, 9, 3, 3, 16, {1, 1, 1});
+    const stcVoxelEntryPtr entry = space.getEntry(2, 1, 7);
+    ASSERT_TRUE(entry.isValid());
+    EXPECT_EQ(entry.getZ(), 7);
+    ASSERT_EQ(entry.getGeneratedLength(), 5);
+    ASSERT_EQ(entry.getEmittedLength(), 9);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(entry.generated(i), 0.0f);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(entry.emitted(i), 0.0f);
+
+    entry.generated(1) = 3.0f;
+    entry.emitted(8) = 4.0f;
+    const stcVoxelEntryPtr again = space.getEntry(2, 1, 7);
+    EXPECT_EQ(again.getGenerated(), entry.getGenerated());
+    EXPECT_EQ(again.generated(1), 3.0f);
+    EXPECT_EQ(again.emitted(8), 4.0f);
+    EXPECT_EQ(space.getCellCount(2, 1), 1);
+    EXPECT_EQ(space.getNumberOfVoxels(), 1);
+    // Outside the grid: an invalid entry, nothing stored.
+    EXPECT_FALSE(space.getEntry(3, 0, 0));
+    EXPECT_FALSE(space.getEntry(0, -1, 0));
+    EXPECT_FALSE(space.getEntry(0, 0, 16));
+    EXPECT_EQ(space.getNumberOfVoxels(), 1);
+}
+
+TEST(qelVoxelSpace1DPtr, WeightedAdditionsRoundOncePerElement) {
+    qelVoxelSpace1DPtr space;
+    space.setupRegion(4, 1, 1, 4, {1, 1, 1});
+    const stcVoxelEntryPtr entry = space.getEntry(0, 0, 2);
+    entry.generated(1) = 1.0f;
+    const stcVec<> values = makeValues({10, 1e-8, 3, 5});
+    entry.addToGenerated(1, 2, values, 0.5f);
+    EXPECT_EQ(entry.generated(0), 0.0f);
+    // Formed in double, rounded once: 1 + 5e-9 rounds back to 1 in single precision.
+    EXPECT_EQ(entry.generated(1), 1.0f);
+    EXPECT_EQ(entry.generated(2), 1.5f);
+    EXPECT_EQ(entry.generated(3), 0.0f);
+    entry.addToGenerated(3, 2, values, 1.0f);  // first > last: nothing
+    EXPECT_EQ(entry.generated(3), 0.0f);
+    // Ranges beyond either array are kept within both.
+    entry.addToEmitted(-2, 10, values, 2.0f);
+    EXPECT_EQ(entry.emitted(0), 20.0f);
+    EXPECT_EQ(entry.emitted(3), 10.0f);
+    const stcVec<> shortValues = makeValues({1, 1});
+    entry.addToEmitted(0, 3, shortValues, 1.0f);
+    EXPECT_EQ(entry.emitted(1), float(2e-8) + 1.0f);
+    EXPECT_EQ(entry.emitted(2), 6.0f);  // beyond the short values: unchanged
+    EXPECT_EQ(entry.emitted(3), 10.0f);
+}
+
+// Two entries of an atom tally on a 2 x 2 x 3 grid.
+class AtomProjection : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        space.setupAtom(5, 9, 2, 2, 3, {1, 1, 1});
+        const stcVoxelEntryPtr a = space.getEntry(0, 1, 2);
+        const stcVoxelEntryPtr b = space.getEntry(1, 1, 0);
+        for (int i = 0; i < 5; ++i) a.generated(i) = float(i + 1);  // sum 15
+        for (int i = 0; i < 9; ++i) a.emitted(i) = 0.5f;            // sum 4.5
+        b.generated(0) = 2.0f;
+        b.emitted(4) = 8.0f;
+    }
+    qelVoxelSpace1DPtr space;
+};
+
+TEST_F(AtomProjection, AllColumnsAddTheWholeArrays) {
+    stcVec<> generated, emitted;
+    space.projectOnAxis(1, 0, 0, true, generated, emitted);
+    expectProfile(generated, {0, 17});
+    expectProfile(emitted, {0, 12.5});
+    space.projectOnAxis(2, 0, 0, true, generated, emitted);
+    expectProfile(generated, {2, 0, 15});
+    expectProfile(emitted, {8, 0, 4.5});
+}
+
+TEST_F(AtomProjection, OneColumnOfEachArray) {
+    stcVec<> generated, emitted;
+    space.projectOnAxis(0, 0, 4, false, generated, emitted);  // a shell group and one of its lines
+    expectProfile(generated, {1, 2});
+    expectProfile(emitted, {0.5, 8});
+    space.projectGeneratedOnAxis(2, 4, false, generated);
+    expectProfile(generated, {0, 0, 5});
+    space.projectEmittedOnAxis(2, 9, false, emitted);  // no such line: nothing added
+    expectProfile(emitted, {0, 0, 0});
+    space.projectEmittedOnAxis(5, 0, false, emitted);  // no such axis: untouched
+    expectProfile(emitted, {0, 0, 0});
+}
+
+TEST_F(AtomProjection, PlaneMapsOfOneColumn) {
+    stcMtxQD map;
+    int count = -1;
+    space.projectGeneratedOnPlane(0, 0, 1, true, map, count);
+    expectMap(map, {{0, 2}, {0, 0}});
+    EXPECT_EQ(count, 2);
+    space.projectEmittedOnPlane(1, 1, 4, false, map, count);  // XZ at y index 1
+    expectMap(map, {{0, 0, 0.5}, {8, 0, 0}});
+    EXPECT_EQ(count, 2);
+    space.projectEmittedOnPlane(2, 0, 4, false, map, count);  // YZ at x index 0
+    expectMap(map, {{0, 0, 0}, {0, 0, 0.5}});
+    EXPECT_EQ(count, 1);
+    space.projectGeneratedOnPlane(0, 0, 5, true, map, count);  // no such column
+    expectMap(map, {{0, 0}, {0, 0}});
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(AtomProjection, ValueRanges) {
+    space.getEntry(1, 0, 1);  // an entry of zeros
+    space.computeValueRange();
+    EXPECT_EQ(space.getGeneratedMaximum(), 5.0);
+    EXPECT_EQ(space.getGeneratedMinimum(), 0.0);
+    EXPECT_EQ(space.getGeneratedMinimumNonZero(), 1.0);
+    EXPECT_EQ(space.getEmittedMaximum(), 8.0);
+    EXPECT_EQ(space.getEmittedMinimum(), 0.0);
+    EXPECT_EQ(space.getEmittedMinimumNonZero(), 0.5);
+    EXPECT_EQ(space.getMaximum(), 8.0);
+    EXPECT_EQ(space.getMinimum(), 0.0);
+    EXPECT_EQ(space.getMinimumNonZero(), 0.5);
+    // Single-column profiles: generated column 4 along Z is (0, 0, 5); column 0 along X is (1, 2).
+    EXPECT_EQ(space.getGeneratedProfileMaximum(2), 5.0);
+    EXPECT_EQ(space.getGeneratedProfileMaximum(0), 5.0);
+    EXPECT_EQ(space.getGeneratedProfileMinimum(0), 0.0);  // columns 1 to 4 are (0, k + 1) along X
+    EXPECT_EQ(space.getGeneratedProfileMinimumNonZero(0), 1.0);
+    EXPECT_EQ(space.getEmittedProfileMaximum(1), 8.5);  // line 4 of both entries at y index 1
+    EXPECT_EQ(space.getEmittedProfileMinimumNonZero(2), 0.5);
+}
+
+// Arrays of no values take no part in the ranges, and nothing is read from them.
+TEST(qelVoxelSpace1DPtr, RangesSkipEmptyArrays) {
+    qelVoxelSpace1DPtr space;
+    space.setupAtom(0, 2, 2, 2, 2, {1, 1, 1});
+    const stcVoxelEntryPtr entry = space.getEntry(1, 1, 1);
+    ASSERT_TRUE(entry);
+    entry.emitted(0) = -3.0f;
+    entry.emitted(1) = 6.0f;
+    space.computeValueRange();
+    EXPECT_EQ(space.getGeneratedMaximum(), -double(FLT_MAX));
+    EXPECT_EQ(space.getGeneratedMinimum(), double(FLT_MAX));
+    EXPECT_EQ(space.getEmittedMinimum(), -3.0);
+    EXPECT_EQ(space.getEmittedMaximum(), 6.0);
+    EXPECT_EQ(space.getEmittedMinimumNonZero(), 3.0);  // a magnitude
+    EXPECT_EQ(space.getMinimum(), -3.0);
+    EXPECT_EQ(space.getMaximum(), 6.0);
+    EXPECT_EQ(space.getMinimumNonZero(), 3.0);
+
+    qelVoxelSpace1DPtr none;
+    none.setupAtom(0, 0, 2, 2, 2, {1, 1, 1});
+    ASSERT_TRUE(none.getEntry(0, 0, 0));
+    none.computeValueRange();
+    EXPECT_EQ(none.getMaximum(), -double(FLT_MAX));
+    EXPECT_EQ(none.getNumberOfVoxels(), 1);
+}
+
+TEST(qelVoxelSpace1DPtr, ClearKeepsNothingOfTheRun) {
+    qelVoxelSpace1DPtr space;
+    space.setupRegion(8, 4, 4, 4, {5, 5, 2});
+    space.getEntry(1, 2, 3).generated(7) = 1.0f;
+    space.computeValueRange();
+    space.clear();
+    EXPECT_EQ(space.getNumberOfVoxels(), 0);
+    EXPECT_EQ(space.getGeneratedLength(), 0);
+    EXPECT_EQ(space.getCountZ(), 0);
+    EXPECT_EQ(space.getSize(0), 2.0);
+    EXPECT_EQ(space.getMaximum(), 0.0);
+    EXPECT_FALSE(space.getEntry(0, 0, 0));
+}
+
+// Random weighted deposits into a region tally (3 windows) and an atom tally (5 and 9 values)
+// against dense arrays: every value, the distinct voxels, the profiles of each column and of all
+// columns, and the plane maps of all layers and of each layer must agree exactly.
+TEST(qelVoxelSpace1DPtr, RandomDepositsMatchADenseGrid) {
+    struct Tally {
+        int generated, emitted;
+    };
+    const int nx = 9, ny = 6, nz = 40;
+    for (const Tally t : {Tally{3, 3}, Tally{5, 9}}) {
+        SCOPED_TRACE(t.emitted);
+        qelVoxelSpace1DPtr space;
+        space.setupAtom(t.generated, t.emitted, nx, ny, nz, {1, 1, 1});
+        DenseVoxelReference dense(nx, ny, nz, t.generated + t.emitted);
+        std::mt19937 random(t.emitted);
+        stcVec<> g(t.generated), e(t.emitted);
+        const int deposits = t.generated == 3 ? 1000000 : 200000;
+        for (int d = 0; d < deposits; ++d) {
+            const std::uint32_t a = random() % 1024, b = random() % 1024, c = random() % 1024;
+            const int ix = int(a * a / 1048576.0 * nx);
+            const int iy = int(b * b / 1048576.0 * ny);
+            const int iz = int(c * c / 1048576.0 * nz);
+            for (int i = 0; i < t.generated; ++i) g[i] = double(random() % 8) / 4.0;
+            for (int i = 0; i < t.emitted; ++i) e[i] = double(random() % 8) / 4.0;
+            const float w = (random() % 2) ? 1.0f : 0.5f;
+            const int first = int(random() % 3);
+            const stcVoxelEntryPtr entry = space.getEntry(ix, iy, iz);
+            ASSERT_TRUE(entry);
+            entry.addToGenerated(first, t.generated - 1, g, w);
+            entry.addToEmitted(0, t.emitted - 1 - first, e, w);
+            float* ref = dense.visit(ix, iy, iz);
+            for (int i = first; i < t.generated; ++i) ref[i] = float(double(ref[i]) + double(w) * g[i]);
+            for (int i = 0; i < t.emitted - first; ++i)
+                ref[t.generated + i] = float(double(ref[t.generated + i]) + double(w) * e[i]);
+        }
+
+        EXPECT_EQ(space.getNumberOfVoxels(), dense.visitedCount());
+        space.forEachEntry([&](int ix, int iy, const stcVoxelEntryPtr& entry) {
+            ASSERT_TRUE(dense.visited(ix, iy, entry.getZ()));
+            const float* ref = dense.at(ix, iy, entry.getZ());
+            for (int i = 0; i < t.generated; ++i) EXPECT_EQ(entry.generated(i), ref[i]);
+            for (int i = 0; i < t.emitted; ++i) EXPECT_EQ(entry.emitted(i), ref[t.generated + i]);
+        });
+        for (int ix = 0; ix < nx; ++ix)
+            for (int iy = 0; iy < ny; ++iy)
+                EXPECT_EQ(space.getCellCount(ix, iy), dense.visitedInColumn(ix, iy));
+
+        const int G = t.generated;
+        const auto sum = [](const float* v, int n) {
+            float s = 0.0f;
+            for (int i = 0; i < n; ++i) s += v[i];
+            return double(s);
+        };
+        stcVec<> generated, emitted;
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(axis);
+            space.projectOnAxis(axis, 0, 0, true, generated, emitted);
+            expectProfile(generated, dense.axisProfile(axis, [&](const float* v) { return sum(v, G); }));
+            expectProfile(emitted,
+                          dense.axisProfile(axis, [&](const float* v) { return sum(v + G, t.emitted); }));
+            for (int column = 0; column < t.emitted; ++column) {
+                space.projectOnAxis(axis, column, column, false, generated, emitted);
+                if (column < G) {
+                    expectProfile(generated,
+                                  dense.axisProfile(axis, [&](const float* v) { return double(v[column]); }));
+                }
+                expectProfile(emitted,
+                              dense.axisProfile(axis, [&](const float* v) { return double(v[G + column]); }));
+            }
+        }
+        stcMtxQD map, layerMap;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int column = t.emitted - 1;
+            const auto valueOf = [&](const float* v) { return double(v[G + column]); };
+            int count = 0, expectedCount = 0;
+            space.projectEmittedOnPlane(plane, 0, column, true, map, count);
+            expectMap(map, dense.planeMap(plane, -1, valueOf, expectedCount));
+            EXPECT_EQ(count, expectedCount);
+            const int layers = plane == 0 ? nz : plane == 1 ? ny : nx;
+            for (int layer = 0; layer < layers; ++layer) {
+                space.projectEmittedOnPlane(plane, layer, column, false, layerMap, count);
+                expectMap(layerMap, dense.planeMap(plane, layer, valueOf, expectedCount));
+                EXPECT_EQ(count, expectedCount);
+            }
+            space.projectGeneratedOnPlane(plane, 0, 1, true, map, count);
+            expectMap(map, dense.planeMap(
+                               plane, -1, [](const float* v) { return double(v[1]); }, expectedCount));
+        }
+    }
+}
+
+}  // namespace
