@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "geometry/DenseVoxelReference.h"
@@ -184,6 +186,27 @@ TEST(qelVoxelSpace1D, ImpossibleCellCountLeavesAnEmptyTally) {
     EXPECT_EQ(space.getEntry(0, 0, 0), nullptr);
     EXPECT_EQ(space.getNumberOfVoxels(), 0);
     EXPECT_EQ(space.getCellCount(0, 0), 0);
+}
+
+// The status view reads the count from its own thread while the worker adds entries: it must only
+// ever see counts that the tally has had, rising to the final one.
+TEST(qelVoxelSpace1D, CountReadsFromAnotherThreadWhileCellsGrow) {
+    qelVoxelSpace1D space;
+    space.setup(32, 32, 64, {1, 1, 1});
+    std::atomic<bool> done{false};
+    std::vector<int> seen;
+    std::thread reader([&] {
+        while (!done.load()) seen.push_back(space.getNumberOfVoxels());
+        seen.push_back(space.getNumberOfVoxels());
+    });
+    for (int iz = 0; iz < 64; ++iz)
+        for (int ix = 0; ix < 32; ++ix)
+            for (int iy = 0; iy < 32; ++iy) *space.getEntry(ix, iy, iz) += 1.0f;
+    done.store(true);
+    reader.join();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 32 * 32 * 64);
 }
 
 struct StressCase {
