@@ -5,10 +5,14 @@
 // generated and emitted arrays for the X-ray tallies).
 //
 // Memory is what limits a run (a bulk run at 128^3 stores a few hundred thousand voxels in every
-// tally), so a cell is one block: the Z indices of its entries side by side, which is all the
-// linear search by Z reads, then the floats of the entries. A cell costs 16 bytes and an entry 4
-// bytes plus its floats. A growth allocates the new block first, moves the entries over and frees
-// the old one: a failed allocation leaves the cell and its entries as they were.
+// tally), so a cell is one block holding its entries side by side: the Z indices together, which is
+// all the linear search by Z reads, and the entries' floats. With few floats per entry (the energy
+// tally) they follow the Z indices in the block: a cell costs 16 bytes and an entry 8. With many
+// (the X-ray tallies: 64 windows in each array by default) the block holds a pointer per entry
+// into a pool of fixed slots instead, so that a growth moves 12 bytes per entry rather than
+// hundreds and a cell's spare capacity costs 12 bytes per slot; the pool grows by chunks and never
+// moves a value. A growth allocates the new block first, moves the entries over and frees the old
+// one: a failed allocation leaves the cell and its entries as they were.
 //
 // Threads: the simulation worker adds entries while the GUI thread reads the number of stored
 // voxels for its status view, so that number is an atomic, written by the worker alone.
@@ -24,8 +28,9 @@
 #include "geometry/stcVec.h"
 
 // GrowthRule::grownCapacity(length, nz, step) gives the capacity of a full cell of `length` entries
-// after a growth; the store holds it to at least one more entry and at most nz.
-template <class GrowthRule>
+// after a growth; the store holds it to at least one more entry and at most nz. kPooledValues puts
+// the entries' floats in the pool rather than in the cells' blocks.
+template <class GrowthRule, bool kPooledValues>
 class qelVoxelCellStore {
   public:
     qelVoxelCellStore() = default;
@@ -41,6 +46,7 @@ class qelVoxelCellStore {
             delete[] cells_;
         }
         cells_ = nullptr;
+        pool_.clear();
         nx_ = ny_ = nz_ = 0;
         valuesPerEntry_ = 0;
         growthStep_ = 0.0f;
@@ -61,9 +67,8 @@ class qelVoxelCellStore {
         growthStep_ = growthStep;
         if (nx_ == 0 || ny_ == 0 || nz_ == 0) return true;
         const std::size_t maxSize = std::numeric_limits<std::size_t>::max();
-        const std::size_t entryBytes = sizeof(std::int32_t) + sizeof(float) * std::size_t(valuesPerEntry_);
         if (std::size_t(nx_) > maxSize / sizeof(Cell) / std::size_t(ny_) ||
-            std::size_t(nz_) > maxSize / entryBytes) {
+            std::size_t(nz_) > maxSize / entryBytes()) {
             return false;
         }
         cells_ = new (std::nothrow) Cell[cellCount()]();
@@ -95,10 +100,10 @@ class qelVoxelCellStore {
         return zIndices(cells_[cellIndex(ix, iy)])[k];
     }
     float* getValues(std::int32_t ix, std::int32_t iy, std::int32_t k) {
-        return values(cells_[cellIndex(ix, iy)]) + std::size_t(k) * valuesPerEntry_;
+        return entryValues(cells_[cellIndex(ix, iy)], k);
     }
     const float* getValues(std::int32_t ix, std::int32_t iy, std::int32_t k) const {
-        return values(cells_[cellIndex(ix, iy)]) + std::size_t(k) * valuesPerEntry_;
+        return entryValues(cells_[cellIndex(ix, iy)], k);
     }
 
     // The floats of the entry of voxel (ix, iy, iz): the first entry of the cell with that Z index,
@@ -111,12 +116,19 @@ class qelVoxelCellStore {
         Cell& cell = cells_[cellIndex(ix, iy)];
         const std::int32_t* z = zIndices(cell);
         for (std::int32_t k = 0; k < cell.length; ++k) {
-            if (z[k] == iz) return values(cell) + std::size_t(k) * valuesPerEntry_;
+            if (z[k] == iz) return entryValues(cell, k);
         }
         if (cell.length >= cell.capacity && !grow(cell)) return nullptr;
         const std::int32_t k = cell.length;
+        float* entry;
+        if constexpr (kPooledValues) {
+            entry = pool_.allocate(valuesPerEntry_);
+            if (entry == nullptr) return nullptr;
+            pointers(cell)[k] = entry;
+        } else {
+            entry = entryValues(cell, k);
+        }
         zIndices(cell)[k] = iz;
-        float* entry = values(cell) + std::size_t(k) * valuesPerEntry_;
         std::fill_n(entry, valuesPerEntry_, 0.0f);
         cell.length = k + 1;
         stored_.store(stored_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -138,9 +150,7 @@ class qelVoxelCellStore {
             for (std::int32_t iy = 0; iy < ny_; ++iy) {
                 const Cell& cell = cells_[cellIndex(ix, iy)];
                 const std::int32_t* z = zIndices(cell);
-                float* v = values(cell);
-                for (std::int32_t k = 0; k < cell.length; ++k)
-                    f(ix, iy, z[k], v + std::size_t(k) * valuesPerEntry_);
+                for (std::int32_t k = 0; k < cell.length; ++k) f(ix, iy, z[k], entryValues(cell, k));
             }
         }
     }
@@ -190,11 +200,75 @@ class qelVoxelCellStore {
     }
 
   private:
+    // Inline: capacity Z indices, then capacity x valuesPerEntry floats. Pooled: capacity pointers
+    // to the entries' floats, then capacity Z indices (pointers first, for their alignment).
     struct Cell {
-        void* block;  // capacity Z indices, then capacity x valuesPerEntry floats
+        void* block;
         std::int32_t length;
         std::int32_t capacity;
     };
+
+    // Fixed slots of valuesPerEntry floats in chunks that never move; chunks double from 64 slots up
+    // to 4096, so a tally that receives little costs little.
+    class Pool {
+      public:
+        Pool() = default;
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+        ~Pool() { clear(); }
+
+        void clear() {
+            for (std::int32_t c = 0; c < chunkCount_; ++c) std::free(chunks_[c]);
+            std::free(chunks_);
+            chunks_ = nullptr;
+            chunkCount_ = chunkTableSize_ = 0;
+            next_ = nullptr;
+            remaining_ = 0;
+            nextChunkSlots_ = kFirstChunkSlots;
+        }
+        // A fresh slot, or null when no memory is left.
+        float* allocate(std::int32_t valuesPerEntry) {
+            const std::size_t stride = std::size_t(std::max<std::int32_t>(valuesPerEntry, 1));
+            if (remaining_ == 0 && !addChunk(stride)) return nullptr;
+            float* slot = next_;
+            next_ += stride;
+            --remaining_;
+            return slot;
+        }
+
+      private:
+        static constexpr std::size_t kFirstChunkSlots = 64;
+        static constexpr std::size_t kLargestChunkSlots = 4096;
+
+        bool addChunk(std::size_t stride) {
+            if (chunkCount_ == chunkTableSize_) {
+                const std::int32_t size = std::max<std::int32_t>(8, chunkTableSize_ * 2);
+                void* table = std::realloc(chunks_, std::size_t(size) * sizeof(float*));
+                if (table == nullptr) return false;
+                chunks_ = static_cast<float**>(table);
+                chunkTableSize_ = size;
+            }
+            if (stride > std::numeric_limits<std::size_t>::max() / sizeof(float) / nextChunkSlots_)
+                return false;
+            float* chunk = static_cast<float*>(std::malloc(nextChunkSlots_ * stride * sizeof(float)));
+            if (chunk == nullptr) return false;
+            chunks_[chunkCount_++] = chunk;
+            next_ = chunk;
+            remaining_ = nextChunkSlots_;
+            nextChunkSlots_ = std::min(nextChunkSlots_ * 2, kLargestChunkSlots);
+            return true;
+        }
+
+        float** chunks_ = nullptr;
+        std::int32_t chunkCount_ = 0;
+        std::int32_t chunkTableSize_ = 0;
+        float* next_ = nullptr;
+        std::size_t remaining_ = 0;
+        std::size_t nextChunkSlots_ = kFirstChunkSlots;
+    };
+
+    static constexpr std::size_t kSlotBytes =
+        kPooledValues ? sizeof(float*) + sizeof(std::int32_t) : sizeof(std::int32_t);
 
     std::size_t cellCount() const { return std::size_t(nx_) * std::size_t(ny_); }
     std::size_t cellIndex(std::int32_t ix, std::int32_t iy) const { return std::size_t(ix) * ny_ + iy; }
@@ -202,10 +276,25 @@ class qelVoxelCellStore {
         if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_) return nullptr;
         return &cells_[cellIndex(ix, iy)];
     }
-    static std::int32_t* zIndices(const Cell& cell) { return static_cast<std::int32_t*>(cell.block); }
-    float* values(const Cell& cell) const {
-        return reinterpret_cast<float*>(static_cast<unsigned char*>(cell.block) +
-                                        std::size_t(cell.capacity) * sizeof(std::int32_t));
+    static float** pointers(const Cell& cell) { return static_cast<float**>(cell.block); }
+    static std::int32_t* zIndices(const Cell& cell) {
+        if constexpr (kPooledValues) {
+            return reinterpret_cast<std::int32_t*>(pointers(cell) + cell.capacity);
+        } else {
+            return static_cast<std::int32_t*>(cell.block);
+        }
+    }
+    float* entryValues(const Cell& cell, std::int32_t k) const {
+        if constexpr (kPooledValues) {
+            return pointers(cell)[k];
+        } else {
+            return reinterpret_cast<float*>(zIndices(cell) + cell.capacity) +
+                   std::size_t(k) * valuesPerEntry_;
+        }
+    }
+    // Bytes of a cell block per entry of capacity.
+    std::size_t entryBytes() const {
+        return kPooledValues ? kSlotBytes : kSlotBytes + sizeof(float) * std::size_t(valuesPerEntry_);
     }
 
     bool grow(Cell& cell) {
@@ -213,14 +302,17 @@ class qelVoxelCellStore {
         std::int32_t capacity = GrowthRule::grownCapacity(length, nz_, growthStep_);
         capacity = std::min(std::max(capacity, length + 1), nz_);
         if (capacity <= cell.capacity) return false;
-        const std::size_t bytes =
-            std::size_t(capacity) * (sizeof(std::int32_t) + sizeof(float) * valuesPerEntry_);
-        void* block = std::malloc(bytes);
+        void* block = std::malloc(std::size_t(capacity) * entryBytes());
         if (block == nullptr) return false;
         Cell grown{block, length, capacity};
         if (length > 0) {
             std::memcpy(zIndices(grown), zIndices(cell), std::size_t(length) * sizeof(std::int32_t));
-            std::memcpy(values(grown), values(cell), std::size_t(length) * valuesPerEntry_ * sizeof(float));
+            if constexpr (kPooledValues) {
+                std::memcpy(pointers(grown), pointers(cell), std::size_t(length) * sizeof(float*));
+            } else {
+                std::memcpy(entryValues(grown, 0), entryValues(cell, 0),
+                            std::size_t(length) * valuesPerEntry_ * sizeof(float));
+            }
         }
         std::free(cell.block);
         cell = grown;
@@ -229,6 +321,7 @@ class qelVoxelCellStore {
     }
 
     Cell* cells_ = nullptr;
+    Pool pool_;
     std::int32_t nx_ = 0;
     std::int32_t ny_ = 0;
     std::int32_t nz_ = 0;

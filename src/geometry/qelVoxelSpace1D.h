@@ -78,7 +78,7 @@ class qelVoxelSpace1D : public stcVoxelSpace {
         }
     };
 
-    qelVoxelCellStore<GrowthRule> cells_;
+    qelVoxelCellStore<GrowthRule, false> cells_;
     double maximumValue_ = 0.0;
     double minimumValue_ = 0.0;
     double minimumNonZeroValue_ = 0.0;

@@ -124,7 +124,7 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
                              stcMtx& map, std::int32_t& count) const;
     void computeProfileRanges(bool emitted, Range (&ranges)[3]) const;
 
-    qelVoxelCellStore<GrowthRule> cells_;
+    qelVoxelCellStore<GrowthRule, true> cells_;
     std::int32_t generatedLength_ = 0;
     std::int32_t emittedLength_ = 0;
     Range generated_;
