@@ -1,8 +1,8 @@
 #pragma once
 // One occupied voxel of an X-ray tally (qelVoxelSpace1DPtr): its Z index and its two arrays of
-// single-precision values, the generated and the emitted ones. The tally keeps the arrays of a
-// cell's entries side by side in the cell's block; this record is a handle on them, valid until
-// the next entry is added to the same cell (a growth moves the block).
+// single-precision values, the generated and the emitted ones, side by side in one slot of the
+// tally's pool. This record is a handle on that slot: slots never move, so it stays valid while
+// entries are added, until the tally is set up again or cleared.
 #include <algorithm>
 #include <cstdint>
 
