@@ -47,8 +47,13 @@ bool Options::fileExists(const std::filesystem::path& path) {
 }
 
 bool Options::openForReading(std::ifstream& file, const std::filesystem::path& path) {
-    file.open(path, std::ios::in | std::ios::binary);
-    if (file.is_open()) return true;
+    // Some systems open a folder as a stream that then reads as an empty file; an empty file name
+    // joined to a folder must fail here instead of "reading" successfully.
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        file.open(path, std::ios::in | std::ios::binary);
+        if (file.is_open()) return true;
+    }
     LOG_ERROR("Options::openForReading") << "Cannot open file for reading: " << path;
     return false;
 }

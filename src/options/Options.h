@@ -52,7 +52,7 @@ class Options {
     // Shared steps of the concrete readers and writers.
 
     // Opens `file` for reading in binary mode; logs "Cannot open file for reading: " with the quoted
-    // path and returns false when it cannot.
+    // path and returns false when it cannot or when the path names a folder.
     static bool openForReading(std::ifstream& file, const std::filesystem::path& path);
 
     // Opens `file` for writing in binary mode, replacing an existing file; logs "Cannot open file for

@@ -192,3 +192,12 @@ TEST(Options, FileExists) {
     EXPECT_FALSE(Options::fileExists(folder / "b.txt"));
     EXPECT_FALSE(Options::fileExists(folder / "b" / "c.txt"));
 }
+
+TEST(Options, AFolderDoesNotOpenAsAnEmptyFile) {
+    TestFolder folder;
+    OneKeyOptions options;
+    LogCapture log;
+    options.readWithFileVersion(folder.path());
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_TRUE(log.contains("Cannot open file for reading: "));
+}

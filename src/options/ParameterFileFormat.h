@@ -1,0 +1,60 @@
+#pragma once
+// Steps shared by the current-format parameter-file classes: writing the comment header, the line
+// loop of every reader, and the rejection of values that convert but that the program cannot use (a count
+// that later divides or sizes a table, an angle whose cosine is divided by).
+//
+// A reader hands each line to its own handler; the handler converts with readValue and applies the
+// value to its working object. A value that does not convert, or one the handler rejects, ends the
+// read at that line: the reader then leaves its success flag false and does not hand the working
+// object over, so the target keeps its previous values.
+#include <boost/lexical_cast.hpp>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DebugLog.h"
+#include "options/OptionsHelpers.h"
+
+// Writes each header line followed by a line feed.
+void writeHeaderLines(std::ostream& out, const std::vector<std::string>& lines);
+
+// Raised by a line handler for a value outside the range its key allows, after the error record
+// that names the key and the value has been written.
+class InvalidParameterValue : public std::runtime_error {
+  public:
+    explicit InvalidParameterValue(const std::string& key) : std::runtime_error("Invalid value of " + key) {}
+};
+
+// A line of a garbled file can be of any length; log records show at most its first 200 characters.
+std::string shortenForLog(const std::string& text);
+
+// The value text of a "key=value" line (trimmed text after the first "=", up to a second one), or
+// the whole line trimmed when it has no "=".
+std::string valueTextOf(const std::string& line);
+
+// Writes the error record "Value out of range for <key>: <value text of line>" from `where`, then
+// raises InvalidParameterValue.
+[[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line);
+
+// Hands every trimmed, non-empty line of `in` to `onLine`, in file order. Returns true when all lines
+// were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the line;
+// an InvalidParameterValue was logged by its raiser; either ends the loop with false.
+template <typename OnLine>
+bool readParameterLines(std::istream& in, const char* where, OnLine&& onLine) {
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string trimmed = trimKeyValueText(line);
+        if (trimmed.empty()) continue;
+        try {
+            onLine(trimmed);
+        } catch (const boost::bad_lexical_cast&) {
+            LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(trimmed);
+            return false;
+        } catch (const InvalidParameterValue&) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+#include "options/ResultsParameters.h"
+
+#include <fstream>
+
+#include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
+
+namespace {
+
+const char* const kCharacteristicKey = "ComputeXrayCharacteristic";
+const char* const kBremsstrahlungKey = "ComputeXrayBremsstrahlung";
+const char* const kPhirhozKey = "ComputeXrayPhirhoz";
+const char* const kSimulatedSpectrumKey = "ComputeXraySimulatedSpectrum";
+
+void readFlag(const std::string& line, const char* key, bool& flag) {
+    if (hasKey(line, key)) flag = readValue<bool>(line, key);
+}
+
+void writeFlag(std::ostream& out, const char* key, bool flag) {
+    writeValue(out, key, flag ? 1 : 0);
+}
+
+}  // namespace
+
+ResultsParameters::ResultsParameters(const Version& version) : Options(version) {}
+
+void ResultsParameters::readWithFileVersion(const std::filesystem::path& path) {
+    std::ifstream file;
+    if (!openForReading(file, path)) return;
+    // The switches are set as their lines come: a failure part-way keeps those already read.
+    const bool complete =
+        readParameterLines(file, "ResultsParameters::readWithFileVersion", [this](const std::string& line) {
+            readFlag(line, kCharacteristicKey, computeXrayCharacteristic_);
+            readFlag(line, kBremsstrahlungKey, computeXrayBremsstrahlung_);
+            readFlag(line, kPhirhozKey, computeXrayPhirhoz_);
+            readFlag(line, kSimulatedSpectrumKey, computeXraySimulatedSpectrum_);
+        });
+    file.close();
+    fileOk_ = complete;
+}
+
+void ResultsParameters::readBeforeFileVersion(const std::filesystem::path&) {}
+
+void ResultsParameters::writeWithFileVersion(const std::filesystem::path& path) {
+    fileOk_ = false;
+    std::ofstream file;
+    if (!openForWriting(file, path)) return;
+    writeHeader(file);
+    writeFileVersion(file);
+    if (version_ >= fileVersion_1_4_0) {
+        writeFlag(file, kCharacteristicKey, computeXrayCharacteristic_);
+        writeFlag(file, kBremsstrahlungKey, computeXrayBremsstrahlung_);
+        writeFlag(file, kPhirhozKey, computeXrayPhirhoz_);
+    }
+    if (version_ >= fileVersion_1_4_3) writeFlag(file, kSimulatedSpectrumKey, computeXraySimulatedSpectrum_);
+    fileOk_ = finishWriting(file, path);
+}
+
+void ResultsParameters::writeBeforeFileVersion(const std::filesystem::path&) {}
+
+void ResultsParameters::copyComputeFlags(const ResultsParameters& other) {
+    computeXrayCharacteristic_ = other.computeXrayCharacteristic_;
+    computeXrayBremsstrahlung_ = other.computeXrayBremsstrahlung_;
+    computeXrayPhirhoz_ = other.computeXrayPhirhoz_;
+    computeXraySimulatedSpectrum_ = other.computeXraySimulatedSpectrum_;
+}
+
+std::vector<std::string> ResultsParameters::createHeaderLines() {
+    const std::string stars(80, '*');
+    return {stars, "***                           Results Parameters", "***", "***", stars};
+}
+
+void ResultsParameters::writeHeader(std::ostream& out) {
+    writeHeaderLines(out, createHeaderLines());
+}

@@ -1,0 +1,287 @@
+#include "options/SimulationParametersOptions.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "DebugLog.h"
+#include "options/OldFormatText.h"
+#include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
+
+namespace {
+
+const char* const kBaseFileNameKey = "BaseFileName";
+const char* const kElectronNbrKey = "ElectronNbr";
+const char* const kBeamShotNoiseKey = "BeamShotNoise";
+const char* const kPhotonNbrKey = "PhotonNbr";
+const char* const kSimulatedNumberPhotonsKey = "SimulatedNumberPhotons";
+const char* const kWindowNbrKey = "WindowNbr";
+const char* const kFilmNbrXKey = "FilmNbrX";
+const char* const kFilmNbrYKey = "FilmNbrY";
+const char* const kFilmNbrZKey = "FilmNbrZ";
+const char* const kEnergyChannelWidthKey = "EnergyChannelWidth";
+const char* const kSpectraInterpolationKey = "SpectraInterpolation";
+const char* const kElasticScalingKey = "ElasticCrossSectionScalingFactor";
+const char* const kEnergyLossScalingKey = "EnergyLossScalingFactor";
+const char* const kRandomNumberSeedKey = "RandomNumberSeed";
+const char* const kSpectraChannelKey = "SpectraChannel";  // old format only
+
+// Windows and layers size the result maps, whose memory grows with their product.
+const std::int32_t kMaximumCount = 100000;
+
+const char* const kReadWhere = "SimulationParametersOptions::readWithFileVersion";
+const char* const kReadOldWhere = "SimulationParametersOptions::readOldFile";
+
+// The checks of the values that later divide or size tables; `line` names the value in the record.
+void checkElectronNumber(std::uint32_t value, const char* where, const std::string& line) {
+    if (value < 1) rejectParameterValue(where, kElectronNbrKey, line);
+}
+
+void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line) {
+    if (value < 1 || value > kMaximumCount) rejectParameterValue(where, key, line);
+}
+
+// The integer keys that count windows or layers, with the field each one sets.
+struct CountKey {
+    const char* key;
+    std::int32_t SimulationParameters::*field;
+};
+const CountKey kCountKeys[] = {
+    {kWindowNbrKey, &SimulationParameters::numberEnergyWindows},
+    {kFilmNbrXKey, &SimulationParameters::numberLayersX},
+    {kFilmNbrYKey, &SimulationParameters::numberLayersY},
+    {kFilmNbrZKey, &SimulationParameters::numberLayersZ},
+};
+
+void readLine(const std::string& line, SimulationParameters& p) {
+    if (hasKey(line, kBaseFileNameKey)) p.storeBaseFilename(readValue<std::string>(line, kBaseFileNameKey));
+    if (hasKey(line, kElectronNbrKey)) {
+        const unsigned value = readValue<unsigned>(line, kElectronNbrKey);
+        checkElectronNumber(value, kReadWhere, line);
+        p.numberElectrons = value;
+    }
+    if (hasKey(line, kBeamShotNoiseKey)) p.setBeamShotNoise(readValue<int>(line, kBeamShotNoiseKey) != 0);
+    if (hasKey(line, kPhotonNbrKey)) p.numberPhotons = readValue<unsigned>(line, kPhotonNbrKey);
+    if (hasKey(line, kSimulatedNumberPhotonsKey)) {
+        p.setSimulatedNumberPhotons(readValue<int>(line, kSimulatedNumberPhotonsKey) != 0);
+    }
+    for (const CountKey& count : kCountKeys) {
+        if (!hasKey(line, count.key)) continue;
+        const int value = readValue<int>(line, count.key);
+        checkCount(value, count.key, kReadWhere, line);
+        p.*count.field = value;
+    }
+    if (hasKey(line, kEnergyChannelWidthKey)) {
+        const double width_eV = readValue<double>(line, kEnergyChannelWidthKey);
+        if (!(width_eV > 0.0) || !std::isfinite(width_eV)) {
+            rejectParameterValue(kReadWhere, kEnergyChannelWidthKey, line);
+        }
+        p.setEnergyChannelWidth_eV(width_eV);
+    }
+    if (hasKey(line, kSpectraInterpolationKey)) {
+        p.spectraInterpolationType = readValue<int>(line, kSpectraInterpolationKey);
+    }
+    if (hasKey(line, kElasticScalingKey)) {
+        p.setElasticCrossSectionScalingFactor(readValue<double>(line, kElasticScalingKey));
+    }
+    if (hasKey(line, kEnergyLossScalingKey)) {
+        p.setEnergyLossScalingFactor(readValue<double>(line, kEnergyLossScalingKey));
+    }
+    if (hasKey(line, kRandomNumberSeedKey)) p.setRandomNumberSeed(readValue<int>(line, kRandomNumberSeedKey));
+}
+
+// One line of the old format, already split at its "="; false when the key is not one of the nine
+// or the value does not scan.
+bool readOldLine(const std::string& key, OldFormatReader& value, const std::string& line,
+                 SimulationParameters& p) {
+    if (!value.matchText("=")) return false;
+    if (key == kBaseFileNameKey) {
+        std::string name;
+        if (!value.readWord(name, OldFormatReader::kLineLength)) return false;
+        p.storeBaseFilename(name);
+        return true;
+    }
+    if (key == kElectronNbrKey || key == kPhotonNbrKey) {
+        unsigned number = 0;
+        if (!value.readUnsigned(number)) return false;
+        if (key == kElectronNbrKey) {
+            checkElectronNumber(number, kReadOldWhere, line);
+            p.numberElectrons = number;
+        } else {
+            p.numberPhotons = number;
+        }
+        return true;
+    }
+    int number = 0;
+    for (const CountKey& count : kCountKeys) {
+        if (key != count.key) continue;
+        if (!value.readInt(number)) return false;
+        checkCount(number, count.key, kReadOldWhere, line);
+        p.*count.field = number;
+        return true;
+    }
+    if (key == kSpectraChannelKey) {
+        if (!value.readInt(number)) return false;
+        if (number < 1) rejectParameterValue(kReadOldWhere, kSpectraChannelKey, line);
+        p.setNumberChannels(number);
+        p.computeEnergyChannelWidth();
+        return true;
+    }
+    if (key == kSpectraInterpolationKey) {
+        if (!value.readInt(number)) return false;
+        p.spectraInterpolationType = number;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SimulationParametersOptions::SimulationParametersOptions(const Version& version) : Options(version) {}
+
+void SimulationParametersOptions::readWithFileVersion(const std::filesystem::path& path) {
+    std::ifstream file;
+    if (!openForReading(file, path)) return;
+    SimulationParameters fresh;
+    const bool complete =
+        readParameterLines(file, kReadWhere, [&fresh](const std::string& line) { readLine(line, fresh); });
+    file.close();
+    if (!complete) return;
+    if (parameters_ == nullptr) {
+        LOG_ERROR(kReadWhere) << "No simulation parameters to read into: " << path;
+        return;
+    }
+    parameters_->copyParameters(fresh);
+    fileOk_ = true;
+}
+
+void SimulationParametersOptions::readBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = readOldFile(path);
+}
+
+bool SimulationParametersOptions::readOldFile(const std::filesystem::path& path) {
+    if (path.empty() || parameters_ == nullptr) return false;
+    SimulationParameters fresh;
+    const bool complete =
+        readOldKeyLines(path, kReadOldWhere,
+                        [&fresh](const std::string& key, OldFormatReader& value, const std::string& line) {
+                            return readOldLine(key, value, line, fresh);
+                        });
+    if (!complete) return false;
+    parameters_->copyParameters(fresh);
+    return true;
+}
+
+void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::path& path) {
+    fileOk_ = false;
+    if (parameters_ == nullptr) {
+        LOG_ERROR("SimulationParametersOptions::writeWithFileVersion")
+            << "No simulation parameters to write: " << path.string();
+        return;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return;
+    const SimulationParameters& p = *parameters_;
+    const bool hasFlags = version_ >= fileVersion_1_7_0;
+    writeHeader(file);
+    writeFileVersion(file);
+    writeValue(file, kBaseFileNameKey, p.getBaseFilename());
+    writeValue(file, kElectronNbrKey, p.numberElectrons);
+    if (hasFlags) writeValue(file, kBeamShotNoiseKey, p.isBeamShotNoise() ? 1 : 0);
+    writeValue(file, kPhotonNbrKey, p.numberPhotons);
+    if (hasFlags) writeValue(file, kSimulatedNumberPhotonsKey, p.isSimulatedNumberPhotons() ? 1 : 0);
+    for (const CountKey& count : kCountKeys) writeValue(file, count.key, p.*count.field);
+    writeValue(file, kEnergyChannelWidthKey, p.getEnergyChannelWidth_eV());
+    writeValue(file, kSpectraInterpolationKey, p.spectraInterpolationType);
+    if (version_ >= fileVersion_1_4_4) {
+        writeValue(file, kElasticScalingKey, p.getElasticCrossSectionScalingFactor(), 5);
+        writeValue(file, kEnergyLossScalingKey, p.getEnergyLossScalingFactor(), 5);
+    }
+    if (version_ >= fileVersion_1_4_6) writeValue(file, kRandomNumberSeedKey, p.getRandomNumberSeed());
+    fileOk_ = finishWriting(file, path);
+}
+
+void SimulationParametersOptions::writeBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = writeOldFile(path);
+}
+
+bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path) {
+    if (parameters_ == nullptr) {
+        LOG_ERROR("SimulationParametersOptions::writeOldFile")
+            << "No simulation parameters to write: " << path.string();
+        return false;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return false;
+    const SimulationParameters& p = *parameters_;
+    writeOldHeader(file);
+    file << formatOldText("%s=%s\n", kBaseFileNameKey, p.getBaseFilename().c_str());
+    file << formatOldText("%s=%u\n", kElectronNbrKey, static_cast<unsigned>(p.numberElectrons));
+    file << formatOldText("%s=%u\n", kPhotonNbrKey, static_cast<unsigned>(p.numberPhotons));
+    for (const CountKey& count : kCountKeys) {
+        file << formatOldText("%s=%d\n", count.key, static_cast<int>(p.*count.field));
+    }
+    file << formatOldText("%s=%d\n", kSpectraChannelKey, static_cast<int>(p.getNumberChannels()));
+    file << formatOldText("%s=%d\n", kSpectraInterpolationKey, static_cast<int>(p.spectraInterpolationType));
+    return finishWriting(file, path);
+}
+
+std::vector<std::string> SimulationParametersOptions::createHeaderLines() const {
+    const std::string stars(80, '*');
+    const bool hasFlags = version_ >= fileVersion_1_7_0;
+    std::vector<std::string> lines = {
+        stars,
+        "***                           SIMULATION PARAMETERS",
+        "***",
+        "***    BaseFileName         = All output files will be named using this term",
+        "***    ElectronNbr          = Total number of electrons to simulate",
+    };
+    if (hasFlags) lines.push_back("***    BeamShotNoise        = Use beam shot noise in the simulation");
+    lines.push_back("***    PhotonNbr            = Total number of photons to simulate in EDS");
+    if (hasFlags) {
+        lines.push_back(
+            "***    SimulatedNumberPhotons = use the simulated number of photons for each region when "
+            "calculating the simulated spectrum");
+    }
+    lines.push_back("***    WindowNbr            = Number of energy windows in Spectrum computations");
+    lines.push_back("***    FilmNbrX             = Number of X layers in Spectrum computations");
+    lines.push_back("***    FilmNbrY             = Number of Y layers in Spectrum computations");
+    lines.push_back("***    FilmNbrZ             = Number of Z layers in Spectrum computations");
+    lines.push_back("***    EnergyChannelWidth in eV");
+    lines.push_back("***    SpectraInterpolation = Interpolation type for spectra");
+    if (version_ >= fileVersion_1_4_4) {
+        lines.push_back("***    ElasticCrossSectionScalingFactor");
+        lines.push_back("***    EnergyLossScalingFactor");
+    }
+    lines.push_back("***");
+    lines.push_back(stars);
+    return lines;
+}
+
+void SimulationParametersOptions::writeHeader(std::ostream& out) const {
+    writeHeaderLines(out, createHeaderLines());
+}
+
+std::vector<std::string> SimulationParametersOptions::createOldHeaderLines() {
+    const std::string stars(80, '*');
+    return {
+        stars,
+        "***                           SIMULATION PARAMETERS",
+        "***",
+        "***    BaseFileName         = All output files will be named using this term",
+        "***    ElectronNbr          = Total number of electrons to simulate",
+        "***    PhotonNbr            = Total number of photons to simulate in EDS",
+        "***    WindowNbr            = Number of energy windows in Spectrum computations",
+        "***    FilmNbrX             = Number of X layers in Spectrum computations",
+        "***    FilmNbrY             = Number of Y layers in Spectrum computations",
+        "***    FilmNbrZ             = Number of Z layers in Spectrum computations",
+        "***    SpectraChannel       = Number of channels in spectraa",
+        "***    SpectraInterpolation = Interpolation type for spectras",
+        "***",
+        stars,
+    };
+}
+
+void SimulationParametersOptions::writeOldHeader(std::ostream& out) {
+    writeHeaderLines(out, createOldHeaderLines());
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "options/SimulationOptions.h"
+
+namespace {
+
+void setNames(SimulationOptions& options, const std::string& stem) {
+    options.setSpecimenFilename(stem + ".sam");
+    options.setModelFilename(stem + ".mdl");
+    options.setMicroscopeFilename(stem + ".mic");
+    options.setParametersFilename(stem + ".par");
+    options.setMapFilename(stem + ".mpp");
+    options.setResultsFilename(stem + ".rp");
+}
+
+void expectNames(const SimulationOptions& options, const std::string& specimen, const std::string& model,
+                 const std::string& microscope, const std::string& parameters, const std::string& map,
+                 const std::string& results) {
+    EXPECT_EQ(options.getSpecimenFilename(), specimen);
+    EXPECT_EQ(options.getModelFilename(), model);
+    EXPECT_EQ(options.getMicroscopeFilename(), microscope);
+    EXPECT_EQ(options.getParametersFilename(), parameters);
+    EXPECT_EQ(options.getMapFilename(), map);
+    EXPECT_EQ(options.getResultsFilename(), results);
+}
+
+}  // namespace
+
+TEST(SimulationOptions, BulkCopperFileReadsBackAndWritesBackIdentical) {
+    TestFolder folder;
+    SimulationOptions written(currentProgramVersion);
+    setNames(written, "bulk_cu_20kev");
+    written.write(folder / "bulk_cu_20kev.sim");
+    ASSERT_TRUE(written.isFileOk());
+    const std::string text = readTextFile(folder / "bulk_cu_20kev.sim");
+    EXPECT_EQ(text,
+              "Version=1.7.1\nspecimen=bulk_cu_20kev.sam\nmodel=bulk_cu_20kev.mdl\n"
+              "microscope=bulk_cu_20kev.mic\nparameters=bulk_cu_20kev.par\nmap=bulk_cu_20kev.mpp\n"
+              "results=bulk_cu_20kev.rp\n");
+
+    SimulationOptions read(currentProgramVersion);
+    read.read(folder / "bulk_cu_20kev.sim");
+    ASSERT_TRUE(read.isFileOk());
+    expectNames(read, "bulk_cu_20kev.sam", "bulk_cu_20kev.mdl", "bulk_cu_20kev.mic", "bulk_cu_20kev.par",
+                "bulk_cu_20kev.mpp", "bulk_cu_20kev.rp");
+    read.write(folder / "again.sim");
+    EXPECT_EQ(readTextFile(folder / "again.sim"), text);
+}
+
+TEST(SimulationOptions, WritersFollowTheVersion) {
+    struct Case {
+        const Version* version;
+        const char* text;
+    } const cases[] = {
+        {&fileVersion_1_4_0,
+         "Version=1.4.0\nspecimen=a.sam\nmodel=a.mdl\nmicroscope=a.mic\nparameters=a.par\n"
+         "map=a.mpp\nresults=a.rp\n"},
+        {&fileVersion_1_3_0,
+         "Version=1.3.0\nspecimen=a.sam\nmodel=a.mdl\nmicroscope=a.mic\nparameters=a.par\nmap=a.mpp\n"},
+        {&fileVersion_1_1_1, "specimen=a.sam\nmodel=a.mdl\nmicroscope=a.mic\nparameters=a.par\nmap=a.mpp\n"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version->toString());
+        SimulationOptions options(*c.version);
+        setNames(options, "a");
+        options.write(folder / "a.sim");
+        EXPECT_TRUE(options.isFileOk());
+        EXPECT_EQ(readTextFile(folder / "a.sim"), c.text);
+    }
+}
+
+TEST(SimulationOptions, VersionedReaderTakesTheTextUpToASecondSeparatorAndKeepsMissingNames) {
+    TestFolder folder;
+    SimulationOptions options(currentProgramVersion);
+    setNames(options, "old");
+    writeTextFile(folder / "a.sim",
+                  "Version=1.7.1\r\n  specimen = a=b.sam \r\nmodel=\nunknown=x\nmap=m1\nmap=m2");
+    options.read(folder / "a.sim");
+    EXPECT_TRUE(options.isFileOk());
+    expectNames(options, "a", "", "old.mic", "old.par", "m2", "old.rp");
+}
+
+TEST(SimulationOptions, OldReaderScansFiveNamesAndNeedsThemAll) {
+    TestFolder folder;
+    const auto path = folder / "old.sim";
+    {
+        writeTextFile(path, "specimen=s.sam\nmodel=m.mdl\nmicroscope=c.mic\nparameters=p.par\nmap=x.mpp\n");
+        SimulationOptions options(currentProgramVersion);
+        options.setResultsFilename("kept.rp");
+        options.read(path);
+        EXPECT_TRUE(options.isFileOk());
+        EXPECT_EQ(options.getVersion().toString(), "1.1.1");
+        expectNames(options, "s.sam", "m.mdl", "c.mic", "p.par", "x.mpp", "kept.rp");
+    }
+    {
+        // A name ends at the first blank; the rest of the line then stops every later scan.
+        writeTextFile(path,
+                      "specimen=my run.sam\nmodel=m.mdl\nmicroscope=c.mic\nparameters=p.par\nmap=x.mpp\n");
+        SimulationOptions options(currentProgramVersion);
+        setNames(options, "old");
+        LogCapture log;
+        options.read(path);
+        EXPECT_FALSE(options.isFileOk());
+        expectNames(options, "my", "", "", "", "", "old.rp");
+        EXPECT_TRUE(log.contains("Not every file name was found in the simulation file: "));
+    }
+}
+
+TEST(SimulationOptions, OldReaderBoundsAVeryLongName) {
+    TestFolder folder;
+    const auto path = folder / "long.sim";
+    const std::string longName(3 * FILENAME_MAX, 'n');
+    writeTextFile(path,
+                  "specimen=" + longName + "\nmodel=m.mdl\nmicroscope=c.mic\nparameters=p.par\nmap=x.mpp\n");
+    SimulationOptions options(currentProgramVersion);
+    LogCapture log;
+    options.read(path);
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_EQ(options.getSpecimenFilename().size(), static_cast<std::size_t>(FILENAME_MAX - 1));
+}
+
+TEST(SimulationOptions, MissingFileAndFolderFailToRead) {
+    TestFolder folder;
+    for (const auto& path : {folder / "missing.sim", folder.path()}) {
+        SCOPED_TRACE(path.string());
+        SimulationOptions options(currentProgramVersion);
+        setNames(options, "kept");
+        LogCapture log;
+        options.read(path);
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_TRUE(log.contains("Cannot open file for reading: "));
+        expectNames(options, "kept.sam", "kept.mdl", "kept.mic", "kept.par", "kept.mpp", "kept.rp");
+    }
+}
+
+TEST(SimulationOptions, FilepathsJoinTheFolderOfTheFileRead) {
+    TestFolder folder;
+    std::filesystem::create_directories(folder / "runs");
+    const auto path = folder / "runs" / "run1.sim";
+    writeTextFile(path,
+                  "Version=1.7.1\nspecimen=run1.sam\nmodel=run1.mdl\nmicroscope=run1.mic\n"
+                  "parameters=run1.par\nresults=\n");
+    SimulationOptions options(currentProgramVersion);
+    options.read(path);
+    const std::filesystem::path runs = folder / "runs";
+    EXPECT_EQ(options.getSpecimenFilepath(), (runs / "run1.sam").string());
+    EXPECT_EQ(options.getModelFilepath(), (runs / "run1.mdl").string());
+    EXPECT_EQ(options.getMicroscopeFilepath(), (runs / "run1.mic").string());
+    EXPECT_EQ(options.getParametersFilepath(), (runs / "run1.par").string());
+    // An empty name gives the folder itself, which is not a readable file.
+    EXPECT_EQ(options.getResultsFilepath(), (runs / "").string());
+    SimulationOptions relative(currentProgramVersion);
+    relative.setSpecimenFilename("a.sam");
+    EXPECT_EQ(relative.getSpecimenFilepath(), "a.sam");
+}
+
+TEST(SimulationOptions, WriteToAnUncreatableFileFails) {
+    TestFolder folder;
+    SimulationOptions options(currentProgramVersion);
+    LogCapture log;
+    options.write(folder / "no" / "such" / "folder.sim");
+    EXPECT_FALSE(options.isFileOk());
+    EXPECT_TRUE(log.contains("Cannot open file for writing: "));
+}

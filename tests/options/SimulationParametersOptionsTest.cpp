@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "options/SimulationParametersOptions.h"
+
+namespace {
+
+const std::string kStars(80, '*');
+
+// Every value a file carries, for comparing two parameter sets.
+void expectSameFileValues(const SimulationParameters& a, const SimulationParameters& b) {
+    EXPECT_EQ(a.getBaseFilename(), b.getBaseFilename());
+    EXPECT_EQ(a.numberElectrons, b.numberElectrons);
+    EXPECT_EQ(a.isBeamShotNoise(), b.isBeamShotNoise());
+    EXPECT_EQ(a.numberPhotons, b.numberPhotons);
+    EXPECT_EQ(a.isSimulatedNumberPhotons(), b.isSimulatedNumberPhotons());
+    EXPECT_EQ(a.numberEnergyWindows, b.numberEnergyWindows);
+    EXPECT_EQ(a.numberLayersX, b.numberLayersX);
+    EXPECT_EQ(a.numberLayersY, b.numberLayersY);
+    EXPECT_EQ(a.numberLayersZ, b.numberLayersZ);
+    EXPECT_EQ(a.getEnergyChannelWidth_eV(), b.getEnergyChannelWidth_eV());
+    EXPECT_EQ(a.getNumberChannels(), b.getNumberChannels());
+    EXPECT_EQ(a.spectraInterpolationType, b.spectraInterpolationType);
+    EXPECT_EQ(a.getElasticCrossSectionScalingFactor(), b.getElasticCrossSectionScalingFactor());
+    EXPECT_EQ(a.getEnergyLossScalingFactor(), b.getEnergyLossScalingFactor());
+    EXPECT_EQ(a.getRandomNumberSeed(), b.getRandomNumberSeed());
+}
+
+// Reads `content` as a ".par" file into `target` and returns whether the read succeeded.
+bool readParameters(const TestFolder& folder, const std::string& content, SimulationParameters& target) {
+    writeTextFile(folder / "run.par", content);
+    SimulationParametersOptions options(currentProgramVersion);
+    options.setSimulationParameters(&target);
+    options.read(folder / "run.par");
+    return options.isFileOk();
+}
+
+}  // namespace
+
+TEST(SimulationParametersOptions, BulkCopperFileReadsBackAndWritesBackIdentical) {
+    TestFolder folder;
+    SimulationParameters written;
+    written.setBaseFilename((folder / "results" / "bulk_cu_20kev").string());
+    written.numberElectrons = 3000000000u;
+    written.setBeamShotNoise(true);
+    written.numberPhotons = 50000;
+    written.numberEnergyWindows = 32;
+    written.numberLayersX = 64;
+    written.numberLayersY = 64;
+    written.numberLayersZ = 100;
+    written.setEnergyChannelWidth_eV(10.0);
+    written.spectraInterpolationType = 5;
+    written.setElasticCrossSectionScalingFactor(1.25);
+    written.setEnergyLossScalingFactor(0.9);
+    written.setRandomNumberSeed(-5);
+    SimulationParametersOptions writer(currentProgramVersion);
+    writer.setSimulationParameters(&written);
+    writer.write(folder / "bulk_cu_20kev.par");
+    ASSERT_TRUE(writer.isFileOk());
+    const std::string text = readTextFile(folder / "bulk_cu_20kev.par");
+    EXPECT_EQ(text,
+              kStars +
+                  "\n***                           SIMULATION PARAMETERS\n***\n"
+                  "***    BaseFileName         = All output files will be named using this term\n"
+                  "***    ElectronNbr          = Total number of electrons to simulate\n"
+                  "***    BeamShotNoise        = Use beam shot noise in the simulation\n"
+                  "***    PhotonNbr            = Total number of photons to simulate in EDS\n"
+                  "***    SimulatedNumberPhotons = use the simulated number of photons for each region when "
+                  "calculating the simulated spectrum\n"
+                  "***    WindowNbr            = Number of energy windows in Spectrum computations\n"
+                  "***    FilmNbrX             = Number of X layers in Spectrum computations\n"
+                  "***    FilmNbrY             = Number of Y layers in Spectrum computations\n"
+                  "***    FilmNbrZ             = Number of Z layers in Spectrum computations\n"
+                  "***    EnergyChannelWidth in eV\n"
+                  "***    SpectraInterpolation = Interpolation type for spectra\n"
+                  "***    ElasticCrossSectionScalingFactor\n"
+                  "***    EnergyLossScalingFactor\n***\n" +
+                  kStars + "\nVersion=1.7.1\nBaseFileName=" + written.getBaseFilename() +
+                  "\nElectronNbr=3000000000\nBeamShotNoise=1\nPhotonNbr=50000\nSimulatedNumberPhotons=0\n"
+                  "WindowNbr=32\nFilmNbrX=64\nFilmNbrY=64\nFilmNbrZ=100\nEnergyChannelWidth=10\n"
+                  "SpectraInterpolation=5\nElasticCrossSectionScalingFactor=1.25000\n"
+                  "EnergyLossScalingFactor=0.90000\nRandomNumberSeed=-5\n");
+
+    SimulationParameters read;
+    SimulationParametersOptions reader(currentProgramVersion);
+    reader.setSimulationParameters(&read);
+    reader.read(folder / "bulk_cu_20kev.par");
+    ASSERT_TRUE(reader.isFileOk());
+    expectSameFileValues(read, written);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "results"));
+    reader.write(folder / "again.par");
+    EXPECT_EQ(readTextFile(folder / "again.par"), text);
+}
+
+TEST(SimulationParametersOptions, WriterGatesFollowTheVersion) {
+    struct Case {
+        const Version* version;
+        int headerLines;
+        bool flags, factors, seed;
+    } const cases[] = {
+        {&fileVersion_1_7_0, 18, true, true, true},   {&fileVersion_1_6_7, 16, false, true, true},
+        {&fileVersion_1_4_6, 16, false, true, true},  {&fileVersion_1_4_5, 16, false, true, false},
+        {&fileVersion_1_4_4, 16, false, true, false}, {&fileVersion_1_4_3, 14, false, false, false},
+    };
+    TestFolder folder;
+    SimulationParameters p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version->toString());
+        SimulationParametersOptions options(*c.version);
+        options.setSimulationParameters(&p);
+        EXPECT_EQ(static_cast<int>(options.createHeaderLines().size()), c.headerLines);
+        options.write(folder / "run.par");
+        ASSERT_TRUE(options.isFileOk());
+        const std::string text = readTextFile(folder / "run.par");
+        EXPECT_EQ(text.find("\nBeamShotNoise=") != std::string::npos, c.flags);
+        EXPECT_EQ(text.find("\nSimulatedNumberPhotons=") != std::string::npos, c.flags);
+        EXPECT_EQ(text.find("\nElasticCrossSectionScalingFactor=") != std::string::npos, c.factors);
+        EXPECT_EQ(text.find("\nEnergyLossScalingFactor=") != std::string::npos, c.factors);
+        EXPECT_EQ(text.find("\nRandomNumberSeed=") != std::string::npos, c.seed);
+        EXPECT_NE(text.find("\nVersion=" + c.version->toString() + "\nBaseFileName=Quillon\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(SimulationParametersOptions, VersionedReadCases) {
+    TestFolder folder;
+    {
+        // A 1.4.3 file has no factors and no seed: the defaults apply, not the target's values.
+        SimulationParameters p;
+        p.setRandomNumberSeed(77);
+        p.setEnergyLossScalingFactor(3.0);
+        ASSERT_TRUE(readParameters(folder, "Version=1.4.3\nElectronNbr=200\nEnergyChannelWidth=10\n", p));
+        EXPECT_EQ(p.numberElectrons, 200u);
+        EXPECT_EQ(p.getRandomNumberSeed(), 0);
+        EXPECT_EQ(p.getEnergyLossScalingFactor(), 1.0);
+        EXPECT_EQ(p.getElasticCrossSectionScalingFactor(), 1.0);
+        EXPECT_EQ(p.getNumberChannels(), 2000);
+        EXPECT_EQ(p.getEnergyChannelWidth_eV(), 10.0);
+    }
+    {
+        SimulationParameters p;
+        ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=2\nSimulatedNumberPhotons=-1\n", p));
+        EXPECT_TRUE(p.isBeamShotNoise());
+        EXPECT_TRUE(p.isSimulatedNumberPhotons());
+        ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=0\nSimulatedNumberPhotons=0\n", p));
+        EXPECT_FALSE(p.isBeamShotNoise());
+        EXPECT_FALSE(p.isSimulatedNumberPhotons());
+    }
+    {
+        // A backslash and an extension: the folder is created beside the absolute base name.
+        SimulationParameters p;
+        const std::string name = folder.path().string() + "\\results\\run1.txt";
+        ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBaseFileName=" + name + "\n", p));
+        EXPECT_EQ(std::filesystem::path(p.getBaseFilename()), folder / "results" / "run1");
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "results"));
+        EXPECT_EQ(p.optionsFilename, p.getBaseFilename() + "_Options.txt");
+    }
+}
+
+TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged) {
+    struct Case {
+        const char* line;
+        const char* record;
+    } const cases[] = {
+        {"ElectronNbr=0", "Value out of range for ElectronNbr: 0"},
+        {"WindowNbr=0", "Value out of range for WindowNbr: 0"},
+        {"WindowNbr=100001", "Value out of range for WindowNbr: 100001"},
+        {"FilmNbrX=-3", "Value out of range for FilmNbrX: -3"},
+        {"FilmNbrY=0", "Value out of range for FilmNbrY: 0"},
+        {"FilmNbrZ=200000", "Value out of range for FilmNbrZ: 200000"},
+        {"EnergyChannelWidth=0", "Value out of range for EnergyChannelWidth: 0"},
+        {"EnergyChannelWidth=-5", "Value out of range for EnergyChannelWidth: -5"},
+        {"EnergyChannelWidth=nan", "Value out of range for EnergyChannelWidth: nan"},
+        {"EnergyChannelWidth=inf", "Value out of range for EnergyChannelWidth: inf"},
+        {"ElectronNbr=12a", "Cannot convert the value of the line: ElectronNbr=12a"},
+        {"ElectronNbr=", "Cannot convert the value of the line: ElectronNbr="},
+        {"PhotonNbr=4294967296", "Cannot convert the value of the line: PhotonNbr=4294967296"},
+        {"WindowNbr=64.0", "Cannot convert the value of the line: WindowNbr=64.0"},
+        {"EnergyLossScalingFactor=1e", "Cannot convert the value of the line: EnergyLossScalingFactor=1e"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SimulationParameters target;
+        target.numberElectrons = 7;
+        const SimulationParameters before = target;
+        LogCapture log;
+        EXPECT_FALSE(readParameters(
+            folder, std::string("Version=1.7.1\nBaseFileName=changed\nPhotonNbr=1\n") + c.line + "\n",
+            target));
+        EXPECT_TRUE(log.contains(c.record)) << log.text();
+        expectSameFileValues(target, before);
+    }
+}
+
+TEST(SimulationParametersOptions, ReadWithoutTargetFails) {
+    TestFolder folder;
+    writeTextFile(folder / "run.par", "Version=1.7.1\nElectronNbr=10\n");
+    SimulationParametersOptions options(currentProgramVersion);
+    LogCapture log;
+    options.read(folder / "run.par");
+    EXPECT_FALSE(options.isFileOk());
+}
+
+TEST(SimulationParametersOptions, OldFormatWritesAndReadsNineKeys) {
+    TestFolder folder;
+    SimulationParameters written;
+    written.setBaseFilename((folder / "old_run").string());
+    written.numberElectrons = 4000000000u;
+    written.setNumberChannels(1000);
+    written.numberLayersZ = 32;
+    SimulationParametersOptions writer(fileVersion_1_1_1);
+    writer.setSimulationParameters(&written);
+    writer.write(folder / "old.par");
+    ASSERT_TRUE(writer.isFileOk());
+    const std::string text = readTextFile(folder / "old.par");
+    EXPECT_NE(text.find("***    SpectraChannel       = Number of channels in spectraa\n"), std::string::npos);
+    EXPECT_NE(
+        text.find(kStars + "\nBaseFileName=" + written.getBaseFilename() +
+                  "\nElectronNbr=4000000000\nPhotonNbr=10000\nWindowNbr=64\nFilmNbrX=128\nFilmNbrY=128\n"
+                  "FilmNbrZ=32\nSpectraChannel=1000\nSpectraInterpolation=2\n"),
+        std::string::npos);
+    EXPECT_EQ(text.find("Version"), std::string::npos);
+
+    SimulationParameters read;
+    SimulationParametersOptions reader(currentProgramVersion);
+    reader.setSimulationParameters(&read);
+    reader.read(folder / "old.par");
+    ASSERT_TRUE(reader.isFileOk());
+    EXPECT_EQ(read.getBaseFilename(), written.getBaseFilename());
+    EXPECT_EQ(read.numberElectrons, 4000000000u);
+    EXPECT_EQ(read.numberLayersZ, 32);
+    EXPECT_EQ(read.getNumberChannels(), 1000);
+    EXPECT_EQ(read.getEnergyChannelWidth_eV(), 20.0);
+    // Read through an old file, the object writes the old format again.
+    reader.write(folder / "again.par");
+    EXPECT_EQ(readTextFile(folder / "again.par"), text);
+}
+
+TEST(SimulationParametersOptions, OldFormatLineFailuresRefuseTheWholeFile) {
+    struct Case {
+        const char* line;
+        const char* record;
+    } const cases[] = {
+        {"SpectraChannel=0", "Value out of range for SpectraChannel: 0"},
+        {"ElectronNbr=0", "Value out of range for ElectronNbr: 0"},
+        {"WindowNbr=100001", "Value out of range for WindowNbr: 100001"},
+        {"EnergyChannelWidth=10", "Cannot read the line: EnergyChannelWidth=10"},
+        {"ElectronNbr", "Cannot read the line: ElectronNbr"},
+        {"ElectronNbr=x", "Cannot read the line: ElectronNbr=x"},
+        {"BaseFileName=", "Cannot read the line: BaseFileName="},
+        {" WindowNbr=3", "Cannot read the line: WindowNbr=3"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SimulationParameters target;
+        target.numberPhotons = 3;
+        const SimulationParameters before = target;
+        LogCapture log;
+        EXPECT_FALSE(
+            readParameters(folder, std::string("***\nElectronNbr=5\n") + c.line + "\nPhotonNbr=9\n", target));
+        EXPECT_TRUE(log.contains(c.record)) << log.text();
+        expectSameFileValues(target, before);
+    }
+    // ElectronNbr=-1 wraps modulo 2^32, as the old scan did.
+    SimulationParameters p;
+    ASSERT_TRUE(readParameters(folder, "ElectronNbr=-1\nSpectraChannel=1000\n", p));
+    EXPECT_EQ(p.numberElectrons, 4294967295u);
+}
