@@ -216,6 +216,9 @@ TEST_F(RegionText, RegionWithoutAtomsIsVoid) {
     EXPECT_EQ(
         captureFile([&](std::FILE* f) { vacuum.writeLineMapText(f, false, 1, 0, 0, 0, "XY", 4, false); }),
         "Region[1] Void XY[Shell L] {0 Voxels}\n\n");
+    // An empty profile is its heading and the closing line end.
+    EXPECT_EQ(captureFile([&](std::FILE* f) { vacuum.writeLinePhiRhoText(f, 1, 0, 2, "Z", 0, false); }),
+              "Region[1] Void PhiRoZ[Line Ka1] - 0 points\n\n\n");
 }
 
 TEST_F(RegionText, Spectra) {
