@@ -2,15 +2,37 @@
 
 #include <cmath>
 
+namespace {
+
+// Rz(second) Ry(first) v.
+stcPoint rotate(double first, double second, const stcPoint& v) {
+    const double c0 = std::cos(first);
+    const double s0 = std::sin(first);
+    const double c1 = std::cos(second);
+    const double s1 = std::sin(second);
+    return {c1 * c0 * v.x - s1 * v.y + c1 * s0 * v.z, s1 * c0 * v.x + c1 * v.y + s1 * s0 * v.z,
+            -s0 * v.x + c0 * v.z};
+}
+
+}  // namespace
+
+AnglePair& updateAngleCosines(AnglePair& angles) {
+    angles.cosFirst = std::cos(angles.first);
+    angles.sinFirst = std::sin(angles.first);
+    angles.cosSecond = std::cos(angles.second);
+    angles.sinSecond = std::sin(angles.second);
+    return angles;
+}
+
+AnglePair makeAnglePair(double first, double second) {
+    AnglePair angles;
+    angles.first = first;
+    angles.second = second;
+    return updateAngleCosines(angles);
+}
+
 stcPoint& rotateVectorByAngles(stcPoint& out, const double angles[2], const stcPoint& in) {
-    const double c0 = std::cos(angles[0]);
-    const double s0 = std::sin(angles[0]);
-    const double c1 = std::cos(angles[1]);
-    const double s1 = std::sin(angles[1]);
-    const stcPoint v = in;
-    out.x = c1 * c0 * v.x - s1 * v.y + c1 * s0 * v.z;
-    out.y = s1 * c0 * v.x + c1 * v.y + s1 * s0 * v.z;
-    out.z = -s0 * v.x + c0 * v.z;
+    out = rotate(angles[0], angles[1], in);
     out.normalize();
     clearTinyComponents(out);
     return out;
@@ -19,4 +41,8 @@ stcPoint& rotateVectorByAngles(stcPoint& out, const double angles[2], const stcP
 stcPoint& rotateVectorByAngles(stcPoint& out, const AnglePair& angles, const stcPoint& in) {
     const double pair[2] = {angles.first, angles.second};
     return rotateVectorByAngles(out, pair, in);
+}
+
+stcPoint rotatePointByAngles(const AnglePair& angles, const stcPoint& in) {
+    return rotate(angles.first, angles.second, in);
 }

@@ -12,8 +12,16 @@ struct AnglePair {
     double sinSecond = 0.0;
 };
 
+// Recomputes the cosines and sines of the pair from its two angles; returns the pair.
+AnglePair& updateAngleCosines(AnglePair& angles);
+// A pair of the two angles with their cosines and sines.
+AnglePair makeAnglePair(double first, double second);
+
 // out = Rz(angles[1]) Ry(angles[0]) in, normalised, with components below 1e-14 in magnitude set to 0.
 // Returns out. `out` and `in` may be the same object.
 stcPoint& rotateVectorByAngles(stcPoint& out, const double angles[2], const stcPoint& in);
 // The same with the pair's two angles (its cosines and sines are not read).
 stcPoint& rotateVectorByAngles(stcPoint& out, const AnglePair& angles, const stcPoint& in);
+// The same rotation for a position: neither normalised nor cleared of small components, since its
+// length is a distance that the rotation must keep.
+stcPoint rotatePointByAngles(const AnglePair& angles, const stcPoint& in);

@@ -43,7 +43,7 @@ double Electron::moveTo(double step_A, const stcPoint& newPosition, ElectronDept
     previousPosition = position;
     pathLength_A += step_A;
     position = newPosition;
-    if (!inVacuum && position.z > results.maximumPositionZ_A) results.maximumPositionZ_A = position.z;
+    if (!inVacuum) results.maximumPositionZ_A.raiseTo(position.z);
     return position.z;
 }
 

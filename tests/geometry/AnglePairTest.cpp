@@ -65,3 +65,39 @@ TEST(AnglePair, RotationReadsTheTwoAnglesAndMayWorkInPlace) {
     EXPECT_EQ(v, expected);
     EXPECT_NEAR(squaredLength(v), 1.0, 1e-15);
 }
+
+TEST(AnglePair, PointRotationKeepsTheLength) {
+    AnglePair pair;
+    pair.first = 0.3;
+    pair.second = -1.1;
+    const stcPoint p{20.0, -40.0, 70.0};
+    const stcPoint rotated = rotatePointByAngles(pair, p);
+    stcPoint direction;
+    rotateVectorByAngles(direction, pair, p);
+    EXPECT_NEAR(std::sqrt(squaredLength(rotated)), std::sqrt(squaredLength(p)), 1e-12);
+    // The same rotation as for directions, only not scaled to unit length.
+    const double length = std::sqrt(squaredLength(p));
+    EXPECT_NEAR(rotated.x, direction.x * length, 1e-12);
+    EXPECT_NEAR(rotated.y, direction.y * length, 1e-12);
+    EXPECT_NEAR(rotated.z, direction.z * length, 1e-12);
+}
+
+TEST(AnglePair, CosinesFollowTheAngles) {
+    AnglePair pair;
+    pair.first = 0.25;
+    pair.second = PI;
+    pair.cosFirst = 7.0;
+    EXPECT_EQ(&updateAngleCosines(pair), &pair);
+    EXPECT_EQ(pair.cosFirst, std::cos(0.25));
+    EXPECT_EQ(pair.sinFirst, std::sin(0.25));
+    EXPECT_EQ(pair.cosSecond, -1.0);
+    EXPECT_EQ(pair.sinSecond, std::sin(PI));
+}
+
+TEST(AnglePair, MadePairCarriesItsCosines) {
+    const AnglePair pair = makeAnglePair(0.25, PI);
+    EXPECT_EQ(pair.first, 0.25);
+    EXPECT_EQ(pair.second, PI);
+    EXPECT_EQ(pair.cosFirst, std::cos(0.25));
+    EXPECT_EQ(pair.sinSecond, std::sin(PI));
+}
