@@ -1,0 +1,33 @@
+#pragma once
+// Fault counters of the voxel deposition: how often its walk through the grid had to nudge past a
+// zero-length crossing or found itself outside the grid, and how far outside.
+#include <cstdint>
+#include <string>
+
+class InternalDumpResults {
+  public:
+    InternalDumpResults() = default;
+    InternalDumpResults(const InternalDumpResults&) = default;
+    InternalDumpResults& operator=(const InternalDumpResults&) = default;
+    virtual ~InternalDumpResults() = default;
+
+    // Stores the base name and sets every counter to 0.
+    void setup(const std::string& baseFilename);
+
+    // Counts one sub-step at voxel indices (ix, iy, iz) outside a grid of nx x ny x nz voxels, with
+    // the axes on which it lies below 0 or at or above the count, and the extreme indices seen.
+    void addIndexFault(std::int32_t ix, std::int32_t iy, std::int32_t iz, std::int32_t nx, std::int32_t ny,
+                       std::int32_t nz);
+
+    // The deposition adds to these two directly.
+    std::uint32_t voxelSteps = 0;        // sub-steps of the walks through the grid
+    std::uint32_t zeroLengthNudges = 0;  // crossings of zero length, passed by a tiny advance
+
+    std::uint32_t outOfGridEvents = 0;
+    double indicesBelowZero[3] = {0.0, 0.0, 0.0};       // per axis x, y, z
+    double indicesAtOrAboveCount[3] = {0.0, 0.0, 0.0};  // per axis, index >= the grid's count
+    double smallestIndex[3] = {0.0, 0.0, 0.0};
+    double largestIndex[3] = {0.0, 0.0, 0.0};
+
+    std::string baseFilename;
+};
