@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/stcVoxelSpace.h"
+
 class InternalDumpResults {
   public:
     InternalDumpResults() = default;
@@ -18,6 +20,9 @@ class InternalDumpResults {
     // the axes on which it lies below 0 or at or above the count, and the extreme indices seen.
     void addIndexFault(std::int32_t ix, std::int32_t iy, std::int32_t iz, std::int32_t nx, std::int32_t ny,
                        std::int32_t nz);
+    void addIndexFault(std::int32_t ix, std::int32_t iy, std::int32_t iz, const stcVoxelSpace& grid) {
+        addIndexFault(ix, iy, iz, grid.getCountX(), grid.getCountY(), grid.getCountZ());
+    }
 
     // The deposition adds to these two directly.
     std::uint32_t voxelSteps = 0;        // sub-steps of the walks through the grid

@@ -31,6 +31,14 @@ TEST(InternalDumpResults, IndexFaultCountsTheAxesOutsideAndTheirExtremes) {
     EXPECT_EQ(dump.largestIndex[1], 10.0);
     EXPECT_EQ(dump.largestIndex[2], 41.0);
 
+    // The grid's own counts serve as well.
+    stcVoxelSpace grid;
+    grid.setDimensions(10, 10, 40);
+    dump.addIndexFault(4, 4, -1, grid);
+    EXPECT_EQ(dump.outOfGridEvents, 4u);
+    EXPECT_EQ(dump.indicesBelowZero[2], 1.0);
+    EXPECT_EQ(dump.indicesAtOrAboveCount[2], 3.0);
+
     dump.voxelSteps = 9;
     dump.zeroLengthNudges = 2;
     dump.setup("next");
