@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "DebugLog.h"
 #include "models/ModelNameTables.h"
 #include "options/OutputFile.h"
 
@@ -48,12 +47,9 @@ void writeModelParameters(std::ostream& out, const PhysicalModel& model) {
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,
                              const SimulationParameters& parameters, const Microscope& microscope) {
     const std::string filename = baseFilename + "_Options" + ".txt";
-    LOG_INFO("SolidSimulation::writeOptionsFile") << "Ouptions file is: " << filename;
-    std::ofstream file(filename, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        LOG_ERROR("SolidSimulation::writeOptionsFile") << "Error while opening output file: " << filename;
+    std::ofstream file;
+    if (!openOutputFile(file, filename, "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
         return false;
-    }
     writeModelParameters(file, model);
     file << '\n';
     parameters.writeSummary(file);
