@@ -28,9 +28,11 @@ class ScopedWorkingFolder {
     std::filesystem::path previous_;
 };
 
+// `truncations` cuts spread over the valid text and `randomFiles` noise files (each also spliced
+// into the valid text) are offered; readers whose every read is costly may ask for fewer.
 template <typename ReadFile>
-void forEachGarbledFile(const std::string& validText, const std::filesystem::path& path,
-                        ReadFile&& readFile) {
+void forEachGarbledFile(const std::string& validText, const std::filesystem::path& path, ReadFile&& readFile,
+                        int randomFiles = 40, std::size_t truncations = 64) {
     auto offer = [&](const std::string& text) {
         for (const std::string& prefix : {std::string(), std::string("Version=1.7.1\n")}) {
             // A new file each time: truncating a file that was just written waits for the disk on
@@ -41,11 +43,10 @@ void forEachGarbledFile(const std::string& validText, const std::filesystem::pat
             readFile(path);
         }
     };
-    for (std::size_t length = 0; length < validText.size(); length += 1 + length / 16) {
-        offer(validText.substr(0, length));
-    }
+    for (std::size_t cut = 0; cut < truncations; ++cut)
+        offer(validText.substr(0, validText.size() * cut / truncations));
     std::mt19937 random(20261214);
-    for (int file = 0; file < 40; ++file) {
+    for (int file = 0; file < randomFiles; ++file) {
         std::string text(random() % 2048, '\0');
         for (char& c : text) c = static_cast<char>(random() % 256);
         offer(text);

@@ -1,0 +1,249 @@
+#include "models/ModelsParameters.h"
+
+#include <fstream>
+
+#include "DebugLog.h"
+#include "options/OldFormatText.h"
+#include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
+
+namespace {
+
+const char* const kMeanIonizationPotentialKey = "AtomMeanIonizationPotentialModel";
+const char* const kAtomEnergyLossKey = "AtomEnergyLossModel";
+const char* const kAtomScreeningKey = "AtomScreeningModel";
+const char* const kAtomCrossSectionKey = "AtomCrossSectionModel";
+const char* const kAtomCrossSectionScreeningKey = "AtomCrossSectionScreeningModel";
+const char* const kAtomCollisionKey = "AtomCollisionModel";
+const char* const kAtomCollisionScreeningKey = "AtomCollisionScreeningModel";
+const char* const kAtomElectronRangeKey = "AtomElectronRangeModel";
+const char* const kCharacteristicKey = "XRayCSCharacteristicModel";
+const char* const kBremsstrahlungKey = "XRayCSBremsstrahlungModel";
+const char* const kSampleEnergyLossKey = "SampleEnergyLossModel";
+const char* const kRegionEnergyLossKey = "RegionEnergyLossModel";
+const char* const kMacKeyBefore146 = "XRayMassAbsorptionCoefficientMode";
+const char* const kMacKey = "XRayMassAbsorptionCoefficientModel";
+const char* const kRandomNumberGeneratorKey = "RandomNumberGeneratorModel";
+
+// The ranged choices in reading order; "AtomCrossSectionScreeningModel" is a second name of the
+// elastic screening choice. The first eleven are the keys of the old format.
+struct ChoiceKey {
+    const char* key;
+    ModelChoice& (*choice)(PhysicalModel&);
+};
+
+const ChoiceKey kChoiceKeys[] = {
+    {kMeanIonizationPotentialKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getMeanIonizationPotentialModel().getModelChoice();
+     }},
+    {kAtomEnergyLossKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getEnergyLossModel().getModelChoice();
+     }},
+    {kAtomScreeningKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
+     }},
+    {kAtomCrossSectionKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getCrossSectionModel().getModelChoice();
+     }},
+    {kAtomCrossSectionScreeningKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
+     }},
+    {kAtomCollisionKey,
+     [](PhysicalModel& m) -> ModelChoice& { return m.getAtomModels().getCollisionModel().getModelChoice(); }},
+    {kAtomCollisionScreeningKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
+     }},
+    {kAtomElectronRangeKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getAtomModels().getElectronRangeModel().getModelChoice();
+     }},
+    {kCharacteristicKey,
+     [](PhysicalModel& m) -> ModelChoice& { return m.getXRayCSCharacteristicModel().getChoice(); }},
+    {kBremsstrahlungKey,
+     [](PhysicalModel& m) -> ModelChoice& { return m.getXRayCSBremsstrahlungModel().getChoice(); }},
+    {kSampleEnergyLossKey, [](PhysicalModel& m) -> ModelChoice& { return m.getSampleEnergyLossModel(); }},
+    {kRegionEnergyLossKey,
+     [](PhysicalModel& m) -> ModelChoice& {
+         return m.getRegionModels().getEnergyLossModel().getModelChoice();
+     }},
+};
+const std::size_t kOldKeyCount = 11;       // keys 1 to 11
+const std::size_t kCommonKeyCount = 10;    // keys 1 to 10, written in every version
+const std::size_t kSampleEnergyLoss = 10;  // index in kChoiceKeys
+const std::size_t kRegionEnergyLoss = 11;
+
+int choiceOf(PhysicalModel& model, std::size_t index) {
+    return kChoiceKeys[index].choice(model).getModel();
+}
+
+std::vector<std::string> headerLinesFor(const Version& version) {
+    const std::string stars(80, '*');
+    std::vector<std::string> lines = {
+        stars,
+        "***                               PHYSICAL MODEL",
+        "***",
+        "***    AtomMeanIonizationPotentialModel    = 0 Joy & Luo",
+        "***    AtomEnergyLossModel                 = 0 Bethe",
+        "***    AtomScreeningModel                  = 0 Henoc & Maurice",
+        "***    AtomCrossSectionModel               = 0 Browning",
+        "***                                          1 Veltan & Morvel",
+        "***    AtomCrossSectionScreeningModel      = 0 Henoc & Maurice",
+        "***    AtomCollisionModel                  = 0 Rutherford",
+        "***                                          1 Browning",
+        "***                                          2 Veltan",
+        "***    AtomCollisionScreeningModel         = 0 Henoc & Maurice",
+        "***    AtomElectronRangeModel              = 0 Kanaya & Okayama",
+    };
+    lines.push_back(version >= fileVersion_1_2_2 ? "***    XRayCSCharacteristicModel           = 0 Casnati"
+                                                 : "***    XRayCSCharacteristicModel           = 0 Castani");
+    for (const char* line : {"***    XRayCSBremsstrahlungModel           = 0 Bethe & Heitler",
+                             "***                                          1 Kirkpatrick & Wiedman",
+                             "***                                          2 Ding",
+                             "***                                          3 Veltan"}) {
+        lines.push_back(line);
+    }
+    if (version >= fileVersion_1_4_1) {
+        for (const char* line : {"***    RegionEnergyLossModel               = 0 Bethe & Joy & Luo",
+                                 "***                                          1 Bethe",
+                                 "***                                          2 Bethe Relativistic",
+                                 "***                                          3 Joy & Luo & Veltan",
+                                 "***                                          4 Joy & Luo & Monsel",
+                                 "***    MAC                                 = 0 Henke",
+                                 "***                                          1 Heinrich Data (1966)",
+                                 "***                                          2 Heinrich Parameters (1987)",
+                                 "***                                          3 Chantler (2005)"}) {
+            lines.push_back(line);
+        }
+    } else {
+        lines.push_back("***    SampleEnergyLossModel               = 0 Bethe & Joy & Luo");
+    }
+    lines.push_back("***");
+    lines.push_back(stars);
+    return lines;
+}
+
+void readLine(const std::string& line, PhysicalModel& fresh) {
+    for (const ChoiceKey& key : kChoiceKeys) {
+        if (hasKey(line, key.key)) key.choice(fresh).setModel(readValue<int>(line, key.key));
+    }
+    for (const char* macKey : {kMacKeyBefore146, kMacKey}) {
+        if (hasKey(line, macKey)) fresh.setXRayMassAbsorptionCoefficientModel(readValue<int>(line, macKey));
+    }
+    if (hasKey(line, kRandomNumberGeneratorKey)) {
+        fresh.setRandomNumberGeneratorModel(readValue<int>(line, kRandomNumberGeneratorKey));
+    }
+}
+
+// One old-format line split at its "=": one of the eleven old keys and a value in its range.
+bool readOldLine(const std::string& key, OldFormatReader& value, PhysicalModel& fresh) {
+    for (std::size_t i = 0; i < kOldKeyCount; ++i) {
+        if (key != kChoiceKeys[i].key) continue;
+        int number = 0;
+        if (!value.matchText("=") || !value.readInt(number)) return false;
+        return kChoiceKeys[i].choice(fresh).setModel(number);
+    }
+    return false;
+}
+
+}  // namespace
+
+ModelsParameters::ModelsParameters(const Version& version) : Options(version) {}
+
+void ModelsParameters::readWithFileVersion(const std::filesystem::path& path) {
+    std::ifstream file;
+    if (!openForReading(file, path)) return;
+    PhysicalModel fresh;
+    const bool complete = readParameterLines(file, "ModelsParameters::readWithFileVersion",
+                                             [&fresh](const std::string& line) { readLine(line, fresh); });
+    file.close();
+    if (!complete) return;
+    if (model_ == nullptr) {
+        LOG_ERROR("ModelsParameters::readWithFileVersion") << "No physical model to read into: " << path;
+        return;
+    }
+    *model_ = fresh;
+    fileOk_ = true;
+}
+
+void ModelsParameters::readBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = readOldFile(path);
+}
+
+bool ModelsParameters::readOldFile(const std::filesystem::path& path) {
+    if (path.empty() || model_ == nullptr) return false;
+    PhysicalModel fresh;
+    const bool complete =
+        readOldKeyLines(path, "ModelsParameters::readOldFile",
+                        [&fresh](const std::string& key, OldFormatReader& value, const std::string&) {
+                            return readOldLine(key, value, fresh);
+                        });
+    if (!complete) return false;
+    model_->copyAtomModels(fresh);
+    model_->copyXrayModels(fresh);
+    model_->getXRayCSBremsstrahlungModel().getChoice() = fresh.getXRayCSBremsstrahlungModel().getChoice();
+    model_->getSampleEnergyLossModel() = fresh.getSampleEnergyLossModel();
+    return true;
+}
+
+void ModelsParameters::writeWithFileVersion(const std::filesystem::path& path) {
+    fileOk_ = false;
+    if (model_ == nullptr) {
+        LOG_ERROR("ModelsParameters::writeWithFileVersion")
+            << "No physical model to write: " << path.string();
+        return;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return;
+    writeHeader(file);
+    writeFileVersion(file);
+    for (std::size_t i = 0; i < kCommonKeyCount; ++i)
+        writeValue(file, kChoiceKeys[i].key, choiceOf(*model_, i));
+    if (version_ >= fileVersion_1_4_1) {
+        writeValue(file, kRegionEnergyLossKey, choiceOf(*model_, kRegionEnergyLoss));
+        writeValue(file, version_ >= fileVersion_1_4_6 ? kMacKey : kMacKeyBefore146,
+                   model_->getXRayMassAbsorptionCoefficientModel());
+    } else {
+        writeValue(file, kSampleEnergyLossKey, choiceOf(*model_, kSampleEnergyLoss));
+    }
+    if (version_ >= fileVersion_1_4_6) {
+        writeValue(file, kRandomNumberGeneratorKey, model_->getRandomNumberGeneratorModel());
+    }
+    fileOk_ = finishWriting(file, path);
+}
+
+void ModelsParameters::writeBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = writeOldFile(path);
+}
+
+bool ModelsParameters::writeOldFile(const std::filesystem::path& path) {
+    if (model_ == nullptr) {
+        LOG_ERROR("ModelsParameters::writeOldFile") << "No physical model to write: " << path.string();
+        return false;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return false;
+    writeOldHeader(file);
+    for (std::size_t i = 0; i < kOldKeyCount; ++i) {
+        file << formatOldText("%s=%d\n", kChoiceKeys[i].key, choiceOf(*model_, i));
+    }
+    return finishWriting(file, path);
+}
+
+std::vector<std::string> ModelsParameters::createHeaderLines() const {
+    return headerLinesFor(version_);
+}
+
+void ModelsParameters::writeHeader(std::ostream& out) const {
+    writeHeaderLines(out, createHeaderLines());
+}
+
+void ModelsParameters::writeOldHeader(std::ostream& out) const {
+    // Old files carry the header of version 1.1.1, whatever the version of this object.
+    writeHeaderLines(out, headerLinesFor(fileVersion_1_1_1));
+}
