@@ -1,0 +1,322 @@
+#include "geometry/MicroscopeParameters.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "DebugLog.h"
+#include "models/Element.h"
+#include "options/OldFormatText.h"
+#include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
+
+namespace {
+
+// The file keeps angles in degrees with these rounded factors, so an angle does not read back
+// exactly; files written before depend on them.
+const double kDegreesPerRadian = 57.295779513;
+const double kRadiansPerDegree = 0.0174532925199;
+
+// The tilt's cosine divides the beam entry point's projection onto the surface.
+const double kSmallestTiltCosine = 1e-6;
+
+const double kSilicon = 14.0;
+const double kGermanium = 32.0;
+
+enum class Format { kFixed, kScientific, kShortest };
+enum class Kind { kValue, kSigma, kCrystal };
+enum class Check { kNone, kPositive, kNonNegative, kTilt, kTakeOffAngle, kAzimuth };
+
+struct Key {
+    const char* key;
+    Kind kind;
+    Format format;
+    bool degrees;
+    Check check;
+    bool inOldFormat;
+    double& (*field)(Microscope&);
+};
+
+// In file order.
+const Key kKeys[] = {
+    {"BeamEnergy", Kind::kValue, Format::kFixed, false, Check::kPositive, true,
+     [](Microscope& m) -> double& { return m.incidentEnergy_keV; }},
+    {"BeamCurrent", Kind::kValue, Format::kScientific, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.beamCurrent_A; }},
+    {"AcquisitionTime", Kind::kValue, Format::kFixed, false, Check::kNone, false,
+     [](Microscope& m) -> double& { return m.acquisitionTime_s; }},
+    {"BeamDiameter", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.spotDiameter_A; }},
+    {"BeamPosX", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.beamPosition.x; }},
+    {"BeamPosY", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.beamPosition.y; }},
+    {"BeamTilt", Kind::kValue, Format::kFixed, true, Check::kTilt, true,
+     [](Microscope& m) -> double& { return m.beamAngles.first; }},
+    {"BeamStandardDeviation", Kind::kSigma, Format::kShortest, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.gaussianSigma_A; }},
+    {"DetectorCrystalAtom", Kind::kCrystal, Format::kShortest, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.crystalAtomicNumber; }},
+    {"DetectorCrystalThickness", Kind::kValue, Format::kFixed, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.crystalThickness_cm; }},
+    {"DetectorCrystalRadius", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }},
+    {"DetectorCrystalDistance", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.crystalDistance_cm; }},
+    {"DetectorDeadLayer", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.deadLayer_A; }},
+    {"DetectorDiffusionLenght", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.diffusionLength_A; }},
+    {"DetectorSurfaceQuality", Kind::kValue, Format::kFixed, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.surfaceQualityFactor; }},
+    {"DetectorNoise", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+     [](Microscope& m) -> double& { return m.detector.noise_eV; }},
+    {"DetectorTOA", Kind::kValue, Format::kFixed, true, Check::kTakeOffAngle, true,
+     [](Microscope& m) -> double& { return m.detector.takeOffAngle_rad; }},
+    {"DetectorPitch", Kind::kValue, Format::kFixed, true, Check::kAzimuth, true,
+     [](Microscope& m) -> double& { return m.detector.angles.second; }},
+    {"DetectorBFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[0]; }},
+    {"DetectorBFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[1]; }},
+    {"DetectorDFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[0]; }},
+    {"DetectorDFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[1]; }},
+    {"DetectorHAADFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.haadfRange_rad[0]; }},
+    {"DetectorHAADFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
+     [](Microscope& m) -> double& { return m.detector.haadfRange_rad[1]; }},
+};
+
+// `value` as it stands in the file (degrees for the angles).
+bool isAcceptable(Check check, double value) {
+    if (check == Check::kNone) return true;
+    if (!std::isfinite(value)) return false;
+    switch (check) {
+        case Check::kPositive:
+            return value > 0.0;
+        case Check::kNonNegative:
+            return value >= 0.0;
+        case Check::kTilt:
+            return value >= -180.0 && value <= 180.0 &&
+                   std::fabs(std::cos(value * kRadiansPerDegree)) >= kSmallestTiltCosine;
+        case Check::kTakeOffAngle:
+            return value >= 0.0 && value <= 90.0;
+        case Check::kAzimuth:
+            return value >= 0.0 && value <= 360.0;
+        case Check::kNone:
+            break;
+    }
+    return true;
+}
+
+// The value of a key for writing, in the file's unit.
+double fileValue(const Key& key, Microscope& m) {
+    if (key.kind == Kind::kSigma) return m.getBeamStandardDeviation();
+    const double value = key.field(m);
+    return key.degrees ? value * kDegreesPerRadian : value;
+}
+
+std::string crystalSymbol(const Microscope& m) {
+    return getElementSymbol(static_cast<int>(m.detector.crystalAtomicNumber));
+}
+
+int precisionOf(Format format) {
+    return format == Format::kShortest ? -1 : 6;
+}
+
+// The atomic number that a crystal text names, 0 when it names no element.
+double crystalAtomicNumberOf(const std::string& text) {
+    return static_cast<double>(findElementIndex(text) + 1);
+}
+
+// After the values are read: the detector constants follow the beam read, the crystal the element
+// read; the geometry is brought up to date without the beam.
+void finishDetector(Microscope& fresh, double crystalAtomicNumber) {
+    XRayDetector& detector = fresh.detector;
+    const AnglePair angles = detector.angles;
+    detector.set(angles, detector.takeOffAngle_rad, fresh);
+    detector.setCrystal(crystalAtomicNumber, detector.crystalRadius_cm, detector.crystalThickness_cm,
+                        detector.crystalDistance_cm);
+    detector.updateGeometry(nullptr);
+}
+
+const char* const kReadWhere = "MicroscopeParameters::readWithFileVersion";
+const char* const kReadOldWhere = "MicroscopeParameters::readOldFile";
+
+void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicNumber) {
+    for (const Key& key : kKeys) {
+        if (!hasKey(line, key.key)) continue;
+        if (key.kind == Kind::kCrystal) {
+            const double z = crystalAtomicNumberOf(readValue<std::string>(line, key.key));
+            if (z != kSilicon && z != kGermanium) LOG_ERROR(kReadWhere) << "Invalid crystal: " << z;
+            // A text that names no element cannot be written back; the crystal stays.
+            if (z != 0.0) crystalAtomicNumber = z;
+            continue;
+        }
+        const double value = readValue<double>(line, key.key);
+        if (!isAcceptable(key.check, value)) rejectParameterValue(kReadWhere, key.key, line);
+        if (key.kind == Kind::kSigma) {
+            fresh.setGaussianDistribution(0.0, value);
+        } else {
+            key.field(fresh) = key.degrees ? value * kRadiansPerDegree : value;
+        }
+    }
+    fresh.beamPosition.z = 0.0;
+}
+
+}  // namespace
+
+MicroscopeParameters::MicroscopeParameters(const Version& version) : Options(version) {}
+
+void MicroscopeParameters::readWithFileVersion(const std::filesystem::path& path) {
+    std::ifstream file;
+    if (!openForReading(file, path)) return;
+    Microscope fresh;
+    double crystalAtomicNumber = kSilicon;
+    const bool complete = readParameterLines(
+        file, kReadWhere, [&](const std::string& line) { readLine(line, fresh, crystalAtomicNumber); });
+    file.close();
+    if (!complete) return;
+    if (microscope_ == nullptr) {
+        LOG_ERROR(kReadWhere) << "No microscope to read into: " << path;
+        return;
+    }
+    fresh.beamPosition.z = 0.0;
+    finishDetector(fresh, crystalAtomicNumber);
+    *microscope_ = fresh;
+    fileOk_ = true;
+}
+
+void MicroscopeParameters::readBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = readOldFile(path);
+}
+
+bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
+    if (path.empty() || microscope_ == nullptr) return false;
+    Microscope fresh;
+    double sigma = fresh.getBeamStandardDeviation();
+    // Angles are collected in degrees and converted at the end; take-off angle and azimuth start at 0.
+    fresh.detector.takeOffAngle_rad = 0.0;
+    fresh.detector.angles.second = 0.0;
+    std::string crystal;
+    auto onKeyLine = [&](const std::string& name, OldFormatReader& value, const std::string& line) {
+        for (const Key& key : kKeys) {
+            if (!key.inOldFormat || name != key.key) continue;
+            if (!value.matchText("=")) return false;
+            if (key.kind == Kind::kCrystal) return value.readWord(crystal, OldFormatReader::kLineLength);
+            double number = 0.0;
+            if (!value.readDouble(number)) return false;
+            if (!isAcceptable(key.check, number)) rejectParameterValue(kReadOldWhere, key.key, line);
+            (key.kind == Kind::kSigma ? sigma : key.field(fresh)) = number;
+            return true;
+        }
+        return false;
+    };
+    if (!readOldKeyLines(path, kReadOldWhere, onKeyLine)) return false;
+    for (const Key& key : kKeys) {
+        if (key.degrees) key.field(fresh) *= kRadiansPerDegree;
+    }
+    fresh.setGaussianDistribution(0.0, sigma);
+    const double crystalAtomicNumber = crystalAtomicNumberOf(crystal);
+    if (crystalAtomicNumber != kSilicon && crystalAtomicNumber != kGermanium) {
+        LOG_ERROR(kReadOldWhere) << "Invalid crystal: " << crystalAtomicNumber;
+        return false;
+    }
+    fresh.beamPosition.z = 0.0;
+    finishDetector(fresh, crystalAtomicNumber);
+    *microscope_ = fresh;
+    return true;
+}
+
+void MicroscopeParameters::writeWithFileVersion(const std::filesystem::path& path) {
+    fileOk_ = false;
+    if (microscope_ == nullptr) {
+        LOG_ERROR("MicroscopeParameters::writeWithFileVersion")
+            << "No microscope to write: " << path.string();
+        return;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return;
+    writeHeader(file);
+    writeFileVersion(file);
+    for (const Key& key : kKeys) {
+        if (key.kind == Kind::kCrystal) {
+            writeValue(file, key.key, crystalSymbol(*microscope_));
+        } else {
+            writeValue(file, key.key, fileValue(key, *microscope_), precisionOf(key.format),
+                       key.format == Format::kScientific);
+        }
+    }
+    fileOk_ = finishWriting(file, path);
+}
+
+void MicroscopeParameters::writeBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = writeOldFile(path);
+}
+
+bool MicroscopeParameters::writeOldFile(const std::filesystem::path& path) {
+    if (microscope_ == nullptr) {
+        LOG_ERROR("MicroscopeParameters::writeOldFile") << "No microscope to write: " << path.string();
+        return false;
+    }
+    std::ofstream file;
+    if (!openForWriting(file, path)) return false;
+    writeOldHeader(file);
+    for (const Key& key : kKeys) {
+        if (!key.inOldFormat) continue;
+        if (key.kind == Kind::kCrystal) {
+            file << formatOldText("%s=%s\n", key.key, crystalSymbol(*microscope_).c_str());
+        } else {
+            // The old files give the spot's standard deviation in exponent notation as well.
+            const bool exponent = key.format == Format::kScientific || key.kind == Kind::kSigma;
+            const char* format = exponent ? "%s=%e\n" : "%s=%lf\n";
+            file << formatOldText(format, key.key, fileValue(key, *microscope_));
+        }
+    }
+    return finishWriting(file, path);
+}
+
+std::vector<std::string> MicroscopeParameters::createHeaderLines() {
+    const std::string stars(80, '*');
+    return {
+        stars,
+        "***                                MICROSCOPE",
+        "***",
+        "***    BeamEnergy                  = Tension of the collimated electrons",
+        "***    BeamCurrent                 = Current of the electron beam",
+        "***    BeamDiameter                = Diameter at 90% of the electron beam",
+        "***    BeamPosX                    = Position in X of the electron beam",
+        "***    BeamPosY                    = Position in Y of the electron beam",
+        "***    BeamTilt                    = Theta angle of the electron beam (deg)",
+        "***    BeamStandardDeviation       = Standard deviation of the Gaussian distribution of the "
+        "electrons in "
+        "the beam",
+        "***    DetectorCrystalAtom         = Atomic symbol, name or number of the detector crystal",
+        "***    DetectorCrystalThickness    = Thickness of the detector crystal",
+        "***    DetectorCrystalRadius       = Radius of the detector crystal",
+        "***    DetectorCrystalDistance     = Distance of the detector crystal to the sample",
+        "***    DetectorDeadLayer           = Thickness of the detector dead layer",
+        "***    DetectorDiffusionLenght     = Diffusion length of the detector",
+        "***    DetectorSurfaceQuality      = Surface quality of the detector",
+        "***    DetectorNoise               = Noise at EDS",
+        "***    DetectorTOA                 = Take off angle of the detector (deg)",
+        "***    DetectorPitch               = Phi angle of the detector (deg)",
+        "***    DetectorBFLow               = Bright Field low angle (rad)",
+        "***    DetectorBFHigh              = Bright Field high angle (rad)",
+        "***    DetectorDFLow               = Dark Field low angle (rad)",
+        "***    DetectorDFHigh              = Dark Field high angle (rad)",
+        "***    DetectorHAADFLow            = High Angle Annular Dark Field low angle (rad)",
+        "***    DetectorHAADFHigh           = High Angle Annular Dark Field high angle (rad)",
+        "***",
+        stars,
+    };
+}
+
+void MicroscopeParameters::writeHeader(std::ostream& out) {
+    writeHeaderLines(out, createHeaderLines());
+}
+
+void MicroscopeParameters::writeOldHeader(std::ostream& out) {
+    writeHeaderLines(out, createHeaderLines());
+}

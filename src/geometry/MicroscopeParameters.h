@@ -1,0 +1,42 @@
+#pragma once
+// The microscope file (".mic"): the electron beam (energy, current, acquisition time, spot, position,
+// tilt, Gaussian spread) and the detectors (X-ray crystal with its geometry and defects, take-off and
+// azimuth angles, angular ranges of the bright-field, dark-field and high-angle annular dark-field
+// electron detectors). Angles marked in degrees in the file are held in radians.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "geometry/Microscope.h"
+#include "options/Options.h"
+
+class MicroscopeParameters : public Options {
+  public:
+    explicit MicroscopeParameters(const Version& version);
+
+    // The microscope that the readers fill and the writers write; not owned.
+    void setMicroscope(Microscope* microscope) { microscope_ = microscope; }
+
+    // Reads into a default Microscope, re-initialises its detector from the values read and assigns it
+    // to the target. A value that does not convert or is out of range (beam energy not positive; tilt
+    // outside [-180, 180] degrees or with a vanishing cosine; take-off angle outside [0, 90] or
+    // azimuth outside [0, 360] degrees; a negative crystal size, distance, dead layer, diffusion length,
+    // noise or surface quality) fails the read with the target unchanged. A crystal other than silicon
+    // or germanium is logged and used; a text that names no element keeps the crystal.
+    void readWithFileVersion(const std::filesystem::path& path) override;
+    // Old format: 23 keys (no acquisition time); any line that does not scan fails the whole read, and
+    // so does a crystal other than silicon or germanium.
+    void readBeforeFileVersion(const std::filesystem::path& path) override;
+    void writeWithFileVersion(const std::filesystem::path& path) override;
+    void writeBeforeFileVersion(const std::filesystem::path& path) override;
+
+    static std::vector<std::string> createHeaderLines();
+    static void writeHeader(std::ostream& out);
+    static void writeOldHeader(std::ostream& out);
+    bool readOldFile(const std::filesystem::path& path);
+    bool writeOldFile(const std::filesystem::path& path);
+
+  private:
+    Microscope* microscope_ = nullptr;
+};

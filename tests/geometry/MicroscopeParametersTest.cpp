@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "geometry/MicroscopeParameters.h"
+#include "options/ParameterFileFuzz.h"
+
+namespace {
+
+// Every value the file carries, and the crystal data that follow from the element.
+void expectSameMicroscope(const Microscope& a, const Microscope& b) {
+    EXPECT_EQ(a.incidentEnergy_keV, b.incidentEnergy_keV);
+    EXPECT_EQ(a.beamCurrent_A, b.beamCurrent_A);
+    EXPECT_EQ(a.acquisitionTime_s, b.acquisitionTime_s);
+    EXPECT_EQ(a.spotDiameter_A, b.spotDiameter_A);
+    EXPECT_EQ(a.beamPosition.x, b.beamPosition.x);
+    EXPECT_EQ(a.beamPosition.y, b.beamPosition.y);
+    EXPECT_EQ(a.beamPosition.z, b.beamPosition.z);
+    EXPECT_NEAR(a.beamAngles.first, b.beamAngles.first, 1e-12);
+    EXPECT_EQ(a.getBeamStandardDeviation(), b.getBeamStandardDeviation());
+    const XRayDetector& da = a.detector;
+    const XRayDetector& db = b.detector;
+    EXPECT_EQ(da.crystalAtomicNumber, db.crystalAtomicNumber);
+    EXPECT_EQ(da.crystalKind, db.crystalKind);
+    EXPECT_EQ(da.crystalDensity_g_cm3, db.crystalDensity_g_cm3);
+    EXPECT_EQ(da.crystalThickness_cm, db.crystalThickness_cm);
+    EXPECT_EQ(da.crystalRadius_cm, db.crystalRadius_cm);
+    EXPECT_EQ(da.crystalDistance_cm, db.crystalDistance_cm);
+    EXPECT_EQ(da.deadLayer_A, db.deadLayer_A);
+    EXPECT_EQ(da.diffusionLength_A, db.diffusionLength_A);
+    EXPECT_EQ(da.surfaceQualityFactor, db.surfaceQualityFactor);
+    EXPECT_EQ(da.noise_eV, db.noise_eV);
+    EXPECT_NEAR(da.takeOffAngle_rad, db.takeOffAngle_rad, 1e-12);
+    EXPECT_NEAR(da.angles.second, db.angles.second, 1e-12);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(da.brightFieldRange_rad[i], db.brightFieldRange_rad[i]);
+        EXPECT_EQ(da.darkFieldRange_rad[i], db.darkFieldRange_rad[i]);
+        EXPECT_EQ(da.haadfRange_rad[i], db.haadfRange_rad[i]);
+    }
+}
+
+bool readMicroscope(const TestFolder& folder, const std::string& content, Microscope& target) {
+    writeTextFile(folder / "run.mic", content);
+    MicroscopeParameters options(currentProgramVersion);
+    options.setMicroscope(&target);
+    options.read(folder / "run.mic");
+    return options.isFileOk();
+}
+
+std::string headerText() {
+    std::string text;
+    for (const std::string& line : MicroscopeParameters::createHeaderLines()) text += line + "\n";
+    return text;
+}
+
+// A microscope whose every file value differs from the defaults.
+Microscope changedMicroscope() {
+    Microscope m;
+    m.incidentEnergy_keV = 15.0;
+    m.beamCurrent_A = 2.5e-10;
+    m.acquisitionTime_s = 60.0;
+    m.spotDiameter_A = 25.0;
+    m.beamPosition = stcPoint{100.0, -50.0, 0.0};
+    m.setGaussianDistribution(0.0, 7.5);
+    m.detector.setCrystal(32.0, 0.25, 0.5, 5.0);
+    m.detector.noise_eV = 60.0;
+    return m;
+}
+
+}  // namespace
+
+TEST(MicroscopeParameters, BulkCopperAt20keVReadsBackAndWritesBackIdentical) {
+    TestFolder folder;
+    Microscope written;
+    MicroscopeParameters writer(currentProgramVersion);
+    writer.setMicroscope(&written);
+    writer.write(folder / "bulk_cu_20kev.mic");
+    ASSERT_TRUE(writer.isFileOk());
+    const std::string text = readTextFile(folder / "bulk_cu_20kev.mic");
+    EXPECT_EQ(
+        text,
+        headerText() +
+            "Version=1.7.1\nBeamEnergy=20.000000\nBeamCurrent=1.000000e-09\nAcquisitionTime=100.000000\n"
+            "BeamDiameter=10\nBeamPosX=0\nBeamPosY=0\nBeamTilt=0.000000\n"
+            "BeamStandardDeviation=3.0303030303030303\nDetectorCrystalAtom=Si\n"
+            "DetectorCrystalThickness=0.300000\nDetectorCrystalRadius=0.29999999999999999\n"
+            "DetectorCrystalDistance=4\nDetectorDeadLayer=2000\nDetectorDiffusionLenght=500\n"
+            "DetectorSurfaceQuality=1.000000\nDetectorNoise=50\nDetectorTOA=40.000000\n"
+            "DetectorPitch=90.000000\nDetectorBFLow=0.000000\nDetectorBFHigh=0.010000\n"
+            "DetectorDFLow=0.020000\nDetectorDFHigh=0.100000\nDetectorHAADFLow=0.150000\n"
+            "DetectorHAADFHigh=0.300000\n");
+
+    Microscope read = changedMicroscope();
+    MicroscopeParameters reader(currentProgramVersion);
+    reader.setMicroscope(&read);
+    reader.read(folder / "bulk_cu_20kev.mic");
+    ASSERT_TRUE(reader.isFileOk());
+    expectSameMicroscope(read, written);
+    reader.write(folder / "again.mic");
+    EXPECT_EQ(readTextFile(folder / "again.mic"), text);
+}
+
+TEST(MicroscopeParameters, ChangedValuesSurviveTheTrip) {
+    TestFolder folder;
+    Microscope written = changedMicroscope();
+    written.beamAngles.first = 0.5;
+    MicroscopeParameters writer(currentProgramVersion);
+    writer.setMicroscope(&written);
+    writer.write(folder / "changed.mic");
+    const std::string text = readTextFile(folder / "changed.mic");
+    EXPECT_NE(text.find("\nBeamTilt=28.647890\n"), std::string::npos);
+    EXPECT_NE(text.find("\nBeamCurrent=2.500000e-10\n"), std::string::npos);
+    EXPECT_NE(text.find("\nDetectorCrystalAtom=Ge\n"), std::string::npos);
+
+    Microscope read;
+    ASSERT_TRUE(readMicroscope(folder, text, read));
+    // The tilt goes through 6 decimals of degrees and two rounded factors.
+    EXPECT_NE(read.beamAngles.first, 0.5);
+    EXPECT_NEAR(read.beamAngles.first, 0.5, 1e-7);
+    read.beamAngles.first = written.beamAngles.first;
+    written.detector.set(written.detector.angles, written.detector.takeOffAngle_rad, written);
+    written.detector.setCrystal(32.0, 0.25, 0.5, 5.0);
+    expectSameMicroscope(read, written);
+    EXPECT_EQ(read.detector.crystalKind, XRayDetector::kCrystalGermanium);
+}
+
+TEST(MicroscopeParameters, OnlyBeamEnergyGivesDefaultsAndDetectorConstantsOfTheDefaultBeam) {
+    TestFolder folder;
+    Microscope read = changedMicroscope();
+    ASSERT_TRUE(readMicroscope(folder, "Version=1.7.1\nBeamEnergy=15\n", read));
+    Microscope expected;
+    expected.incidentEnergy_keV = 15.0;
+    expected.detector.set(expected.detector.angles, expected.detector.takeOffAngle_rad, expected);
+    expectSameMicroscope(read, expected);
+    EXPECT_EQ(read.detector.xrayBackgroundConstant, expected.detector.xrayBackgroundConstant);
+    EXPECT_EQ(read.detector.crystalAtomicNumber, 14.0);
+    EXPECT_EQ(read.detector.xrayCharacteristicConstant, 1e-9 * 100.0 / 1.602176487e-19);
+}
+
+TEST(MicroscopeParameters, CrystalTexts) {
+    struct Case {
+        const char* text;
+        double atomicNumber;
+        const char* record;
+    } const cases[] = {
+        {"Ge", 32.0, nullptr},
+        {"Germanium", 32.0, nullptr},
+        {"32", 32.0, nullptr},
+        {"Si", 14.0, nullptr},
+        {"C", 6.0, "Invalid crystal: 6"},
+        {"Xx", 14.0, "Invalid crystal: 0"},
+        {"", 14.0, "Invalid crystal: 0"},
+        {"97", 14.0, "Invalid crystal: 0"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Microscope read;
+        LogCapture log;
+        ASSERT_TRUE(
+            readMicroscope(folder, std::string("Version=1.7.1\nDetectorCrystalAtom=") + c.text + "\n", read));
+        EXPECT_EQ(read.detector.crystalAtomicNumber, c.atomicNumber);
+        EXPECT_EQ(log.contains("Invalid crystal: "), c.record != nullptr);
+        if (c.record) {
+            EXPECT_TRUE(log.contains(c.record)) << log.text();
+        }
+    }
+}
+
+TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
+    const char* const lines[] = {
+        "BeamEnergy=0",
+        "BeamEnergy=-20",
+        "BeamEnergy=nan",
+        "BeamTilt=90",
+        "BeamTilt=-90",
+        "BeamTilt=180.5",
+        "BeamTilt=-270",
+        "DetectorTOA=-1",
+        "DetectorTOA=90.5",
+        "DetectorPitch=-0.1",
+        "DetectorPitch=361",
+        "DetectorCrystalThickness=-0.1",
+        "DetectorCrystalRadius=-1",
+        "DetectorCrystalDistance=-4",
+        "DetectorDeadLayer=-1",
+        "DetectorDiffusionLenght=-1",
+        "DetectorNoise=-50",
+        "DetectorSurfaceQuality=-0.5",
+        "DetectorNoise=inf",
+    };
+    TestFolder folder;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        Microscope target = changedMicroscope();
+        LogCapture log;
+        EXPECT_FALSE(
+            readMicroscope(folder, std::string("Version=1.7.1\nBeamDiameter=3\n") + line + "\n", target));
+        expectSameMicroscope(target, changedMicroscope());
+        const std::string key(line, std::string(line).find('='));
+        const std::string value(std::string(line).substr(key.size() + 1));
+        EXPECT_TRUE(log.contains("Value out of range for " + key + ": " + value)) << log.text();
+    }
+    // The edges of the ranges are accepted.
+    for (const char* line : {"BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0", "DetectorTOA=90",
+                             "DetectorPitch=360", "DetectorNoise=0"}) {
+        SCOPED_TRACE(line);
+        Microscope target;
+        EXPECT_TRUE(readMicroscope(folder, std::string("Version=1.7.1\n") + line + "\n", target));
+    }
+}
+
+TEST(MicroscopeParameters, ValueThatDoesNotConvertLeavesTheTargetUnchanged) {
+    TestFolder folder;
+    Microscope target = changedMicroscope();
+    LogCapture log;
+    EXPECT_FALSE(readMicroscope(folder, "Version=1.7.1\nBeamEnergy=10\nBeamCurrent=1e\n", target));
+    expectSameMicroscope(target, changedMicroscope());
+    EXPECT_TRUE(log.contains("Cannot convert the value of the line: BeamCurrent=1e"));
+}
+
+TEST(MicroscopeParameters, OldFormat) {
+    TestFolder folder;
+    Microscope written = changedMicroscope();
+    MicroscopeParameters writer(fileVersion_1_1_1);
+    writer.setMicroscope(&written);
+    writer.write(folder / "old.mic");
+    ASSERT_TRUE(writer.isFileOk());
+    const std::string text = readTextFile(folder / "old.mic");
+    EXPECT_EQ(text.find("Version"), std::string::npos);
+    EXPECT_EQ(text.find("AcquisitionTime"), std::string::npos);
+    EXPECT_NE(
+        text.find(headerText() + "BeamEnergy=15.000000\nBeamCurrent=2.500000e-10\nBeamDiameter=25.000000\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nBeamStandardDeviation=7.500000e+00\nDetectorCrystalAtom=Ge\n"), std::string::npos);
+
+    Microscope read;
+    MicroscopeParameters reader(currentProgramVersion);
+    reader.setMicroscope(&read);
+    reader.read(folder / "old.mic");
+    ASSERT_TRUE(reader.isFileOk());
+    EXPECT_EQ(read.incidentEnergy_keV, 15.0);
+    EXPECT_EQ(read.spotDiameter_A, 25.0);
+    EXPECT_EQ(read.getBeamStandardDeviation(), 7.5);
+    EXPECT_EQ(read.detector.crystalAtomicNumber, 32.0);
+    EXPECT_EQ(read.acquisitionTime_s, Microscope().acquisitionTime_s);
+    reader.write(folder / "again.mic");
+    EXPECT_EQ(readTextFile(folder / "again.mic"), text);
+
+    // A crystal other than silicon or germanium, or none at all, refuses the file.
+    struct Case {
+        const char* body;
+        const char* record;
+    } const bad[] = {
+        {"BeamEnergy=10\nDetectorCrystalAtom=C\n", "Invalid crystal: 6"},
+        {"BeamEnergy=10\n", "Invalid crystal: 0"},
+        {"BeamEnergy=10\nAcquisitionTime=5\nDetectorCrystalAtom=Si\n",
+         "Cannot read the line: AcquisitionTime=5"},
+        {"BeamEnergy=ten\nDetectorCrystalAtom=Si\n", "Cannot read the line: BeamEnergy=ten"},
+        {"BeamEnergy=0\nDetectorCrystalAtom=Si\n", "Value out of range for BeamEnergy: 0"},
+        {"DetectorTOA=95\nDetectorCrystalAtom=Si\n", "Value out of range for DetectorTOA: 95"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.body);
+        Microscope target = changedMicroscope();
+        LogCapture log;
+        EXPECT_FALSE(readMicroscope(folder, std::string("*** old\n") + c.body, target));
+        expectSameMicroscope(target, changedMicroscope());
+        EXPECT_TRUE(log.contains(c.record)) << log.text();
+    }
+}
+
+TEST(MicroscopeParameters, GarbledFilesNeitherCrashNorChangeTheTargetOnFailure) {
+    TestFolder folder;
+    Microscope model = changedMicroscope();
+    for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+        MicroscopeParameters valid(*version);
+        valid.setMicroscope(&model);
+        valid.write(folder / "valid.mic");
+        LogCapture log;
+        forEachGarbledFile(readTextFile(folder / "valid.mic"), folder / "garbled.mic",
+                           [](const std::filesystem::path& path) {
+                               Microscope target = changedMicroscope();
+                               MicroscopeParameters options(currentProgramVersion);
+                               options.setMicroscope(&target);
+                               options.read(path);
+                               if (!options.isFileOk()) expectSameMicroscope(target, changedMicroscope());
+                           });
+    }
+}
