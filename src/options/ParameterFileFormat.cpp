@@ -25,5 +25,5 @@ std::string valueTextOf(const std::string& line) {
 
 void rejectParameterValue(const char* where, const std::string& key, const std::string& line) {
     LOG_ERROR(where) << "Value out of range for " << key << ": " << shortenForLog(valueTextOf(line));
-    throw InvalidParameterValue(key);
+    throw InvalidParameterValue("Value out of range for " + key);
 }

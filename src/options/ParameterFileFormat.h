@@ -20,11 +20,11 @@
 // Writes each header line followed by a line feed.
 void writeHeaderLines(std::ostream& out, const std::vector<std::string>& lines);
 
-// Raised by a line handler for a value outside the range its key allows, after the error record
-// that names the key and the value has been written.
+// Raised by a line handler for a value that the program cannot use, after the error record that
+// names the key and the value has been written.
 class InvalidParameterValue : public std::runtime_error {
   public:
-    explicit InvalidParameterValue(const std::string& key) : std::runtime_error("Invalid value of " + key) {}
+    explicit InvalidParameterValue(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A line of a garbled file can be of any length; log records show at most its first 200 characters.
