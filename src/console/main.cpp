@@ -1,0 +1,60 @@
+// quillon_console: runs one simulation file, or writes the model comparison tables, from the
+// command line.
+#include <boost/version.hpp>
+#include <iostream>
+#include <sstream>
+
+#include "DebugLog.h"
+#include "console/Command.h"
+#include "console/CpuTimer.h"
+#include "console/QuillonApplication.h"
+#include "options/ProgramVersion.h"
+#include "options/Version.h"
+
+namespace {
+
+// The argument record is written at log level 3 and above, with a header of severity 0.
+constexpr LogSeverity kLogArguments{0, 3};
+
+void startLogger() {
+    LOG_INFO("startLogger") << '\n'
+                            << std::string(91, '*') << '\n'
+                            << "START LOGGING quillon_console" << std::endl;
+    LOG_INFO("startLogger") << "Current version: " << currentProgramVersion.toString() << std::endl;
+    LOG_INFO("startLogger") << "Current program build: " << programVersionInfo.getProgramBuild() << std::endl;
+    LOG_INFO("startLogger") << "Current program compiler build: " << programVersionInfo.getCompilerBuild()
+                            << std::endl;
+    LOG_INFO("startLogger") << "Boost library version: " << BOOST_LIB_VERSION << std::endl;
+}
+
+void logMainArguments(int argc, const char* const argv[]) {
+    std::ostringstream text;
+    text << "main() arg(s) {";
+    for (int i = 0; i < argc; ++i) text << " arg#" << i << " = '" << argv[i] << "' ";
+    text << "}";
+    text << "   Program Call Signature --->>   " << (argc > 0 ? argv[0] : "");
+    for (int j = 1; j < argc; ++j) text << " \"" << argv[j] << '"';
+    QUILLON_LOG(kLogArguments, "logMainArguments") << text.str() << std::endl;
+}
+
+int runApplication(int argc, const char* const argv[]) {
+    QuillonApplication application;
+    if (!application.initialize(argc, argv)) return 2;
+    Command* command = application.getCommand();
+    if (command == nullptr) {
+        // Arguments were given but none of the options (only "--", say): nothing to run.
+        std::cerr << "quillon_console: no command given (see --help)\n";
+        return 2;
+    }
+    return command->execute() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Reports when main returns, after the application has logged its running time.
+    CpuTimer timer(std::cout);
+    startLogger();
+    logMainArguments(argc, argv);
+    return runApplication(argc, argv);
+}
