@@ -10,10 +10,10 @@
 #include "DebugLog.h"
 #include "Pi.h"
 #include "console/CompareModelsTableFile.h"
+#include "geometry/Atom.h"
 #include "models/AtomCollisionModel.h"
 #include "models/AtomCrossSectionModel.h"
 #include "models/AtomElectronRangeModel.h"
-#include "models/AtomModels.h"
 #include "models/AtomScreeningModel.h"
 #include "models/Element.h"
 #include "models/RegionEnergyLossModel.h"
@@ -258,14 +258,13 @@ void CommandCompareModels::computeRegionEnergyLoss() {
     for (const std::uint32_t Z : atomicNumbers_) {
         const double A = getAtomicWeight_g_mol(static_cast<int>(Z));
         const double density = getMassDensity_g_cm3(static_cast<int>(Z));
-        // The pure element as a one-atom region: mass fraction 1, so the stopping weight is Z / A.
-        AtomModels atomModels;
-        atomModels.initialize(Z, A, density);
-        StoppingAtom atom;
-        atom.meanIonizationPotential_keV =
-            atomModels.getMeanIonizationPotentialModel().getMeanIonizationPotential_keV();
-        atom.joyLuoK = atomModels.getEnergyLossModel().getJoyLuoK();
-        atom.stoppingWeight = 1.0 * Z / A;
+        // The pure element as a one-atom region.
+        Atom element(static_cast<int>(Z));
+        element.setMassFraction(1.0);
+        element.setNumberDensity_1_A3(density * kAvogadro / A / 1.0e24);
+        element.setMolesPerGram(1.0 / A);
+        element.setStoppingWeight(Z / A);
+        const StoppingAtom atom = element.getStoppingAtom();
         const StoppingAtomList atoms(&atom, 1);
 
         RegionEnergyLossModel model;
