@@ -36,7 +36,64 @@ double kirkpatrickWiedmanIx(double X, double u) {
     return (1.47 * g2 - 0.507 * g1 - 0.833) * u + 0.252 - (1.7 * g2 - 1.09 * g1 - 0.627) * u * u;
 }
 
+// What Kirkpatrick & Wiedman's cross section needs of the electron energy and the element alone: the
+// screening variable X, the two polynomial coefficients of Ix and the terms of Iy. A spectrum of
+// photon energies at one (E, Z) computes them once.
+struct KirkpatrickWiedmanTerms {
+    double Z, T0, X, ixLinear, ixQuadratic;
+    ScreeningTerms screening;
+};
+
+KirkpatrickWiedmanTerms prepareKirkpatrickWiedman(double energy_keV, double atomicNumber) {
+    KirkpatrickWiedmanTerms p;
+    p.Z = atomicNumber;
+    p.T0 = energy_keV / kRestEnergy_keV;
+    p.X = 1703.0 * p.T0 / (p.Z * p.Z);
+    const double g1 = std::exp(-0.223 * p.X) - std::exp(-57.0 * p.X);
+    const double g2 = std::exp(-0.0828 * p.X) - std::exp(-84.9 * p.X);
+    p.ixLinear = 1.47 * g2 - 0.507 * g1 - 0.833;
+    p.ixQuadratic = 1.7 * g2 - 1.09 * g1 - 0.627;
+    p.screening = kirkpatrickWiedmanTerms(p.X);
+    return p;
+}
+
+double evaluateKirkpatrickWiedman(const KirkpatrickWiedmanTerms& p, double photonEnergy_keV, double beta0,
+                                  double sinTheta, double cosTheta) {
+    const double Z = p.Z;
+    const double T0 = p.T0;
+    const double k = photonEnergy_keV / kRestEnergy_keV;
+    const double t = k / T0;
+    const double u = t - 0.135;
+    const double Ix = p.ixLinear * u + 0.252 - p.ixQuadratic * u * u;
+    const ScreeningTerms& terms = p.screening;
+    const double Iy = (terms.g + terms.a) * (terms.b + 1.0) / (t + terms.b) - terms.g;
+    const double retardation = 1.0 - beta0 * cosTheta;
+    const double r2 = retardation * retardation;
+    const double P = r2 * r2;
+    return nonNegative((Ix * sinTheta * sinTheta / P + Iy * (cosTheta * cosTheta / P + 1.0)) * 0.887 * Z * Z /
+                       (k * T0) * kInverseRestEnergy);
+}
+
 }  // namespace
+
+void XRayCSBremsstrahlungModel::computeCrossSections(double energy_keV, const double* photonEnergies_keV,
+                                                     int count, double atomicNumber, double p0, double E0,
+                                                     double beta0, double sinTheta, double cosTheta,
+                                                     double* out) const {
+    if (choice_.getModel() != kBremsstrahlungKirkpatrickWiedman || !(atomicNumber > 0.0)) {
+        for (int i = 0; i < count; ++i)
+            out[i] = computeCrossSection(energy_keV, photonEnergies_keV[i], atomicNumber, p0, E0, beta0,
+                                         sinTheta, cosTheta);
+        return;
+    }
+    const KirkpatrickWiedmanTerms terms = prepareKirkpatrickWiedman(energy_keV, atomicNumber);
+    for (int i = 0; i < count; ++i) {
+        const double k = photonEnergies_keV[i];
+        out[i] = k > 0.0 && k < energy_keV
+                     ? evaluateKirkpatrickWiedman(terms, k, beta0, sinTheta, cosTheta) * kMillibarnToA2
+                     : 0.0;
+    }
+}
 
 double XRayCSBremsstrahlungModel::computeCrossSection(double energy_keV, double photonEnergy_keV,
                                                       double atomicNumber, double p0, double E0, double beta0,
@@ -117,19 +174,8 @@ double XRayCSBremsstrahlungModel::computeModifiedBetheHeitler(double energy_keV,
 double XRayCSBremsstrahlungModel::computeKirkpatrickWiedman(double energy_keV, double photonEnergy_keV,
                                                             double atomicNumber, double /*p0*/, double /*E0*/,
                                                             double beta0, double sinTheta, double cosTheta) {
-    const double Z = atomicNumber;
-    const double T0 = energy_keV / kRestEnergy_keV;
-    const double k = photonEnergy_keV / kRestEnergy_keV;
-    const double X = 1703.0 * T0 / (Z * Z);
-    const double t = k / T0;
-    const double Ix = kirkpatrickWiedmanIx(X, t - 0.135);
-    const ScreeningTerms terms = kirkpatrickWiedmanTerms(X);
-    const double Iy = (terms.g + terms.a) * (terms.b + 1.0) / (t + terms.b) - terms.g;
-    const double retardation = 1.0 - beta0 * cosTheta;
-    const double r2 = retardation * retardation;
-    const double P = r2 * r2;
-    return nonNegative((Ix * sinTheta * sinTheta / P + Iy * (cosTheta * cosTheta / P + 1.0)) * 0.887 * Z * Z /
-                       (k * T0) * kInverseRestEnergy);
+    return evaluateKirkpatrickWiedman(prepareKirkpatrickWiedman(energy_keV, atomicNumber), photonEnergy_keV,
+                                      beta0, sinTheta, cosTheta);
 }
 
 // Ding's parameterisation: the Kirkpatrick & Wiedman terms for X >= 0.0604, exponential fits below

@@ -29,6 +29,12 @@ class XRayCSBremsstrahlungModel {
     double computeCrossSection(double energy_keV, double photonEnergy_keV, double atomicNumber, double p0,
                                double E0, double beta0, double sinTheta, double cosTheta) const;
 
+    // computeCrossSection at `count` photon energies for one electron and element, into out[0..count):
+    // the same values, with what depends on E and Z alone computed once.
+    void computeCrossSections(double energy_keV, const double* photonEnergies_keV, int count,
+                              double atomicNumber, double p0, double E0, double beta0, double sinTheta,
+                              double cosTheta, double* out) const;
+
     // The models in millibarn per steradian per keV, each clamped at 0.
     static double computeModifiedBetheHeitler(double energy_keV, double photonEnergy_keV, double atomicNumber,
                                               double p0, double E0, double beta0, double sinTheta,

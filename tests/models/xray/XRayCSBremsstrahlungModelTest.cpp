@@ -170,4 +170,31 @@ TEST(XRayCSBremsstrahlungModel, SigmaBranchesMeet) {
     }
 }
 
+// The spectrum form gives every value of the single form, bit for bit, for each model, including
+// photon energies at and beyond the electron energy.
+TEST(XRayCSBremsstrahlungModel, SpectrumFormEqualsSingleCalls) {
+    const double photons[] = {0.0, 0.15625, 1.0, 7.9, 14.2, 19.84375, 20.0, 25.0};
+    const int n = sizeof(photons) / sizeof(photons[0]);
+    for (int model = 0; model <= 3; ++model) {
+        XRayCSBremsstrahlungModel brems;
+        brems.getChoice().setMaximum(3);  // 3 names no model: every value 0
+        brems.getChoice().setModel(model);
+        for (const double Z : {6.0, 29.0, 79.0}) {
+            for (const double E : {2.5, 20.0}) {
+                const double t = E / 510.99891, gamma = t + 1.0, p0 = std::sqrt((t + 2.0) * t);
+                const double cosTheta = -0.6427876096865393, sinTheta = 0.766044443118978;
+                double batch[n];
+                brems.computeCrossSections(E, photons, n, Z, p0, gamma, p0 / gamma, sinTheta, cosTheta,
+                                           batch);
+                for (int i = 0; i < n; ++i) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "model " << model << " Z " << Z << " E " << E << " k " << photons[i]);
+                    EXPECT_EQ(batch[i], brems.computeCrossSection(E, photons[i], Z, p0, gamma, p0 / gamma,
+                                                                  sinTheta, cosTheta));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
