@@ -119,6 +119,9 @@ void Specimen::setDetectedTotals(std::int32_t lineCount, double detectedTotal, d
 void Specimen::deleteRegion(int index) {
     delete regions_[index];
     regions_[index] = nullptr;
+    // The containment lists of the last region tree may point to the deleted volume; until the tree
+    // is built again, region 0 answers for the whole specimen.
+    ownRegion_.getVolume().descendants.clear();
 }
 
 bool Specimen::setNumberOfRegions(int n) {
@@ -275,7 +278,6 @@ void Specimen::setupResultMaps(std::int32_t windows, std::int32_t nx, std::int32
         electronSinkMaps_[f].create(counts[first], counts[second], false);
     }
     for (stcMtxQD& map : transmissionMaps_) map.create(nx, ny, false);
-    absorbedEnergy_keV_ = 0.0;
 }
 
 void Specimen::computeAbsorptionCoefficients(const stcVec<>& windowEnergies_keV) {

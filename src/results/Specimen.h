@@ -109,7 +109,7 @@ class Specimen {
 
     // Geometry queries of the transport.
     // The deepest region whose volume contains the point; -1 outside the specimen box. Needs the
-    // region tree of the run.
+    // region tree of the run; after a region was deleted, 0 or -1 until the tree is built again.
     int findRegion(const stcPoint& point) const;
     // The face (0 X max, 1 X min, 2 Y max, 3 Y min, 4 Z max, 5 Z min) through which an electron at
     // `position` moving along `direction` leaves the energy grid, and the cell (i, j) of that face's
@@ -124,8 +124,8 @@ class Specimen {
     static const char* getAngularDetectorName(int kind);
 
     // Run set-up, in this order.
-    // Every region's tallies and the specimen's maps, sized for the grid and zeroed; the absorbed
-    // energy starts again at 0.
+    // Every region's tallies and the specimen's maps, sized for the grid and zeroed. The absorbed
+    // energy is left alone: it starts from 0 when the specimen is built or copied.
     void setupResultMaps(std::int32_t windows, std::int32_t nx, std::int32_t ny, std::int32_t nz,
                          double E0_keV);
     void computeAbsorptionCoefficients(const stcVec<>& windowEnergies_keV);
@@ -175,7 +175,8 @@ class Specimen {
 
   private:
     void initialize();
-    // Deletes the region of slot index (1 .. count - 1) and nulls the slot.
+    // Deletes the region of slot index (1 .. count - 1), nulls the slot and drops the region tree's
+    // lists from region 0.
     void deleteRegion(int index);
     void layoutStack(int axis);
     // Gives regions 1 .. n - 1 random non-overlapping spheres inside the container.

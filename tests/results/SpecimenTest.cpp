@@ -192,6 +192,14 @@ TEST(Specimen, FindRegionGivesTheDeepestRegionContainingThePoint) {
     EXPECT_EQ(specimen.findRegion({900.0, -900.0, 10.0}), 1);
     EXPECT_EQ(specimen.findRegion({5000.0, 0.0, 1000.0}), 0);
     EXPECT_EQ(specimen.findRegion({0.0, 0.0, -1.0}), -1);
+
+    // Deleting a region leaves the tree's lists stale: region 0 answers until it is built again.
+    specimen.removeRegion(1);
+    EXPECT_EQ(specimen.findRegion({0.0, 0.0, 1000.0}), 0);
+    RegionTree rebuilt;
+    buildTree(specimen, rebuilt);
+    EXPECT_EQ(specimen.findRegion({0.0, 0.0, 1000.0}), 1);
+    EXPECT_EQ(specimen.findRegion({900.0, -900.0, 10.0}), 0);
 }
 
 TEST(Specimen, FaceAndDetectorNamesAndSinkPlanes) {
@@ -357,9 +365,7 @@ TEST(SpecimenSetup, MapsAreSizedPerFaceAndLineMatricesPerRegion) {
     specimen.getRegion(1).addElement(13, 0.6);
     specimen.getRegion(1).addElement(79, 0.4);
     specimen.getRegion(1).update();
-    specimen.addAbsorbedEnergy_keV(3.0);
     specimen.setupResultMaps(4, 8, 6, 5, 20.0);
-    EXPECT_EQ(specimen.getAbsorbedEnergy_keV(), 0.0);
     const int rows[6] = {6, 6, 8, 8, 8, 8};
     const int cols[6] = {5, 5, 5, 5, 6, 6};
     for (int f = 0; f < 6; ++f) {
