@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -54,6 +56,12 @@ CpuTimes processCpuTimes() {
     return times;
 }
 
+std::uint64_t availablePhysicalMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? static_cast<std::uint64_t>(status.ullAvailPhys) : 0;
+}
+
 #else
 
 std::string executablePath() {
@@ -86,6 +94,23 @@ CpuTimes processCpuTimes() {
         times.system_s = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
     }
     return times;
+}
+
+std::uint64_t availablePhysicalMemory() {
+    // MemAvailable counts the page cache that the kernel would give back; the free-page count of
+    // sysconf does not, and on a busy machine is far too low.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t value = 0;
+    std::string unit;
+    while (meminfo >> key >> value) {
+        std::getline(meminfo, unit);
+        if (key == "MemAvailable:") return value * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+               : 0;
 }
 
 #endif

@@ -26,4 +26,8 @@ struct CpuTimes {
 };
 CpuTimes processCpuTimes();
 
+// Physical memory that the process could still obtain without swapping, in bytes; 0 when the
+// system does not tell.
+std::uint64_t availablePhysicalMemory();
+
 }  // namespace platform

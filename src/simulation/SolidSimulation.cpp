@@ -1,0 +1,248 @@
+#include "simulation/SolidSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DebugLog.h"
+#include "Platform.h"
+#include "models/Ran3.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
+#include "options/ProgramVersion.h"
+
+namespace {
+
+// Copies the model choices of `chosen` into an atom's or a region's block. The per-element constants
+// of the block stay: they belong to its own element or composition.
+void applyModelChoices(AtomModels& block, const AtomModels& chosen) {
+    block.getMeanIonizationPotentialModel().getModelChoice().setModel(
+        chosen.getMeanIonizationPotentialModel().getModel());
+    block.getCrossSectionModel().getModelChoice().setModel(chosen.getCrossSectionModel().getModel());
+    block.getCrossSectionModel().getScreeningModel().getModelChoice().setModel(
+        chosen.getCrossSectionModel().getScreeningModel().getModel());
+    block.getCollisionModel().getModelChoice().setModel(chosen.getCollisionModel().getModel());
+    block.getCollisionModel().getScreeningModel().getModelChoice().setModel(
+        chosen.getCollisionModel().getScreeningModel().getModel());
+    block.getElectronRangeModel().getModelChoice().setModel(chosen.getElectronRangeModel().getModel());
+    block.getEnergyLossModel().getModelChoice().setModel(chosen.getEnergyLossModel().getModel());
+}
+
+}  // namespace
+
+SolidSimulation::SolidSimulation()
+    : specimen(1),
+      resultsParameters(Version(1, 7, 1)),
+      randomNumberGenerator(&RandomNumberGenerator::getInstance()),
+      simulationOptions(Version(1, 7, 1)) {
+    // The subtractive generator starts a new sequence at its next draw.
+    ran3Seed = -1;
+}
+
+SolidSimulation::~SolidSimulation() = default;
+
+bool SolidSimulation::isCompleted() const {
+    return getSimulatedElectronCount() >= simulationParameters.numberElectrons;
+}
+
+bool SolidSimulation::validateSettings() const {
+    const SimulationParameters& p = simulationParameters;
+    const auto refuse = [](const char* cause, double value) {
+        LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << cause << " (" << value << ")";
+        return false;
+    };
+    if (p.numberElectrons < 1) return refuse("ElectronNbr must be at least 1", p.numberElectrons);
+    if (p.numberEnergyWindows < 1) return refuse("WindowNbr must be at least 1", p.numberEnergyWindows);
+    if (p.numberLayersX < 1) return refuse("FilmNbrX must be at least 1", p.numberLayersX);
+    if (p.numberLayersY < 1) return refuse("FilmNbrY must be at least 1", p.numberLayersY);
+    if (p.numberLayersZ < 1) return refuse("FilmNbrZ must be at least 1", p.numberLayersZ);
+    if (!(microscope.incidentEnergy_keV > 0.0) || !std::isfinite(microscope.incidentEnergy_keV))
+        return refuse("the beam energy (keV) must be above 0", microscope.incidentEnergy_keV);
+    if (!(p.energyChannelWidth_eV > 0.0) || !std::isfinite(p.energyChannelWidth_eV))
+        return refuse("the energy channel width (eV) must be above 0", p.energyChannelWidth_eV);
+
+    int regionsWithElements = 0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        if (specimen.getRegion(i).getNumberOfAtoms() > 0) ++regionsWithElements;
+    if (regionsWithElements == 0) return refuse("no region of the specimen has elements", 0);
+
+    std::filesystem::path missing;
+    const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
+    if (!isMacDataAvailable(mac, &missing)) {
+        LOG_ERROR("SolidSimulation::setupSimulation")
+            << "Run refused: no mass absorption coefficients for model " << mac << ", missing data file "
+            << missing;
+        return false;
+    }
+    if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
+        LOG_ERROR("SolidSimulation::setupSimulation")
+            << "Run refused: the ionisation cross sections have no data, missing data file "
+            << XRayCSCharacteristicModel::getBoteDataFilepath();
+        return false;
+    }
+
+    const double needed_bytes = computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1);
+    const std::uint64_t available_bytes = platform::availablePhysicalMemory();
+    if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
+        LOG_ERROR("SolidSimulation::setupSimulation")
+            << "Run refused: the voxel tallies need about " << needed_bytes << " bytes, only "
+            << static_cast<double>(available_bytes) << " bytes of memory are available";
+        return false;
+    }
+    return true;
+}
+
+bool SolidSimulation::setupSimulation() {
+    setUp_ = false;
+    if (!validateSettings()) return false;
+
+    setupModels();
+    microscope.update();
+    // The photons travel along the detector direction as the microscope computes it; the run keeps
+    // the vector with its z negated, as the options summary prints it.
+    photonDirection_ = microscope.detector.direction;
+    microscope.detector.direction.z = -microscope.detector.direction.z;
+    computeEnergyWindows();
+
+    const SimulationParameters& p = simulationParameters;
+    const double E0 = microscope.incidentEnergy_keV;
+    specimen.setupResultMaps(p.numberEnergyWindows, p.numberLayersX, p.numberLayersY, p.numberLayersZ, E0,
+                             microscope.beamAngles);
+    specimen.computeAbsorptionCoefficients(windowCentres);
+    specimen.setupLineMatrices();
+    // Every tally of the run starts from zero, also those that the region and atom set-up keeps.
+    specimen.setAbsorbedEnergy_keV(0.0);
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        Region& region = specimen.getRegion(i);
+        region.updateIncidentCrossSections(E0);
+        region.addDepositedEnergy_keV(-region.getDepositedEnergy_keV());
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            Atom& atom = region.getAtom(a);
+            atom.addDepositedEnergy_keV(-atom.getDepositedEnergy_keV());
+        }
+    }
+
+    buildRegionTree();
+    setCurrentRegion(0);
+    const std::int32_t start = specimen.findRegion(microscope.beamPosition);
+    if (start >= 0 && start != currentRegionIndex) setCurrentRegion(start);
+
+    specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ, microscope.beamPosition);
+    electron.reset();
+    electron.electronNumber = 0;
+
+    const std::string base = p.getBaseFilename();
+    internalDumpResults.setup(base);
+    generalizedWalk.setup(p.generalizedWalk);
+    simulationParameters.setMaximumEnergy_keV(E0);
+
+    electronResults.setup(base);
+    electronExitResults.setup(base, E0, microscope.beamAngles, kKeptTrajectories);
+    electronTrajectoriesResults.setup(base, kKeptTrajectories, microscope.beamAngles);
+
+    // Per-step buffers, sized once for the largest region.
+    int maximumAtoms = 0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        maximumAtoms = std::max(maximumAtoms, static_cast<int>(specimen.getRegion(i).getNumberOfAtoms()));
+    stepShellCrossSections_A2_.create(Atom::kShellGroupsUsed * std::max(maximumAtoms, 1));
+    stepLineExponents_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
+    photonPathRegions_.create(std::max(photonSegments.capacity(), 1));
+    photonPathLengths_A_.create(std::max(photonSegments.capacity(), 1));
+    photonPathAbsorbingCount_ = photonPathSegmentCount_ = 0;
+    stcPoint lower, upper;
+    specimenBottom_A_ = specimen.getRegion(0).getVolume().getBoundingBox(lower, upper) ? upper.z : 0.0;
+
+    setUp_ = true;
+    return true;
+}
+
+void SolidSimulation::setupModels() {
+    setMacModel(physicalModel.getXRayMassAbsorptionCoefficientModel());
+    randomNumberGenerator->setModel(physicalModel.getRandomNumberGeneratorModel());
+    randomNumberGenerator->setSeed(static_cast<std::uint32_t>(simulationParameters.getRandomNumberSeed()));
+
+    const AtomModels& chosen = physicalModel.getAtomModels();
+    const std::int32_t energyLossChoice = physicalModel.getRegionModels().getEnergyLossModel().getModel();
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        Region& region = specimen.getRegion(i);
+        if (region.getNumberOfAtoms() == 0) continue;
+        applyModelChoices(region.getModels().getAtomModels(), chosen);
+        RegionEnergyLossModel& loss = region.getModels().getEnergyLossModel();
+        loss.getModelChoice().setModel(energyLossChoice);
+        loss.setScalingFactor(simulationParameters.getEnergyLossScalingFactor());
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            AtomModels& block = region.getAtom(a).getModels();
+            applyModelChoices(block, chosen);
+            block.getCrossSectionModel().setScalingFactor(
+                simulationParameters.getElasticCrossSectionScalingFactor());
+        }
+    }
+}
+
+void SolidSimulation::computeEnergyWindows() {
+    const std::int32_t n = simulationParameters.numberEnergyWindows;
+    energyWindowWidth = microscope.incidentEnergy_keV / n;
+    cutoffEnergy = energyWindowWidth * 0.5;
+    windowCentres.create(n);
+    for (std::int32_t i = 0; i < n; ++i) windowCentres[i] = i * energyWindowWidth + energyWindowWidth / 2.0;
+}
+
+void SolidSimulation::buildRegionTree() {
+    const int n = specimen.getNumberOfRegions();
+    regionTree.allocate(n);
+    for (int i = 0; i < n; ++i) {
+        Region& region = specimen.getRegion(i);
+        regionTree.setVolume(i, &region.getVolume(), region.getNumberOfAtoms() == 0);
+    }
+    regionTree.buildRegionTree();
+    regionTree.allocateSegments(electronSegments);
+    regionTree.allocateSegments(photonSegments);
+}
+
+void SolidSimulation::setCurrentRegion(std::int32_t index) {
+    currentRegionIndex = index;
+    currentRegion = &specimen.getRegion(index);
+}
+
+// Occupied voxels of one tally: the given count, or for a negative one an estimate that grows with
+// the electron number from 4 % of the grid (below 10^3 electrons) to 7 % (from 10^3.2 on).
+double SolidSimulation::estimateOccupiedVoxels(std::int32_t voxelCount) const {
+    if (voxelCount >= 0) return voxelCount;
+    const SimulationParameters& p = simulationParameters;
+    const double N = p.numberElectrons;
+    const double decades = N > 0.0 ? std::log10(N) - 3.0 : 0.0;
+    return (std::min(std::max(decades, 0.0), 0.2) * 0.15 + 0.04) * double(p.numberLayersX) *
+           double(p.numberLayersY) * double(p.numberLayersZ);
+}
+
+double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
+    const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
+    return X * Y * 24.0 + 704.0 + 8.0 * estimateOccupiedVoxels(voxelCount);
+}
+
+double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
+    const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
+    const double v = estimateOccupiedVoxels(voxelCount);
+    const double B = X * Y * 24.0 + 1048.0;
+    double R = 0.0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        if (specimen.getRegion(i).getNumberOfAtoms() > 0) R += 1.0;
+    const double A = specimen.countRegionElements();
+    const double W = simulationParameters.numberEnergyWindows;
+    return ((W * 8.0 + 56.0) * v + B) * R + (128.0 * v + B) * A;
+}
+
+void SolidSimulation::writeResults() {
+    if (!writeResultsEnabled || !setUp_) return;
+    const std::string base = simulationParameters.getBaseFilename();
+    programVersionInfo.writeFile(base);
+    writeOptionsFile();
+    microscope.writeXrayDetectorEfficiency(base);
+    electronResults.writeFile(simulationParameters.numberElectrons);
+    writeXrayIntensitiesFile();
+    writeSpectraFiles();
+}
+
+// The options summary and the X-ray intensity and spectra files are written by the X-ray results of
+// the run, which attach here in this order.
+void SolidSimulation::writeOptionsFile() {}
+void SolidSimulation::writeXrayIntensitiesFile() {}
+void SolidSimulation::writeSpectraFiles() {}

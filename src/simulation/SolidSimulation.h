@@ -1,0 +1,174 @@
+#pragma once
+// One Monte Carlo run: the microscope, the specimen, the model selection, the electron in flight,
+// the run settings and every tally of the run, with the operations both front ends call in a fixed
+// order: read the parameter files, set up, simulate one electron at a time, write the result files.
+//
+// Lengths in angstrom, energies in keV, angles in radians; z grows into the specimen.
+//
+// The transport's per-step work (free path, segment walk, energy loss, photon path, ionisations,
+// continuum and voxel deposits) allocates nothing: every buffer is sized at set-up and the region's
+// atoms, absorption coefficients and line matrices are read through pointers and arrays.
+#include <cstdint>
+#include <string>
+
+#include "geometry/Electron.h"
+#include "geometry/LineSegment.h"
+#include "geometry/Microscope.h"
+#include "geometry/Region.h"
+#include "geometry/RegionTree.h"
+#include "geometry/Specimen.h"
+#include "geometry/stcVec.h"
+#include "models/PhysicalModel.h"
+#include "models/RandomNumberGenerator.h"
+#include "options/ResultsParameters.h"
+#include "options/SimulationOptions.h"
+#include "options/SimulationParameters.h"
+#include "results/ElectronExitResults.h"
+#include "results/ElectronResults.h"
+#include "results/ElectronTrajectoriesResults.h"
+#include "results/ElectronTrajectoryResults.h"
+#include "results/InternalDumpResults.h"
+#include "results/TrajectoryPointBuffer.h"
+#include "simulation/GeneralizedWalk.h"
+
+class SolidSimulation {
+  public:
+    // How many trajectories the run keeps whole, and how many exit records.
+    static constexpr std::uint64_t kKeptTrajectories = 200;
+
+    SolidSimulation();
+    SolidSimulation(const SolidSimulation&) = delete;
+    SolidSimulation& operator=(const SolidSimulation&) = delete;
+    virtual ~SolidSimulation();
+
+    // Prepares a run. Refuses (false, an error record naming the cause, nothing changed that a
+    // result file would show) when a setting would divide by zero or size nothing, when no region
+    // has elements, when a data file of the selected models is missing, or when the voxel tallies
+    // would not fit in the available memory. A refused run simulates nothing and writes no file.
+    bool setupSimulation();
+    bool isSetUp() const { return setUp_; }
+
+    // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
+    // without simulating, when the run is not set up).
+    bool simulateElectron();
+    bool isCompleted() const;
+    std::uint32_t getSimulatedElectronCount() const {
+        return static_cast<std::uint32_t>(electron.electronNumber);
+    }
+
+    // The result files of the run, in their fixed order; nothing when writing is disabled or the run
+    // was refused.
+    void writeResults();
+
+    // Predicted bytes of the energy-deposition tally and of the region and atom X-ray tallies; a
+    // negative voxel count asks for the estimate from the electron number.
+    double computeMemoryLoadEnergy(std::int32_t voxelCount) const;
+    double computeMemoryLoad3D(std::int32_t voxelCount) const;
+
+    // Parameter files. Failures are reported in the debug log only; each read keeps its target as
+    // it was where the file could not be applied (the specimen is cleared first).
+    void readSpecimenParameters(const std::string& path);
+    void readModelsParameters(const std::string& path);
+    void readMicroscopeParameters(const std::string& path);
+    void readSimulationParametersOptions(const std::string& path);
+    void readResultsParameters(const std::string& path);
+    void writeSpecimenParameters(const std::string& path);
+    void writeModelsParameters(const std::string& path);
+    void writeMicroscopeParameters(const std::string& path);
+    void writeSimulationParametersOptions(const std::string& path);
+    void writeResultsParameters(const std::string& path);
+    // The simulation file and the five files it names, read from its folder.
+    void readSimulationFile(const std::string& path);
+    // The simulation file and, beside it, the five files named after its stem (no map file).
+    void writeSimulationFile(const std::string& path);
+
+    // The direction in which the photons of the run travel to the detector: from the specimen toward
+    // the detector, (sin a cos p, sin a sin p, -cos a). Valid after set-up.
+    const stcPoint& getPhotonDirection() const { return photonDirection_; }
+
+    Microscope microscope;
+    Specimen specimen;
+    PhysicalModel physicalModel;
+    Electron electron;  // its electron number is the run's simulated-electron count
+    SimulationParameters simulationParameters;
+    std::int32_t currentRegionIndex = 0;
+    Region* currentRegion = nullptr;  // the specimen's region at currentRegionIndex; not owned
+    bool voxelMidpointMode = false;
+    stcVec<> windowCentres;    // keV
+    stcVec<> channelEnergies;  // keV
+    RegionTree regionTree;
+    stcVec<LineSegment> electronSegments;
+    stcVec<LineSegment> photonSegments;
+    bool snrEnabled = false;
+    bool lineWindowsStale = true;
+    bool writeResultsEnabled = true;
+    ResultsParameters resultsParameters;
+    TrajectoryPointBuffer trajectoryPointBuffer;
+    bool trajectoryEndedAboveSurface = false;
+    bool trajectoryRecordingSkipped = true;
+    ElectronResults electronResults;
+    double energyWindowWidth = 0.0;   // keV
+    double cutoffEnergy = 0.0;        // keV: an electron below it stops
+    double minimumEnergyLoss = 1e-6;  // keV: a smaller last loss stops the electron
+    InternalDumpResults internalDumpResults;
+    ElectronExitResults electronExitResults;
+    ElectronTrajectoriesResults electronTrajectoriesResults;
+    ElectronTrajectoryResults currentTrajectory;
+    RandomNumberGenerator* randomNumberGenerator;  // process-wide, not owned
+    SimulationOptions simulationOptions;
+    GeneralizedWalk generalizedWalk;
+
+  private:
+    // Set-up.
+    bool validateSettings() const;
+    double estimateOccupiedVoxels(std::int32_t voxelCount) const;
+    void setupModels();
+    void computeEnergyWindows();
+    void buildRegionTree();
+    void setCurrentRegion(std::int32_t index);
+
+    // Trajectory.
+    void initializeElectron();
+    void computeStep(bool first);
+    bool isStepLeavingRegion(double length, const stcPoint& end);
+    void runCollisionLoop();
+    void doElasticCollision();
+    void classifyExit();
+    void finishTrajectory();
+    void finishTrajectoryRecording();
+    void recordEvent(std::int32_t type);
+
+    // One piece of path.
+    void depositEnergyAndXrays(double x, const LineSegment* segment);
+    void chooseDepositingAtom(Region& region, double E1, double dE);
+    void computePhotonPath(std::int32_t regionIndex, double x, const LineSegment* segment);
+    void computeLineAbsorptionExponents(const Atom& atom, double* exponents) const;
+    void computeIonizations(Region& region, double E1, double x);
+    void computeCharacteristicGeneration(Region& region, double E1, double x);
+    void computeEmittedLines(Region& region);
+    void computeContinuumGeneration(Region& region, std::int32_t first, std::int32_t last, double E1,
+                                    double x);
+    void depositEnergyInVoxels(double x);
+    void depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D);
+    void recordExitSinks(const stcPoint& point, double E);
+
+    // Result-file hooks of the X-ray results; they write nothing until those results exist.
+    void writeOptionsFile();
+    void writeXrayIntensitiesFile();
+    void writeSpectraFiles();
+
+    bool setUp_ = false;
+    stcPoint photonDirection_;
+    // Per piece of path: the photon path's segments through regions with atoms (region index and
+    // length in angstrom), and the number of segments of any kind.
+    stcVec<std::int32_t> photonPathRegions_;
+    stcVec<> photonPathLengths_A_;
+    std::int32_t photonPathAbsorbingCount_ = 0;
+    std::int32_t photonPathSegmentCount_ = 0;
+    double specimenBottom_A_ = 0.0;  // largest z of the specimen volume
+    // Per atom of the current region, for the piece in hand: the ionisation cross sections of the
+    // K, L3 and M5 subshells (square angstrom) and the absorption exponent of each of the nine lines
+    // on the photon path; computed once, read by the line intensities and the emitted lines.
+    stcVec<> stepShellCrossSections_A2_;
+    stcVec<> stepLineExponents_;
+};

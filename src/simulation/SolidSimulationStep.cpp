@@ -1,0 +1,295 @@
+// The work along one straight piece of an electron's path through a material region: continuous
+// energy loss, the photon path toward the detector, inner-shell ionisations and characteristic
+// lines with their absorption, the continuum per energy window with its absorption, and the voxel
+// deposits of energy and X-rays; then, for an electron that leaves, the exit maps.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "simulation/ComputeEnergyTerms.h"
+#include "simulation/SolidSimulation.h"
+
+namespace {
+
+constexpr double kEpsilon = 2.220446049250313e-16;  // DBL_EPSILON
+
+// Line indices of the three shell groups: K lines 0-3, L lines 4-7, M line 8.
+constexpr int kFirstLineOfGroup[Atom::kShellGroupsUsed] = {kLineKa1, kLineLa, kLineMa};
+constexpr int kLastLineOfGroup[Atom::kShellGroupsUsed] = {kLineKb2, kLineLg, kLineMa};
+
+}  // namespace
+
+void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment) {
+    Region& region = *currentRegion;
+    const double E2 =
+        region.computeEnergyLoss(x, electron.currentEnergy.energy_keV, electron.currentEnergy.beta);
+    electron.previousEnergy = electron.currentEnergy;
+    computeEnergyTerms(electron.currentEnergy, E2);
+    const double E1 = electron.previousEnergy.energy_keV;
+    const double dE = E1 - E2;
+
+    electron.absorbedEnergy_keV += dE;
+    specimen.addAbsorbedEnergy_keV(dE);
+    region.addDepositedEnergy_keV(dE);
+    chooseDepositingAtom(region, E1, dE);
+
+    if (x < FLT_EPSILON) return;
+    computePhotonPath(currentRegionIndex, x, segment);
+    computeIonizations(region, E1, x);
+    generalizedWalk.addStep(E2, x);
+
+    // Both ends outside the energy grid: the piece leaves no voxel entry, continuum or line.
+    const qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
+    std::int32_t ix, iy, iz;
+    if (!grid.computeIndices(electron.previousPosition, ix, iy, iz) &&
+        !grid.computeIndices(electron.position, ix, iy, iz))
+        return;
+    // Ends above the surface by more than rounding: the same.
+    const double tolerance = region.getExtents_A()[2] * kEpsilon;
+    for (stcPoint* end : {&electron.previousPosition, &electron.position}) {
+        if (end->z < 0.0) {
+            if (std::fabs(end->z) < tolerance)
+                end->z = 0.0;
+            else
+                return;
+        }
+    }
+
+    depositEnergyInVoxels(x);
+    std::int32_t D = static_cast<std::int32_t>(E1 / energyWindowWidth);
+    D = std::min(D, simulationParameters.numberEnergyWindows);
+    if (D == 0) {
+        if (E1 > cutoffEnergy)
+            D = 1;
+        else
+            return;
+    }
+    computeContinuumGeneration(region, 0, D - 1, E1, x);
+    computeCharacteristicGeneration(region, E1, x);
+    computeEmittedLines(region);
+    depositXraysInRegionVoxels(region, x, E1, D);
+}
+
+void SolidSimulation::chooseDepositingAtom(Region& region, double E1, double dE) {
+    const int n = region.getNumberOfAtoms();
+    if (n == 1) {
+        region.getAtom(0).addDepositedEnergy_keV(dE);
+        return;
+    }
+    region.updateCrossSections(E1);
+    const double target = randomNumberGenerator->getRandomNumber() * region.getMacroscopicCrossSection_1_A();
+    double S = 0.0;
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = region.getAtom(i);
+        const double w = atom.getCrossSection_A2() * atom.getNumberDensity_1_A3();
+        if (S <= target && target < S + w) {
+            atom.addDepositedEnergy_keV(dE);
+            return;
+        }
+        S += w;
+    }
+}
+
+void SolidSimulation::computePhotonPath(std::int32_t regionIndex, double x, const LineSegment* segment) {
+    const stcPoint emission =
+        segment ? segment->entryPoint +
+                      ((segment->exitDistance - segment->entryDistance) / 2.0) * electron.direction
+                : electron.previousPosition + (x / 2.0) * electron.direction;
+    photonPathSegmentCount_ =
+        regionTree.intersectLineWithRegions(&specimen.getRegion(regionIndex).getVolume(), regionIndex,
+                                            emission, photonDirection_, photonSegments);
+    photonPathAbsorbingCount_ = 0;
+    for (int k = 0; k < photonPathSegmentCount_; ++k) {
+        const LineSegment& s = photonSegments[k];
+        if (specimen.getRegion(s.regionIndex).getNumberOfAtoms() == 0) continue;
+        photonPathRegions_[photonPathAbsorbingCount_] = s.regionIndex;
+        photonPathLengths_A_[photonPathAbsorbingCount_] = s.exitDistance - s.entryDistance;
+        ++photonPathAbsorbingCount_;
+    }
+}
+
+void SolidSimulation::computeLineAbsorptionExponents(const Atom& atom, double* exponents) const {
+    std::fill_n(exponents, kNumberOfXrayLines, 0.0);
+    const stcMtxQD& mu = atom.getLineAbsorptionMatrix();
+    for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
+        const double* row = mu[photonPathRegions_[k]];
+        const double L = photonPathLengths_A_[k];
+        for (int line = 0; line < kNumberOfXrayLines; ++line)
+            if (row[line] > 0.0) exponents[line] += L * row[line];
+    }
+}
+
+void SolidSimulation::computeIonizations(Region& region, double E1, double x) {
+    const XRayCSCharacteristicModel& model = physicalModel.getXRayCSCharacteristicModel();
+    for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+        Atom& atom = region.getAtom(a);
+        AtomXrayResults& xray = atom.getXrayResults();
+        const int Z = static_cast<int>(atom.getAtomicNumber());
+        const double c = x * atom.getNumberDensity_1_A3();
+        double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
+        std::fill_n(shellCrossSections, Atom::kShellGroupsUsed, 0.0);
+
+        xray.resetStepVacancies();
+        for (const int subshell : xray.getSubshells()) {
+            const double sigma = model.computeCrossSection(E1, Z, subshell);
+            for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
+                if (Atom::getShellGroupSubshell(g) == subshell) shellCrossSections[g] = sigma;
+            xray.setPrimaryVacancies(subshell, sigma * c);
+        }
+        xray.computeVacancies();
+        xray.computeGeneratedIntensities();
+
+        double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
+        computeLineAbsorptionExponents(atom, exponents);
+        XrayLineValues factors;
+        for (const int line : xray.getLines()) factors.set(line, std::exp(-exponents[line]));
+        xray.computeEmittedIntensities(factors);
+        xray.accumulateVacancies();
+    }
+}
+
+void SolidSimulation::computeCharacteristicGeneration(Region& region, double E1, double x) {
+    for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+        Atom& atom = region.getAtom(a);
+        const AtomXrayResults& xray = atom.getXrayResults();
+        const double c = x * atom.getNumberDensity_1_A3();
+        double* groups = atom.getShellIonizations();
+        const double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
+        for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
+            groups[g] = 0.0;
+            if (xray.hasShell(g) &&
+                E1 >= atom.getAtomData().getIonizationEnergy_keV(Atom::getShellGroupSubshell(g)))
+                groups[g] = shellCrossSections[g] * c;
+        }
+    }
+}
+
+void SolidSimulation::computeEmittedLines(Region& region) {
+    for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+        Atom& atom = region.getAtom(a);
+        const double* groups = atom.getShellIonizations();
+        double* emitted = atom.getLineEmissions();
+        const double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
+        std::fill_n(emitted, kNumberOfXrayLines, 0.0);
+        for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
+            if (!(groups[g] > 0.0)) continue;
+            // A photon path through no absorbing material leaves the line whole: exp(0) = 1.
+            for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
+                emitted[line] = groups[g] * std::exp(-exponents[line]);
+        }
+    }
+}
+
+void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t first, std::int32_t last,
+                                                 double E1, double x) {
+    const XRayCSBremsstrahlungModel& model = physicalModel.getXRayCSBremsstrahlungModel();
+    const EnergyTerms& terms = electron.previousEnergy;
+    const double sinTheta = electron.sinAngleToDetector, cosTheta = electron.cosAngleToDetector;
+    stcVec<>& generated = region.getContinuumGenerated();
+    stcVec<>& emitted = region.getContinuumEmitted();
+    generated.zero();
+    emitted.zero();
+    const int atoms = region.getNumberOfAtoms();
+    for (std::int32_t i = first; i <= last; ++i) {
+        const double Ew = windowCentres[i];
+        double sum = 0.0;
+        for (int a = 0; a < atoms; ++a) {
+            const Atom& atom = region.getAtom(a);
+            sum += atom.getNumberDensity_1_A3() * model.computeCrossSection(E1, Ew, atom.getAtomicNumber(),
+                                                                            terms.betaGamma, terms.tPlusOne,
+                                                                            terms.beta, sinTheta, cosTheta);
+        }
+        generated[i] = x * sum;
+    }
+    for (std::int32_t i = first; i <= last; ++i) {
+        double value = generated[i];
+        if (value > 0.0 && photonPathSegmentCount_ > 0) {
+            double exponent = 0.0;
+            for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
+                const double mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients()[i];
+                if (mu > 0.0) exponent += photonPathLengths_A_[k] * mu;
+            }
+            if (exponent >= kEpsilon) value *= std::exp(-exponent);
+        }
+        emitted[i] = value;
+    }
+}
+
+void SolidSimulation::depositEnergyInVoxels(double x) {
+    if (!(x > 0.0)) return;
+    qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
+    const std::int32_t nx = grid.getCountX(), ny = grid.getCountY(), nz = grid.getCountZ();
+    const stcPoint& direction = electron.direction;
+    // The nudge that carries a probe off a voxel face into the next voxel: a thousand roundings of
+    // the grid's largest extent.
+    const double h =
+        std::max({nx * grid.getSize(0), ny * grid.getSize(1), nz * grid.getSize(2)}) * kEpsilon * 1000.0;
+    const stcPoint nudge = h * direction;
+    const double l = std::sqrt(squaredLength(nudge));
+    const double dE = electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
+    const double smallestComponent =
+        std::min({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+
+    // A straight piece crosses at most nx + ny + nz voxels; the bound only stops a runaway on a
+    // degenerate grid.
+    const std::int64_t maximumProbes = 4 * (std::int64_t(nx) + ny + nz) + 64;
+    stcPoint p = electron.previousPosition;
+    double u = 0.0;
+    LineSegment crossing;
+    for (std::int64_t probes = 0; x > u && probes < maximumProbes; ++probes) {
+        const stcPoint probe = p + nudge;
+        u += l;
+        ++internalDumpResults.voxelSteps;
+        std::int32_t ix, iy, iz;
+        if (grid.computeIndices(probe, ix, iy, iz)) {
+            stcPoint lower, upper;
+            grid.getVoxelBounds(ix, iy, iz, lower, upper);
+            double o = x - u;  // the piece ends inside the voxel unless the line leaves it
+            if (stcBox(lower, upper).intersectLine(stcLine(probe, direction, x - u), crossing) != 0) {
+                o = std::fabs(crossing.exitDistance - crossing.entryDistance);
+                p = crossing.exitPoint;
+            }
+            if (o != 0.0) {
+                if (float* value = grid.getEntry(ix, iy, iz)) *value += static_cast<float>(o / x * dE);
+                u += o;
+            } else {
+                // The probe sits on a face: step off it by a few roundings of the position.
+                double e = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) * kEpsilon * 10.0;
+                if (smallestComponent != 0.0) e /= smallestComponent;
+                if (e == 0.0) e = h;
+                p = p + e * direction;
+                ++internalDumpResults.zeroLengthNudges;
+            }
+        } else {
+            internalDumpResults.addIndexFault(ix, iy, iz, nx, ny, nz);
+            if (l >= x - u) break;
+            if (grid.getBoundingBox().intersectLine(stcLine(probe, direction, x - u), crossing) == 0) break;
+            p = crossing.entryPoint;
+            u += crossing.entryDistance;
+        }
+    }
+}
+
+void SolidSimulation::depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D) {
+    const stcPoint start = electron.previousPosition;
+    if (voxelMidpointMode)
+        region.depositXraysAtMidpoint(0, D - 1, start, electron.position, E1);
+    else
+        region.depositXraysAlongStep(0, D - 1, start, electron.direction, E1, x);
+}
+
+void SolidSimulation::recordExitSinks(const stcPoint& point, double E) {
+    int row = 0, column = 0;
+    const int face = specimen.computeExitFace(point, electron.direction, row, column);
+    if (face < 0) return;
+    specimen.getMap(face)[row][column] += E;
+    specimen.getMap(face + 6)[row][column] += 1.0;
+    if (face != 4) return;
+    const double angle = std::acos(std::clamp(electron.direction.z, -1.0, 1.0));
+    specimen.getMap(12)[row][column] += angle;
+    const XRayDetector& detector = microscope.detector;
+    const auto within = [angle](const double range[2]) { return range[0] <= angle && angle <= range[1]; };
+    if (within(detector.brightFieldRange_rad)) specimen.getMap(13)[row][column] += 1.0;
+    if (within(detector.darkFieldRange_rad)) specimen.getMap(14)[row][column] += 1.0;
+    if (within(detector.haadfRange_rad)) specimen.getMap(15)[row][column] += 1.0;
+}
