@@ -104,8 +104,7 @@ bool SolidSimulation::setupSimulation() {
 
     const SimulationParameters& p = simulationParameters;
     const double E0 = microscope.incidentEnergy_keV;
-    specimen.setupResultMaps(p.numberEnergyWindows, p.numberLayersX, p.numberLayersY, p.numberLayersZ, E0,
-                             microscope.beamAngles);
+    specimen.setupResultMaps(p.numberEnergyWindows, p.numberLayersX, p.numberLayersY, p.numberLayersZ, E0);
     specimen.computeAbsorptionCoefficients(windowCentres);
     specimen.setupLineMatrices();
     // Every tally of the run starts from zero, also those that the region and atom set-up keeps.
@@ -125,7 +124,9 @@ bool SolidSimulation::setupSimulation() {
     const std::int32_t start = specimen.findRegion(microscope.beamPosition);
     if (start >= 0 && start != currentRegionIndex) setCurrentRegion(start);
 
-    specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ, microscope.beamPosition);
+    if (!specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ,
+                                   microscope.beamPosition))
+        return false;  // logged by the specimen; the checks above leave no known cause
     electron.reset();
     electron.electronNumber = 0;
 

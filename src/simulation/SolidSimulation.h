@@ -16,7 +16,6 @@
 #include "geometry/Microscope.h"
 #include "geometry/Region.h"
 #include "geometry/RegionTree.h"
-#include "geometry/Specimen.h"
 #include "geometry/stcVec.h"
 #include "models/PhysicalModel.h"
 #include "models/RandomNumberGenerator.h"
@@ -28,6 +27,7 @@
 #include "results/ElectronTrajectoriesResults.h"
 #include "results/ElectronTrajectoryResults.h"
 #include "results/InternalDumpResults.h"
+#include "results/Specimen.h"
 #include "results/TrajectoryPointBuffer.h"
 #include "simulation/GeneralizedWalk.h"
 
@@ -119,6 +119,9 @@ class SolidSimulation {
     GeneralizedWalk generalizedWalk;
 
   private:
+    // The unit tests reach single pieces of the transport through it.
+    friend class SolidSimulationTestAccess;
+
     // Set-up.
     bool validateSettings() const;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;

@@ -240,6 +240,9 @@ void SolidSimulation::depositEnergyInVoxels(double x) {
         const stcPoint probe = p + nudge;
         u += l;
         ++internalDumpResults.voxelSteps;
+        // What is left of the piece is shorter than the nudge: nothing more to book. (A line of
+        // negative length would count as unbounded and give a whole voxel's chord.)
+        if (!(x - u > 0.0)) break;
         std::int32_t ix, iy, iz;
         if (grid.computeIndices(probe, ix, iy, iz)) {
             stcPoint lower, upper;
@@ -282,14 +285,17 @@ void SolidSimulation::recordExitSinks(const stcPoint& point, double E) {
     int row = 0, column = 0;
     const int face = specimen.computeExitFace(point, electron.direction, row, column);
     if (face < 0) return;
-    specimen.getMap(face)[row][column] += E;
-    specimen.getMap(face + 6)[row][column] += 1.0;
-    if (face != 4) return;
+    specimen.getEnergySinkMap(face)[row][column] += E;
+    specimen.getElectronSinkMap(face)[row][column] += 1.0;
+    if (face != stcVoxelSpace::kFaceZMax) return;
     const double angle = std::acos(std::clamp(electron.direction.z, -1.0, 1.0));
-    specimen.getMap(12)[row][column] += angle;
+    specimen.getTransmissionMap(Specimen::kExitAngleMap)[row][column] += angle;
     const XRayDetector& detector = microscope.detector;
     const auto within = [angle](const double range[2]) { return range[0] <= angle && angle <= range[1]; };
-    if (within(detector.brightFieldRange_rad)) specimen.getMap(13)[row][column] += 1.0;
-    if (within(detector.darkFieldRange_rad)) specimen.getMap(14)[row][column] += 1.0;
-    if (within(detector.haadfRange_rad)) specimen.getMap(15)[row][column] += 1.0;
+    if (within(detector.brightFieldRange_rad))
+        specimen.getTransmissionMap(Specimen::kBrightFieldMap)[row][column] += 1.0;
+    if (within(detector.darkFieldRange_rad))
+        specimen.getTransmissionMap(Specimen::kDarkFieldMap)[row][column] += 1.0;
+    if (within(detector.haadfRange_rad))
+        specimen.getTransmissionMap(Specimen::kHighAngleMap)[row][column] += 1.0;
 }

@@ -1,29 +1,174 @@
-// Whole runs on bulk and thin specimens: counts, backscatter coefficients, energy balance,
-// determinism for a seed.
+// Whole runs on bulk and thin specimens: exit counts, backscatter coefficients against measurements,
+// the energy balance of a run, the transmitted-electron detectors, and repeatability for a seed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
 
 namespace {
 
-TEST(SolidSimulationRun, Probe) {
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+double sumOf(const stcMtxQD& map) {
+    double sum = 0.0;
+    for (int i = 0; i < map.rows(); ++i)
+        for (int j = 0; j < map.cols(); ++j) sum += map[i][j];
+    return sum;
+}
+
+// Reuter's fit to measured backscatter coefficients at 20 keV (Reuter 1972).
+double reuterBackscatter(double Z) {
+    return -0.0254 + 0.016 * Z - 1.86e-4 * Z * Z + 8.3e-7 * Z * Z * Z;
+}
+
+struct BackscatterCase {
+    const char* name;
+    int Z;
+};
+
+class BulkBackscatter : public ::testing::TestWithParam<BackscatterCase> {};
+
+// 2000 electrons give a standard error below 0.012 on every coefficient here.
+TEST_P(BulkBackscatter, MatchesReuterWithinFifteenPercent) {
     TestFolder folder;
-    for (int Z : {6, 13, 29, 79}) {
-        RunSettings s;
-        s.atomicNumber = Z;
-        s.electrons = 2000;
-        s.baseFilename = (folder / "run").string();
-        auto sim = makeSimulation(s);
-        ASSERT_TRUE(runAll(*sim));
-        const ElectronResults& r = sim->electronResults;
-        std::printf("Z=%d eta=%g internal=%u bs=%u tr=%u sk=%u coll=%u\n", Z,
-                    double(r.backscatteredCount) / s.electrons, r.internalCount,
-                    unsigned(r.backscatteredCount), r.transmittedCount, r.skirtedCount,
-                    unsigned(r.collisionCount));
+    RunSettings s;
+    s.atomicNumber = GetParam().Z;
+    s.electrons = 2000;
+    s.baseFilename = (folder / "bulk").string();
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(runAll(*simulation));
+
+    const ElectronResults& r = simulation->electronResults;
+    EXPECT_EQ(simulation->getSimulatedElectronCount(), s.electrons);
+    EXPECT_EQ(r.internalCount + r.backscatteredCount, s.electrons);
+    EXPECT_EQ(r.transmittedCount, 0u);
+    EXPECT_EQ(r.skirtedCount, 0u);
+    const double eta = double(r.backscatteredCount) / s.electrons;
+    const double expected = reuterBackscatter(s.atomicNumber);
+    EXPECT_NEAR(eta, expected, std::max(0.15 * expected, 0.03)) << GetParam().name;
+
+    // Every electron that left through the top surface is booked on its exit map.
+    EXPECT_EQ(sumOf(simulation->specimen.getElectronSinkMap(stcVoxelSpace::kFaceZMin)),
+              double(r.backscatteredCount));
+}
+
+const BackscatterCase kBackscatterCases[] = {{"C", 6}, {"Al", 13}, {"Cu", 29}, {"Au", 79}};
+INSTANTIATE_TEST_SUITE_P(Reuter, BulkBackscatter, ::testing::ValuesIn(kBackscatterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The energy that the electrons lost inside the specimen plus the energy they kept (those that left
+// and those that stopped inside) is the beam energy of every electron.
+TEST(SolidSimulationRun, EnergyBalanceOfABulkRun) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 300;
+    s.baseFilename = (folder / "balance").string();
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    double kept_keV = 0.0;
+    bool done = false;
+    while (!done) {
+        done = simulation->simulateElectron();
+        kept_keV += simulation->electron.currentEnergy.energy_keV;
     }
+    const double total_keV = s.electrons * s.energy_keV;
+    const double absorbed_keV = simulation->specimen.getAbsorbedEnergy_keV();
+    EXPECT_NEAR(absorbed_keV + kept_keV, total_keV, 1e-9 * total_keV);
+    EXPECT_NEAR(simulation->electron.absorbedEnergy_keV, absorbed_keV, 1e-9 * total_keV);
+    EXPECT_NEAR(simulation->specimen.getRegion(0).getDepositedEnergy_keV(), absorbed_keV, 1e-9 * total_keV);
+    EXPECT_NEAR(simulation->specimen.getRegion(0).getAtom(0).getDepositedEnergy_keV(), absorbed_keV,
+                1e-9 * total_keV);
+}
+
+// A 100 nm aluminium film at 20 keV: most electrons go through. The grid then spans the whole film,
+// so the energy tally holds all the energy lost in it.
+TEST(SolidSimulationRun, ThinFilmTransmitsAndFillsTheDetectorsByTheirBounds) {
+    TestFolder folder;
+    RunSettings s;
+    s.atomicNumber = 13;
+    s.electrons = 150;  // fewer than the kept exit records, so every exit can be checked
+    s.filmThickness_A = 1000.0;
+    s.baseFilename = (folder / "film").string();
+    auto simulation = makeSimulation(s);
+    // Overlapping ranges: an angle in both counts in both.
+    XRayDetector& detector = simulation->microscope.detector;
+    detector.brightFieldRange_rad[0] = 0.0;
+    detector.brightFieldRange_rad[1] = 0.1;
+    detector.darkFieldRange_rad[0] = 0.05;
+    detector.darkFieldRange_rad[1] = 0.5;
+    detector.haadfRange_rad[0] = 0.3;
+    detector.haadfRange_rad[1] = 1.6;
+    ASSERT_TRUE(runAll(*simulation));
+
+    const ElectronResults& r = simulation->electronResults;
+    EXPECT_GT(r.transmittedCount, 0.8 * s.electrons);
+    EXPECT_EQ(r.internalCount + r.backscatteredCount + r.transmittedCount + r.skirtedCount, s.electrons);
+
+    const Specimen& specimen = simulation->specimen;
+    double bf = 0, df = 0, haadf = 0;
+    for (const ElectronExitData& exit : simulation->electronExitResults.getExits()) {
+        if (exit.exitPosition_nm.z * 10.0 < s.filmThickness_A - 1e-6) continue;
+        const double a = exit.polarAngle_rad;
+        bf += 0.0 <= a && a <= 0.1;
+        df += 0.05 <= a && a <= 0.5;
+        haadf += 0.3 <= a && a <= 1.6;
+    }
+    EXPECT_EQ(sumOf(specimen.getTransmissionMap(Specimen::kBrightFieldMap)), bf);
+    EXPECT_EQ(sumOf(specimen.getTransmissionMap(Specimen::kDarkFieldMap)), df);
+    EXPECT_EQ(sumOf(specimen.getTransmissionMap(Specimen::kHighAngleMap)), haadf);
+    EXPECT_EQ(sumOf(specimen.getElectronSinkMap(stcVoxelSpace::kFaceZMax)), double(r.transmittedCount));
+
+    // The film lies wholly inside the grid (its depth is the film's, its width the electron range).
+    double tally_keV = 0.0;
+    simulation->specimen.getEnergyVoxelSpace().forEachEntry(
+        [&tally_keV](std::int32_t, std::int32_t, std::int32_t, float v) { tally_keV += v; });
+    EXPECT_NEAR(tally_keV, specimen.getAbsorbedEnergy_keV(), 1e-5 * specimen.getAbsorbedEnergy_keV());
+}
+
+// Two runs with one non-zero seed in one process: the same draws, so the same counters, the same
+// trajectory events and byte-identical result files.
+TEST(SolidSimulationRun, ASeedRepeatsTheRunExactly) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 100;
+    s.seed = 987;
+    std::vector<std::string> files;
+    std::vector<std::vector<ElectronCollisionResults>> events[2];
+    ElectronResults results[2];
+    for (int run = 0; run < 2; ++run) {
+        s.baseFilename = (folder / ("run" + std::to_string(run))).string();
+        auto simulation = makeSimulation(s);
+        ASSERT_TRUE(runAll(*simulation));
+        simulation->writeResults();
+        results[run] = simulation->electronResults;
+        for (const ElectronTrajectoryResults& t : simulation->electronTrajectoriesResults.getTrajectories())
+            events[run].push_back(t.getEvents());
+        files.push_back(readBytes(s.baseFilename + "_ElectronResults.dat"));
+    }
+    EXPECT_EQ(results[0].backscatteredCount, results[1].backscatteredCount);
+    EXPECT_EQ(results[0].collisionCount, results[1].collisionCount);
+    EXPECT_EQ(results[0].totalPathLength_A, results[1].totalPathLength_A);
+    EXPECT_EQ(double(results[0].maximumPositionZ_A), double(results[1].maximumPositionZ_A));
+    ASSERT_EQ(events[0].size(), events[1].size());
+    ASSERT_EQ(events[0].size(), s.electrons);
+    for (size_t t = 0; t < events[0].size(); ++t) {
+        ASSERT_EQ(events[0][t].size(), events[1][t].size());
+        for (size_t e = 0; e < events[0][t].size(); ++e) {
+            EXPECT_EQ(events[0][t][e].position, events[1][t][e].position);
+            EXPECT_EQ(events[0][t][e].energy_keV, events[1][t][e].energy_keV);
+            EXPECT_EQ(events[0][t][e].eventType, events[1][t][e].eventType);
+        }
+    }
+    ASSERT_FALSE(files[0].empty());
+    EXPECT_EQ(files[0], files[1]);
 }
 
 }  // namespace

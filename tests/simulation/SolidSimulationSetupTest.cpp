@@ -1,0 +1,164 @@
+// Set-up of a run: the refusals of settings that would divide by zero or size nothing, the energy
+// windows, the photon direction toward the detector, the electron count, and no file from a refused
+// or silent run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "TestFiles.h"
+#include "simulation/BulkSimulation.h"
+#include "simulation/SolidSimulationTestAccess.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(SolidSimulation&)> spoil;
+};
+
+class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SetupRefusal, RefusesAndWritesNothing) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 5;
+    s.baseFilename = (folder / "refused").string();
+    auto simulation = makeSimulation(s);
+    GetParam().spoil(*simulation);
+    EXPECT_FALSE(simulation->setupSimulation());
+    EXPECT_FALSE(simulation->isSetUp());
+    EXPECT_TRUE(simulation->simulateElectron());  // nothing to simulate
+    EXPECT_EQ(simulation->electronResults.collisionCount, 0u);
+    simulation->writeResults();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; }},
+    {"NoWindow", [](SolidSimulation& s) { s.simulationParameters.numberEnergyWindows = 0; }},
+    {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }},
+    {"NoLayerY", [](SolidSimulation& s) { s.simulationParameters.numberLayersY = -1; }},
+    {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }},
+    {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; }},
+    {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; }},
+    {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); }},
+    {"UnknownMacSource",
+     [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }},
+    {"TooManyVoxels",
+     [](SolidSimulation& s) {
+         s.simulationParameters.numberLayersX = s.simulationParameters.numberLayersY = 100000;
+         s.simulationParameters.numberLayersZ = 100000;
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {
+    for (std::uint32_t n : {1u, 7u}) {
+        RunSettings s;
+        s.electrons = n;
+        auto simulation = makeSimulation(s);
+        ASSERT_TRUE(simulation->setupSimulation());
+        EXPECT_EQ(simulation->getSimulatedElectronCount(), 0u);
+        std::uint32_t calls = 0;
+        while (!simulation->simulateElectron()) ++calls;
+        EXPECT_EQ(calls + 1, n);
+        EXPECT_EQ(simulation->getSimulatedElectronCount(), n);
+        const ElectronResults& r = simulation->electronResults;
+        EXPECT_EQ(r.internalCount + r.backscatteredCount + r.transmittedCount + r.skirtedCount, n);
+    }
+}
+
+TEST(SolidSimulationSetup, OneWindowIsCentredAtHalfTheBeamEnergy) {
+    RunSettings s;
+    s.windows = 1;
+    s.energy_keV = 10.0;
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    ASSERT_EQ(simulation->windowCentres.length(), 1);
+    EXPECT_DOUBLE_EQ(simulation->windowCentres[0], 5.0);
+    EXPECT_DOUBLE_EQ(simulation->cutoffEnergy, 5.0);
+    EXPECT_DOUBLE_EQ(simulation->energyWindowWidth, 10.0);
+}
+
+// The stored detector vector has its z negated at every set-up; the photons still travel from the
+// specimen up toward the detector, and a second set-up changes neither.
+TEST(SolidSimulationSetup, PhotonDirectionPointsAtTheDetector) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    for (int setup = 0; setup < 2; ++setup) {
+        ASSERT_TRUE(simulation->setupSimulation());
+        const stcPoint& d = simulation->microscope.detector.direction;
+        const stcPoint& u = simulation->getPhotonDirection();
+        EXPECT_GT(d.z, 0.0);
+        EXPECT_LT(u.z, 0.0);
+        EXPECT_DOUBLE_EQ(u.x, d.x);
+        EXPECT_DOUBLE_EQ(u.y, d.y);
+        EXPECT_DOUBLE_EQ(u.z, -d.z);
+        EXPECT_NEAR(std::sqrt(squaredLength(u)), 1.0, 1e-12);
+    }
+}
+
+// The angle between the incident electron and the photon direction is 90 degrees plus the take-off
+// angle (40 degrees by default), with or without a tilt of the beam.
+struct AngleCase {
+    const char* name;
+    double tilt_deg, rotation_deg, detectorAzimuth_deg;
+};
+class IncidentAngleToDetector : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(IncidentAngleToDetector, Is130Degrees) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    AnglePair beam;
+    beam.first = GetParam().tilt_deg * kDegree;
+    beam.second = GetParam().rotation_deg * kDegree;
+    simulation->microscope.beamAngles = beam;
+    simulation->microscope.detector.angles.second = GetParam().detectorAzimuth_deg * kDegree;
+    ASSERT_TRUE(simulation->setupSimulation());
+    SolidSimulationTestAccess::initializeElectron(*simulation);
+    EXPECT_NEAR(simulation->electron.angleToDetector_rad / kDegree, 130.0, 1e-9);
+}
+
+const AngleCase kAngleCases[] = {{"NormalIncidence", 0, 0, 90}, {"Tilt10TowardDetector", 10, 0, 0}};
+INSTANTIATE_TEST_SUITE_P(Beam, IncidentAngleToDetector, ::testing::ValuesIn(kAngleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolidSimulationSetup, MemoryEstimatesFollowTheElectronNumber) {
+    RunSettings s;
+    s.voxels = 10;
+    s.windows = 4;
+    auto simulation = makeSimulation(s);
+    SolidSimulation& run = *simulation;
+    const double voxels = 1000.0;
+    run.simulationParameters.numberElectrons = 999;  // below 10^3: fraction 0.04
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * 0.04 * voxels);
+    run.simulationParameters.numberElectrons = 10000;  // beyond 10^3.2: fraction 0.07
+    const double v = 0.07 * voxels;
+    EXPECT_NEAR(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * v, 1e-9);
+    const double B = 100 * 24.0 + 1048.0;
+    EXPECT_NEAR(run.computeMemoryLoad3D(-1), ((4 * 8.0 + 56.0) * v + B) * 1 + (128.0 * v + B) * 1, 1e-6);
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(50), 100 * 24.0 + 704.0 + 400.0);
+}
+
+TEST(SolidSimulationSetup, DisabledWritingWritesNoFile) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 3;
+    s.baseFilename = (folder / "silent").string();
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(runAll(*simulation));
+    simulation->writeResultsEnabled = false;
+    simulation->writeResults();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    simulation->writeResultsEnabled = true;
+    simulation->writeResults();
+    EXPECT_TRUE(std::filesystem::exists(s.baseFilename + "_ProgramVersion.dat"));
+    EXPECT_TRUE(std::filesystem::exists(s.baseFilename + "_XrayDetectorEfficiency.csv"));
+    EXPECT_TRUE(std::filesystem::exists(s.baseFilename + "_ElectronResults.dat"));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Single pieces of path: where the photons of a piece go, the lines of a piece without absorption,
+// a piece too short for X-rays, and the split of a piece's energy over the voxels.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "simulation/BulkSimulation.h"
+#include "simulation/SolidSimulationTestAccess.h"
+
+namespace {
+
+double tallySum(const qelVoxelSpace1D& grid) {
+    double sum = 0.0;
+    const_cast<qelVoxelSpace1D&>(grid).forEachEntry(
+        [&sum](std::int32_t, std::int32_t, std::int32_t, float v) { sum += v; });
+    return sum;
+}
+
+// Vacuum around a copper slab below z = 0, with a copper sphere above the surface on one side of
+// the beam. With the detector at azimuth 0 the photons rise toward +x.
+std::unique_ptr<SolidSimulation> makeSlabWithSphere(double sphereX_A) {
+    auto simulation = std::make_unique<SolidSimulation>();
+    Specimen& specimen = simulation->specimen;
+    specimen.getRegion(0).getVolume().getBox()->min = {-1e7, -1e7, -1e6};
+    specimen.addRegions(2);
+    Region& slab = specimen.getRegion(1);
+    slab.getVolume().setVolumeType(qelVolumeConvex::kBox);
+    *slab.getVolume().getBox() = stcBox({-1e6, -1e6, 0.0}, {1e6, 1e6, 1e6});
+    slab.addElement(29, 1.0);
+    slab.update();
+    Region& sphere = specimen.getRegion(2);
+    sphere.getVolume().setVolumeType(qelVolumeConvex::kSphere);
+    *sphere.getVolume().getSphere() = stcSphere({sphereX_A, 0.0, -600.0}, 500.0);
+    sphere.addElement(29, 1.0);
+    sphere.update();
+    simulation->microscope.detector.angles.second = 0.0;
+    simulation->simulationParameters.numberLayersX = simulation->simulationParameters.numberLayersY =
+        simulation->simulationParameters.numberLayersZ = 16;
+    simulation->simulationParameters.randomNumberSeed = 5;
+    return simulation;
+}
+
+// The photon line from (0, 0, 5) along (sin 50, 0, -cos 50) passes the sphere centred at x = 721
+// and misses its mirror image at x = -721.
+TEST(SolidSimulationStep, PhotonsAreAbsorbedOnTheDetectorSide) {
+    for (const double x : {721.0, -721.0}) {
+        auto simulation = makeSlabWithSphere(x);
+        ASSERT_TRUE(simulation->setupSimulation());
+        simulation->electron.previousPosition = {0.0, 0.0, 0.0};
+        simulation->electron.position = {0.0, 0.0, 10.0};
+        simulation->electron.direction = {0.0, 0.0, 1.0};
+        SolidSimulationTestAccess::computePhotonPath(*simulation, 1, 10.0);
+        bool crossesSphere = false;
+        for (int k = 0; k < simulation->photonSegments.length(); ++k)
+            crossesSphere = crossesSphere || simulation->photonSegments[k].regionIndex == 2;
+        EXPECT_EQ(crossesSphere, x > 0.0) << "sphere at x = " << x;
+    }
+}
+
+// Without absorbing material on the photon path every line leaves whole: the emitted value of a line
+// is its group's ionisations (a factor exp(0) = 1), not 0.
+TEST(SolidSimulationStep, UnabsorbedLinesLeaveWhole) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    Region& region = simulation->specimen.getRegion(0);
+    Atom& copper = region.getAtom(0);
+    copper.getLineAbsorptionMatrix().fill(0.0);
+    simulation->electron.previousPosition = {0.0, 0.0, 100.0};
+    simulation->electron.position = {0.0, 0.0, 200.0};
+    simulation->electron.direction = {0.0, 0.0, 1.0};
+    SolidSimulationTestAccess::computePhotonPath(*simulation, 0, 100.0);
+    SolidSimulationTestAccess::computeLinesOfPiece(*simulation, region, 20.0, 100.0);
+
+    const double K = copper.getShellIonizations()[0];
+    ASSERT_GT(K, 0.0);
+    for (int line = kLineKa1; line <= kLineKb2; ++line) EXPECT_EQ(copper.getLineEmissions()[line], K);
+    const AtomXrayResults& xray = copper.getXrayResults();
+    for (const int line : xray.getLines())
+        EXPECT_EQ(xray.getStepEmittedIntensities().get(line), xray.getStepGeneratedIntensities().get(line));
+}
+
+// A piece shorter than single-precision rounding still loses energy but leaves no voxel entry.
+TEST(SolidSimulationStep, TinyPieceLosesEnergyWithoutVoxels) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    SolidSimulationTestAccess::initializeElectron(*simulation);
+    Electron& e = simulation->electron;
+    e.previousPosition = {0.0, 0.0, 10.0};
+    e.position = {0.0, 0.0, 10.0 + FLT_EPSILON / 2};
+    SolidSimulationTestAccess::depositEnergyAndXrays(*simulation, FLT_EPSILON / 2);
+    EXPECT_LT(e.currentEnergy.energy_keV, 20.0);
+    EXPECT_GT(simulation->specimen.getAbsorbedEnergy_keV(), 0.0);
+    EXPECT_EQ(simulation->specimen.getEnergyVoxelSpace().getNumberOfVoxels(), 0);
+}
+
+// The energy of a piece goes to the voxels it crosses by the share of its length in each; a piece
+// inside one voxel puts all of it there, and the part of a piece outside the grid is lost.
+TEST(SolidSimulationStep, PieceEnergyIsSplitByChordLength) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    Electron& e = simulation->electron;
+    const qelVoxelSpace1D& grid = simulation->specimen.getEnergyVoxelSpace();
+    const stcPoint size = grid.getVoxelSize();
+    e.direction = {0.0, 0.0, 1.0};
+    e.previousEnergy.energy_keV = 20.0;
+    e.currentEnergy.energy_keV = 19.5;
+
+    // Inside one voxel.
+    e.previousPosition = {1.0, 1.0, 0.2 * size.z};
+    e.position = {1.0, 1.0, 0.7 * size.z};
+    SolidSimulationTestAccess::depositEnergyInVoxels(*simulation, 0.5 * size.z);
+    EXPECT_EQ(grid.getNumberOfVoxels(), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(tallySum(grid)), 0.5f);
+
+    // From above the grid into its first two layers: only the part inside is booked.
+    const double before = tallySum(grid);
+    e.previousPosition = {1.0, 1.0, -2.0 * size.z};
+    e.position = {1.0, 1.0, 2.0 * size.z};
+    SolidSimulationTestAccess::depositEnergyInVoxels(*simulation, 4.0 * size.z);
+    EXPECT_NEAR(tallySum(grid) - before, 0.5 * 0.5, 1e-5);
+    EXPECT_GE(simulation->internalDumpResults.outOfGridEvents, 1u);
+    EXPECT_GE(simulation->internalDumpResults.indicesBelowZero[2], 1.0);
+}
+
+}  // namespace
