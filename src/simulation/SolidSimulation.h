@@ -174,4 +174,6 @@ class SolidSimulation {
     // on the photon path; computed once, read by the line intensities and the emitted lines.
     stcVec<> stepShellCrossSections_A2_;
     stcVec<> stepLineExponents_;
+    // Per atom of the current region and window: the continuum cross section of the piece.
+    stcVec<> stepContinuumCrossSections_A2_;
 };

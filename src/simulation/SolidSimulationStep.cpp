@@ -189,16 +189,21 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
     stcVec<>& emitted = region.getContinuumEmitted();
     generated.zero();
     emitted.zero();
+    // The cross sections of each atom over the windows first, so that what depends on the energy and
+    // the element alone is computed once per atom, not once per window.
     const int atoms = region.getNumberOfAtoms();
+    const int windows = simulationParameters.numberEnergyWindows;
+    for (int a = 0; a < atoms; ++a) {
+        const Atom& atom = region.getAtom(a);
+        model.computeCrossSections(E1, &windowCentres[first], last - first + 1, atom.getAtomicNumber(),
+                                   terms.betaGamma, terms.tPlusOne, terms.beta, sinTheta, cosTheta,
+                                   &stepContinuumCrossSections_A2_[a * windows + first]);
+    }
     for (std::int32_t i = first; i <= last; ++i) {
-        const double Ew = windowCentres[i];
         double sum = 0.0;
-        for (int a = 0; a < atoms; ++a) {
-            const Atom& atom = region.getAtom(a);
-            sum += atom.getNumberDensity_1_A3() * model.computeCrossSection(E1, Ew, atom.getAtomicNumber(),
-                                                                            terms.betaGamma, terms.tPlusOne,
-                                                                            terms.beta, sinTheta, cosTheta);
-        }
+        for (int a = 0; a < atoms; ++a)
+            sum +=
+                region.getAtom(a).getNumberDensity_1_A3() * stepContinuumCrossSections_A2_[a * windows + i];
         generated[i] = x * sum;
     }
     for (std::int32_t i = first; i <= last; ++i) {
