@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "DebugLog.h"
 #include "Platform.h"
 #include "models/Ran3.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/ProgramVersion.h"
+#include "results/OptionsSummaryFile.h"
 
 namespace {
 
@@ -137,6 +139,14 @@ bool SolidSimulation::setupSimulation() {
 
     electronResults.setup(base);
     electronExitResults.setup(base, E0, microscope.beamAngles, kKeptTrajectories);
+    xrayResults.setBaseFilename(base);
+    for (XrayPhirhoResultsBase* holder : std::initializer_list<XrayPhirhoResultsBase*>{
+             &xrayPhirhozGeneratedResults, &xrayPhirhozEmittedResults, &xrayPhirhoXYGeneratedResults,
+             &xrayPhirhoXYEmittedResults, &xrayPhirhoXZGeneratedResults, &xrayPhirhoXZEmittedResults,
+             &xrayPhirhoYZGeneratedResults, &xrayPhirhoYZEmittedResults})
+        holder->setBaseFilename(base);
+    if (resultsParameters.isComputeXraySimulatedSpectrum())
+        specimen.getSimulatedSpectra().setBaseFilename(base);
     electronTrajectoriesResults.setup(base, kKeptTrajectories, microscope.beamAngles);
 
     // Per-step buffers, sized once for the largest region.
@@ -239,12 +249,14 @@ void SolidSimulation::writeResults() {
     writeOptionsFile();
     microscope.writeXrayDetectorEfficiency(base);
     electronResults.writeFile(simulationParameters.numberElectrons);
-    writeXrayIntensitiesFile();
+    xrayResults.writeFiles(specimen.getRegions(), specimen.getNumberOfRegions(), microscope,
+                           microscope.detector);
     writeSpectraFiles();
 }
 
-// The options summary and the X-ray intensity and spectra files are written by the X-ray results of
-// the run, which attach here in this order.
-void SolidSimulation::writeOptionsFile() {}
-void SolidSimulation::writeXrayIntensitiesFile() {}
+void SolidSimulation::writeOptionsFile() {
+    writeOptionsSummaryFile(simulationParameters.getBaseFilename(), physicalModel, simulationParameters,
+                            microscope);
+}
+
 void SolidSimulation::writeSpectraFiles() {}

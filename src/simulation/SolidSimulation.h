@@ -29,6 +29,8 @@
 #include "results/InternalDumpResults.h"
 #include "results/Specimen.h"
 #include "results/TrajectoryPointBuffer.h"
+#include "results/XrayPhirhoResults.h"
+#include "results/XrayResults.h"
 #include "simulation/GeneralizedWalk.h"
 
 class SolidSimulation {
@@ -112,6 +114,15 @@ class SolidSimulation {
     double minimumEnergyLoss = 1e-6;  // keV: a smaller last loss stops the electron
     InternalDumpResults internalDumpResults;
     ElectronExitResults electronExitResults;
+    XrayResults xrayResults;
+    XrayPhirhozGeneratedResults xrayPhirhozGeneratedResults;
+    XrayPhirhozEmittedResults xrayPhirhozEmittedResults;
+    XrayPhirhoXYGeneratedResults xrayPhirhoXYGeneratedResults;
+    XrayPhirhoXYEmittedResults xrayPhirhoXYEmittedResults;
+    XrayPhirhoXZGeneratedResults xrayPhirhoXZGeneratedResults;
+    XrayPhirhoXZEmittedResults xrayPhirhoXZEmittedResults;
+    XrayPhirhoYZGeneratedResults xrayPhirhoYZGeneratedResults;
+    XrayPhirhoYZEmittedResults xrayPhirhoYZEmittedResults;
     ElectronTrajectoriesResults electronTrajectoriesResults;
     ElectronTrajectoryResults currentTrajectory;
     RandomNumberGenerator* randomNumberGenerator;  // process-wide, not owned
@@ -155,9 +166,8 @@ class SolidSimulation {
     void depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D);
     void recordExitSinks(const stcPoint& point, double E);
 
-    // Result-file hooks of the X-ray results; they write nothing until those results exist.
     void writeOptionsFile();
-    void writeXrayIntensitiesFile();
+    // The spectra files of the run attach here; nothing is written until they exist.
     void writeSpectraFiles();
 
     bool setUp_ = false;
