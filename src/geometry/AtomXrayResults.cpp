@@ -159,14 +159,13 @@ void AtomXrayResults::normalize(std::uint32_t numberOfElectrons) {
         return;
     }
     const double n = static_cast<double>(numberOfElectrons);
-    for (int s : t_.subshells) {
-        t_.totalPrimaryVacancies[s] /= n;
-        t_.totalVacancies[s] /= n;
-    }
-    for (int line : t_.lines) {
-        t_.totalGenerated[line] /= n;
-        t_.totalEmitted[line] /= n;
-    }
+    forEachTotal([n](double& total) { total /= n; });
+}
+
+void AtomXrayResults::denormalize(std::uint32_t numberOfElectrons) {
+    if (numberOfElectrons == 0) return;
+    const double n = static_cast<double>(numberOfElectrons);
+    forEachTotal([n](double& total) { total *= n; });
 }
 
 double AtomXrayResults::getGeneratedIntensity(int line) const {

@@ -74,6 +74,9 @@ class AtomXrayResults {
     // Divides the totals by the number of electrons. 0 electrons leaves them unchanged (a division
     // would write infinities and NaNs into the result files) and logs a warning.
     void normalize(std::uint32_t numberOfElectrons);
+    // Undoes normalize(numberOfElectrons), so that a continued run adds to raw totals; 0 electrons
+    // changes nothing.
+    void denormalize(std::uint32_t numberOfElectrons);
 
     // Totals of a line; a line without an entry throws std::invalid_argument with "No intensity for
     // this line." (generated) or "No vacancies for this line." (emitted).
@@ -123,6 +126,19 @@ class AtomXrayResults {
     }
 
   private:
+    // f(total) for each vacancy and line total that normalize() divides.
+    template <class F>
+    void forEachTotal(F f) {
+        for (int s : t_.subshells) {
+            f(t_.totalPrimaryVacancies[s]);
+            f(t_.totalVacancies[s]);
+        }
+        for (int line : t_.lines) {
+            f(t_.totalGenerated[line]);
+            f(t_.totalEmitted[line]);
+        }
+    }
+
     enum ResultVector {
         kGeneratedIntensity,
         kGeneratedDetectedIntensity,

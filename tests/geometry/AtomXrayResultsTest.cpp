@@ -164,6 +164,18 @@ TEST(AtomXrayResults, StepSequenceAccumulatesAndNormalizes) {
         EXPECT_TRUE(std::isfinite(r.getGeneratedIntensity(line)));
         EXPECT_EQ(r.getGeneratedIntensity(line), normalized.getGeneratedIntensity(line));
     }
+
+    // A continued run takes the raw totals back before adding to them.
+    r.denormalize(4);
+    for (int line : r.getLines()) {
+        EXPECT_DOUBLE_EQ(r.getGeneratedIntensity(line), before.getGeneratedIntensity(line)) << line;
+        EXPECT_DOUBLE_EQ(r.getEmittedIntensity(line), before.getEmittedIntensity(line)) << line;
+    }
+    for (int s : r.getSubshells())
+        EXPECT_DOUBLE_EQ(r.getTotalVacancies().get(s), before.getTotalVacancies().get(s));
+    r.denormalize(0);
+    for (int line : r.getLines())
+        EXPECT_DOUBLE_EQ(r.getGeneratedIntensity(line), before.getGeneratedIntensity(line));
 }
 
 TEST(AtomXrayResults, ResetStepVacanciesZeroesEveryPresentSubshell) {
