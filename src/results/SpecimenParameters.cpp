@@ -1,0 +1,476 @@
+#include "results/SpecimenParameters.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "DebugLog.h"
+#include "options/OldFormatText.h"
+#include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
+
+namespace {
+
+const char* const kNumberRegionsKey = "NumberRegions";
+const char* const kNumberElementsKey = "NumberElements";
+const char* const kAtomicNumberKey = "AtomicNumber";
+const char* const kWeightFractionKey = "WeightFraction";
+const char* const kUserDensityKey = "UserDefinedMassDensity";
+const char* const kRegionTypeKey = "RegionType";
+const char* const kRegionParametersKey = "RegionParameters";
+
+const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
+
+const int kMaximumElements = 96;
+const double kMaximumOldDensity_g_cm3 = 100.0;
+// Old fractions that sum to 1 within this margin are kept as they are.
+const double kFractionSumTolerance = 10.0 * std::numeric_limits<double>::epsilon();
+
+const char* const kReadWhere = "SpecimenParameters::readWithFileVersion";
+
+std::size_t extentCount(int kind) {
+    switch (kind) {
+        case qelVolumeConvex::kSphere:
+            return 4;
+        case qelVolumeConvex::kBox:
+            return 6;
+        case qelVolumeConvex::kCylinder:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// The extents of a volume in file order (a box interleaves its corners per axis).
+std::vector<double> extentsOf(const qelVolume& volume) {
+    if (const stcSphere* s = volume.getSphere()) return {s->centre.x, s->centre.y, s->centre.z, s->radius};
+    if (const stcBox* b = volume.getBox())
+        return {b->min.x, b->max.x, b->min.y, b->max.y, b->min.z, b->max.z};
+    if (const stcCylinder* c = volume.getCylinder()) {
+        return {c->origin.x,    c->origin.y,    c->origin.z, c->direction.x,
+                c->direction.y, c->direction.z, c->length,   c->radius};
+    }
+    return {};
+}
+
+// Why these extents cannot make a volume of the kind (empty when they can). A cylinder direction is
+// normalised in place.
+std::string extentProblem(int kind, std::vector<double>& v) {
+    for (double x : v) {
+        if (!std::isfinite(x)) return "a value is not finite";
+    }
+    switch (kind) {
+        case qelVolumeConvex::kSphere:
+            if (!(v[3] > 0.0)) return "the radius is not above 0";
+            break;
+        case qelVolumeConvex::kBox:
+            if (v[0] > v[1] || v[2] > v[3] || v[4] > v[5]) return "a minimum exceeds its maximum";
+            break;
+        case qelVolumeConvex::kCylinder: {
+            if (!(v[6] > 0.0)) return "the length is not above 0";
+            if (!(v[7] > 0.0)) return "the radius is not above 0";
+            stcPoint direction{v[3], v[4], v[5]};
+            const double norm = direction.normalize();
+            if (!(norm > 0.0) || !std::isfinite(norm)) return "the direction is zero";
+            v[3] = direction.x;
+            v[4] = direction.y;
+            v[5] = direction.z;
+            break;
+        }
+        default:
+            break;
+    }
+    return {};
+}
+
+void applyExtents(qelVolume& volume, const std::vector<double>& v) {
+    if (stcSphere* s = volume.getSphere()) {
+        s->centre = stcPoint{v[0], v[1], v[2]};
+        s->radius = v[3];
+    } else if (stcBox* b = volume.getBox()) {
+        b->min = stcPoint{v[0], v[2], v[4]};
+        b->max = stcPoint{v[1], v[3], v[5]};
+    } else if (stcCylinder* c = volume.getCylinder()) {
+        c->origin = stcPoint{v[0], v[1], v[2]};
+        c->direction = stcPoint{v[3], v[4], v[5]};
+        c->length = v[6];
+        c->radius = v[7];
+    }
+}
+
+// Checks the extents and applies them, or logs from `where` and raises InvalidParameterValue.
+void setExtents(Region& region, std::vector<double> values, const std::string& text, const char* where) {
+    qelVolume& volume = region.getVolume();
+    const std::string problem = extentProblem(volume.getKind(), values);
+    if (!problem.empty()) {
+        LOG_ERROR(where) << "Invalid region extents (" << problem << "): " << shortenForLog(text);
+        throw InvalidParameterValue("Invalid region extents");
+    }
+    applyExtents(volume, values);
+}
+
+// The region that a key of a region block applies to; a key with no such region (before the count
+// or beyond the last region declared) ends the read.
+Region& currentRegion(Region* region, const std::string& line) {
+    if (region == nullptr) {
+        LOG_ERROR(kReadWhere) << "No region declared for the line: " << shortenForLog(line);
+        throw InvalidParameterValue("No region declared");
+    }
+    return *region;
+}
+
+// The state of the line-by-line reader.
+struct VersionedReadState {
+    Specimen& specimen;
+    std::int32_t& numberRegions;
+    Region* region = nullptr;  // the region that the next block keys apply to
+    std::int32_t regionIndex = 0;
+    unsigned pendingAtomicNumber = 0;
+};
+
+void readLine(const std::string& line, VersionedReadState& state) {
+    if (hasKey(line, kNumberRegionsKey)) {
+        const unsigned count = readValue<unsigned>(line, kNumberRegionsKey);
+        if (count < 1 || count > static_cast<unsigned>(Specimen::kMaximumRegions)) {
+            rejectParameterValue(kReadWhere, kNumberRegionsKey, line);
+        }
+        state.numberRegions = static_cast<std::int32_t>(count);
+        state.specimen.clearRegions();
+        state.specimen.addRegions(state.numberRegions - 1);
+        state.region = &state.specimen.getRegion(0);
+        state.regionIndex = 0;
+    }
+    if (hasKey(line, kNumberElementsKey)) {
+        readValue<unsigned>(line, kNumberElementsKey);
+        currentRegion(state.region, line);
+        ++state.regionIndex;
+        state.pendingAtomicNumber = 0;
+    }
+    if (hasKey(line, kAtomicNumberKey)) {
+        const unsigned atomicNumber = readValue<unsigned>(line, kAtomicNumberKey);
+        currentRegion(state.region, line);
+        state.pendingAtomicNumber = atomicNumber;
+    }
+    if (hasKey(line, kWeightFractionKey)) {
+        const double fraction = readValue<double>(line, kWeightFractionKey);
+        // An atomic number beyond int is no element; addElement ignores it like any other.
+        const int atomicNumber = state.pendingAtomicNumber <= static_cast<unsigned>(kMaximumElements)
+                                     ? static_cast<int>(state.pendingAtomicNumber)
+                                     : 0;
+        currentRegion(state.region, line).addElement(atomicNumber, fraction);
+    }
+    if (hasKey(line, kUserDensityKey)) {
+        const double density = readValue<double>(line, kUserDensityKey);
+        Region& region = currentRegion(state.region, line);
+        if (density > 0.0) {
+            region.setUserDensity_g_cm3(density);
+            region.setUseUserDensity(true);
+        }
+    }
+    if (hasKey(line, kRegionTypeKey)) {
+        const int kind =
+            SpecimenParameters::getVolumeTypeFromString(readValue<std::string>(line, kRegionTypeKey));
+        currentRegion(state.region, line).getVolume().setVolumeType(kind);
+    }
+    if (hasKey(line, kRegionParametersKey)) {
+        const std::string text = readValue<std::string>(line, kRegionParametersKey);
+        Region& region = currentRegion(state.region, line);
+        SpecimenParameters::extractRegionParameters(region, text);
+        region.update();
+        state.region = state.regionIndex < state.specimen.getNumberOfRegions()
+                           ? &state.specimen.getRegion(state.regionIndex)
+                           : nullptr;
+    }
+}
+
+std::vector<std::string> headerLines(bool versioned) {
+    const std::string stars(80, '*');
+    return {
+        stars,
+        "***                                  SPECIMEN",
+        "***",
+        "***    First Entry is:",
+        "***        number of region (integer)",
+        "***",
+        "***    then region by region:",
+        "***        number of elements in region",
+        "***        first element atomic number (integer)   mass concentration (double)",
+        "***        ...",
+        "***        last element atomic number (integer)    mass concentration (double)",
+        versioned ? "***        user's elements mass density if larger than 0.0 (double)"
+                  : "***        user's elements mass density if any (double)",
+        "***        region volume type: BOX, SPHERE or CYLINDER",
+        "***        region extents (all doubles):",
+        "***            BOX:      minX maxX minY maxY minZ maxZ",
+        "***            SPHERE:   posX posY posZ radius",
+        "***            CYLINDER: posX posY posZ dirX dirY dirZ length radius",
+        "***                      the position is the center of the base of the cylinder",
+        "***",
+        stars,
+    };
+}
+
+// Old format: the mass fractions of the atoms held divided by their sum, unless the fractions read
+// already summed to 1. False when they cannot be rescaled.
+bool renormaliseOldFractions(Region& region, double sumRead) {
+    if (sumRead >= 1.0 - kFractionSumTolerance && sumRead <= 1.0 + kFractionSumTolerance) return true;
+    if (sumRead == 0.0) return false;
+    double held = 0.0;
+    for (int i = 0; i < region.getNumberOfAtoms(); ++i) held += region.getAtom(i).getMassFraction();
+    // Pairs of atomic number 0 or of an element given twice count in the sum read but add no atom.
+    if (!(held > 0.0)) return false;
+    for (int i = 0; i < region.getNumberOfAtoms(); ++i) {
+        Atom& atom = region.getAtom(i);
+        atom.setMassFraction(atom.getMassFraction() / held);
+    }
+    return true;
+}
+
+// One region of the old format, from its element count to its volume.
+bool readOldRegion(OldFormatReader& file, Region& region) {
+    int elementCount = 0;
+    if (!file.readInt(elementCount) || elementCount < 0 || elementCount > kMaximumElements) return false;
+    double sum = 0.0;
+    int lastAtomicNumber = 0;
+    for (int i = 0; i < elementCount; ++i) {
+        int atomicNumber = 0;
+        double fraction = 0.0;
+        if (!file.readInt(atomicNumber) || !file.readDouble(fraction)) return false;
+        if (atomicNumber < 0 || atomicNumber > kMaximumElements || !(fraction >= 0.0 && fraction <= 1.0)) {
+            return false;
+        }
+        region.addElement(atomicNumber, fraction);
+        sum += fraction;
+        lastAtomicNumber = atomicNumber;
+    }
+    if (elementCount > 1 || (elementCount == 1 && lastAtomicNumber != 0)) {
+        if (!renormaliseOldFractions(region, sum)) return false;
+    }
+    std::string word;
+    SpecimenParameters::OldVolume volume = SpecimenParameters::readOldVolume(file, region, word);
+    if (volume == SpecimenParameters::OldVolume::kFailed) return false;
+    if (volume == SpecimenParameters::OldVolume::kOtherWord) {
+        OldFormatReader number;
+        number.assign(word);
+        double density = 0.0;
+        if (!number.readDouble(density) || !(density >= 0.0 && density <= kMaximumOldDensity_g_cm3))
+            return false;
+        region.setUserDensity_g_cm3(density);
+        region.setUseUserDensity(true);
+        if (SpecimenParameters::readOldVolume(file, region, word) != SpecimenParameters::OldVolume::kRead) {
+            return false;
+        }
+    }
+    region.update();
+    return true;
+}
+
+}  // namespace
+
+SpecimenParameters::SpecimenParameters(const Version& version) : Options(version) {}
+
+int SpecimenParameters::getVolumeTypeFromString(const std::string& text) {
+    const std::string word = boost::algorithm::to_upper_copy(trimKeyValueText(text), std::locale::classic());
+    for (int kind = 0; kind < 3; ++kind) {
+        if (word == kVolumeWords[kind]) return kind;
+    }
+    LOG_ERROR("SpecimenParameters::getVolumeTypeFromString")
+        << "Cannot extract volume type: " << shortenForLog(text);
+    throw InvalidParameterValue("Cannot extract volume type");
+}
+
+std::string SpecimenParameters::getVolumeTypeString(int kind) {
+    if (kind >= 0 && kind < 3) return kVolumeWords[kind];
+    LOG_ERROR("SpecimenParameters::getVolumeTypeString")
+        << "Invalid volume type: " << static_cast<unsigned>(kind);
+    throw InvalidParameterValue("Invalid volume type");
+}
+
+std::string SpecimenParameters::createParametersString(const qelVolume& volume) {
+    getVolumeTypeString(volume.getKind());
+    std::string text;
+    for (double value : extentsOf(volume)) {
+        if (!text.empty()) text += ' ';
+        text += formatOldText("%f", value);
+    }
+    return text;
+}
+
+void SpecimenParameters::extractRegionParameters(Region& region, const std::string& text) {
+    const std::size_t count = extentCount(region.getVolume().getKind());
+    if (count == 0) return;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::vector<double> values(count);
+    for (double& value : values) in >> value;
+    if (in.fail() || !(in >> std::ws).eof()) {
+        LOG_ERROR("SpecimenParameters::extractRegionParameters")
+            << "Cannot read " << count << " region extents: " << shortenForLog(text);
+        throw InvalidParameterValue("Invalid region extents");
+    }
+    setExtents(region, values, text, "SpecimenParameters::extractRegionParameters");
+}
+
+void SpecimenParameters::readWithFileVersion(const std::filesystem::path& path) {
+    if (specimen_ == nullptr) {
+        LOG_ERROR(kReadWhere) << "No specimen to read into: " << path;
+        return;
+    }
+    std::ifstream file;
+    if (!openForReading(file, path)) return;
+    VersionedReadState state{*specimen_, numberRegions_};
+    const bool complete =
+        readParameterLines(file, kReadWhere, [&state](const std::string& line) { readLine(line, state); });
+    file.close();
+    fileOk_ = complete;
+}
+
+void SpecimenParameters::readBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = readOldFile(path);
+}
+
+bool SpecimenParameters::readOldFile(const std::filesystem::path& path) {
+    if (path.empty() || specimen_ == nullptr) return false;
+    OldFormatReader file;
+    if (!file.open(path)) return false;
+    std::string line;
+    do {
+        if (!file.readLine(line)) return false;
+    } while (isOldCommentLine(line));
+    OldFormatReader first;
+    first.assign(line);
+    int count = 0;
+    if (!first.readInt(count) || count < 1 || count > Specimen::kMaximumRegions) return false;
+    numberRegions_ = count;
+    specimen_->clearRegions();
+    specimen_->addRegions(count - 1);
+    for (int i = 0; i < count && i < specimen_->getNumberOfRegions(); ++i) {
+        if (!readOldRegion(file, specimen_->getRegion(i))) {
+            LOG_ERROR("SpecimenParameters::readOldFile") << "Cannot read region " << i << " of " << path;
+            return false;
+        }
+    }
+    return true;
+}
+
+SpecimenParameters::OldVolume SpecimenParameters::readOldVolume(OldFormatReader& file, Region& region,
+                                                                std::string& word) {
+    if (!file.readWord(word, OldFormatReader::kLineLength)) return OldVolume::kFailed;
+    int kind = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (word == kVolumeWords[k]) kind = k;
+    }
+    if (kind < 0) return OldVolume::kOtherWord;
+    region.getVolume().createVolume(kind);
+    std::vector<double> values(extentCount(kind));
+    for (double& value : values) {
+        if (!file.readDouble(value)) return OldVolume::kFailed;
+    }
+    try {
+        setExtents(region, values, word, "SpecimenParameters::readOldVolume");
+    } catch (const InvalidParameterValue&) {
+        return OldVolume::kFailed;
+    }
+    return OldVolume::kRead;
+}
+
+bool SpecimenParameters::hasWritableVolumes() const {
+    for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
+        try {
+            getVolumeTypeString(specimen_->getRegion(i).getVolume().getKind());
+        } catch (const InvalidParameterValue&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path) {
+    fileOk_ = false;
+    if (specimen_ == nullptr) {
+        LOG_ERROR("SpecimenParameters::writeWithFileVersion") << "No specimen to write: " << path.string();
+        return;
+    }
+    numberRegions_ = specimen_->getNumberOfRegions();
+    // Checked before the file is opened, so that an existing file is not replaced by a partial one.
+    if (!hasWritableVolumes()) return;
+    std::ofstream file;
+    if (!openForWriting(file, path)) return;
+    writeHeader(file);
+    writeFileVersion(file);
+    writeValue(file, kNumberRegionsKey, static_cast<unsigned>(numberRegions_));
+    file << '\n';
+    for (int i = 0; i < numberRegions_; ++i) {
+        const Region& region = specimen_->getRegion(i);
+        writeValue(file, kNumberElementsKey, static_cast<unsigned>(region.getNumberOfAtoms()));
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            writeValue(file, kAtomicNumberKey, region.getAtom(a).getAtomicNumber());
+            writeValue(file, kWeightFractionKey, region.getAtom(a).getMassFraction(), 15);
+        }
+        writeValue(file, kUserDensityKey, region.getUseUserDensity() ? region.getUserDensity_g_cm3() : 0.0);
+        writeValue(file, kRegionTypeKey, getVolumeTypeString(region.getVolume().getKind()));
+        writeValue(file, kRegionParametersKey, createParametersString(region.getVolume()));
+        file << '\n';
+    }
+    fileOk_ = finishWriting(file, path);
+}
+
+void SpecimenParameters::writeBeforeFileVersion(const std::filesystem::path& path) {
+    fileOk_ = writeOldFile(path);
+}
+
+bool SpecimenParameters::writeOldFile(const std::filesystem::path& path) {
+    if (specimen_ == nullptr) {
+        LOG_ERROR("SpecimenParameters::writeOldFile") << "No specimen to write: " << path.string();
+        return false;
+    }
+    numberRegions_ = specimen_->getNumberOfRegions();
+    if (!hasWritableVolumes()) return false;
+    std::ofstream file;
+    if (!openForWriting(file, path)) return false;
+    writeOldHeader(file);
+    file << formatOldText("%d\n\n", static_cast<int>(numberRegions_));
+    for (int i = 0; i < numberRegions_; ++i) {
+        const Region& region = specimen_->getRegion(i);
+        const int atoms = region.getNumberOfAtoms();
+        if (atoms == 0) {
+            file << formatOldText("%d\n%d %15.15f\n", 1, 0, 1.0);
+        } else {
+            file << formatOldText("%d\n", atoms);
+            for (int a = 0; a < atoms; ++a) {
+                const Atom& atom = region.getAtom(a);
+                file << formatOldText("%d %15.15f\n", static_cast<int>(atom.getAtomicNumber()),
+                                      atom.getMassFraction());
+            }
+        }
+        if (region.getUseUserDensity()) file << formatOldText("%15.15f\n", region.getUserDensity_g_cm3());
+        writeOldVolume(file, region.getVolume());
+        file << "\n";
+    }
+    return finishWriting(file, path);
+}
+
+void SpecimenParameters::writeOldVolume(std::ostream& out, const qelVolume& volume) {
+    const int kind = volume.getKind();
+    if (extentCount(kind) == 0) return;
+    out << kVolumeWords[kind] << '\n';
+    const std::vector<double> values = extentsOf(volume);
+    for (std::size_t i = 0; i < values.size(); ++i) out << formatOldText(i == 0 ? "%f" : " %f", values[i]);
+    out << '\n';
+}
+
+std::vector<std::string> SpecimenParameters::createHeaderLines() {
+    return headerLines(true);
+}
+
+void SpecimenParameters::writeHeader(std::ostream& out) {
+    writeHeaderLines(out, headerLines(true));
+}
+
+void SpecimenParameters::writeOldHeader(std::ostream& out) {
+    writeHeaderLines(out, headerLines(false));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The specimen file (".sam"): the regions of a `Specimen`, each with its elements and mass fractions,
+// an optional user mass density and its volume (sphere, box or cylinder with its extents).
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "geometry/Region.h"
+#include "options/Options.h"
+#include "results/Specimen.h"
+
+class OldFormatReader;
+
+class SpecimenParameters : public Options {
+  public:
+    explicit SpecimenParameters(const Version& version);
+
+    // The specimen that the readers fill and the writers write; not owned.
+    void setSpecimen(Specimen* specimen) { specimen_ = specimen; }
+    // The region count of the last file read or written.
+    std::int32_t getNumberOfRegions() const { return numberRegions_; }
+
+    // Edits the specimen line by line: "NumberRegions" clears it and makes that many regions (1 to
+    // 256); each region block is NumberElements, its AtomicNumber/WeightFraction pairs,
+    // UserDefinedMassDensity, RegionType and RegionParameters. A value that does not convert, an
+    // unknown volume word, unusable extents or a key for a region beyond the count end the read there;
+    // what was applied before stays.
+    void readWithFileVersion(const std::filesystem::path& path) override;
+    // Old format: the region count, then per region the element count, the pairs (fractions that do
+    // not sum to 1 are rescaled), an optional density and the volume block.
+    void readBeforeFileVersion(const std::filesystem::path& path) override;
+    // Both writers refuse, before touching the file, a specimen with a region of no known volume kind.
+    void writeWithFileVersion(const std::filesystem::path& path) override;
+    void writeBeforeFileVersion(const std::filesystem::path& path) override;
+
+    // The kind of a volume word, trimmed and upper-cased: 0 "SPHERE", 1 "BOX", 2 "CYLINDER". Any other
+    // text is logged ("Cannot extract volume type: ") and raises InvalidParameterValue.
+    static int getVolumeTypeFromString(const std::string& text);
+    // The word of a kind; any other kind is logged ("Invalid volume type: ") and raises
+    // InvalidParameterValue.
+    static std::string getVolumeTypeString(int kind);
+    // The extents in file order, 6 decimals each, separated by blanks. Raises as above for a volume of
+    // another kind.
+    static std::string createParametersString(const qelVolume& volume);
+    // Reads the 4, 6 or 8 extents of the region volume's kind from the text (nothing for a volume of
+    // another kind). Missing, malformed or surplus numbers, a radius not above 0, a box whose minimum
+    // exceeds its maximum, or a cylinder of length not above 0 or of zero direction are logged and
+    // raise InvalidParameterValue with the volume unchanged; a cylinder direction is normalised.
+    static void extractRegionParameters(Region& region, const std::string& text);
+
+    static std::vector<std::string> createHeaderLines();
+    static void writeHeader(std::ostream& out);
+    static void writeOldHeader(std::ostream& out);
+    bool readOldFile(const std::filesystem::path& path);
+    bool writeOldFile(const std::filesystem::path& path);
+    // The outcome of reading an old volume block.
+    enum class OldVolume { kRead, kOtherWord, kFailed };
+    // Reads a word: a volume word makes that shape on the region's volume and reads its extents;
+    // any other word is handed back in `word`.
+    static OldVolume readOldVolume(OldFormatReader& file, Region& region, std::string& word);
+    static void writeOldVolume(std::ostream& out, const qelVolume& volume);
+
+  private:
+    // True when every region has a volume of a known kind; logs the first that has not.
+    bool hasWritableVolumes() const;
+
+    Specimen* specimen_ = nullptr;
+    std::int32_t numberRegions_ = 0;
+};
