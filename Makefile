@@ -42,10 +42,13 @@ check-windows: deps
 	  -DQUILLON_ENGINE_ONLY=ON -DQUILLON_BOOST_INCLUDE=$(abspath $(WINBUILD))/boost-include
 	cmake --build $(WINBUILD) -j $(JOBS)
 
+# The example runs on a copy next to the program (it reads its files relative to its own folder), with
+# the fixed seed of the example's parameter file; the result files land in $(BUILD)/example/.
 run: build
-	@if [ -x $(BUILD)/quillon_console ]; then \
-	  cd examples && ../$(BUILD)/quillon_console bulk_cu_20kev.sim; \
-	else echo "quillon_console is not built yet"; fi
+	rm -rf $(BUILD)/example && mkdir -p $(BUILD)/example
+	cp examples/bulk_cu_20kev.* $(BUILD)/example/
+	$(BUILD)/quillon_console example/bulk_cu_20kev.sim
+	@echo "Result files: $(abspath $(BUILD))/bulk_cu_20kev_* (debug log: $(abspath $(BUILD))/quillon_console_debuglog.txt)"
 
 bench: build
 	$(BUILD)/quillon_bench
