@@ -145,8 +145,13 @@ bool SolidSimulation::setupSimulation() {
              &xrayPhirhoXYEmittedResults, &xrayPhirhoXZGeneratedResults, &xrayPhirhoXZEmittedResults,
              &xrayPhirhoYZGeneratedResults, &xrayPhirhoYZEmittedResults})
         holder->setBaseFilename(base);
+    xraySpectraResults.setBaseFilename(base);
     if (resultsParameters.isComputeXraySimulatedSpectrum())
         specimen.getSimulatedSpectra().setBaseFilename(base);
+    // The new tallies are raw: nothing to undo before a continuation.
+    thinFilm_.clear();
+    thinFilmApplied_ = false;
+    atomTotalsDivisor_ = 0;
     electronTrajectoriesResults.setup(base, kKeptTrajectories, microscope.beamAngles);
 
     // Per-step buffers, sized once for the largest region.
@@ -259,4 +264,8 @@ void SolidSimulation::writeOptionsFile() {
                             microscope);
 }
 
-void SolidSimulation::writeSpectraFiles() {}
+void SolidSimulation::writeSpectraFiles() {
+    xraySpectraResults.writeFiles(simulationParameters.numberElectrons, specimen.getNumberOfRegions(),
+                                  microscope, microscope.detector, simulationParameters, specimen,
+                                  specimen.getRegions());
+}

@@ -10,6 +10,7 @@
 // atoms, absorption coefficients and line matrices are read through pointers and arrays.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/Electron.h"
 #include "geometry/LineSegment.h"
@@ -31,6 +32,7 @@
 #include "results/TrajectoryPointBuffer.h"
 #include "results/XrayPhirhoResults.h"
 #include "results/XrayResults.h"
+#include "results/XraySpectraResults.h"
 #include "simulation/GeneralizedWalk.h"
 
 class SolidSimulation {
@@ -61,6 +63,31 @@ class SolidSimulation {
     // The result files of the run, in their fixed order; nothing when writing is disabled or the run
     // was refused.
     void writeResults();
+
+    // Post-processing after the last electron: the electron and line totals per electron; the X-ray
+    // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the
+    // simulated spectra when the results selection asks for them); the value ranges of every tally.
+    void normalizeResults();
+    void computeXrayResults();
+    void computeVoxelRanges();
+    // The simulated detector spectra of the regions; their files unless noFiles.
+    void computeSimulatedSpectra(std::int32_t channels, bool noFiles);
+    // Before a stopped run is continued: the X-ray tallies and the atoms' line totals back to the raw
+    // counts of the electrons so far. Nothing when they already hold raw counts.
+    void denormalizeThinFilmXrayIntensities();
+
+    // The steps of computeXrayResults, each usable alone after the run's normalisation.
+    void computeThinFilmXrayIntensities();
+    void computeSpectra();
+    void computeLineIntensities(Atom* atom);
+    void computeAtomSpectra(Region* region, Atom* atom, std::int32_t channels);
+    void computeRegionSpectra(Region* region, std::int32_t channels);
+    void sumRegionSpectra(Region* region, std::int32_t channels);
+    void sumSpecimenSpectra(std::int32_t channels);
+    // Window values to channel values by the run's interpolation kind; out gets the run's channel
+    // count, zero where the kind writes nothing (every channel for an unknown kind).
+    void interpolateSpectrum(const stcVec<>& windowEnergies, const stcVec<>& windowValues,
+                             const stcVec<>& targetEnergies, stcVec<>& out) const;
 
     // Predicted bytes of the energy-deposition tally and of the region and atom X-ray tallies; a
     // negative voxel count asks for the estimate from the electron number.
@@ -123,6 +150,7 @@ class SolidSimulation {
     XrayPhirhoXZEmittedResults xrayPhirhoXZEmittedResults;
     XrayPhirhoYZGeneratedResults xrayPhirhoYZGeneratedResults;
     XrayPhirhoYZEmittedResults xrayPhirhoYZEmittedResults;
+    XraySpectraResults xraySpectraResults;
     ElectronTrajectoriesResults electronTrajectoriesResults;
     ElectronTrajectoryResults currentTrajectory;
     RandomNumberGenerator* randomNumberGenerator;  // process-wide, not owned
@@ -166,8 +194,19 @@ class SolidSimulation {
     void depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D);
     void recordExitSinks(const stcPoint& point, double E);
 
+    // Post-processing.
+    // What the thin-film step divided one region's tallies by: the continuum per window and, per
+    // atom, the three shell-group values (0 where the atom lacks the group).
+    struct ThinFilmDivisors {
+        stcVec<> continuum;
+        std::vector<double> groups;
+    };
+    void computeThinFilmCrossSections(Region& region, double E0);
+    void restoreRawXrayTallies();
+    static void scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors,
+                                 float (*scale)(float, double));
+
     void writeOptionsFile();
-    // The spectra files of the run attach here; nothing is written until they exist.
     void writeSpectraFiles();
 
     bool setUp_ = false;
@@ -186,4 +225,9 @@ class SolidSimulation {
     stcVec<> stepLineExponents_;
     // Per atom of the current region and window: the continuum cross section of the piece.
     stcVec<> stepContinuumCrossSections_A2_;
+    // Per region, the divisors of the last thin-film step while the tallies are in phi-rho-z form.
+    std::vector<ThinFilmDivisors> thinFilm_;
+    bool thinFilmApplied_ = false;
+    // The electrons the atoms' line totals were divided by; 0 while they hold raw counts.
+    std::uint32_t atomTotalsDivisor_ = 0;
 };

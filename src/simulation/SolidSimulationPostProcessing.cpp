@@ -1,0 +1,406 @@
+// Post-processing of a run: the electron and line totals per electron, the voxel tallies in
+// phi-rho-z form (divided by the intensity of an isolated film one voxel layer thick), the line and
+// continuum intensities and the per-electron, detected and broadened spectra of every atom, region
+// and the specimen, the simulated detector spectra on request and the value ranges of the tallies.
+// A stopped run is continued after undoing the divisions.
+#include <algorithm>
+
+#include "DebugLog.h"
+#include "geometry/SpectrumInterpolation.h"
+#include "results/OptionsSummaryFile.h"
+#include "simulation/SolidSimulation.h"
+
+namespace {
+
+constexpr double kEpsilon = 2.220446049250313e-16;  // DBL_EPSILON
+constexpr int kZAxis = 2;
+
+// Shell group of each line: K lines 0-3, L lines 4-7, M line 8.
+int lineGroup(int line) {
+    return Atom::getShellGroup(line);
+}
+
+// n zeroed values; no values for n < 1.
+void resetSpectrum(stcVec<>& spectrum, int n) {
+    if (n > 0)
+        spectrum.create(n);
+    else
+        spectrum.clear();
+}
+
+double sumOf(const stcVec<>& values) {
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return sum;
+}
+
+// The generated or emitted profile of one column of a tally along z, summed: every entry's value of
+// that column.
+double sumGeneratedColumn(const qelVoxelSpace1DPtr& tally, int column) {
+    stcVec<> profile;
+    tally.projectGeneratedOnAxis(kZAxis, column, false, profile);
+    return sumOf(profile);
+}
+double sumEmittedColumn(const qelVoxelSpace1DPtr& tally, int column) {
+    stcVec<> profile;
+    tally.projectEmittedOnAxis(kZAxis, column, false, profile);
+    return sumOf(profile);
+}
+
+// value := value / divisor or value * divisor, rounded to single precision like the tally.
+float divideValue(float value, double divisor) {
+    return static_cast<float>(static_cast<double>(value) / divisor);
+}
+float multiplyValue(float value, double divisor) {
+    return static_cast<float>(static_cast<double>(value) * divisor);
+}
+
+}  // namespace
+
+void SolidSimulation::normalizeResults() {
+    const std::uint32_t N = simulationParameters.numberElectrons;
+    electronResults.normalize(N, microscope.incidentEnergy_keV, electron.absorbedEnergy_keV);
+    xrayResults.normalize(specimen.getRegions(), specimen.getNumberOfRegions(), N);
+    // The totals are divided in place; a continued run multiplies them back first.
+    atomTotalsDivisor_ = N;
+}
+
+void SolidSimulation::computeXrayResults() {
+    LOG_INFO("SolidSimulation::computeXrayResults") << "computeXrayResults";
+    computeThinFilmXrayIntensities();
+    computeSpectra();
+    if (resultsParameters.isComputeXraySimulatedSpectrum())
+        computeSimulatedSpectra(simulationParameters.getNumberChannels(), false);
+}
+
+void SolidSimulation::computeThinFilmXrayIntensities() {
+    LOG_INFO("SolidSimulation::computeThinFilmXrayIntensities") << "computeThinFilmXrayIntensities";
+    // Maps already in phi-rho-z form (a second post-processing without new electrons) go back to
+    // raw tallies first, so that they are never divided twice.
+    restoreRawXrayTallies();
+
+    const double E0 = microscope.incidentEnergy_keV;
+    const std::int32_t windows = simulationParameters.numberEnergyWindows;
+    const int regionCount = specimen.getNumberOfRegions();
+    thinFilm_.assign(regionCount, ThinFilmDivisors());
+    for (int r = 0; r < regionCount; ++r) {
+        Region& region = specimen.getRegion(r);
+        if (region.getNumberOfAtoms() == 0) continue;
+        // N electrons crossing one voxel layer, entering as the beam's electrons do.
+        const double f = simulationParameters.numberElectrons * region.getVoxelSpace().getSize(kZAxis);
+        electron.previousEnergy.setEnergy(E0);
+        const stcPoint& beam = microscope.beamDirection;
+        electron.direction = {-beam.x, -beam.y, beam.z};
+        electron.computeAngleToBeam(photonDirection_);
+        // An isolated film absorbs nothing on the way to the detector.
+        photonPathAbsorbingCount_ = photonPathSegmentCount_ = 0;
+        computeThinFilmCrossSections(region, E0);
+        computeContinuumGeneration(region, 0, windows - 1, E0, f);
+        computeCharacteristicGeneration(region, E0, f);
+
+        ThinFilmDivisors& divisors = thinFilm_[r];
+        divisors.continuum = region.getContinuumGenerated();
+        divisors.groups.assign(region.getNumberOfAtoms() * Atom::kShellGroupsUsed, 0.0);
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            const Atom& atom = region.getAtom(a);
+            for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
+                if (atom.getXrayResults().hasShell(g))
+                    divisors.groups[a * Atom::kShellGroupsUsed + g] = atom.getShellIonizations()[g];
+        }
+        scaleXrayTallies(region, divisors, divideValue);
+    }
+    thinFilmApplied_ = true;
+}
+
+void SolidSimulation::computeThinFilmCrossSections(Region& region, double E0) {
+    // The ionisation cross sections of the atoms at E0, where the characteristic generation reads
+    // them; unlike a piece of path, the thin film adds nothing to the atoms' vacancy totals.
+    const XRayCSCharacteristicModel& model = physicalModel.getXRayCSCharacteristicModel();
+    for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+        const Atom& atom = region.getAtom(a);
+        const int Z = static_cast<int>(atom.getAtomicNumber());
+        double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
+        for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
+            const int subshell = Atom::getShellGroupSubshell(g);
+            shellCrossSections[g] = atom.getXrayResults().hasSubshell(subshell)
+                                        ? model.computeCrossSection(E0, Z, subshell)
+                                        : 0.0;
+        }
+    }
+}
+
+void SolidSimulation::denormalizeThinFilmXrayIntensities() {
+    restoreRawXrayTallies();
+    // The atoms' line totals were divided in place by the electrons of the stopped part; the new
+    // electrons add raw counts to them, and the next normalisation divides by the full number.
+    if (atomTotalsDivisor_ > 0) {
+        for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+            Region& region = specimen.getRegion(r);
+            for (int a = 0; a < region.getNumberOfAtoms(); ++a)
+                region.getAtom(a).getXrayResults().denormalize(atomTotalsDivisor_);
+        }
+        atomTotalsDivisor_ = 0;
+    }
+}
+
+void SolidSimulation::restoreRawXrayTallies() {
+    if (!thinFilmApplied_) return;
+    const int regionCount = std::min<int>(specimen.getNumberOfRegions(), static_cast<int>(thinFilm_.size()));
+    for (int r = 0; r < regionCount; ++r) {
+        Region& region = specimen.getRegion(r);
+        if (region.getNumberOfAtoms() == 0) continue;
+        scaleXrayTallies(region, thinFilm_[r], multiplyValue);
+    }
+    thinFilmApplied_ = false;
+}
+
+void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors,
+                                       float (*scale)(float, double)) {
+    const stcVec<>& T = divisors.continuum;
+    region.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
+        const std::int32_t n = std::min({T.length(), entry.getGeneratedLength(), entry.getEmittedLength()});
+        for (std::int32_t l = 0; l < n; ++l) {
+            if (!(T[l] >= kEpsilon)) continue;
+            entry.generated(l) = scale(entry.generated(l), T[l]);
+            entry.emitted(l) = scale(entry.emitted(l), T[l]);
+        }
+    });
+    const int atoms = std::min<int>(region.getNumberOfAtoms(),
+                                    static_cast<int>(divisors.groups.size()) / Atom::kShellGroupsUsed);
+    for (int a = 0; a < atoms; ++a) {
+        Atom& atom = region.getAtom(a);
+        const double* groups = &divisors.groups[a * Atom::kShellGroupsUsed];
+        bool used[Atom::kShellGroupsUsed];
+        for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
+            used[g] = atom.getXrayResults().hasShell(g) && groups[g] >= kEpsilon;
+        atom.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
+            for (int g = 0; g < Atom::kShellGroupsUsed && g < entry.getGeneratedLength(); ++g)
+                if (used[g]) entry.generated(g) = scale(entry.generated(g), groups[g]);
+            for (int line = 0; line < kNumberOfXrayLines && line < entry.getEmittedLength(); ++line) {
+                const int g = lineGroup(line);
+                if (used[g]) entry.emitted(line) = scale(entry.emitted(line), groups[g]);
+            }
+        });
+    }
+}
+
+void SolidSimulation::computeSpectra() {
+    LOG_INFO("SolidSimulation::computeSpectra") << "computeSpectra";
+    const std::int32_t channels = simulationParameters.getNumberChannels();
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        Region* region = &specimen.getRegion(r);
+        computeRegionSpectra(region, channels);
+        for (int a = 0; a < region->getNumberOfAtoms(); ++a)
+            computeAtomSpectra(region, &region->getAtom(a), channels);
+        sumRegionSpectra(region, channels);
+    }
+    sumSpecimenSpectra(channels);
+}
+
+void SolidSimulation::computeLineIntensities(Atom* atom) {
+    AtomXrayResults& xray = atom->getXrayResults();
+    stcVec<>& generated = xray.getGeneratedIntensities();
+    stcVec<>& generatedDetected = xray.getGeneratedDetectedIntensities();
+    stcVec<>& emitted = xray.getEmittedIntensities();
+    stcVec<>& emittedDetected = xray.getEmittedDetectedIntensities();
+    for (stcVec<>* v : {&generated, &generatedDetected, &emitted, &emittedDetected})
+        resetSpectrum(*v, kNumberOfXrayLines);
+
+    const int Z = static_cast<int>(atom->getAtomicNumber());
+    const double* thinFilm = atom->getShellIonizations();
+    const qelVoxelSpace1DPtr& tally = atom->getVoxelSpace();
+    const double N = simulationParameters.numberElectrons;
+    const double beamElectrons = microscope.computeNumberOfElectrons();
+    const XRayDetector& detector = microscope.detector;
+    double groupSum[Atom::kShellGroupsUsed];
+    bool groupSummed[Atom::kShellGroupsUsed] = {};
+    for (int line = 0; line < kNumberOfXrayLines; ++line) {
+        const int a = lineGroup(line);
+        if (!xray.hasShell(a) || !(thinFilm[a] > 0.0)) continue;
+        const double E = getXrayLineEnergy_keV(static_cast<unsigned>(Z), toXrayLine(line));
+        if (E < 0.0) continue;
+        const double d = AtomXrayResults::computeLineFactor(Z, line, a);
+        if (!(d > 0.0) || !(detector.computeDetectedIntensity(E, static_cast<unsigned>(a)) > 0.0)) continue;
+
+        const double k = beamElectrons * detector.computeSolidAngle() * detector.computeEfficiency(E);
+        emitted[line] = d * thinFilm[a] / N * sumEmittedColumn(tally, line);
+        emittedDetected[line] = k * emitted[line];
+        if (!groupSummed[a]) {
+            groupSum[a] = sumGeneratedColumn(tally, a);
+            groupSummed[a] = true;
+        }
+        generated[line] = d * thinFilm[a] / N * groupSum[a];
+        generatedDetected[line] = k * generated[line];
+    }
+}
+
+void SolidSimulation::computeAtomSpectra(Region* /*region*/, Atom* atom, std::int32_t channels) {
+    const double w = microscope.incidentEnergy_keV / channels;
+    computeLineIntensities(atom);
+    AtomXrayResults& xray = atom->getXrayResults();
+    stcVec<>& perElectron = xray.getEmittedLineSpectrum();
+    stcVec<>& detected = xray.getDetectedLineSpectrum();
+    stcVec<>& broadened = xray.getDetectedBroadenedLineSpectrum();
+    for (stcVec<>* v : {&perElectron, &detected, &broadened}) resetSpectrum(*v, channels);
+
+    const int Z = static_cast<int>(atom->getAtomicNumber());
+    const stcVec<>& emitted = xray.getEmittedIntensities();
+    const stcVec<>& emittedDetected = xray.getEmittedDetectedIntensities();
+    const XRayDetector& detector = microscope.detector;
+    std::int32_t count = 0;
+    double detectedTotal = 0.0, energyWeightedTotal = 0.0;
+    for (int line = 0; line < kNumberOfXrayLines; ++line) {
+        if (!xray.hasShell(lineGroup(line))) continue;
+        const double E = getXrayLineEnergy_keV(static_cast<unsigned>(Z), toXrayLine(line));
+        if (!(E > 0.0)) continue;
+        XRayDetector::addUnbroadenedPeak(perElectron, E, emitted[line], w);
+        XRayDetector::addUnbroadenedPeak(detected, E, emittedDetected[line], w);
+        detector.addGaussianPeak(broadened, E, emittedDetected[line], w);
+        detectedTotal += emittedDetected[line];
+        energyWeightedTotal += E * emittedDetected[line];
+        ++count;
+    }
+    atom->setSpectrumSummary(count, detectedTotal, energyWeightedTotal);
+    perElectron.divide(w);
+}
+
+void SolidSimulation::computeRegionSpectra(Region* region, std::int32_t channels) {
+    const std::int32_t windows = simulationParameters.numberEnergyWindows;
+    stcVec<>& generatedPerElectron = region->getSpectrum(Region::kGeneratedContinuum);
+    stcVec<>& emittedPerElectron = region->getSpectrum(Region::kEmittedContinuum);
+    stcVec<>& generatedDose = region->getSpectrum(Region::kGeneratedContinuumDose);
+    stcVec<>& generatedDetected = region->getSpectrum(Region::kGeneratedContinuumDetected);
+    stcVec<>& emittedDose = region->getSpectrum(Region::kEmittedContinuumDose);
+    stcVec<>& emittedDetected = region->getSpectrum(Region::kEmittedContinuumDetected);
+    for (stcVec<>* v : {&generatedPerElectron, &emittedPerElectron, &generatedDose, &generatedDetected,
+                        &emittedDose, &emittedDetected})
+        resetSpectrum(*v, windows);
+    const qelVoxelSpace1DPtr& tally = region->getVoxelSpace();
+    for (std::int32_t i = 0; i < windows; ++i) {
+        const double G = sumGeneratedColumn(tally, i);
+        const double M = sumEmittedColumn(tally, i);
+        generatedPerElectron[i] = generatedDose[i] = generatedDetected[i] = G;
+        emittedPerElectron[i] = emittedDose[i] = emittedDetected[i] = M;
+    }
+
+    const double N = simulationParameters.numberElectrons;
+    const double B = microscope.computeNumberOfElectrons();
+    const double O = microscope.detector.computeSolidAngle();
+    const stcVec<>& T = region->getContinuumGenerated();
+    double detectedTotal = 0.0, energyWeightedTotal = 0.0;
+    for (std::int32_t i = 0; i < windows; ++i) {
+        const double t = i < T.length() ? T[i] : 0.0;
+        generatedPerElectron[i] *= t / N;
+        generatedDose[i] *= B * t / N;
+        generatedDetected[i] *= O * B * t / N;
+        emittedPerElectron[i] *= t / N;
+        emittedDose[i] *= B * t / N;
+        emittedDetected[i] *= O * B * t / N;
+        detectedTotal += emittedDetected[i];
+        energyWeightedTotal += windowCentres[i] * emittedDetected[i];
+    }
+    region->setDetectedTotals(0, detectedTotal, energyWeightedTotal);
+
+    const double w = microscope.incidentEnergy_keV / channels;
+    resetSpectrum(channelEnergies, channels);
+    for (std::int32_t i = 0; i < channels; ++i) channelEnergies[i] = (i + 0.5) * w;
+
+    stcVec<>& continuumPerElectron = region->getSpectrum(Region::kEmittedContinuumChannels);
+    stcVec<>& continuumDetected = region->getSpectrum(Region::kDetectedContinuum);
+    stcVec<>& continuumBroadened = region->getSpectrum(Region::kBroadenedContinuum);
+    interpolateSpectrum(windowCentres, emittedPerElectron, channelEnergies, continuumPerElectron);
+    interpolateSpectrum(windowCentres, emittedDetected, channelEnergies, continuumDetected);
+    interpolateSpectrum(windowCentres, emittedDetected, channelEnergies, continuumBroadened);
+    continuumDetected.scale(w);
+    for (std::int32_t i = 0; i < continuumDetected.length(); ++i)
+        continuumDetected[i] *= microscope.detector.computeEfficiency((i + 0.5) * w);
+
+    resetSpectrum(continuumBroadened, continuumDetected.length());
+    for (std::int32_t j = 0; j < continuumDetected.length(); ++j)
+        microscope.detector.addGaussianPeak(continuumBroadened, (j + 0.5) * w, continuumDetected[j], w);
+
+    region->getSpectrum(Region::kEmittedTotal) = continuumPerElectron;
+    region->getSpectrum(Region::kDetectedTotal) = continuumDetected;
+    region->getSpectrum(Region::kBroadenedTotal) = continuumBroadened;
+}
+
+void SolidSimulation::sumRegionSpectra(Region* region, std::int32_t channels) {
+    region->getSpectrum(Region::kEmittedTotal) = region->getSpectrum(Region::kEmittedContinuumChannels);
+    region->getSpectrum(Region::kDetectedTotal) = region->getSpectrum(Region::kDetectedContinuum);
+    region->getSpectrum(Region::kBroadenedTotal) = region->getSpectrum(Region::kBroadenedContinuum);
+    stcVec<>& perElectronLines = region->getSpectrum(Region::kEmittedLines);
+    stcVec<>& detectedLines = region->getSpectrum(Region::kDetectedLines);
+    stcVec<>& broadenedLines = region->getSpectrum(Region::kBroadenedLines);
+    for (stcVec<>* v : {&perElectronLines, &detectedLines, &broadenedLines}) resetSpectrum(*v, channels);
+
+    std::int32_t count = 0;
+    double detectedTotal = region->getDetectedTotal();
+    double energyWeightedTotal = region->getEnergyWeightedDetectedTotal();
+    for (int a = 0; a < region->getNumberOfAtoms(); ++a) {
+        const Atom& atom = region->getAtom(a);
+        const AtomXrayResults& xray = atom.getXrayResults();
+        count += atom.getSpectrumLineCount();
+        detectedTotal += atom.getSpectrumDetectedTotal();
+        energyWeightedTotal += atom.getSpectrumEnergyWeightedTotal();
+        region->getSpectrum(Region::kEmittedTotal) += xray.getEmittedLineSpectrum();
+        perElectronLines += xray.getEmittedLineSpectrum();
+        region->getSpectrum(Region::kDetectedTotal) += xray.getDetectedLineSpectrum();
+        detectedLines += xray.getDetectedLineSpectrum();
+        region->getSpectrum(Region::kBroadenedTotal) += xray.getDetectedBroadenedLineSpectrum();
+        broadenedLines += xray.getDetectedBroadenedLineSpectrum();
+    }
+    region->setDetectedTotals(count, detectedTotal, energyWeightedTotal);
+    region->setSavedDetectedTotals(count, detectedTotal, energyWeightedTotal);
+}
+
+void SolidSimulation::sumSpecimenSpectra(std::int32_t channels) {
+    // Specimen spectrum k is the sum of the regions' spectra of the same group and part.
+    static constexpr Region::Spectrum kRegionSpectrum[Specimen::kSpectrumCount] = {
+        Region::kEmittedTotal,   Region::kEmittedLines,   Region::kEmittedContinuumChannels,
+        Region::kDetectedTotal,  Region::kDetectedLines,  Region::kDetectedContinuum,
+        Region::kBroadenedTotal, Region::kBroadenedLines, Region::kBroadenedContinuum};
+    for (int k = 0; k < Specimen::kSpectrumCount; ++k)
+        resetSpectrum(specimen.getSpectrum(static_cast<Specimen::Spectrum>(k)), channels);
+    std::int32_t count = 0;
+    double detectedTotal = 0.0, energyWeightedTotal = 0.0;
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        const Region& region = specimen.getRegion(r);
+        count += region.getLineCount();
+        detectedTotal += region.getDetectedTotal();
+        energyWeightedTotal += region.getEnergyWeightedDetectedTotal();
+        for (int k = 0; k < Specimen::kSpectrumCount; ++k)
+            specimen.getSpectrum(static_cast<Specimen::Spectrum>(k)) +=
+                region.getSpectrum(kRegionSpectrum[k]);
+    }
+    specimen.setDetectedTotals(count, detectedTotal, energyWeightedTotal);
+}
+
+void SolidSimulation::interpolateSpectrum(const stcVec<>& windowEnergies, const stcVec<>& windowValues,
+                                          const stcVec<>& targetEnergies, stcVec<>& out) const {
+    resetSpectrum(out, simulationParameters.getNumberChannels());
+    ::interpolateSpectrum(simulationParameters.spectraInterpolationType, windowValues, windowEnergies, out,
+                          targetEnergies);
+}
+
+void SolidSimulation::computeSimulatedSpectra(std::int32_t channels, bool noFiles) {
+    LOG_INFO("SolidSimulation::computeSimulatedSpectra") << "computeSimulatedSpectra";
+    XraySimulatedSpectraResults& simulated = specimen.getSimulatedSpectra();
+    Region* const* regions = specimen.getRegions();
+    const int regionCount = specimen.getNumberOfRegions();
+    const double E0 = microscope.incidentEnergy_keV;
+    simulated.computePhotonNumbers(simulationParameters.numberPhotons, E0 / channels, regionCount, regions,
+                                   microscope.detector);
+    simulated.computeRegionSpectra(noFiles, E0, microscope.detector, simulationParameters, regionCount,
+                                   regions);
+    simulated.computeTotalSpectrum(channels, regionCount, regions);
+}
+
+void SolidSimulation::computeVoxelRanges() {
+    specimen.getEnergyVoxelSpace().computeValueRange();
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        Region& region = specimen.getRegion(r);
+        region.getVoxelSpace().computeValueRange();
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a)
+            region.getAtom(a).getVoxelSpace().computeValueRange();
+    }
+}
