@@ -92,5 +92,8 @@ void CommandSpectrumSimulation::doSolidSimulation() {
 
 void CommandSpectrumSimulation::finalizeSolidSimulation() {
     LOG_INFO("CommandSpectrumSimulation::finalizeSolidSimulation") << "finalizeSolidSimulation";
+    simulation_->normalizeResults();
+    simulation_->computeVoxelRanges();
+    simulation_->computeXrayResults();
     simulation_->writeResults();
 }

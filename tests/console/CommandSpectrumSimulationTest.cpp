@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ConsoleProgram.h"
+#include "simulation/RunResultFiles.h"
 
 namespace {
 const char* const kExample = "bulk_cu_20kev";
@@ -39,10 +40,15 @@ TEST(CommandSpectrumSimulationTest, TwoHundredElectronsWriteTheResultFiles) {
         run.out.find("|----|----|----|----|----|----|----|----|----|----|\n" + std::string(51, '*') + "\n"),
         std::string::npos)
         << run.out;
-    std::size_t written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(program.folder()))
-        if (entry.path().filename().string().rfind(std::string(kExample) + "_", 0) == 0) ++written;
-    EXPECT_GT(written, 0u);
+    // Every result file of a run on one copper region, simulated spectra included (the example's
+    // results selection asks for them).
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
+    // The spectra are filled: one row per 5 eV channel up to 20 keV under each header.
+    for (const char* suffix : {"_SpectraSpecimen.csv", "_SimulatedSpectraSpecimen.csv"}) {
+        const std::string text = readTextFile(program.folder() / (std::string(kExample) + suffix));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4001) << suffix;
+    }
 }
 
 TEST(CommandSpectrumSimulationTest, MissingFilesFailWithOneLineAndNoResults) {
