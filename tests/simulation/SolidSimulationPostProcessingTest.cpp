@@ -14,8 +14,10 @@
 namespace {
 
 // A bulk run whose detector has the acquisition constants of its beam, as a microscope file gives.
+// The simulated spectra, which write files, are left to the tests that ask for them.
 std::unique_ptr<SolidSimulation> makeDetectedRun(const RunSettings& settings) {
     auto simulation = makeSimulation(settings);
+    simulation->resultsParameters.setComputeXraySimulatedSpectrum(false);
     XRayDetector& detector = simulation->microscope.detector;
     detector.set(detector.angles, detector.takeOffAngle_rad, simulation->microscope);
     return simulation;
@@ -117,12 +119,10 @@ TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
     // The simulated spectra draw random numbers, so with them the continued electrons would follow
     // another sequence.
     auto whole = makeDetectedRun(settings);
-    whole->resultsParameters.setComputeXraySimulatedSpectrum(false);
     ASSERT_TRUE(runAll(*whole));
     postProcess(*whole);
 
     auto parts = makeDetectedRun(settings);
-    parts->resultsParameters.setComputeXraySimulatedSpectrum(false);
     parts->simulationParameters.numberElectrons = 50;
     ASSERT_TRUE(runAll(*parts));
     postProcess(*parts);
