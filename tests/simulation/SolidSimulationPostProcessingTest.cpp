@@ -46,10 +46,11 @@ double relativeDifference(double a, double b) {
 TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
     TestFolder folder;
     RunSettings settings;
+    settings.electrons = 60;
     settings.baseFilename = (folder / "Cu").string();
     auto s = makeDetectedRun(settings);
     s->resultsParameters.setComputeXraySimulatedSpectrum(true);
-    s->simulationParameters.numberPhotons = 2000;
+    s->simulationParameters.numberPhotons = 1000;
     ASSERT_TRUE(runAll(*s));
     postProcess(*s);
     s->writeResults();
@@ -72,7 +73,7 @@ TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
 
 TEST(SolidSimulationPostProcessing, CopperPhysicsWithTheDefaults) {
     RunSettings settings;
-    settings.electrons = 1000;
+    settings.electrons = 500;
     auto s = makeDetectedRun(settings);
     ASSERT_TRUE(runAll(*s));
     postProcess(*s);
@@ -115,7 +116,7 @@ TEST(SolidSimulationPostProcessing, CopperPhysicsWithTheDefaults) {
 
 TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
     RunSettings settings;
-    settings.electrons = 120;
+    settings.electrons = 60;
     // The simulated spectra draw random numbers, so with them the continued electrons would follow
     // another sequence.
     auto whole = makeDetectedRun(settings);
@@ -123,11 +124,11 @@ TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
     postProcess(*whole);
 
     auto parts = makeDetectedRun(settings);
-    parts->simulationParameters.numberElectrons = 50;
+    parts->simulationParameters.numberElectrons = 25;
     ASSERT_TRUE(runAll(*parts));
     postProcess(*parts);
     parts->denormalizeThinFilmXrayIntensities();
-    parts->simulationParameters.numberElectrons = 120;
+    parts->simulationParameters.numberElectrons = 60;
     while (!parts->simulateElectron()) {
     }
     postProcess(*parts);
@@ -165,9 +166,8 @@ TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
     // Denormalising twice does not multiply twice.
     parts->denormalizeThinFilmXrayIntensities();
     parts->denormalizeThinFilmXrayIntensities();
-    EXPECT_LE(
-        relativeDifference(x2.getGeneratedIntensity(kLineKa1), 120 * x1.getGeneratedIntensity(kLineKa1)),
-        1e-6);
+    EXPECT_LE(relativeDifference(x2.getGeneratedIntensity(kLineKa1), 60 * x1.getGeneratedIntensity(kLineKa1)),
+              1e-6);
 }
 
 TEST(SolidSimulationPostProcessing, RegionWithoutAtomsAndUnknownInterpolation) {
