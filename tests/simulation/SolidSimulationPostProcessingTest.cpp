@@ -9,6 +9,7 @@
 
 #include "BulkSimulation.h"
 #include "TestFiles.h"
+#include "results/GoldenFile.h"
 #include "simulation/RunResultFiles.h"
 
 namespace {
@@ -63,10 +64,13 @@ TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
     const char* const labels[] = {"Line Ka1", "Line Ka2", "Line Kb1", "Line La ", "Line Lb1"};
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(rows[k + 1].rfind(std::string("0, 0, 29, ") + labels[k] + ", ", 0), 0u);
-    EXPECT_EQ(readLines(settings.baseFilename + "_SpectraSpecimen.csv")[0],
-              "Energy (keV), Spectra Total, Spectra Lines, Spectra Bremsstrahlung");
-    EXPECT_EQ(readLines(settings.baseFilename + "_SpectraAtomDetectedLines_Region0.csv")[0],
-              "Energy (keV), Cu");
+    // The first line of every file the run wrote (the detector efficiency file has no header).
+    std::string headers;
+    for (const char* suffix : kOneRegionRunResultFiles) {
+        const std::vector<std::string> lines = readLines(settings.baseFilename + suffix);
+        headers += std::string(suffix) + ": " + (lines.empty() ? std::string() : lines[0]) + "\n";
+    }
+    expectMatchesGolden(headers, "RunFileHeaders.txt");
     // One row per channel of 5 eV up to the beam energy.
     EXPECT_EQ(readLines(settings.baseFilename + "_SpectraSpecimen.csv").size(), 4001u);
 }
