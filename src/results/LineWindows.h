@@ -18,6 +18,7 @@
 #include "geometry/stcVec.h"
 #include "models/xray/XRayCSBremsstrahlungModel.h"
 #include "models/xray/XrayLine.h"
+#include "results/Specimen.h"
 
 class LineWindows {
   public:
@@ -57,15 +58,24 @@ class LineWindows {
     // The element list, the windows of every element, the lowest and highest window energies and the
     // absorption tables of the regions. Replaces every earlier record and so empties the totals.
     void compute(const XRayDetector& detector, Region* const* regions, int regionCount);
+    void compute(const XRayDetector& detector, const Specimen& specimen) {
+        compute(detector, specimen.getRegions(), specimen.getNumberOfRegions());
+    }
     // One record per distinct element (by chemical symbol) in order of first appearance. A specimen
     // without atoms gives an empty list.
     void collectElements(Region* const* regions, int regionCount);
+    void collectElements(const Specimen& specimen) {
+        collectElements(specimen.getRegions(), specimen.getNumberOfRegions());
+    }
     // The window of each line the element has: start max(E - 3 sigma, 0), end E + 3 sigma, with
     // ceil((end - start) / bin) zeroed bins in each of the four bin vectors.
     static void computeElementWindows(ElementWindow& record, const XRayDetector& detector, const Atom& atom,
                                       double binSize_keV);
     // For every region with atoms, its linear absorption at the bin energies of every window.
     void buildAbsorptionTables(Region* const* regions, int regionCount);
+    void buildAbsorptionTables(const Specimen& specimen) {
+        buildAbsorptionTables(specimen.getRegions(), specimen.getNumberOfRegions());
+    }
 
     // The continuum generated over a piece of x angstrom through the region by an electron of energy
     // E1 at the start of the piece (its terms in `terms`), at the angle (sine, cosine) to the detector

@@ -131,6 +131,10 @@ bool SolidSimulation::setupSimulation() {
         return false;  // logged by the specimen; the checks above leave no known cause
     electron.reset();
     electron.electronNumber = 0;
+    if (snrEnabled && lineWindowsStale) {
+        lineWindows.compute(microscope.detector, specimen);
+        lineWindowsStale = false;
+    }
 
     const std::string base = p.getBaseFilename();
     internalDumpResults.setup(base);

@@ -28,6 +28,7 @@
 #include "results/ElectronTrajectoriesResults.h"
 #include "results/ElectronTrajectoryResults.h"
 #include "results/InternalDumpResults.h"
+#include "results/LineWindows.h"
 #include "results/Specimen.h"
 #include "results/TrajectoryPointBuffer.h"
 #include "results/XrayPhirhoResults.h"
@@ -128,8 +129,9 @@ class SolidSimulation {
     RegionTree regionTree;
     stcVec<LineSegment> electronSegments;
     stcVec<LineSegment> photonSegments;
-    bool snrEnabled = false;
+    bool snrEnabled = false;  // count the continuum in the line windows on every piece of path
     bool lineWindowsStale = true;
+    LineWindows lineWindows;
     bool writeResultsEnabled = true;
     ResultsParameters resultsParameters;
     TrajectoryPointBuffer trajectoryPointBuffer;
@@ -190,6 +192,8 @@ class SolidSimulation {
     void computeEmittedLines(Region& region);
     void computeContinuumGeneration(Region& region, std::int32_t first, std::int32_t last, double E1,
                                     double x);
+    void countLineWindows(const Region& region, double E1, double x);
+    void countLineWindowsEmitted(double E1);
     void depositEnergyInVoxels(double x);
     void depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D);
     void recordExitSinks(const stcPoint& point, double E);

@@ -58,6 +58,7 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
     depositEnergyInVoxels(x);
     std::int32_t D = static_cast<std::int32_t>(E1 / energyWindowWidth);
     D = std::min(D, simulationParameters.numberEnergyWindows);
+    if (snrEnabled) countLineWindows(region, E1, x);
     if (D == 0) {
         if (E1 > cutoffEnergy)
             D = 1;
@@ -218,6 +219,18 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
         }
         emitted[i] = value;
     }
+}
+
+void SolidSimulation::countLineWindows(const Region& region, double E1, double x) {
+    if (region.getNumberOfAtoms() == 0) return;
+    lineWindows.countGenerated(region, E1, x, physicalModel.getXRayCSBremsstrahlungModel(),
+                               electron.previousEnergy, electron.sinAngleToDetector,
+                               electron.cosAngleToDetector);
+    countLineWindowsEmitted(E1);
+}
+
+void SolidSimulation::countLineWindowsEmitted(double E1) {
+    lineWindows.countEmitted(E1, photonSegments);
 }
 
 void SolidSimulation::depositEnergyInVoxels(double x) {
