@@ -1,6 +1,9 @@
 #pragma once
 // State of the one beam electron that a simulation follows at a time. The transport fills the energy
 // terms and angles; the operations here only move, rotate and measure.
+#include <cstdint>
+
+#include "RelaxedAtomic.h"
 #include "geometry/ElectronDepthTally.h"
 #include "geometry/EnergyTerms.h"
 #include "geometry/ScatteringAngles.h"
@@ -28,7 +31,9 @@ class Electron {
     // stores angle, cosine and sine and returns the sine.
     double computeAngleToBeam(const stcPoint& direction);
 
-    int electronNumber;
+    // The simulation keeps its simulated-electron count here, which the graphical program reads while
+    // the worker runs.
+    RelaxedAtomic<std::uint32_t> electronNumber;
     stcPoint position;
     stcPoint previousPosition;
     stcPoint direction;

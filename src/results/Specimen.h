@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "RelaxedAtomic.h"
 #include "geometry/Region.h"
 #include "geometry/qelVoxelSpace1D.h"
 #include "geometry/stcMtxQD.h"
@@ -195,7 +196,7 @@ class Specimen {
     stcMtxQD energySinkMaps_[kFaceCount];
     stcMtxQD electronSinkMaps_[kFaceCount];
     stcMtxQD transmissionMaps_[kTransmissionMapCount];
-    double absorbedEnergy_keV_ = 0.0;
+    RelaxedAtomic<double> absorbedEnergy_keV_ = 0.0;  // read by the graphical program during a run
     std::int32_t lineCount_ = 0;
     double detectedTotal_ = 0.0;
     double energyWeightedDetectedTotal_ = 0.0;

@@ -57,9 +57,7 @@ class SolidSimulation {
     // without simulating, when the run is not set up).
     bool simulateElectron();
     bool isCompleted() const;
-    std::uint32_t getSimulatedElectronCount() const {
-        return static_cast<std::uint32_t>(electron.electronNumber);
-    }
+    std::uint32_t getSimulatedElectronCount() const { return electron.electronNumber; }
 
     // The result files of the run, in their fixed order; nothing when writing is disabled or the run
     // was refused.
