@@ -6,10 +6,10 @@ SANBUILD ?= build-sanitize
 WINBUILD ?= build-windows
 
 DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb
+                libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test sanitize check-windows run format bench clean
+.PHONY: all deps build test sanitize check-windows run format bench bench-console clean
 
 all: build
 
@@ -52,6 +52,11 @@ run: build
 
 bench: build
 	$(BUILD)/quillon_bench
+	bench/console_bench.sh $(BUILD)
+
+# The whole program on the example with 1000 electrons: electrons per second and peak memory.
+bench-console: build
+	bench/console_bench.sh $(BUILD)
 
 format:
 	@command -v clang-format >/dev/null || { $(SUDO) apt-get update -qq && \

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ConsoleProgram.h"
 #include "simulation/RunResultFiles.h"
@@ -11,19 +12,39 @@
 namespace {
 const char* const kExample = "bulk_cu_20kev";
 
-// Copies the example set next to the program and sets its electron count.
+// Sets `key` in a parameter file of the example set.
+void setKey(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+    std::string text = readTextFile(file);
+    const std::size_t at = text.find("\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    text.replace(at + 1, text.find('\n', at + 1) - at - 1, key + "=" + value);
+    writeTextFile(file, text);
+}
+
+// Copies the example set into `folder` and sets its electron count.
 void copyExample(const std::filesystem::path& folder, const std::string& electrons) {
     for (const char* suffix : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
         const std::string name = std::string(kExample) + suffix;
         std::filesystem::copy_file(std::filesystem::path(QUILLON_SOURCE_DIR) / "examples" / name,
                                    folder / name);
     }
-    std::string par = readTextFile(folder / (std::string(kExample) + ".par"));
-    const std::size_t at = par.find("ElectronNbr=");
-    ASSERT_NE(at, std::string::npos);
-    par.replace(at, par.find('\n', at) - at, "ElectronNbr=" + electrons);
-    writeTextFile(folder / (std::string(kExample) + ".par"), par);
+    setKey(folder / (std::string(kExample) + ".par"), "ElectronNbr", electrons);
 }
+
+// Names of the files a run wrote in `folder`.
+std::vector<std::string> resultFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::string(kExample) + "_", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+const std::string kFullBar =
+    "\n0%   10   20   30   40   50   60   70   80   90   100%\n"
+    "|----|----|----|----|----|----|----|----|----|----|\n" +
+    std::string(51, '*') + "\n";
 
 std::size_t countMarks(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '*'));
@@ -69,4 +90,84 @@ TEST(CommandSpectrumSimulationTest, MissingFilesFailWithOneLineAndNoResults) {
         EXPECT_EQ(countMarks(run.out), 0u);
         EXPECT_FALSE(std::filesystem::exists(program.folder() / "bulk_cu_20kev_Options.txt"));
     }
+}
+
+TEST(CommandSpectrumSimulationTest, ProgressBarEndsWith51MarksForOneAndHundredElectrons) {
+    for (const char* electrons : {"1", "100"}) {
+        SCOPED_TRACE(electrons);
+        ConsoleProgram program;
+        copyExample(program.folder(), electrons);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The bar is all a run writes to standard output before the CPU-time line.
+        EXPECT_EQ(run.out.substr(0, kFullBar.size()), kFullBar);
+        EXPECT_EQ(run.out.find('\n', kFullBar.size()), run.out.size() - 1) << run.out;
+    }
+}
+
+// A data file that the chosen models read is missing: the run must stop before it writes results
+// computed with zero coefficients or cross sections. Data of models not chosen may be absent.
+TEST(CommandSpectrumSimulationTest, MissingDataFileFailsOnlyWhenAChosenModelReadsIt) {
+    struct Case {
+        const char* removed;          // relative to data/
+        const char* macModel;         // 0 Henke, 2 Heinrich's parameters (no file), 3 Chantler
+        const char* ionizationModel;  // 0 Casnati (no file), 1 Bote
+        bool needed;
+    };
+    for (const Case& c : {Case{"chantler2005/FFastMAC.csv", "3", "1", true},
+                          Case{"bote2009/bote2009_Parameters.csv", "3", "1", true},
+                          Case{"MACHenke/cu_eV.mhb", "0", "1", true}, Case{"MACHenke", "3", "1", false},
+                          Case{"chantler2005", "0", "0", false}, Case{"bote2009", "2", "0", false}}) {
+        SCOPED_TRACE(c.removed);
+        ConsoleProgram program;
+        copyExample(program.folder(), "1");
+        const std::filesystem::path model = program.folder() / (std::string(kExample) + ".mdl");
+        setKey(model, "XRayMassAbsorptionCoefficientModel", c.macModel);
+        setKey(model, "XRayCSCharacteristicModel", c.ionizationModel);
+        program.removeDataFile(c.removed);
+
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        if (!c.needed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out.substr(0, kFullBar.size()), kFullBar);
+            EXPECT_FALSE(resultFiles(program.folder()).empty());
+            continue;
+        }
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(countMarks(run.out), 0u);
+        EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_NE(program.debugLog().find(std::string("missing data file \"") +
+                                          (program.folder() / "data" / c.removed).string()),
+                  std::string::npos)
+            << program.debugLog();
+    }
+}
+
+// A simulation file given with an absolute path is used where it is; the results still go to the
+// working folder, the program's own.
+TEST(CommandSpectrumSimulationTest, AbsoluteSimulationFilePathIsUsedAsGiven) {
+    ConsoleProgram program;
+    TestFolder examples;
+    copyExample(examples.path(), "1");
+    const ConsoleRun run = program.run({(examples / (std::string(kExample) + ".sim")).string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, kFullBar.size()), kFullBar);
+    EXPECT_FALSE(resultFiles(program.folder()).empty());
+    EXPECT_TRUE(resultFiles(examples.path()).empty());
+}
+
+// Started by a bare name that does not exist in the working folder, the program cannot tell its own
+// folder: it stays in the working folder and takes the simulation file, the data and the results
+// from there.
+TEST(CommandSpectrumSimulationTest, StartedByNameRunsInTheWorkingFolder) {
+    ConsoleProgram program;
+    copyExample(program.elsewhere(), "1");
+    std::filesystem::create_directory_symlink(program.folder() / "data", program.elsewhere() / "data");
+    const ConsoleRun run = program.runByName({std::string(kExample) + ".sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, kFullBar.size()), kFullBar);
+    EXPECT_FALSE(resultFiles(program.elsewhere()).empty());
+    EXPECT_TRUE(resultFiles(program.folder()).empty());
+    EXPECT_NE(program.debugLog().find("Program path is: \n"), std::string::npos) << program.debugLog();
 }

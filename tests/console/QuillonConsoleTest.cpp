@@ -90,6 +90,21 @@ TEST(QuillonConsole, SimulationFileWinsOverEveryOtherOption) {
     }
 }
 
+TEST(QuillonConsole, CompareModelsWinsOverVersionAndHelp) {
+    // A file where the table folder should be makes the comparison fail at once, with its own
+    // message, instead of writing all its tables.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-c", "-v", "-h"},
+          std::vector<std::string>{"-h", "-v", "--compare-models"}}) {
+        ConsoleProgram console;
+        writeTextFile(console.folder() / "Results", "");
+        const ConsoleRun run = console.run(arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, "quillon_console: cannot create the folder of the comparison tables\n");
+        EXPECT_EQ(withoutCpuTime(run.out), "");
+    }
+}
+
 TEST(QuillonConsole, BadCommandLinesFailWithOneLineOnStandardError) {
     const std::vector<std::vector<std::string>> cases = {
         {"-x"},                 // not an option
