@@ -79,7 +79,8 @@ TEST(CommandSpectrumSimulationTest, MissingFilesFailWithOneLineAndNoResults) {
     };
     for (const Case& c :
          {Case{"simulation file", "bulk_cu_20kev.sim"}, Case{"parameter file", "bulk_cu_20kev.par"},
-          Case{"specimen file", "bulk_cu_20kev.sam"}}) {
+          Case{"specimen file", "bulk_cu_20kev.sam"}, Case{"physical-model file", "bulk_cu_20kev.mdl"},
+          Case{"microscope file", "bulk_cu_20kev.mic"}}) {
         SCOPED_TRACE(c.name);
         ConsoleProgram program;
         copyExample(program.folder(), "10");
@@ -88,8 +89,20 @@ TEST(CommandSpectrumSimulationTest, MissingFilesFailWithOneLineAndNoResults) {
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(countMarks(run.out), 0u);
-        EXPECT_FALSE(std::filesystem::exists(program.folder() / "bulk_cu_20kev_Options.txt"));
+        EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
     }
+}
+
+// Without a results-selection file every result is selected.
+TEST(CommandSpectrumSimulationTest, MissingResultsSelectionSelectsEveryResult) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "1");
+    std::filesystem::remove(program.folder() / (std::string(kExample) + ".rp"));
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
 }
 
 TEST(CommandSpectrumSimulationTest, ProgressBarEndsWith51MarksForOneAndHundredElectrons) {
