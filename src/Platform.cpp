@@ -1,7 +1,9 @@
 #include "Platform.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #ifdef _WIN32
@@ -14,6 +16,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -60,6 +63,16 @@ std::uint64_t availablePhysicalMemory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);
     return GlobalMemoryStatusEx(&status) ? static_cast<std::uint64_t>(status.ullAvailPhys) : 0;
+}
+
+// Large pages need a user privilege on Windows: plain committed pages, zero-filled by the system.
+void* allocateLargeBlock(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseLargeBlock(void* block, std::size_t /*bytes*/) {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }
 
 #else
@@ -111,6 +124,41 @@ std::uint64_t availablePhysicalMemory() {
     return pages > 0 && pageSize > 0
                ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
                : 0;
+}
+
+namespace {
+
+// The size of the mapping behind a block of `bytes`: whole large blocks; 0 when that overflows.
+std::size_t largeMappingBytes(std::size_t bytes) {
+    const std::size_t blocks = bytes / kLargeBlockBytes + (bytes % kLargeBlockBytes != 0);
+    return blocks <= (std::numeric_limits<std::size_t>::max() - kLargeBlockBytes) / kLargeBlockBytes
+               ? blocks * kLargeBlockBytes
+               : 0;
+}
+
+}  // namespace
+
+void* allocateLargeBlock(std::size_t bytes) {
+    const std::size_t size = largeMappingBytes(bytes);
+    if (size == 0) return nullptr;
+    // Map one large block more than needed and cut off the unaligned head and the rest of the tail.
+    void* raw =
+        mmap(nullptr, size + kLargeBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~std::uintptr_t(kLargeBlockBytes - 1);
+    const std::size_t head = aligned - start;
+    if (head > 0) munmap(raw, head);
+    if (kLargeBlockBytes - head > 0) munmap(reinterpret_cast<void*>(aligned + size), kLargeBlockBytes - head);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE);  // a hint: the block serves as well without large pages
+#endif
+    return block;
+}
+
+void releaseLargeBlock(void* block, std::size_t bytes) {
+    if (block != nullptr) munmap(block, largeMappingBytes(bytes));
 }
 
 #endif

@@ -24,6 +24,7 @@
 #include <limits>
 #include <new>
 
+#include "Platform.h"
 #include "geometry/stcMtx.h"
 #include "geometry/stcVec.h"
 
@@ -208,8 +209,11 @@ class qelVoxelCellStore {
         std::int32_t capacity;
     };
 
-    // Fixed slots of valuesPerEntry floats in chunks that never move; chunks double from 64 slots up
-    // to 4096, so a tally that receives little costs little.
+    // Fixed slots of valuesPerEntry floats in chunks that never move; chunks double from 64 slots, so
+    // a tally that receives little costs little, until one would reach an eighth of a large block
+    // (2 MiB): from there every chunk is a large block from the platform's large-page allocation.
+    // Filling a big tally then costs a page fault per 2 MiB rather than per 4 KiB; where page faults
+    // are dear, they were most of the cost of a new entry.
     class Pool {
       public:
         Pool() = default;
@@ -218,7 +222,7 @@ class qelVoxelCellStore {
         ~Pool() { clear(); }
 
         void clear() {
-            for (std::int32_t c = 0; c < chunkCount_; ++c) std::free(chunks_[c]);
+            for (std::int32_t c = 0; c < chunkCount_; ++c) releaseChunk(chunks_[c]);
             std::free(chunks_);
             chunks_ = nullptr;
             chunkCount_ = chunkTableSize_ = 0;
@@ -238,28 +242,49 @@ class qelVoxelCellStore {
 
       private:
         static constexpr std::size_t kFirstChunkSlots = 64;
-        static constexpr std::size_t kLargestChunkSlots = 4096;
+
+        struct Chunk {
+            float* values;
+            std::size_t bytes;
+        };
+
+        static void releaseChunk(const Chunk& chunk) {
+            if (chunk.bytes >= platform::kLargeBlockBytes)
+                platform::releaseLargeBlock(chunk.values, chunk.bytes);
+            else
+                std::free(chunk.values);
+        }
 
         bool addChunk(std::size_t stride) {
             if (chunkCount_ == chunkTableSize_) {
                 const std::int32_t size = std::max<std::int32_t>(8, chunkTableSize_ * 2);
-                void* table = std::realloc(chunks_, std::size_t(size) * sizeof(float*));
+                void* table = std::realloc(chunks_, std::size_t(size) * sizeof(Chunk));
                 if (table == nullptr) return false;
-                chunks_ = static_cast<float**>(table);
+                chunks_ = static_cast<Chunk*>(table);
                 chunkTableSize_ = size;
             }
-            if (stride > std::numeric_limits<std::size_t>::max() / sizeof(float) / nextChunkSlots_)
-                return false;
-            float* chunk = static_cast<float*>(std::malloc(nextChunkSlots_ * stride * sizeof(float)));
-            if (chunk == nullptr) return false;
-            chunks_[chunkCount_++] = chunk;
-            next_ = chunk;
-            remaining_ = nextChunkSlots_;
-            nextChunkSlots_ = std::min(nextChunkSlots_ * 2, kLargestChunkSlots);
+            if (stride > std::numeric_limits<std::size_t>::max() / sizeof(float)) return false;
+            const std::size_t slotBytes = stride * sizeof(float);
+            const std::size_t largestSlots = std::max<std::size_t>(1, platform::kLargeBlockBytes / slotBytes);
+            std::size_t slots = std::min(nextChunkSlots_, largestSlots);
+            // From an eighth of a large block on, a chunk is a whole large block.
+            const bool large = slots >= largestSlots / 8;
+            if (large) slots = largestSlots;
+            if (slots > std::numeric_limits<std::size_t>::max() / slotBytes) return false;
+            // A large chunk is rounded up to whole large blocks, so that it is released as one.
+            const std::size_t bytes =
+                large ? std::max(slots * slotBytes, platform::kLargeBlockBytes) : slots * slotBytes;
+            float* values =
+                static_cast<float*>(large ? platform::allocateLargeBlock(bytes) : std::malloc(bytes));
+            if (values == nullptr) return false;
+            chunks_[chunkCount_++] = {values, bytes};
+            next_ = values;
+            remaining_ = slots;
+            nextChunkSlots_ = std::min(slots * 2, largestSlots);
             return true;
         }
 
-        float** chunks_ = nullptr;
+        Chunk* chunks_ = nullptr;
         std::int32_t chunkCount_ = 0;
         std::int32_t chunkTableSize_ = 0;
         float* next_ = nullptr;

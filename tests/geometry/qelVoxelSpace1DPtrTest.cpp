@@ -215,6 +215,36 @@ TEST(qelVoxelSpace1DPtr, ClearKeepsNothingOfTheRun) {
     EXPECT_FALSE(space.getEntry(0, 0, 0));
 }
 
+// A region tally of 64 windows filled with many entries: its slots outgrow the small chunks into
+// large blocks, and every entry keeps its own values, wherever its slot lies.
+TEST(qelVoxelSpace1DPtr, ManyEntriesKeepTheirValues) {
+    const int nx = 40, ny = 40, nz = 16, windows = 64;
+    qelVoxelSpace1DPtr space;
+    space.setupRegion(windows, nx, ny, nz, {1, 1, 1});
+    const auto valueOf = [](int ix, int iy, int iz, int i) {
+        return float(((ix * 41 + iy) * 17 + iz) * 3 + i);
+    };
+    for (int iz = 0; iz < nz; ++iz)
+        for (int ix = 0; ix < nx; ++ix)
+            for (int iy = 0; iy < ny; ++iy) {
+                const stcVoxelEntryPtr entry = space.getEntry(ix, iy, iz);
+                ASSERT_TRUE(entry);
+                for (int i = 0; i < windows; i += 21) entry.generated(i) = valueOf(ix, iy, iz, i);
+                entry.emitted(windows - 1) = -valueOf(ix, iy, iz, 0);
+            }
+    EXPECT_EQ(space.getNumberOfVoxels(), nx * ny * nz);
+    int checked = 0;
+    space.forEachEntry([&](int ix, int iy, const stcVoxelEntryPtr& entry) {
+        const int iz = entry.getZ();
+        for (int i = 0; i < windows; ++i)
+            ASSERT_EQ(entry.generated(i), i % 21 == 0 ? valueOf(ix, iy, iz, i) : 0.0f);
+        for (int i = 0; i + 1 < windows; ++i) ASSERT_EQ(entry.emitted(i), 0.0f);
+        ASSERT_EQ(entry.emitted(windows - 1), -valueOf(ix, iy, iz, 0));
+        ++checked;
+    });
+    EXPECT_EQ(checked, nx * ny * nz);
+}
+
 // Random weighted deposits into a region tally (3 windows) and an atom tally (5 and 9 values)
 // against dense arrays: every value, the distinct voxels, the profiles of each column and of all
 // columns, and the plane maps of all layers and of each layer must agree exactly.
