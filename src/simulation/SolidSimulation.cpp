@@ -164,6 +164,7 @@ bool SolidSimulation::setupSimulation() {
         maximumAtoms = std::max(maximumAtoms, static_cast<int>(specimen.getRegion(i).getNumberOfAtoms()));
     stepShellCrossSections_A2_.create(Atom::kShellGroupsUsed * std::max(maximumAtoms, 1));
     stepLineExponents_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
+    stepLineFactors_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
     stepContinuumCrossSections_A2_.create(p.numberEnergyWindows * std::max(maximumAtoms, 1));
     photonPathRegions_.create(std::max(photonSegments.capacity(), 1));
     photonPathLengths_A_.create(std::max(photonSegments.capacity(), 1));

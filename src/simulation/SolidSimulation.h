@@ -221,10 +221,11 @@ class SolidSimulation {
     std::int32_t photonPathSegmentCount_ = 0;
     double specimenBottom_A_ = 0.0;  // largest z of the specimen volume
     // Per atom of the current region, for the piece in hand: the ionisation cross sections of the
-    // K, L3 and M5 subshells (square angstrom) and the absorption exponent of each of the nine lines
-    // on the photon path; computed once, read by the line intensities and the emitted lines.
+    // K, L3 and M5 subshells (square angstrom), the absorption exponent of each of the nine lines on
+    // the photon path and its factor; computed once, read by the line intensities and emitted lines.
     stcVec<> stepShellCrossSections_A2_;
     stcVec<> stepLineExponents_;
+    stcVec<> stepLineFactors_;  // exp(-exponent) of the lines the atom holds; -1 for the others
     // Per atom of the current region and window: the continuum cross section of the piece.
     stcVec<> stepContinuumCrossSections_A2_;
     // Per region, the divisors of the last thin-film step while the tallies are in phi-rho-z form.

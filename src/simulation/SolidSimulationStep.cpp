@@ -142,8 +142,14 @@ void SolidSimulation::computeIonizations(Region& region, double E1, double x) {
 
         double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
         computeLineAbsorptionExponents(atom, exponents);
+        // The emitted lines of the piece read the same factors: kept, -1 marking a line not computed.
+        double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
+        std::fill_n(lineFactors, kNumberOfXrayLines, -1.0);
         XrayLineValues factors;
-        for (const int line : xray.getLines()) factors.set(line, std::exp(-exponents[line]));
+        for (const int line : xray.getLines()) {
+            lineFactors[line] = std::exp(-exponents[line]);
+            factors.set(line, lineFactors[line]);
+        }
         xray.computeEmittedIntensities(factors);
         xray.accumulateVacancies();
     }
@@ -171,12 +177,14 @@ void SolidSimulation::computeEmittedLines(Region& region) {
         const double* groups = atom.getShellIonizations();
         double* emitted = atom.getLineEmissions();
         const double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
+        const double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
         std::fill_n(emitted, kNumberOfXrayLines, 0.0);
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
             if (!(groups[g] > 0.0)) continue;
             // A photon path through no absorbing material leaves the line whole: exp(0) = 1.
             for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
-                emitted[line] = groups[g] * std::exp(-exponents[line]);
+                emitted[line] =
+                    groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line] : std::exp(-exponents[line]));
         }
     }
 }
@@ -200,23 +208,29 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
                                    terms.betaGamma, terms.tPlusOne, terms.beta, sinTheta, cosTheta,
                                    &stepContinuumCrossSections_A2_[a * windows + first]);
     }
-    for (std::int32_t i = first; i <= last; ++i) {
-        double sum = 0.0;
-        for (int a = 0; a < atoms; ++a)
-            sum +=
-                region.getAtom(a).getNumberDensity_1_A3() * stepContinuumCrossSections_A2_[a * windows + i];
-        generated[i] = x * sum;
+    // Sums and exponents built window by window in the order of the atoms and of the photon path's
+    // segments, as running sums over arrays that the compiler can vectorise.
+    double* const sum = &generated[0];
+    for (int a = 0; a < atoms; ++a) {
+        const double n = region.getAtom(a).getNumberDensity_1_A3();
+        const double* sigma = &stepContinuumCrossSections_A2_[a * windows];
+        for (std::int32_t i = first; i <= last; ++i) sum[i] += n * sigma[i];
+    }
+    for (std::int32_t i = first; i <= last; ++i) generated[i] = x * sum[i];
+    if (photonPathSegmentCount_ == 0) {
+        for (std::int32_t i = first; i <= last; ++i) emitted[i] = generated[i];
+        return;
+    }
+    double* const exponent = &emitted[0];
+    for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
+        const double* mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients().data();
+        const double L = photonPathLengths_A_[k];
+        for (std::int32_t i = first; i <= last; ++i)
+            if (mu[i] > 0.0) exponent[i] += L * mu[i];
     }
     for (std::int32_t i = first; i <= last; ++i) {
         double value = generated[i];
-        if (value > 0.0 && photonPathSegmentCount_ > 0) {
-            double exponent = 0.0;
-            for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
-                const double mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients()[i];
-                if (mu > 0.0) exponent += photonPathLengths_A_[k] * mu;
-            }
-            if (exponent >= kEpsilon) value *= std::exp(-exponent);
-        }
+        if (value > 0.0 && exponent[i] >= kEpsilon) value *= std::exp(-exponent[i]);
         emitted[i] = value;
     }
 }

@@ -57,21 +57,30 @@ KirkpatrickWiedmanTerms prepareKirkpatrickWiedman(double energy_keV, double atom
     return p;
 }
 
-double evaluateKirkpatrickWiedman(const KirkpatrickWiedmanTerms& p, double photonEnergy_keV, double beta0,
-                                  double sinTheta, double cosTheta) {
+// Kirkpatrick & Wiedman's cross section (mb/sr/keV, clamped at 0) at `count` photon energies for
+// one electron and element. The retardation and the isotropic factor depend on the angle alone and
+// are computed once; the loop body calls nothing, so the compiler can evaluate several photon
+// energies at once, each with exactly the operations of a single evaluation.
+void evaluateKirkpatrickWiedman(const KirkpatrickWiedmanTerms& p, const double* photonEnergies_keV, int count,
+                                double beta0, double sinTheta, double cosTheta, double* out_mb) {
     const double Z = p.Z;
     const double T0 = p.T0;
-    const double k = photonEnergy_keV / kRestEnergy_keV;
-    const double t = k / T0;
-    const double u = t - 0.135;
-    const double Ix = p.ixLinear * u + 0.252 - p.ixQuadratic * u * u;
-    const ScreeningTerms& terms = p.screening;
-    const double Iy = (terms.g + terms.a) * (terms.b + 1.0) / (t + terms.b) - terms.g;
     const double retardation = 1.0 - beta0 * cosTheta;
     const double r2 = retardation * retardation;
     const double P = r2 * r2;
-    return nonNegative((Ix * sinTheta * sinTheta / P + Iy * (cosTheta * cosTheta / P + 1.0)) * 0.887 * Z * Z /
-                       (k * T0) * kInverseRestEnergy);
+    const double isotropic = cosTheta * cosTheta / P + 1.0;
+    const ScreeningTerms& terms = p.screening;
+    const double iyNumerator = (terms.g + terms.a) * (terms.b + 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double k = photonEnergies_keV[i] / kRestEnergy_keV;
+        const double t = k / T0;
+        const double u = t - 0.135;
+        const double Ix = p.ixLinear * u + 0.252 - p.ixQuadratic * u * u;
+        const double Iy = iyNumerator / (t + terms.b) - terms.g;
+        const double value =
+            (Ix * sinTheta * sinTheta / P + Iy * isotropic) * 0.887 * Z * Z / (k * T0) * kInverseRestEnergy;
+        out_mb[i] = nonNegative(value);
+    }
 }
 
 }  // namespace
@@ -86,12 +95,11 @@ void XRayCSBremsstrahlungModel::computeCrossSections(double energy_keV, const do
                                          sinTheta, cosTheta);
         return;
     }
-    const KirkpatrickWiedmanTerms terms = prepareKirkpatrickWiedman(energy_keV, atomicNumber);
+    evaluateKirkpatrickWiedman(prepareKirkpatrickWiedman(energy_keV, atomicNumber), photonEnergies_keV, count,
+                               beta0, sinTheta, cosTheta, out);
     for (int i = 0; i < count; ++i) {
         const double k = photonEnergies_keV[i];
-        out[i] = k > 0.0 && k < energy_keV
-                     ? evaluateKirkpatrickWiedman(terms, k, beta0, sinTheta, cosTheta) * kMillibarnToA2
-                     : 0.0;
+        out[i] = k > 0.0 && k < energy_keV ? out[i] * kMillibarnToA2 : 0.0;
     }
 }
 
@@ -174,8 +182,10 @@ double XRayCSBremsstrahlungModel::computeModifiedBetheHeitler(double energy_keV,
 double XRayCSBremsstrahlungModel::computeKirkpatrickWiedman(double energy_keV, double photonEnergy_keV,
                                                             double atomicNumber, double /*p0*/, double /*E0*/,
                                                             double beta0, double sinTheta, double cosTheta) {
-    return evaluateKirkpatrickWiedman(prepareKirkpatrickWiedman(energy_keV, atomicNumber), photonEnergy_keV,
-                                      beta0, sinTheta, cosTheta);
+    double value = 0.0;
+    evaluateKirkpatrickWiedman(prepareKirkpatrickWiedman(energy_keV, atomicNumber), &photonEnergy_keV, 1,
+                               beta0, sinTheta, cosTheta, &value);
+    return value;
 }
 
 // Ding's parameterisation: the Kirkpatrick & Wiedman terms for X >= 0.0604, exponential fits below
