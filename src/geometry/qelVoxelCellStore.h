@@ -39,32 +39,31 @@ class qelVoxelCellStore {
     qelVoxelCellStore& operator=(const qelVoxelCellStore&) = delete;
     ~qelVoxelCellStore() { clear(); }
 
-    // Frees every cell; the store keeps no cells and counts 0.
+    // Frees every cell and the pool; the store keeps no cells and counts 0.
     void clear() {
-        if (cells_ != nullptr) {
-            const std::size_t n = cellCount();
-            for (std::size_t i = 0; i < n; ++i) std::free(cells_[i].block);
-            delete[] cells_;
-        }
-        cells_ = nullptr;
+        releaseCells();
         pool_.clear();
-        nx_ = ny_ = nz_ = 0;
         valuesPerEntry_ = 0;
-        growthStep_ = 0.0f;
-        growthCount_ = 0;
-        stored_.store(0, std::memory_order_relaxed);
     }
 
     // nx x ny empty cells for Z indices 0..nz-1 and valuesPerEntry floats per entry. Counts that give
     // no voxel leave no cells (true); an allocation failure leaves no cells either (false), and then
     // every voxel reads as empty and refuses entries, with the counts kept for the projections.
+    // With the same number of floats per entry as before, the new entries reuse the pool's chunks:
+    // a repeated run fills the memory of the last one instead of faulting in fresh pages.
     bool setup(std::int32_t nx, std::int32_t ny, std::int32_t nz, std::int32_t valuesPerEntry,
                float growthStep) {
-        clear();
+        const std::int32_t values = std::max<std::int32_t>(valuesPerEntry, 0);
+        if (values == valuesPerEntry_) {
+            releaseCells();
+            pool_.rewind();
+        } else {
+            clear();
+        }
         nx_ = std::max<std::int32_t>(nx, 0);
         ny_ = std::max<std::int32_t>(ny, 0);
         nz_ = std::max<std::int32_t>(nz, 0);
-        valuesPerEntry_ = std::max<std::int32_t>(valuesPerEntry, 0);
+        valuesPerEntry_ = values;
         growthStep_ = growthStep;
         if (nx_ == 0 || ny_ == 0 || nz_ == 0) return true;
         const std::size_t maxSize = std::numeric_limits<std::size_t>::max();
@@ -226,14 +225,20 @@ class qelVoxelCellStore {
             std::free(chunks_);
             chunks_ = nullptr;
             chunkCount_ = chunkTableSize_ = 0;
-            next_ = nullptr;
-            remaining_ = 0;
+            rewind();
             nextChunkSlots_ = kFirstChunkSlots;
         }
-        // A fresh slot, or null when no memory is left.
+        // Every slot free again; the chunks stay and are handed out again from the first. Only for
+        // the same number of values per entry as before.
+        void rewind() {
+            current_ = -1;
+            next_ = nullptr;
+            remaining_ = 0;
+        }
+        // A slot (its values are left as they are), or null when no memory is left.
         float* allocate(std::int32_t valuesPerEntry) {
             const std::size_t stride = std::size_t(std::max<std::int32_t>(valuesPerEntry, 1));
-            if (remaining_ == 0 && !addChunk(stride)) return nullptr;
+            if (remaining_ == 0 && !nextChunk(stride)) return nullptr;
             float* slot = next_;
             next_ += stride;
             --remaining_;
@@ -253,6 +258,17 @@ class qelVoxelCellStore {
                 platform::releaseLargeBlock(chunk.values, chunk.bytes);
             else
                 std::free(chunk.values);
+        }
+
+        // The next chunk kept from before a rewind, else a new one.
+        bool nextChunk(std::size_t stride) {
+            if (current_ + 1 < chunkCount_) {
+                const Chunk& chunk = chunks_[++current_];
+                next_ = chunk.values;
+                remaining_ = chunk.bytes / (stride * sizeof(float));
+                return true;
+            }
+            return addChunk(stride);
         }
 
         bool addChunk(std::size_t stride) {
@@ -278,6 +294,7 @@ class qelVoxelCellStore {
                 static_cast<float*>(large ? platform::allocateLargeBlock(bytes) : std::malloc(bytes));
             if (values == nullptr) return false;
             chunks_[chunkCount_++] = {values, bytes};
+            current_ = chunkCount_ - 1;
             next_ = values;
             remaining_ = slots;
             nextChunkSlots_ = std::min(slots * 2, largestSlots);
@@ -287,10 +304,25 @@ class qelVoxelCellStore {
         Chunk* chunks_ = nullptr;
         std::int32_t chunkCount_ = 0;
         std::int32_t chunkTableSize_ = 0;
+        std::int32_t current_ = -1;  // the chunk that next_ points into
         float* next_ = nullptr;
         std::size_t remaining_ = 0;
         std::size_t nextChunkSlots_ = kFirstChunkSlots;
     };
+
+    // Frees every cell; counts 0. The pool stays.
+    void releaseCells() {
+        if (cells_ != nullptr) {
+            const std::size_t n = cellCount();
+            for (std::size_t i = 0; i < n; ++i) std::free(cells_[i].block);
+            delete[] cells_;
+        }
+        cells_ = nullptr;
+        nx_ = ny_ = nz_ = 0;
+        growthStep_ = 0.0f;
+        growthCount_ = 0;
+        stored_.store(0, std::memory_order_relaxed);
+    }
 
     static constexpr std::size_t kSlotBytes =
         kPooledValues ? sizeof(float*) + sizeof(std::int32_t) : sizeof(std::int32_t);

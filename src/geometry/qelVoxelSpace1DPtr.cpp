@@ -66,7 +66,9 @@ void qelVoxelSpace1DPtr::setupAtom(std::int32_t generatedLength, std::int32_t em
 
 void qelVoxelSpace1DPtr::setup(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx,
                                std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize) {
-    clear();
+    // As clear(), except that the cell store is set up anew rather than freed, so that it can keep
+    // its pool for entries of the same size.
+    overall_ = Range();
     setVoxelSize(voxelSize);
     setDimensions(nx, ny, nz);
     setOrigin({0.0, 0.0, 0.0});

@@ -245,6 +245,31 @@ TEST(qelVoxelSpace1DPtr, ManyEntriesKeepTheirValues) {
     EXPECT_EQ(checked, nx * ny * nz);
 }
 
+// A second set-up reuses the memory of the first run's entries: every new entry still starts at
+// zero, whatever the slot held, and a set-up with other array lengths starts afresh.
+TEST(qelVoxelSpace1DPtr, SetUpAgainStartsFromZero) {
+    qelVoxelSpace1DPtr space;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const int windows = run < 2 ? 64 : 5;
+        space.setupRegion(windows, 30, 30, 8, {1, 1, 1});
+        EXPECT_EQ(space.getNumberOfVoxels(), 0);
+        // The second run visits the voxels in another order, so slots meet other voxels.
+        for (int k = 0; k < 30 * 30 * 8; ++k) {
+            const int v = run == 1 ? 30 * 30 * 8 - 1 - k : k;
+            const stcVoxelEntryPtr entry = space.getEntry(v % 30, v / 30 % 30, v / 900);
+            ASSERT_TRUE(entry);
+            for (int i = 0; i < windows; ++i) {
+                ASSERT_EQ(entry.generated(i), 0.0f);
+                ASSERT_EQ(entry.emitted(i), 0.0f);
+            }
+            entry.generated(windows - 1) = float(k + 1);
+            entry.emitted(0) = float(run + 1);
+        }
+        EXPECT_EQ(space.getNumberOfVoxels(), 30 * 30 * 8);
+    }
+}
+
 // Random weighted deposits into a region tally (3 windows) and an atom tally (5 and 9 values)
 // against dense arrays: every value, the distinct voxels, the profiles of each column and of all
 // columns, and the plane maps of all layers and of each layer must agree exactly.
