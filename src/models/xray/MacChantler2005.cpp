@@ -4,6 +4,7 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -12,13 +13,27 @@
 
 namespace {
 
+// A field as a number. The table holds some 280000 of them: a plain decimal number goes through
+// from_chars (locale-free, correctly rounded, so the value is the one the stream conversion gives),
+// which is many times faster than a conversion that builds a stream per field; anything else
+// (a leading '+' before a sign, an underflow, garbage) is left to lexical_cast's own rules.
+bool parseNumber(const std::string& field, double& value) {
+    const char* first = field.data();
+    const char* last = first + field.size();
+    if (first != last && *first == '+' && last - first > 1 &&
+        (first[1] == '.' || (first[1] >= '0' && first[1] <= '9')))
+        ++first;
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && result.ptr == last) return true;
+    return boost::conversion::try_lexical_convert(field, value);
+}
+
 // Fields 2k and 2k + 1 of a data row as numbers; false when one does not convert or is not finite.
 bool parseRow(const std::vector<std::string>& fields, std::vector<double>& values) {
     values.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string field = boost::algorithm::trim_copy(fields[i]);
-        if (!boost::conversion::try_lexical_convert(field, values[i]) || !std::isfinite(values[i]))
-            return false;
+        if (!parseNumber(field, values[i]) || !std::isfinite(values[i])) return false;
     }
     return true;
 }

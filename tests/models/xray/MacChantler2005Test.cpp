@@ -67,6 +67,29 @@ TEST(MacChantler2005, ReadsRowsOf184FieldsAndInterpolatesLogLog) {
     EXPECT_NE(log.find("No MAC Chantler (2005) for this atomic number: 93 return 0.0.\n"), std::string::npos);
 }
 
+// The first field (hydrogen's energy) written in other forms: a leading '+', a tiny number that
+// underflows to 0, and forms that are no decimal number, whose rows are dropped whole.
+TEST(MacChantler2005, NumberFormsOfTheFields) {
+    struct Case {
+        const char* field;
+        bool kept;
+    };
+    const Case cases[] = {{"+150", true},   {"1.5e2", true}, {"+.15E+3", true}, {"1e-400", true},
+                          {"+-150", false}, {"0x96", false}, {"inf", false},    {"1e400", false},
+                          {"150e", false},  {"1.5.0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string changed = row(100.0, 1.0).replace(0, 3, c.field);
+        MacChantler2005 table;
+        table.setDataFilepath(
+            writeTable("forms.csv", row(50.0, 5.0) + "\n" + changed + "\n" + row(1000.0, 3.0)));
+        ASSERT_TRUE(table.isDataLoaded());
+        // Copper's points are untouched by hydrogen's field: 1 x 29 at 100 eV only if the row stayed.
+        EXPECT_NEAR(table.computeMac_cm2_g(0.1, 29),
+                    c.kept ? 29.0 : 5.0 * 29 * std::pow(3.0 / 5.0, std::log(2.0) / std::log(20.0)), 1e-9);
+    }
+}
+
 TEST(MacChantler2005, MissingFileIsRetriedAtTheNextLookUp) {
     const std::filesystem::path path = fixtureFolder() / "late.csv";
     std::filesystem::remove(path);
