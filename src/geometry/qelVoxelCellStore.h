@@ -111,12 +111,15 @@ class qelVoxelCellStore {
     // the grid or the cell cannot grow; the cell then keeps its entries and the caller skips its
     // deposit.
     float* findOrAppend(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+        // Consecutive deposits often land in one voxel (a step starts where the last one ended), and
+        // the search by Z runs over up to nz entries: the last voxel found is remembered.
+        if (ix == lastX_ && iy == lastY_ && iz == lastZ_) return lastValues_;
         if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_ || iz < 0 || iz >= nz_)
             return nullptr;
         Cell& cell = cells_[cellIndex(ix, iy)];
         const std::int32_t* z = zIndices(cell);
         for (std::int32_t k = 0; k < cell.length; ++k) {
-            if (z[k] == iz) return entryValues(cell, k);
+            if (z[k] == iz) return remember(ix, iy, iz, entryValues(cell, k));
         }
         if (cell.length >= cell.capacity && !grow(cell)) return nullptr;
         const std::int32_t k = cell.length;
@@ -132,7 +135,7 @@ class qelVoxelCellStore {
         std::fill_n(entry, valuesPerEntry_, 0.0f);
         cell.length = k + 1;
         stored_.store(stored_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return entry;
+        return remember(ix, iy, iz, entry);
     }
 
     // Enlarges cell (ix, iy) by the growth rule. False when it is outside the grid, already holds
@@ -310,8 +313,19 @@ class qelVoxelCellStore {
         std::size_t nextChunkSlots_ = kFirstChunkSlots;
     };
 
+    float* remember(std::int32_t ix, std::int32_t iy, std::int32_t iz, float* values) {
+        lastX_ = ix;
+        lastY_ = iy;
+        lastZ_ = iz;
+        lastValues_ = values;
+        return values;
+    }
+    // A growth moves the entries of a cell (their floats too when they are inline).
+    void forgetLast() { lastX_ = -1; }
+
     // Frees every cell; counts 0. The pool stays.
     void releaseCells() {
+        forgetLast();
         if (cells_ != nullptr) {
             const std::size_t n = cellCount();
             for (std::size_t i = 0; i < n; ++i) std::free(cells_[i].block);
@@ -355,6 +369,7 @@ class qelVoxelCellStore {
     }
 
     bool grow(Cell& cell) {
+        forgetLast();
         const std::int32_t length = cell.length;
         std::int32_t capacity = GrowthRule::grownCapacity(length, nz_, growthStep_);
         capacity = std::min(std::max(capacity, length + 1), nz_);
@@ -386,4 +401,9 @@ class qelVoxelCellStore {
     float growthStep_ = 0.0f;
     std::int32_t growthCount_ = 0;
     std::atomic<std::int64_t> stored_{0};
+    // The voxel that findOrAppend found last and its floats; lastX_ = -1 when there is none.
+    std::int32_t lastX_ = -1;
+    std::int32_t lastY_ = -1;
+    std::int32_t lastZ_ = -1;
+    float* lastValues_ = nullptr;
 };

@@ -77,6 +77,26 @@ TEST(qelVoxelSpace1D, AVoxelIsStoredOnceInOrderOfFirstUse) {
     EXPECT_EQ(space.getCellCount(5, 0), 0);  // outside the grid
 }
 
+// The same voxel asked for again, directly and after its cell has grown (which moves the entries
+// of the energy tally): every addition lands in the one stored entry.
+TEST(qelVoxelSpace1D, RepeatedVoxelFollowsItsCellWhenItGrows) {
+    qelVoxelSpace1D space;
+    space.setup(2, 2, 64, {1, 1, 1});
+    for (int round = 0; round < 20; ++round) {
+        *space.getEntry(1, 1, 7) += 1.0f;
+        if (round == 10) {
+            ASSERT_TRUE(space.growCell(1, 1));
+        }
+        *space.getEntry(1, 1, 7) += 1.0f;
+        *space.getEntry(1, 1, 40 + round) += 0.5f;  // fills the cell, so that it grows now and then
+    }
+    EXPECT_GT(space.getGrowthCount(), 2);
+    ASSERT_EQ(space.getCellCount(1, 1), 21);
+    EXPECT_EQ(space.getCellEntry(1, 1, 0).z, 7);
+    EXPECT_EQ(space.getCellEntry(1, 1, 0).value, 40.0f);
+    for (int k = 1; k < 21; ++k) EXPECT_EQ(space.getCellEntry(1, 1, k).value, 0.5f);
+}
+
 // Voxels: (0,0,1)=1, (0,0,3)=2, (1,2,1)=4, (1,0,0)=8 on a 2 x 3 x 4 grid.
 class EnergyProjection : public ::testing::Test {
   protected:
