@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 
 #include "DebugLog.h"
 #include "geometry/DoubleArray.h"
@@ -146,14 +147,32 @@ void qelVoxelSpace1DPtr::projectEmittedOnPlane(int plane, std::int32_t layer, st
 void qelVoxelSpace1DPtr::computeProfileRanges(bool emitted, Range (&ranges)[3]) const {
     for (Range& range : ranges) range = {-FLT_MAX, FLT_MAX, FLT_MAX};
     const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
-    stcVec<> profile;
-    for (std::int32_t column = 0; column < length; ++column) {
-        for (int axis = 0; axis < 3; ++axis) {
-            projectArrayOnAxis(axis, emitted, column, false, profile);
-            const std::int32_t n = profile.length();
-            if (n == 0) continue;
-            const double* p = profile.data();
-            Range& range = ranges[axis];
+    const std::int32_t offset = emitted ? generatedLength_ : 0;
+    const std::int32_t counts[3] = {getCountX(), getCountY(), getCountZ()};
+    // The profiles of every column of an axis from one walk over the entries (a walk per column and
+    // axis made this most of the post-processing of a bulk run): element (index, column) adds the
+    // same entries in the same order as the projection of that column alone, so the sums are equal.
+    stcVec<> sums, profile;
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::int32_t n = counts[axis];
+        if (n <= 0 || length <= 0) continue;
+        const std::size_t elements = std::size_t(n) * std::size_t(length);
+        if (elements > std::size_t(INT32_MAX) || !sums.resize(std::int32_t(elements), true, 0.0) ||
+            !profile.resize(n, true, 0.0)) {
+            LOG_ERROR("qelVoxelSpace1DPtr::computeProfileRanges")
+                << "Cannot allocate the profiles of " << length << " columns over " << n << " voxels";
+            return;
+        }
+        double* s = sums.data();
+        cells_.forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
+            double* row = s + std::size_t(axis == 0 ? ix : axis == 1 ? iy : iz) * std::size_t(length);
+            for (std::int32_t column = 0; column < length; ++column)
+                row[column] += double(v[offset + column]);
+        });
+        double* p = profile.data();
+        Range& range = ranges[axis];
+        for (std::int32_t column = 0; column < length; ++column) {
+            for (std::int32_t i = 0; i < n; ++i) p[i] = s[std::size_t(i) * std::size_t(length) + column];
             range.maximum = std::max(range.maximum, roundToSingle(::getMaximum(p, n)));
             range.minimum = std::min(range.minimum, ::getMinimum(p, n));
             const double smallest = ::getMinimumAbsNonZero(p, n);

@@ -357,6 +357,35 @@ TEST(qelVoxelSpace1DPtr, RandomDepositsMatchADenseGrid) {
             expectMap(map, dense.planeMap(
                                plane, -1, [](const float* v) { return double(v[1]); }, expectedCount));
         }
+
+        // The profile ranges: over every column of an array, the extremes of its profile along the
+        // axis (the maximum rounded to single precision), as the dense column profiles give them.
+        space.computeValueRange();
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(axis);
+            for (const bool isEmitted : {false, true}) {
+                double maximum = -FLT_MAX, minimum = FLT_MAX, minimumNonZero = FLT_MAX;
+                for (int column = 0; column < (isEmitted ? t.emitted : G); ++column) {
+                    const int index = (isEmitted ? G : 0) + column;
+                    const std::vector<double> p =
+                        dense.axisProfile(axis, [&](const float* v) { return double(v[index]); });
+                    for (std::size_t i = 0; i < p.size(); ++i) {
+                        maximum = std::max(maximum, double(float(p[i])));
+                        minimum = std::min(minimum, p[i]);
+                        if (p[i] != 0.0) minimumNonZero = std::min(minimumNonZero, std::fabs(p[i]));
+                    }
+                }
+                EXPECT_EQ(
+                    isEmitted ? space.getEmittedProfileMaximum(axis) : space.getGeneratedProfileMaximum(axis),
+                    maximum);
+                EXPECT_EQ(
+                    isEmitted ? space.getEmittedProfileMinimum(axis) : space.getGeneratedProfileMinimum(axis),
+                    minimum);
+                EXPECT_EQ(isEmitted ? space.getEmittedProfileMinimumNonZero(axis)
+                                    : space.getGeneratedProfileMinimumNonZero(axis),
+                          minimumNonZero);
+            }
+        }
     }
 }
 
