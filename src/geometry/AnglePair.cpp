@@ -4,14 +4,14 @@
 
 namespace {
 
-// Rz(second) Ry(first) v.
-stcPoint rotate(double first, double second, const stcPoint& v) {
-    const double c0 = std::cos(first);
-    const double s0 = std::sin(first);
-    const double c1 = std::cos(second);
-    const double s1 = std::sin(second);
+// Rz(second) Ry(first) v from the angles' cosines and sines.
+stcPoint rotate(double c0, double s0, double c1, double s1, const stcPoint& v) {
     return {c1 * c0 * v.x - s1 * v.y + c1 * s0 * v.z, s1 * c0 * v.x + c1 * v.y + s1 * s0 * v.z,
             -s0 * v.x + c0 * v.z};
+}
+
+stcPoint rotate(double first, double second, const stcPoint& v) {
+    return rotate(std::cos(first), std::sin(first), std::cos(second), std::sin(second), v);
 }
 
 }  // namespace
@@ -45,4 +45,8 @@ stcPoint& rotateVectorByAngles(stcPoint& out, const AnglePair& angles, const stc
 
 stcPoint rotatePointByAngles(const AnglePair& angles, const stcPoint& in) {
     return rotate(angles.first, angles.second, in);
+}
+
+stcPoint rotatePointByCosines(const AnglePair& angles, const stcPoint& in) {
+    return rotate(angles.cosFirst, angles.sinFirst, angles.cosSecond, angles.sinSecond, in);
 }

@@ -25,3 +25,6 @@ stcPoint& rotateVectorByAngles(stcPoint& out, const AnglePair& angles, const stc
 // The same rotation for a position: neither normalised nor cleared of small components, since its
 // length is a distance that the rotation must keep.
 stcPoint rotatePointByAngles(const AnglePair& angles, const stcPoint& in);
+// The same rotation from the pair's cosines and sines as they stand (see updateAngleCosines): for
+// many points, with the four trigonometric values computed once.
+stcPoint rotatePointByCosines(const AnglePair& angles, const stcPoint& in);

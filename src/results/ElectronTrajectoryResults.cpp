@@ -22,6 +22,7 @@ void ElectronTrajectoryResults::computeStatistics() {
     pathLength_nm_ = 0.0;
     if (events_.empty()) return;
     stcPoint previous = events_.front().position;
+    const AnglePair beam = makeAnglePair(beamAngles_.first, beamAngles_.second);
     for (const ElectronCollisionResults& event : events_) {
         const std::int32_t type = event.eventType;
         // The point where the line left the specimen lies beyond the last boundary; only the
@@ -30,7 +31,7 @@ void ElectronTrajectoryResults::computeStatistics() {
             type != ElectronCollisionResults::kEventBoundary &&
             type != ElectronCollisionResults::kEventCollision)
             continue;
-        extremes_.include(event.position, rotatePointByAngles(beamAngles_, event.position));
+        extremes_.include(event.position, rotatePointByCosines(beam, event.position));
         pathLength_nm_ += 0.1 * std::sqrt(squaredLength(event.position - previous));
         previous = event.position;
         if (type == ElectronCollisionResults::kEventCollision) ++collisionCount_;

@@ -82,6 +82,17 @@ TEST(AnglePair, PointRotationKeepsTheLength) {
     EXPECT_NEAR(rotated.z, direction.z * length, 1e-12);
 }
 
+// A trajectory's beam-frame extremes rotate each point with the cosines computed once; they must be
+// the very values of the rotation from the angles, for every quadrant of both angles.
+TEST(AnglePair, PointRotationFromCosinesEqualsRotationFromAngles) {
+    const double angles[][2] = {{0.0, 0.0}, {0.3, -1.1}, {-2.5, 2.9}, {PI / 2.0, PI}, {1.0e-9, -PI / 3.0}};
+    const stcPoint p{20.0, -40.0, 70.0};
+    for (const auto& a : angles) {
+        const AnglePair pair = makeAnglePair(a[0], a[1]);
+        EXPECT_EQ(rotatePointByCosines(pair, p), rotatePointByAngles(pair, p)) << a[0] << " " << a[1];
+    }
+}
+
 TEST(AnglePair, CosinesFollowTheAngles) {
     AnglePair pair;
     pair.first = 0.25;
