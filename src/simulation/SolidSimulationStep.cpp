@@ -181,10 +181,12 @@ void SolidSimulation::computeEmittedLines(Region& region) {
         std::fill_n(emitted, kNumberOfXrayLines, 0.0);
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
             if (!(groups[g] > 0.0)) continue;
-            // A photon path through no absorbing material leaves the line whole: exp(0) = 1.
+            // A photon path through no absorbing material leaves the line whole: exp(0) = 1, exactly
+            // what the call would return.
             for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
-                emitted[line] =
-                    groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line] : std::exp(-exponents[line]));
+                emitted[line] = groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line]
+                                             : exponents[line] == 0.0 ? 1.0
+                                                                      : std::exp(-exponents[line]));
         }
     }
 }
