@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "Pi.h"
 #include "console/CompareModelsTableFile.h"
 #include "geometry/Atom.h"
@@ -27,8 +28,6 @@ const char* const kLabelRange = "ElectronRange output file is: ";
 const char* const kLabelIonizationPotential = "MeanIonizationPotential output file is: ";
 const char* const kLabelEnergyLoss = "RegionEnergyLoss output file is: ";
 
-constexpr double kElectronRestEnergy_keV = 510.99891;
-constexpr double kAvogadro = 6.023e23;
 // Path over which the energy-loss table evaluates each model; the values are given per angstrom.
 constexpr double kEnergyLossPath_A = 10.0;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "PhysicalConstants.h"
 #include "console/CommandCompareModels.h"
 #include "console/CompareModelsTableFile.h"
 #include "geometry/Microscope.h"
@@ -27,8 +28,7 @@ const char* const kLabelBremsstrahlung = "XrayCrossSectionBremstrahlung output f
 const char* const kLabelCharacteristic = "XrayCrossSectionCharacteristic output file is: ";
 const char* const kLabelBeam = "BeamElectronDistribution output file is: ";
 
-constexpr double kElectronRestEnergy_keV = 510.99891;
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
+constexpr double kRadiansPerDegree = PI / 180.0;
 
 std::string text(double value) {
     return boost::lexical_cast<std::string>(value);

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "PhysicalConstants.h"
+
 namespace {
-constexpr double kElectronRestEnergy_keV = 510.99891;
 constexpr double kSpeedOfLight_m_s = 299792458.0;
 }  // namespace
 

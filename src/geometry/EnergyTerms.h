@@ -3,7 +3,7 @@
 // every step; kept together so that they are computed once per energy, not once per use.
 #include <cmath>
 
-inline constexpr double kElectronRestEnergy_keV = 510.99891;
+#include "PhysicalConstants.h"
 
 struct EnergyTerms {
     double energy_keV = 0.0;

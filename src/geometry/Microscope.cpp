@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PhysicalConstants.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
@@ -9,7 +10,6 @@ namespace {
 constexpr double kInverseSqrtTwoPi = 0.3989422804014327;
 constexpr double kDoubleEpsilon = 2.220446049250313e-16;  // 2^-52
 constexpr double kElementaryCharge_C = 1.602176487e-19;
-constexpr double kDegreesPerRadian = 57.295779513;
 // Half the 90 % diameter over this factor is the Gaussian sigma of the spot.
 constexpr double kSpotDiameterToSigma = 1.65;
 // Below this z component of the beam direction the beam counts as parallel to the surface; a tilt

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "models/Element.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
@@ -13,7 +14,6 @@ namespace {
 
 // The file keeps angles in degrees with these rounded factors, so an angle does not read back
 // exactly; files written before depend on them.
-const double kDegreesPerRadian = 57.295779513;
 const double kRadiansPerDegree = 0.0174532925199;
 
 // The tilt's cosine divides the beam entry point's projection onto the surface.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PhysicalConstants.h"
 #include "geometry/ElectronSpeed.h"
 #include "geometry/ProfilePosition.h"
 #include "geometry/SpectrumText.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;
-constexpr double kAvogadro = 6.023e23;           // per mole
 constexpr double kCubicAngstromPerCm3 = 1e24;    // A^3 per cm^3
 constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) into 1/A
 constexpr double kSpeedOfLight_m_s = 299792458.0;

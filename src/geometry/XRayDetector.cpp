@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "Pi.h"
 #include "geometry/Microscope.h"
 #include "models/Element.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.295779513;
 constexpr double kDegree_rad = 0.0174532925199;
 constexpr double kAvogadroPerElementaryCharge = 3.759261260460627e42;  // 6.023e23 / 1.602176487e-19
 constexpr double kElementaryCharge_C = 1.602176487e-19;

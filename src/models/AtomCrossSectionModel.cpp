@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "PhysicalConstants.h"
+
 void AtomCrossSectionModel::setAtomicNumber(double Z) {
     Z_ = Z;
     Z2_ = Z * Z;
@@ -26,6 +28,7 @@ double AtomCrossSectionModel::computeTotalCrossSection_A2(double energy_keV) con
 double AtomCrossSectionModel::computeScreenedRutherford_A2(double Z, double energy_keV) {
     const double alpha = computeScreeningParameter(Z, energy_keV);
     const double ZoverE = Z / energy_keV;
-    const double relativistic = (energy_keV + 510.99891) / (energy_keV + 1021.99782);
+    const double relativistic =
+        (energy_keV + kElectronRestEnergy_keV) / (energy_keV + 2.0 * kElectronRestEnergy_keV);
     return ZoverE * ZoverE * 6.55e-4 * relativistic * relativistic / (alpha * (1.0 + alpha));
 }

@@ -4,13 +4,13 @@
 #include <locale>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "options/OutputFile.h"
 #include "options/Version.h"
 
 namespace {
 
 // The file has always carried this ten-decimal factor rather than 180 / pi to full precision.
-constexpr double kDegreesPerRadian = 57.295779513;
 
 }  // namespace
 

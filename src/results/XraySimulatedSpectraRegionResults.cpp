@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "geometry/Region.h"
 #include "geometry/SpectrumInterpolation.h"
 #include "geometry/XRayDetector.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kElectronRestEnergy_keV = 510.99891;
 // Mean energy to create one electron-hole pair in silicon (eV).
 constexpr double kPairEnergy_eV = 3.78;
 // A photoelectron's walk ends below this energy (keV).
@@ -220,7 +220,7 @@ int XraySimulatedSpectraRegionResults::samplePhotonIndex(bool characteristic) {
 
 stcPoint XraySimulatedSpectraRegionResults::samplePhotonAbsorptionPoint(double thetaMax_rad,
                                                                         double attenuationLength_cm) {
-    const double phi_rad = 2.0 * 3.141592653589793 * ran3();
+    const double phi_rad = 2.0 * PI * ran3();
     const double theta_rad = thetaMax_rad * generator_.getRandomNumber();
     const double u = ran3();
     return computeAbsorptionPoint(phi_rad, theta_rad, u, attenuationLength_cm, crystalDistance_A_);

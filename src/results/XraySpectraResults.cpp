@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "PhysicalConstants.h"
 #include "geometry/Microscope.h"
 #include "geometry/Region.h"
 #include "geometry/XRayDetector.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.295779513;
 constexpr double kMicrometresPerCentimetre = 10000.0;
 constexpr double kMillimetresPerCentimetre = 10.0;
 constexpr const char* kAnnouncement = "XrayResults output file is: ";

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "PhysicalConstants.h"
+
 namespace {
 
-constexpr double kRestEnergy_keV = 510.99891;
 constexpr double kInverseRestEnergy = 0.0019569513367455127;  // 1 / 510.99891 keV
 constexpr double kFineStructure = 0.0072992700729927005;      // 1 / 137
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMillibarnToA2 = 1e-11;
 constexpr double kDingScale = 1.509e-24 * 1e27;
 constexpr double kDingBranchX = 0.0604;
@@ -47,7 +47,7 @@ struct KirkpatrickWiedmanTerms {
 KirkpatrickWiedmanTerms prepareKirkpatrickWiedman(double energy_keV, double atomicNumber) {
     KirkpatrickWiedmanTerms p;
     p.Z = atomicNumber;
-    p.T0 = energy_keV / kRestEnergy_keV;
+    p.T0 = energy_keV / kElectronRestEnergy_keV;
     p.X = 1703.0 * p.T0 / (p.Z * p.Z);
     const double g1 = std::exp(-0.223 * p.X) - std::exp(-57.0 * p.X);
     const double g2 = std::exp(-0.0828 * p.X) - std::exp(-84.9 * p.X);
@@ -72,7 +72,7 @@ void evaluateKirkpatrickWiedman(const KirkpatrickWiedmanTerms& p, const double* 
     const ScreeningTerms& terms = p.screening;
     const double iyNumerator = (terms.g + terms.a) * (terms.b + 1.0);
     for (int i = 0; i < count; ++i) {
-        const double k = photonEnergies_keV[i] / kRestEnergy_keV;
+        const double k = photonEnergies_keV[i] / kElectronRestEnergy_keV;
         const double t = k / T0;
         const double u = t - 0.135;
         const double Ix = p.ixLinear * u + 0.252 - p.ixQuadratic * u * u;
@@ -136,12 +136,12 @@ double XRayCSBremsstrahlungModel::computeModifiedBetheHeitler(double energy_keV,
     const double s = sinTheta;
     const double c = cosTheta;
     const double Z = atomicNumber;
-    const double k = photonEnergy_keV / kRestEnergy_keV;
-    const double T = (energy_keV - photonEnergy_keV) / kRestEnergy_keV;
+    const double k = photonEnergy_keV / kElectronRestEnergy_keV;
+    const double T = (energy_keV - photonEnergy_keV) / kElectronRestEnergy_keV;
     const double Ef = T + 1.0;
     const double p = std::sqrt(T * (T + 2.0));
     const double betaf = p / Ef;
-    const double T0 = energy_keV / kRestEnergy_keV;
+    const double T0 = energy_keV / kElectronRestEnergy_keV;
 
     const double p02 = p0 * p0;
     const double k2 = k * k;
@@ -172,8 +172,8 @@ double XRayCSBremsstrahlungModel::computeModifiedBetheHeitler(double energy_keV,
         4.0 * eps / (D0 * p0) +
         epsQ / (Q * p) * (4.0 / D02 - 6.0 * k / D0 - 2.0 * k * (p02 - k2) / (D0 * Q2));
 
-    const double elwert = beta0 * (1.0 - std::exp(-2.0 * kPi * Z * kFineStructure / beta0)) /
-                          (betaf * (1.0 - std::exp(-2.0 * kPi * Z * kFineStructure / betaf)));
+    const double elwert = beta0 * (1.0 - std::exp(-2.0 * PI * Z * kFineStructure / beta0)) /
+                          (betaf * (1.0 - std::exp(-2.0 * PI * Z * kFineStructure / betaf)));
     return nonNegative(B * elwert * 0.0231 * (p * T0 / p0) * Z * Z / (k * T0) * kInverseRestEnergy);
 }
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "PhysicalConstants.h"
 #include "models/xray/IonizationEnergyElements.h"
 #include "models/xray/XraySubshell.h"
 
 namespace {
 
-constexpr double kRestEnergy_keV = 510.99891;
 constexpr double kRydberg_keV = 0.01360569253;
 
 // Casnati's n: the square of the principal quantum number of the subshells it has energies for.
@@ -72,8 +72,8 @@ double XRayCSCharacteristicModel::computeCasnati1982(double energy_keV, double i
     // A missing ionisation energy (0) would make U infinite and the result NaN.
     if (!(Ec > 0.0) || E <= Ec || n == 0) return 0.0;
     const double U = E / Ec;
-    const double t = E / kRestEnergy_keV;
-    const double i = Ec / kRestEnergy_keV;
+    const double t = E / kElectronRestEnergy_keV;
+    const double i = Ec / kElectronRestEnergy_keV;
     const double psi = std::pow(Ec / kRydberg_keV, 0.316 / U - 0.0318 - 0.1135 / (U * U));
     const double i1 = (i + 1.0) * (i + 1.0);
     const double T = (t + i) * (t + 2.0) * i1 / ((t + 2.0) * t * i1 + (i + 2.0) * i);
