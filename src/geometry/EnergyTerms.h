@@ -15,11 +15,19 @@ struct EnergyTerms {
     void clear() { *this = EnergyTerms(); }
 
     // Fills every term from the energy; a zero energy gives gamma 1 and every other term 0.
-    void setEnergy(double newEnergy_keV) {
+    void setEnergy(double newEnergy_keV) { setTerms(newEnergy_keV, false); }
+
+    // The terms at the end of a piece of path. Below about 2.6 eV sqrt((t + 2) t) is floored, so that the
+    // cross sections that divide by it stay finite for an electron that has all but stopped.
+    void setEnergyFloored(double newEnergy_keV) { setTerms(newEnergy_keV, true); }
+
+  private:
+    void setTerms(double newEnergy_keV, bool floored) {
         energy_keV = newEnergy_keV;
         t = newEnergy_keV / kElectronRestEnergy_keV;
         tPlusOne = t + 1.0;
-        betaGamma = std::sqrt((t + 2.0) * t);
+        const double product = (t + 2.0) * t;
+        betaGamma = floored && product < 1e-5 ? 0.0032 : std::sqrt(product);
         beta = betaGamma / tPlusOne;
     }
 };

@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "simulation/ComputeEnergyTerms.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -24,7 +23,7 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
     const double E2 =
         region.computeEnergyLoss(x, electron.currentEnergy.energy_keV, electron.currentEnergy.beta);
     electron.previousEnergy = electron.currentEnergy;
-    computeEnergyTerms(electron.currentEnergy, E2);
+    electron.currentEnergy.setEnergyFloored(E2);
     const double E1 = electron.previousEnergy.energy_keV;
     const double dE = E1 - E2;
 

@@ -7,7 +7,6 @@
 
 #include "models/Ran3.h"
 #include "results/ElectronCollisionResults.h"
-#include "simulation/ComputeEnergyTerms.h"
 #include "simulation/SolidSimulation.h"
 
 bool SolidSimulation::simulateElectron() {
@@ -41,7 +40,7 @@ void SolidSimulation::initializeElectron() {
 
     const double E0 = microscope.incidentEnergy_keV;
     electron.previousEnergy.setEnergy(E0);
-    computeEnergyTerms(electron.currentEnergy, E0);
+    electron.currentEnergy.setEnergyFloored(E0);
     electron.absorbedEnergy_keV += electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
     recordEvent(ElectronCollisionResults::kEventStart);
 }

@@ -63,6 +63,22 @@ TEST(ElectronTest, EnergyTermsFollowTheEnergy) {
     EXPECT_EQ(terms.tPlusOne, 0.0);
 }
 
+TEST(ElectronTest, FlooredEnergyTermsStayFiniteForAStoppedElectronOnly) {
+    EnergyTerms plain;
+    EnergyTerms floored;
+    plain.setEnergy(0.0);
+    floored.setEnergyFloored(0.0);
+    EXPECT_EQ(plain.betaGamma, 0.0);
+    EXPECT_EQ(floored.betaGamma, 0.0032);
+    EXPECT_EQ(floored.beta, 0.0032);
+
+    // Above the floor both give the same terms, bit for bit.
+    plain.setEnergy(0.01);
+    floored.setEnergyFloored(0.01);
+    EXPECT_EQ(plain.betaGamma, floored.betaGamma);
+    EXPECT_EQ(plain.beta, floored.beta);
+}
+
 TEST(ElectronTest, MoveToRaisesTheMaximumDepthOnlyOutsideVacuumAndStrictly) {
     struct Move {
         double z;
