@@ -99,8 +99,8 @@ void LineWindows::computeElementWindows(ElementWindow& record, const XRayDetecto
         record.start_keV[line] = E - d > 0.0 ? E - d : 0.0;
         record.end_keV[line] = E + d;
         const int bins = countBins(record.end_keV[line] - record.start_keV[line], binSize_keV);
-        for (stcVec<>* bin :
-             {record.stepGenerated, record.stepEmitted, record.generatedTotal, record.emittedTotal}) {
+        for (stcVec<>* bin : {record.stepBinEnergy_keV, record.stepCrossSection_A2, record.stepGenerated,
+                              record.stepEmitted, record.generatedTotal, record.emittedTotal}) {
             bin[line].clear();
             bin[line].create(bins);
         }
@@ -153,18 +153,28 @@ void LineWindows::countGenerated(const Region& region, double E1_keV, double x_A
             stcVec<>& generated = record.stepGenerated[line];
             generated.zero();
             double* total = record.generatedTotal[line].data();
+            double* const energies = record.stepBinEnergy_keV[line].data();
+            for (int k = 0; k <= last; ++k) energies[k] = k * backgroundBinSize_keV_ + record.start_keV[line];
+            // Each atom's cross sections over the bins in one call, so that what depends on the
+            // energy and the element alone is computed once per atom, not once per bin; the sums
+            // run over the atoms in order, as they would bin by bin.
+            double* const sum = generated.data();
+            double* const sigma = record.stepCrossSection_A2[line].data();
+            for (int a = 0; a < atoms; ++a) {
+                const Atom& atom = region.getAtom(a);
+                model.computeCrossSections(E1_keV, energies, last + 1, atom.getAtomicNumber(),
+                                           terms.betaGamma, terms.tPlusOne, terms.beta, sinTheta, cosTheta,
+                                           sigma);
+                const double n = atom.getNumberDensity_1_A3();
+                for (int k = 0; k <= last; ++k) sum[k] += n * sigma[k];
+            }
             for (int k = 0; k <= last; ++k) {
-                const double Eb = k * backgroundBinSize_keV_ + record.start_keV[line];
                 // The cross sections hold only for a photon the electron can emit.
-                if (Eb <= 0.0 || Eb >= E1_keV) continue;
-                double sum = 0.0;
-                for (int a = 0; a < atoms; ++a) {
-                    const Atom& atom = region.getAtom(a);
-                    sum += atom.getNumberDensity_1_A3() *
-                           model.computeCrossSection(E1_keV, Eb, atom.getAtomicNumber(), terms.betaGamma,
-                                                     terms.tPlusOne, terms.beta, sinTheta, cosTheta);
+                if (energies[k] <= 0.0 || energies[k] >= E1_keV) {
+                    generated[k] = 0.0;
+                    continue;
                 }
-                generated[k] = x_A * sum;
+                generated[k] = x_A * sum[k];
                 total[k] += generated[k];
             }
         }

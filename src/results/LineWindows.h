@@ -31,6 +31,10 @@ class LineWindows {
         double lineEnergy_keV[kNumberOfXrayLines] = {};
         double start_keV[kNumberOfXrayLines] = {};
         double end_keV[kNumberOfXrayLines] = {};
+        // Scratch of the per-piece counting: the photon energy of each bin reached and one atom's
+        // cross sections over those bins.
+        stcVec<> stepBinEnergy_keV[kNumberOfXrayLines];
+        stcVec<> stepCrossSection_A2[kNumberOfXrayLines];
         stcVec<> stepGenerated[kNumberOfXrayLines];
         stcVec<> stepEmitted[kNumberOfXrayLines];
         stcVec<> generatedTotal[kNumberOfXrayLines];
@@ -68,7 +72,8 @@ class LineWindows {
         collectElements(specimen.getRegions(), specimen.getNumberOfRegions());
     }
     // The window of each line the element has: start max(E - 3 sigma, 0), end E + 3 sigma, with
-    // ceil((end - start) / bin) zeroed bins in each of the four bin vectors.
+    // ceil((end - start) / bin) zeroed bins in each of the four bin vectors and in the two scratch
+    // vectors of the per-piece counting.
     static void computeElementWindows(ElementWindow& record, const XRayDetector& detector, const Atom& atom,
                                       double binSize_keV);
     // For every region with atoms, its linear absorption at the bin energies of every window.
