@@ -28,7 +28,8 @@ const char* const kLabelBremsstrahlung = "XrayCrossSectionBremstrahlung output f
 const char* const kLabelCharacteristic = "XrayCrossSectionCharacteristic output file is: ";
 const char* const kLabelBeam = "BeamElectronDistribution output file is: ";
 
-constexpr double kRadiansPerDegree = PI / 180.0;
+// This command converts its own angles at full precision, not with the rounded factor parameter files use.
+constexpr double kExactRadiansPerDegree = PI / 180.0;
 
 std::string text(double value) {
     return boost::lexical_cast<std::string>(value);
@@ -204,8 +205,8 @@ void CommandCompareModels::computeBeamElectronDistribution() {
                                 const std::string& namePart) {
         microscope.spotDiameter_A = diameter_A;
         microscope.beamPosition = stcPoint{position_A, position_A, 0.0};
-        microscope.beamAngles.first = tilt_deg * kRadiansPerDegree;
-        microscope.beamAngles.second = rotation_deg * kRadiansPerDegree;
+        microscope.beamAngles.first = tilt_deg * kExactRadiansPerDegree;
+        microscope.beamAngles.second = rotation_deg * kExactRadiansPerDegree;
         microscope.updateBeamDirection(microscope.beamAngles);
         microscope.updateGaussianLimits();
 

@@ -4,10 +4,6 @@
 
 #include "PhysicalConstants.h"
 
-namespace {
-constexpr double kSpeedOfLight_m_s = 299792458.0;
-}  // namespace
-
 double computeKineticEnergy_keV(double speed_m_s) {
     const double beta = speed_m_s / kSpeedOfLight_m_s;
     return (1.0 / std::sqrt(1.0 - beta * beta) - 1.0) * kElectronRestEnergy_keV;

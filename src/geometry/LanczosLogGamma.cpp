@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Pi.h"
+
 namespace {
 
 // m! as the running product of the doubles 2, 3, ..., m (1 for m < 2).
@@ -28,7 +30,7 @@ double computeLogGamma(double x, double g, const stcVec<double>& coefficients) {
 void computeLanczosSeries(int n, double g, stcVec<double>& p) {
     if (n < 0 || !p.resize(n + 1, true, 0.0)) return;
     const double E = std::exp(g);
-    p[0] = std::sqrt(5.43656365691809 / ((g + 0.5) * 3.141592653589793)) * E;  // 5.436... = 2e
+    p[0] = std::sqrt(5.43656365691809 / ((g + 0.5) * PI)) * E;  // 5.436... = 2e
     for (int k = 1; k <= n; ++k) {
         double sum = 0.0;
         for (int j = 0; j <= k; ++j) {

@@ -12,10 +12,6 @@
 
 namespace {
 
-// The file keeps angles in degrees with these rounded factors, so an angle does not read back
-// exactly; files written before depend on them.
-const double kRadiansPerDegree = 0.0174532925199;
-
 // The tilt's cosine divides the beam entry point's projection onto the surface.
 const double kSmallestTiltCosine = 1e-6;
 

@@ -18,7 +18,6 @@ namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kCubicAngstromPerCm3 = 1e24;    // A^3 per cm^3
 constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) into 1/A
-constexpr double kSpeedOfLight_m_s = 299792458.0;
 
 // The number of mean free paths of a free path: -ln(R x 0.989999 + 1e-6) for R from ran3. The
 // mapping keeps it between about 0.01 and 13.8, so no step is 0 or unbounded.
@@ -292,7 +291,7 @@ void Region::chooseAtomAndScatter(ScatteringAngles& angles, double energy_keV, b
     if (chosen == atomCount_) chosen = atomCount_ - 1;  // rounding left the sum below the target
 
     const double theta = atoms_[chosen]->computePolarAngle_rad(energy_keV);
-    const double phi = 6.283185307179586 * ran3();
+    const double phi = 2.0 * PI * ran3();
     angles.theta = theta;
     angles.phi = phi;
     angles.cosTheta = std::cos(theta);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Pi.h"
+
 namespace {
 
 // The six face planes of a box (normal, point); a sphere test against them does not depend on the
@@ -40,7 +42,7 @@ double largestRimOffset2(const stcPoint& centre, const stcPoint& e1, const stcPo
         return pp + 2.0 * r * (c * alpha + s * beta) + r * r * (kappa * c * c + s * s);
     };
     constexpr int kSteps = 64;
-    const double step = 2.0 * 3.141592653589793 / kSteps;
+    const double step = 2.0 * PI / kSteps;
     double grid[kSteps];
     for (int i = 0; i < kSteps; ++i) grid[i] = offset2(i * step);
     double largest = grid[0];

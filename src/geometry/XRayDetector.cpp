@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kDegree_rad = 0.0174532925199;
 constexpr double kAvogadroPerElementaryCharge = 3.759261260460627e42;  // 6.023e23 / 1.602176487e-19
 constexpr double kElementaryCharge_C = 1.602176487e-19;
 constexpr double kFwhmPerSigma = 2.3548;
@@ -80,8 +79,8 @@ void XRayDetector::setDefaultValues() {
     h2o_cm = 0.0;
     moxtekWindow_cm = 3e-5;
     airPath_cm = 0.0;
-    angles.second = 90.0 * kDegree_rad;
-    takeOffAngle_rad = 40.0 * kDegree_rad;
+    angles.second = 90.0 * kRadiansPerDegree;
+    takeOffAngle_rad = 40.0 * kRadiansPerDegree;
     fractionalSolidAngle = 1.0;
     brightFieldRange_rad[0] = 0.0;
     brightFieldRange_rad[1] = 0.01;

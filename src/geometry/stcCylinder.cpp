@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Pi.h"
+
 namespace {
 
 // A cap crossing counts only ahead of the origin, within the line's length and within the cap's disc.
@@ -207,9 +209,9 @@ stcPoint stcCylinder::getCenter() const {
 }
 
 double stcCylinder::getSurfaceArea() const {
-    return (radius + length) * (radius * 6.283185307179586);
+    return (radius + length) * (radius * (2.0 * PI));
 }
 
 double stcCylinder::getVolume() const {
-    return radius * radius * 3.141592653589793 * length;
+    return radius * radius * PI * length;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Pi.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // ulps of +-1 are taken as straight on or straight back.
 double polarAngleFromCosine_rad(double cosine) {
     if (cosine > 0.9999999999999998) return 0.0;
-    if (cosine < -0.9999999999999998) return 3.141592653589793;
+    if (cosine < -0.9999999999999998) return PI;
     return std::acos(cosine);
 }
 

@@ -7,6 +7,7 @@
 #include <boost/random/variate_generator.hpp>
 #include <cstdint>
 
+#include "Pi.h"
 #include "models/Ran3.h"
 
 // Generator model: 1 the subtractive generator (ran3), 3 the Mersenne twister, any other value the
@@ -46,7 +47,7 @@ class RandomNumberGenerator {
     }
 
     // 2 pi times the next number (the subtractive model stores the undoubled draw in lastRan3Value).
-    double getRandomAngle_rad() { return getRandomNumber() * 6.283185307179586; }
+    double getRandomAngle_rad() { return getRandomNumber() * (2.0 * PI); }
 
   private:
     RandomNumberGenerator();
