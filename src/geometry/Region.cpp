@@ -329,25 +329,23 @@ void Region::computeWindowAbsorptionCoefficients(const stcVec<>& windowEnergies_
     absorption_1_A_.zero();
     if (atomCount_ == 0) return;
     const int n = std::min(absorption_1_A_.length(), windowEnergies_keV.length());
-    for (int i = 0; i < n; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < atomCount_; ++j)
-            sum +=
-                Mac_cm2_g(windowEnergies_keV[i], atoms_[j]->getAtomicNumber()) * atoms_[j]->getMassFraction();
-        absorption_1_A_[i] = sum * density_g_cm3_ * kCentimetrePerAngstrom;
-    }
+    for (int i = 0; i < n; ++i)
+        absorption_1_A_[i] =
+            computeMac_cm2_g(windowEnergies_keV[i]) * density_g_cm3_ * kCentimetrePerAngstrom;
 }
 
 void Region::computeAbsorptionCoefficients(const stcVec<>& energies_keV, stcVec<>& coefficients) const {
     if (atomCount_ == 0) return;
     if (!coefficients.resize(energies_keV.length(), true, 0.0)) return;
     const double factor = density_g_cm3_ * kCentimetrePerAngstrom;
-    for (int i = 0; i < energies_keV.length(); ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < atomCount_; ++j)
-            sum += Mac_cm2_g(energies_keV[i], atoms_[j]->getAtomicNumber()) * atoms_[j]->getMassFraction();
-        coefficients[i] = factor * sum;
-    }
+    for (int i = 0; i < energies_keV.length(); ++i)
+        coefficients[i] = factor * computeMac_cm2_g(energies_keV[i]);
+}
+
+double Region::computeMac_cm2_g(double energy_keV) const {
+    return sumOverAtoms([energy_keV](const Atom& a) {
+        return Mac_cm2_g(energy_keV, a.getAtomicNumber()) * a.getMassFraction();
+    });
 }
 
 void Region::addLineAbsorption(std::int32_t regionIndex, Atom& target) const {

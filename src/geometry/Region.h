@@ -210,6 +210,8 @@ class Region {
         for (int i = 0; i < atomCount_; ++i) sum += f(*atoms_[i]);
         return sum;
     }
+    // The region's mass absorption coefficient: the atoms' own, weighted by mass fraction.
+    double computeMac_cm2_g(double energy_keV) const;
     StoppingAtomList getStoppingAtoms() const { return StoppingAtomList(stoppingAtoms_, atomCount_); }
     void writeContinuumPhiRhoBlock(std::FILE* file, const stcVec<>& windowEnergies_keV, int regionIndex,
                                    int axis, const char* axisLabel, int window) const;
