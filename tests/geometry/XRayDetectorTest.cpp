@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Pi.h"
+#include "TestFiles.h"
 #include "geometry/Microscope.h"
 #include "geometry/XRayDetector.h"
 #include "models/Element.h"
@@ -323,7 +324,8 @@ TEST(XRayDetectorTest, BroadenedPeakWithBackgroundSumsUnderThePeak) {
 
 TEST(XRayDetectorTest, EfficiencyFile) {
     const XRayDetector d;
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "quillon_e9_detector";
+    const TestFolder folder;
+    const std::filesystem::path base = folder / "detector";
     const std::string file = base.string() + "_XrayDetectorEfficiency.csv";
     {
         std::ofstream old(file, std::ios::binary);
@@ -349,8 +351,7 @@ TEST(XRayDetectorTest, EfficiencyFile) {
     std::filesystem::remove(file);
 
     // A folder that does not exist: an error record, no file, no crash.
-    const std::filesystem::path missing =
-        std::filesystem::temp_directory_path() / "quillon_e9_no_such_dir" / "x";
+    const std::filesystem::path missing = folder / "no_such_dir" / "x";
     d.writeXrayDetectorEfficiency(missing.string(), 20.0);
     EXPECT_FALSE(std::filesystem::exists(missing.string() + "_XrayDetectorEfficiency.csv"));
 }

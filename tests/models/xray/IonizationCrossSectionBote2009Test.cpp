@@ -5,14 +5,16 @@
 #include <fstream>
 #include <string>
 
+#include "TestFiles.h"
 #include "models/xray/IonizationCrossSectionBote2009.h"
 #include "models/xray/XraySubshell.h"
 
 namespace {
 
 std::filesystem::path writeFixture(const std::string& name, const std::string& text) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon_bote_test";
-    std::filesystem::create_directories(folder);
+    // One private folder per test process: checkouts tested at the same time must not share files.
+    static const TestFolder testFolder;
+    const std::filesystem::path& folder = testFolder.path();
     const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
@@ -92,8 +94,7 @@ TEST(IonizationCrossSectionBote2009, LaterRowsReplaceEarlierOnesAndAMissingFileC
     ASSERT_TRUE(bote.readData(writeFixture("second.csv", replaced + "\n")));
     EXPECT_DOUBLE_EQ(bote.getParameters(29, kSubshellK).ionizationEnergy_eV, 9000.0);
 
-    const std::filesystem::path missing =
-        std::filesystem::temp_directory_path() / "quillon_bote_test" / "none.csv";
+    const std::filesystem::path missing = writeFixture("none.csv", "");
     std::filesystem::remove(missing);
     EXPECT_FALSE(bote.readData(missing));
     EXPECT_EQ(bote.size(), 1u);

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "TestFiles.h"
 #include "models/xray/MacChantler2005.h"
 
 namespace {
 
 std::filesystem::path fixtureFolder() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillon_chantler_test";
-    std::filesystem::create_directories(folder);
+    // One private folder per test process: checkouts tested at the same time must not share files.
+    static const TestFolder testFolder;
+    const std::filesystem::path& folder = testFolder.path();
     return folder;
 }
 
