@@ -53,6 +53,7 @@ double Electron::computeAngleToBeam(const stcPoint& d) {
     // stray just past +-1; acos would then give NaN and poison the continuum cross section.
     cosAngleToDetector = std::clamp(c, -1.0, 1.0);
     angleToDetector_rad = std::acos(cosAngleToDetector);
-    sinAngleToDetector = std::sin(angleToDetector_rad);
+    // The sine from the cosine: the angle lies in [0, pi], where the sine is never negative.
+    sinAngleToDetector = std::sqrt((1.0 - cosAngleToDetector) * (1.0 + cosAngleToDetector));
     return sinAngleToDetector;
 }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ExpNegative.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -229,10 +230,10 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
         for (std::int32_t i = first; i <= last; ++i)
             if (mu[i] > 0.0) exponent[i] += L * mu[i];
     }
+    // Every window's factor, used or not: a branch-free loop runs on vector registers.
     for (std::int32_t i = first; i <= last; ++i) {
-        double value = generated[i];
-        if (value > 0.0 && exponent[i] >= kEpsilon) value *= std::exp(-exponent[i]);
-        emitted[i] = value;
+        const double factor = expNegative(exponent[i]);
+        emitted[i] = exponent[i] >= kEpsilon ? generated[i] * factor : generated[i];
     }
 }
 

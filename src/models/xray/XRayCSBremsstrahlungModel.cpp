@@ -58,27 +58,28 @@ KirkpatrickWiedmanTerms prepareKirkpatrickWiedman(double energy_keV, double atom
 }
 
 // Kirkpatrick & Wiedman's cross section (mb/sr/keV, clamped at 0) at `count` photon energies for
-// one electron and element. The retardation and the isotropic factor depend on the angle alone and
-// are computed once; the loop body calls nothing, so the compiler can evaluate several photon
-// energies at once, each with exactly the operations of a single evaluation.
+// one electron and element. What depends on the angle and on (E, Z) is computed once; per photon
+// energy, Ix sin^2 / P + Iy (cos^2 / P + 1) over the common denominator k (t + b) of Iy and of the
+// 1 / k T0 factor costs one division. The loop body calls nothing, so it runs on vector registers.
 void evaluateKirkpatrickWiedman(const KirkpatrickWiedmanTerms& p, const double* photonEnergies_keV, int count,
                                 double beta0, double sinTheta, double cosTheta, double* out_mb) {
-    const double Z = p.Z;
-    const double T0 = p.T0;
     const double retardation = 1.0 - beta0 * cosTheta;
     const double r2 = retardation * retardation;
-    const double P = r2 * r2;
-    const double isotropic = cosTheta * cosTheta / P + 1.0;
+    const double inverseP = 1.0 / (r2 * r2);
+    const double dipole = sinTheta * sinTheta * inverseP;
+    const double isotropic = cosTheta * cosTheta * inverseP + 1.0;
     const ScreeningTerms& terms = p.screening;
-    const double iyNumerator = (terms.g + terms.a) * (terms.b + 1.0);
+    const double iyNumerator = (terms.g + terms.a) * (terms.b + 1.0) * isotropic;
+    const double gIsotropic = terms.g * isotropic;
+    const double inverseT0 = 1.0 / p.T0;
+    const double scale = 0.887 * p.Z * p.Z * inverseT0 * kInverseRestEnergy;
     for (int i = 0; i < count; ++i) {
-        const double k = photonEnergies_keV[i] / kElectronRestEnergy_keV;
-        const double t = k / T0;
+        const double k = photonEnergies_keV[i] * kInverseRestEnergy;
+        const double t = k * inverseT0;
         const double u = t - 0.135;
         const double Ix = p.ixLinear * u + 0.252 - p.ixQuadratic * u * u;
-        const double Iy = iyNumerator / (t + terms.b) - terms.g;
-        const double value =
-            (Ix * sinTheta * sinTheta / P + Iy * isotropic) * 0.887 * Z * Z / (k * T0) * kInverseRestEnergy;
+        const double tb = t + terms.b;
+        const double value = ((Ix * dipole - gIsotropic) * tb + iyNumerator) * scale / (k * tb);
         out_mb[i] = nonNegative(value);
     }
 }
