@@ -144,10 +144,12 @@ void SolidSimulation::computeIonizations(Region& region, double E1, double x) {
         computeLineAbsorptionExponents(atom, exponents);
         // The emitted lines of the piece read the same factors: kept, -1 marking a line not computed.
         double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
+        double all[kNumberOfXrayLines];
+        for (int line = 0; line < kNumberOfXrayLines; ++line) all[line] = expNegative(exponents[line]);
         std::fill_n(lineFactors, kNumberOfXrayLines, -1.0);
         XrayLineValues factors;
         for (const int line : xray.getLines()) {
-            lineFactors[line] = std::exp(-exponents[line]);
+            lineFactors[line] = all[line];
             factors.set(line, lineFactors[line]);
         }
         xray.computeEmittedIntensities(factors);
@@ -186,7 +188,7 @@ void SolidSimulation::computeEmittedLines(Region& region) {
             for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
                 emitted[line] = groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line]
                                              : exponents[line] == 0.0 ? 1.0
-                                                                      : std::exp(-exponents[line]));
+                                                                      : expNegative(exponents[line]));
         }
     }
 }
@@ -196,14 +198,17 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
     const XRayCSBremsstrahlungModel& model = physicalModel.getXRayCSBremsstrahlungModel();
     const EnergyTerms& terms = electron.previousEnergy;
     const double sinTheta = electron.sinAngleToDetector, cosTheta = electron.cosAngleToDetector;
-    stcVec<>& generated = region.getContinuumGenerated();
-    stcVec<>& emitted = region.getContinuumEmitted();
-    generated.zero();
-    emitted.zero();
+    double* const generated = region.getContinuumGenerated().data();
+    double* const emitted = region.getContinuumEmitted().data();
+    const int windows = simulationParameters.numberEnergyWindows;
+    // Windows outside the piece's range hold nothing.
+    std::fill(generated, generated + first, 0.0);
+    std::fill(emitted, emitted + first, 0.0);
+    std::fill(generated + last + 1, generated + windows, 0.0);
+    std::fill(emitted + last + 1, emitted + windows, 0.0);
     // The cross sections of each atom over the windows first, so that what depends on the energy and
     // the element alone is computed once per atom, not once per window.
     const int atoms = region.getNumberOfAtoms();
-    const int windows = simulationParameters.numberEnergyWindows;
     for (int a = 0; a < atoms; ++a) {
         const Atom& atom = region.getAtom(a);
         model.computeCrossSections(E1, &windowCentres[first], last - first + 1, atom.getAtomicNumber(),
@@ -211,24 +216,35 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
                                    &stepContinuumCrossSections_A2_[a * windows + first]);
     }
     // Sums and exponents built window by window in the order of the atoms and of the photon path's
-    // segments, as running sums over arrays that the compiler can vectorise.
-    double* const sum = &generated[0];
-    for (int a = 0; a < atoms; ++a) {
-        const double n = region.getAtom(a).getNumberDensity_1_A3();
-        const double* sigma = &stepContinuumCrossSections_A2_[a * windows];
-        for (std::int32_t i = first; i <= last; ++i) sum[i] += n * sigma[i];
+    // segments, as running sums over arrays that the compiler can vectorise; the first term of a sum
+    // is stored, not added to a zero (the same value).
+    if (atoms == 0) {
+        std::fill(generated + first, generated + last + 1, 0.0);
+    } else {
+        for (int a = 0; a < atoms; ++a) {
+            const double n = region.getAtom(a).getNumberDensity_1_A3();
+            const double* sigma = &stepContinuumCrossSections_A2_[a * windows];
+            if (a == 0)
+                for (std::int32_t i = first; i <= last; ++i) generated[i] = n * sigma[i];
+            else
+                for (std::int32_t i = first; i <= last; ++i) generated[i] += n * sigma[i];
+        }
+        for (std::int32_t i = first; i <= last; ++i) generated[i] *= x;
     }
-    for (std::int32_t i = first; i <= last; ++i) generated[i] = x * sum[i];
-    if (photonPathSegmentCount_ == 0) {
-        for (std::int32_t i = first; i <= last; ++i) emitted[i] = generated[i];
+    if (photonPathSegmentCount_ == 0 || photonPathAbsorbingCount_ == 0) {
+        // No absorbing material toward the detector: the continuum leaves whole.
+        std::copy(generated + first, generated + last + 1, emitted + first);
         return;
     }
-    double* const exponent = &emitted[0];
+    double* const exponent = emitted;
     for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
         const double* mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients().data();
         const double L = photonPathLengths_A_[k];
-        for (std::int32_t i = first; i <= last; ++i)
-            if (mu[i] > 0.0) exponent[i] += L * mu[i];
+        if (k == 0)
+            for (std::int32_t i = first; i <= last; ++i) exponent[i] = mu[i] > 0.0 ? L * mu[i] : 0.0;
+        else
+            for (std::int32_t i = first; i <= last; ++i)
+                if (mu[i] > 0.0) exponent[i] += L * mu[i];
     }
     // Every window's factor, used or not: a branch-free loop runs on vector registers.
     for (std::int32_t i = first; i <= last; ++i) {
