@@ -1,23 +1,43 @@
 #include "models/xray/MacChantler2005.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "DebugLog.h"
 
 namespace {
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The comma-separated fields of a line, each without surrounding blanks, as views into the line.
+void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    for (;;) {
+        const std::size_t comma = line.find(',');
+        fields.push_back(trimmed(line.substr(0, comma)));
+        if (comma == std::string_view::npos) return;
+        line.remove_prefix(comma + 1);
+    }
+}
+
 // A field as a number. The table holds some 280000 of them: a plain decimal number goes through
 // from_chars (locale-free, correctly rounded, so the value is the one the stream conversion gives),
 // which is many times faster than a conversion that builds a stream per field; anything else
 // (a leading '+' before a sign, an underflow, garbage) is left to lexical_cast's own rules.
-bool parseNumber(const std::string& field, double& value) {
+bool parseNumber(std::string_view field, double& value) {
     const char* first = field.data();
     const char* last = first + field.size();
     if (first != last && *first == '+' && last - first > 1 &&
@@ -25,15 +45,14 @@ bool parseNumber(const std::string& field, double& value) {
         ++first;
     const std::from_chars_result result = std::from_chars(first, last, value);
     if (result.ec == std::errc() && result.ptr == last) return true;
-    return boost::conversion::try_lexical_convert(field, value);
+    return boost::conversion::try_lexical_convert(std::string(field), value);
 }
 
 // Fields 2k and 2k + 1 of a data row as numbers; false when one does not convert or is not finite.
-bool parseRow(const std::vector<std::string>& fields, std::vector<double>& values) {
+bool parseRow(const std::vector<std::string_view>& fields, std::vector<double>& values) {
     values.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string field = boost::algorithm::trim_copy(fields[i]);
-        if (!parseNumber(field, values[i]) || !std::isfinite(values[i])) return false;
+        if (!parseNumber(fields[i], values[i]) || !std::isfinite(values[i])) return false;
     }
     return true;
 }
@@ -72,16 +91,15 @@ void MacChantler2005::readDataLocked() {
     }
     std::vector<MacChantler2005Element> elements(kLastAtomicNumber + 1);
     std::string line;
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     std::vector<double> values;
     int lineNumber = 0;
     int rows = 0;
     while (std::getline(file, line)) {
         ++lineNumber;
-        boost::algorithm::trim(line);
-        if (line.empty()) continue;
-        boost::algorithm::split(fields, line, boost::algorithm::is_any_of(","),
-                                boost::algorithm::token_compress_off);
+        const std::string_view text = trimmed(line);
+        if (text.empty()) continue;
+        splitFields(text, fields);
         if (static_cast<int>(fields.size()) != kFieldsPerRow) continue;
         // A row that does not convert is dropped whole, so that every element keeps one point per row.
         if (!parseRow(fields, values)) {
