@@ -144,12 +144,10 @@ void SolidSimulation::computeIonizations(Region& region, double E1, double x) {
         computeLineAbsorptionExponents(atom, exponents);
         // The emitted lines of the piece read the same factors: kept, -1 marking a line not computed.
         double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
-        double all[kNumberOfXrayLines];
-        for (int line = 0; line < kNumberOfXrayLines; ++line) all[line] = expNegative(exponents[line]);
         std::fill_n(lineFactors, kNumberOfXrayLines, -1.0);
         XrayLineValues factors;
         for (const int line : xray.getLines()) {
-            lineFactors[line] = all[line];
+            lineFactors[line] = std::exp(-exponents[line]);
             factors.set(line, lineFactors[line]);
         }
         xray.computeEmittedIntensities(factors);
@@ -188,7 +186,7 @@ void SolidSimulation::computeEmittedLines(Region& region) {
             for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
                 emitted[line] = groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line]
                                              : exponents[line] == 0.0 ? 1.0
-                                                                      : expNegative(exponents[line]));
+                                                                      : std::exp(-exponents[line]));
         }
     }
 }

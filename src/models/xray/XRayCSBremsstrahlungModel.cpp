@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ExpNegative.h"
 #include "PhysicalConstants.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct ScreeningTerms {
 
 // The angular-distribution terms of Kirkpatrick & Wiedman (1975), shared with Ding's fit.
 ScreeningTerms kirkpatrickWiedmanTerms(double X) {
-    const double v = 0.22 * (1.0 - 0.39 * expNegative(26.9 * X));
+    const double v = 0.22 * (1.0 - 0.39 * std::exp(-26.9 * X));
     const double w = 0.023 / (X + 0.75) + 0.067;
     const double a = 0.00776 / (X + 0.116) - 0.00259;
     const double b = (1.21 * w - 0.214 * v - a) / (1.43 * v - 2.43 * w + a);
@@ -50,9 +49,8 @@ KirkpatrickWiedmanTerms prepareKirkpatrickWiedman(double energy_keV, double atom
     p.Z = atomicNumber;
     p.T0 = energy_keV / kElectronRestEnergy_keV;
     p.X = 1703.0 * p.T0 / (p.Z * p.Z);
-    // Once per step and atom: the exponentials without library calls.
-    const double g1 = expNegative(0.223 * p.X) - expNegative(57.0 * p.X);
-    const double g2 = expNegative(0.0828 * p.X) - expNegative(84.9 * p.X);
+    const double g1 = std::exp(-0.223 * p.X) - std::exp(-57.0 * p.X);
+    const double g2 = std::exp(-0.0828 * p.X) - std::exp(-84.9 * p.X);
     p.ixLinear = 1.47 * g2 - 0.507 * g1 - 0.833;
     p.ixQuadratic = 1.7 * g2 - 1.09 * g1 - 0.627;
     p.screening = kirkpatrickWiedmanTerms(p.X);
