@@ -7,7 +7,7 @@
 #include "geometry/ElectronSpeed.h"
 #include "geometry/ProfilePosition.h"
 #include "geometry/SpectrumText.h"
-#include "geometry/stcBox.h"
+#include "geometry/VoxelWalk.h"
 #include "geometry/stcLine.h"
 #include "models/Element.h"
 #include "models/Ran3.h"
@@ -23,10 +23,6 @@ constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) i
 // mapping keeps it between about 0.01 and 13.8, so no step is 0 or unbounded.
 double sampleMeanFreePaths() {
     return -std::log(ran3() * 0.989999 + 1e-6);
-}
-
-double maximumOf3(double a, double b, double c) {
-    return std::max(a, std::max(b, c));
 }
 
 void writeMapBody(std::FILE* file, const stcMtxQD& map) {
@@ -409,62 +405,27 @@ void Region::setSavedDetectedTotals(std::int32_t lineCount, double detectedTotal
 
 void Region::depositXraysAlongStep(std::int32_t firstWindow, std::int32_t lastWindow, const stcPoint& start,
                                    const stcPoint& direction, double energy_keV, double length_A) {
-    const stcVoxelSpace& grid = voxels_;
-    // The nudge that carries a probe off a voxel face into the next voxel: a thousand roundings of
-    // the grid's largest extent.
-    const double nudge = maximumOf3(grid.getCountX() * grid.getSize(0), grid.getCountY() * grid.getSize(1),
-                                    grid.getCountZ() * grid.getSize(2)) *
-                         kEpsilon * 1000.0;
-    const stcPoint delta = direction * nudge;
-    const double deltaLength = std::sqrt(squaredLength(delta));
+    VoxelWalk walk(voxels_);
+    // A piece shorter than this is not booked; a probe this far into a voxel tells whether its piece
+    // still lies in the volume.
+    const double shortest = walk.getShortestPiece();
     double d = length_A;
-    if (deltaLength >= d) return;
+    if (shortest >= d) return;
 
     stcPoint P = start;
-    LineSegment crossing;
     if (!volume_.containsPoint(P)) {
+        LineSegment crossing;
         if (volume_.intersectLine(stcLine(P, direction, d), crossing) == 0) return;
         P = crossing.entryPoint;
         d -= crossing.entryDistance;
     }
-    std::int32_t ix, iy, iz;
-    if (!grid.computeIndices(P, ix, iy, iz)) {
-        if (grid.getBoundingBox().intersectLine(stcLine(P, direction, d), crossing) == 0) return;
-        P = crossing.entryPoint;
-        d -= crossing.entryDistance;
-    }
+    if (!walk.start(P, direction, d)) return;
+    // The fractions are shares of what is left of the step from where it enters the grid.
+    d -= walk.getEntryDistance();
     if (!(d > 0.0)) return;
 
-    // A straight step crosses at most nx + ny + nz voxels; the bound only stops a runaway on a
-    // degenerate grid.
-    const std::int64_t maximumPieces =
-        4 * (std::int64_t(grid.getCountX()) + grid.getCountY() + grid.getCountZ()) + 16;
-    double covered = 0.0;
-    stcPoint current = P;
-    for (std::int64_t pieces = 0; d > covered && pieces < maximumPieces; ++pieces) {
-        const stcPoint probe = current + delta;
-        covered += deltaLength;
-        const double remaining = d - covered;
-        if (deltaLength >= remaining || !volume_.containsPoint(probe) ||
-            !grid.computeIndices(probe, ix, iy, iz))
-            break;
-        stcPoint lower, upper;
-        grid.getVoxelBounds(ix, iy, iz, lower, upper);
-        double piece = remaining;  // the step ends inside the voxel unless the line leaves it
-        if (stcBox(lower, upper).intersectLine(stcLine(probe, direction, remaining), crossing) != 0) {
-            piece = std::fabs(crossing.exitDistance - crossing.entryDistance);
-            current = crossing.exitPoint;
-        }
-        if (piece == 0.0) {
-            // The probe sits on a face: step off it by a few roundings of the position.
-            double m = maximumOf3(std::fabs(current.x), std::fabs(current.y), std::fabs(current.z)) *
-                       kEpsilon * 10.0;
-            const double smallest =
-                std::min(std::fabs(direction.x), std::min(std::fabs(direction.y), std::fabs(direction.z)));
-            if (smallest != 0.0) m /= smallest;
-            current = current + direction * m;
-            continue;
-        }
+    walk.run([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, double t, double piece) {
+        if (!volume_.containsPoint(P + (t + shortest) * direction)) return false;
         const double f = piece / d;
         const float w = static_cast<float>(f);
         const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz);
@@ -473,8 +434,8 @@ void Region::depositXraysAlongStep(std::int32_t firstWindow, std::int32_t lastWi
             entry.addToEmitted(firstWindow, lastWindow, continuumEmitted_, w);
         }
         for (int i = 0; i < atomCount_; ++i) atoms_[i]->depositXraysAlongStep(ix, iy, iz, energy_keV, f);
-        covered += piece;
-    }
+        return true;
+    });
 }
 
 void Region::depositXraysAtMidpoint(std::int32_t firstWindow, std::int32_t lastWindow, const stcPoint& start,

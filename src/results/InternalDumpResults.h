@@ -1,6 +1,6 @@
 #pragma once
-// Fault counters of the voxel deposition: how often its walk through the grid had to nudge past a
-// zero-length crossing or found itself outside the grid, and how far outside.
+// Counters of the voxel deposition: the pieces its walk through the grid booked, the crossings too
+// short to book, and how often a piece started outside the grid or left it, and how far outside.
 #include <cstdint>
 #include <string>
 
@@ -25,8 +25,8 @@ class InternalDumpResults {
     }
 
     // The deposition adds to these two directly.
-    std::uint32_t voxelSteps = 0;        // sub-steps of the walks through the grid
-    std::uint32_t zeroLengthNudges = 0;  // crossings of zero length, passed by a tiny advance
+    std::uint32_t voxelSteps = 0;        // voxel pieces booked by the energy walk
+    std::uint32_t zeroLengthNudges = 0;  // pieces of (nearly) zero length passed over: edges, corners
 
     std::uint32_t outOfGridEvents = 0;
     double indicesBelowZero[3] = {0.0, 0.0, 0.0};       // per axis x, y, z

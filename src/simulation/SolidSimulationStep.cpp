@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ExpNegative.h"
+#include "geometry/VoxelWalk.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -266,59 +267,23 @@ void SolidSimulation::countLineWindowsEmitted(double E1) {
 void SolidSimulation::depositEnergyInVoxels(double x) {
     if (!(x > 0.0)) return;
     qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
-    const std::int32_t nx = grid.getCountX(), ny = grid.getCountY(), nz = grid.getCountZ();
-    const stcPoint& direction = electron.direction;
-    // The nudge that carries a probe off a voxel face into the next voxel: a thousand roundings of
-    // the grid's largest extent.
-    const double h =
-        std::max({nx * grid.getSize(0), ny * grid.getSize(1), nz * grid.getSize(2)}) * kEpsilon * 1000.0;
-    const stcPoint nudge = h * direction;
-    const double l = std::sqrt(squaredLength(nudge));
     const double dE = electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
-    const double smallestComponent =
-        std::min({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
-
-    // A straight piece crosses at most nx + ny + nz voxels; the bound only stops a runaway on a
-    // degenerate grid.
-    const std::int64_t maximumProbes = 4 * (std::int64_t(nx) + ny + nz) + 64;
-    stcPoint p = electron.previousPosition;
-    double u = 0.0;
-    LineSegment crossing;
-    for (std::int64_t probes = 0; x > u && probes < maximumProbes; ++probes) {
-        const stcPoint probe = p + nudge;
-        u += l;
-        ++internalDumpResults.voxelSteps;
-        // What is left of the piece is shorter than the nudge: nothing more to book. (A line of
-        // negative length would count as unbounded and give a whole voxel's chord.)
-        if (!(x - u > 0.0)) break;
-        std::int32_t ix, iy, iz;
-        if (grid.computeIndices(probe, ix, iy, iz)) {
-            stcPoint lower, upper;
-            grid.getVoxelBounds(ix, iy, iz, lower, upper);
-            double o = x - u;  // the piece ends inside the voxel unless the line leaves it
-            if (stcBox(lower, upper).intersectLine(stcLine(probe, direction, x - u), crossing) != 0) {
-                o = std::fabs(crossing.exitDistance - crossing.entryDistance);
-                p = crossing.exitPoint;
-            }
-            if (o != 0.0) {
-                if (float* value = grid.getEntry(ix, iy, iz)) *value += static_cast<float>(o / x * dE);
-                u += o;
-            } else {
-                // The probe sits on a face: step off it by a few roundings of the position.
-                double e = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) * kEpsilon * 10.0;
-                if (smallestComponent != 0.0) e /= smallestComponent;
-                if (e == 0.0) e = h;
-                p = p + e * direction;
-                ++internalDumpResults.zeroLengthNudges;
-            }
-        } else {
-            internalDumpResults.addIndexFault(ix, iy, iz, nx, ny, nz);
-            if (l >= x - u) break;
-            if (grid.getBoundingBox().intersectLine(stcLine(probe, direction, x - u), crossing) == 0) break;
-            p = crossing.entryPoint;
-            u += crossing.entryDistance;
-        }
-    }
+    VoxelWalk walk(grid);
+    const bool inGrid = walk.start(electron.previousPosition, electron.direction, x);
+    if (walk.startedOutside())
+        internalDumpResults.addIndexFault(walk.getStartIndex(0), walk.getStartIndex(1), walk.getStartIndex(2),
+                                          grid);
+    if (!inGrid) return;
+    const bool leaves =
+        walk.run([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, double, double piece) {
+            if (float* value = grid.getEntry(ix, iy, iz)) *value += static_cast<float>(piece / x * dE);
+            ++internalDumpResults.voxelSteps;
+            return true;
+        });
+    // Leaving the grid for more than a rounding's length before the piece ends: the rest is lost.
+    if (leaves && x - walk.getExitDistance() > walk.getShortestPiece())
+        internalDumpResults.addIndexFault(walk.getIndex(0), walk.getIndex(1), walk.getIndex(2), grid);
+    internalDumpResults.zeroLengthNudges += static_cast<std::uint32_t>(walk.getSkippedPieces());
 }
 
 void SolidSimulation::depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D) {

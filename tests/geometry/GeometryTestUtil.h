@@ -5,6 +5,7 @@
 
 #include "Pi.h"
 #include "geometry/stcPoint.h"
+#include "geometry/stcVoxelSpace.h"
 
 namespace geometry_test {
 
@@ -26,6 +27,15 @@ inline stcPoint randomDirection(std::mt19937_64& rng) {
 
 inline double distance(const stcPoint& a, const stcPoint& b) {
     return std::sqrt(squaredLength(a - b));
+}
+
+// A grid laid out as the run lays its tallies: size, then counts, then origin.
+inline stcVoxelSpace makeGrid(int nx, int ny, int nz, const stcPoint& size, const stcPoint& origin) {
+    stcVoxelSpace grid;
+    grid.setVoxelSize(size);
+    grid.setDimensions(nx, ny, nz);
+    grid.setOrigin(origin);
+    return grid;
 }
 
 }  // namespace geometry_test

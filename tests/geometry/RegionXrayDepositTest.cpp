@@ -36,13 +36,13 @@ std::unique_ptr<Region> makeRegion(std::int32_t nx, std::int32_t ny, std::int32_
     return region;
 }
 
-// Flat in Z, so that the nudge (a thousand roundings of the largest grid extent) is a visible part
-// of a step along Z.
+// Flat in Z, so that the shortest piece the walk books (a thousand roundings of the largest grid
+// extent) is a visible part of a step along Z.
 std::unique_ptr<Region> makeThinGridRegion() {
     return makeRegion(4, 4, 4, {1e8, 1e8, 1.0});
 }
 
-double nudgeOf(const Region& region) {
+double shortestPieceOf(const Region& region) {
     const qelVoxelSpace1DPtr& v = region.getVoxelSpace();
     return std::max(
                {v.getCountX() * v.getSize(0), v.getCountY() * v.getSize(1), v.getCountZ() * v.getSize(2)}) *
@@ -55,45 +55,47 @@ float generatedAt(Region& region, std::int32_t ix, std::int32_t iy, std::int32_t
 
 }  // namespace
 
-TEST(RegionXrayDeposit, StepInsideOneVoxelLosesOneNudge) {
+TEST(RegionXrayDeposit, StepInsideOneVoxelIsWhole) {
     auto region = makeThinGridRegion();
-    const double delta = nudgeOf(*region);
-    const double d = 0.5;
-    region->depositXraysAlongStep(0, 1, {10.0, 10.0, 0.25}, {0.0, 0.0, 1.0}, 20.0, d);
+    region->depositXraysAlongStep(0, 1, {10.0, 10.0, 0.25}, {0.0, 0.0, 1.0}, 20.0, 0.5);
     ASSERT_EQ(region->getVoxelSpace().getNumberOfVoxels(), 1);
-    const float w = static_cast<float>((d - delta) / d);
-    EXPECT_LT(w, 1.0f);
-    EXPECT_EQ(generatedAt(*region, 2, 2, 0, 0), w);
-    EXPECT_EQ(generatedAt(*region, 2, 2, 0, 1), static_cast<float>(double(w) * 2.0));
-    EXPECT_EQ(region->getVoxelSpace().getEntry(2, 2, 0).emitted(1), static_cast<float>(double(w) * 0.25));
+    EXPECT_EQ(generatedAt(*region, 2, 2, 0, 0), 1.0f);
+    EXPECT_EQ(generatedAt(*region, 2, 2, 0, 1), 2.0f);
+    EXPECT_EQ(region->getVoxelSpace().getEntry(2, 2, 0).emitted(1), 0.25f);
     const stcVoxelEntryPtr atom = region->getAtom(0).getVoxelSpace().getEntry(2, 2, 0);
-    EXPECT_EQ(atom.generated(0), static_cast<float>((d - delta) / d * 3.0));
+    EXPECT_EQ(atom.generated(0), 3.0f);
     EXPECT_EQ(region->getAtom(0).getVoxelSpace().getNumberOfVoxels(), 1);
 }
 
-TEST(RegionXrayDeposit, StepAcrossThreeVoxelsFallsShortByThreeNudges) {
+TEST(RegionXrayDeposit, StepAcrossThreeVoxelsIsSplitByChords) {
     auto region = makeThinGridRegion();
-    const double delta = nudgeOf(*region);
     const double d = 2.0;  // z from 0.5 to 2.5: voxels 0, 1 and 2
     region->depositXraysAlongStep(0, 0, {10.0, 10.0, 0.5}, {0.0, 0.0, 1.0}, 20.0, d);
     ASSERT_EQ(region->getVoxelSpace().getNumberOfVoxels(), 3);
-    const double expected[3] = {(0.5 - delta) / d, (1.0 - delta) / d, (0.5 - delta) / d};
-    double sum = 0.0;
-    for (int iz = 0; iz < 3; ++iz) {
-        const float f = generatedAt(*region, 2, 2, iz, 0);
-        EXPECT_NEAR(f, expected[iz], 1e-7) << iz;
-        sum += f;
-    }
-    EXPECT_NEAR(sum, 1.0 - 3.0 * delta / d, 2e-7);
-    EXPECT_LT(sum, 1.0 - 2.5 * delta / d);
+    const float expected[3] = {0.25f, 0.5f, 0.25f};
+    for (int iz = 0; iz < 3; ++iz) EXPECT_EQ(generatedAt(*region, 2, 2, iz, 0), expected[iz]) << iz;
     // Window 1 lies outside the windows deposited.
     EXPECT_EQ(generatedAt(*region, 2, 2, 1, 1), 0.0f);
 }
 
+// The shares are those of the part of the step that lies in the grid, measured from where the
+// step enters it; a step along a diagonal through voxel corners books no sliver beside them.
+TEST(RegionXrayDeposit, StepFromAboveTheGridThroughCornersSharesItsPartInside) {
+    auto region = makeRegion(4, 4, 4, {1.0, 1.0, 1.0});
+    region->getVolume().getBox()->min.z = -1.0;  // the step starts in the volume, above the grid
+    const double s = 1.0 / std::sqrt(3.0);
+    // From (-1.5, -1.5, -0.5) to (1.5, 1.5, 2.5): in the grid from the corner (-1, -1, 0), along the
+    // diagonals of voxels (1, 1, 0) and (2, 2, 1), and half of that of (3, 3, 2).
+    region->depositXraysAlongStep(0, 0, {-1.5, -1.5, -0.5}, {s, s, s}, 20.0, 3.0 * std::sqrt(3.0));
+    EXPECT_EQ(region->getVoxelSpace().getNumberOfVoxels(), 3);
+    EXPECT_NEAR(generatedAt(*region, 1, 1, 0, 0), 0.4, 1e-7);
+    EXPECT_NEAR(generatedAt(*region, 2, 2, 1, 0), 0.4, 1e-7);
+    EXPECT_NEAR(generatedAt(*region, 3, 3, 2, 0), 0.2, 1e-7);
+}
+
 TEST(RegionXrayDeposit, NothingForShortStepsOrStepsThatMissTheGridOrTheVolume) {
     auto region = makeThinGridRegion();
-    const double delta = nudgeOf(*region);
-    region->depositXraysAlongStep(0, 1, {10.0, 10.0, 0.5}, {0.0, 0.0, 1.0}, 20.0, delta);
+    region->depositXraysAlongStep(0, 1, {10.0, 10.0, 0.5}, {0.0, 0.0, 1.0}, 20.0, shortestPieceOf(*region));
     // Beside the grid and parallel to it.
     region->depositXraysAlongStep(0, 1, {10.0, 10.0, 5.0}, {1.0, 0.0, 0.0}, 20.0, 1.0);
     // Below the surface of the default volume and leaving it.
@@ -107,14 +109,13 @@ TEST(RegionXrayDeposit, NothingForShortStepsOrStepsThatMissTheGridOrTheVolume) {
 
 TEST(RegionXrayDeposit, StepFromOutsideTheVolumeStartsAtItsSurface) {
     auto region = makeThinGridRegion();
-    const double delta = nudgeOf(*region);
     stcBox& box = *region->getVolume().getBox();
     box.min = {-1e9, -1e9, 1.0};
     box.max = {1e9, 1e9, 3.0};
     // z from 0.5 to 2.0: the part inside the volume, 1.0 to 2.0, is the whole of what is deposited.
     region->depositXraysAlongStep(0, 0, {10.0, 10.0, 0.5}, {0.0, 0.0, 1.0}, 20.0, 1.5);
     ASSERT_EQ(region->getVoxelSpace().getNumberOfVoxels(), 1);
-    EXPECT_NEAR(generatedAt(*region, 2, 2, 1, 0), (1.0 - delta) / 1.0, 1e-7);
+    EXPECT_EQ(generatedAt(*region, 2, 2, 1, 0), 1.0f);
 }
 
 TEST(RegionXrayDeposit, MidpointDepositIsWhole) {

@@ -4,19 +4,14 @@
 #include <limits>
 #include <random>
 
+#include "GeometryTestUtil.h"
 #include "geometry/stcVoxelSpace.h"
 
 namespace {
 
 constexpr double kDoubleEpsilon = 2.220446049250313e-16;
 
-stcVoxelSpace makeGrid(int nx, int ny, int nz, const stcPoint& size, const stcPoint& origin) {
-    stcVoxelSpace grid;
-    grid.setVoxelSize(size);
-    grid.setDimensions(nx, ny, nz);
-    grid.setOrigin(origin);
-    return grid;
-}
+using geometry_test::makeGrid;
 
 void expectPoint(const stcPoint& actual, double x, double y, double z) {
     EXPECT_EQ(actual.x, x);
