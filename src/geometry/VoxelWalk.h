@@ -56,7 +56,7 @@ class VoxelWalk {
         for (int a = 0; a < 3; ++a) startIndex_[a] = index_[a];
         if (!(length > 0.0) || !(length < std::numeric_limits<double>::infinity())) return false;
         for (int a = 0; a < 3; ++a)
-            if (std::isnan(direction_[a])) return false;
+            if (!std::isfinite(origin_[a]) || !std::isfinite(direction_[a])) return false;
         if (startedOutside_ && !enter()) return false;
         for (int a = 0; a < 3; ++a) {
             step_[a] = direction_[a] > 0.0 ? 1 : direction_[a] < 0.0 ? -1 : 0;

@@ -125,6 +125,7 @@ TEST(VoxelWalk, TableOfLines) {
         {"zero length", {0.2, 0.1, 0.3}, {0, 0, 1}, 0.0, 0, 0.0},
         {"beside the grid", {-5.0, 1.0, 1.0}, {1, 0, 0}, 20.0, 0, 0.0},
         {"far away", {5.0, 5.0, 5.0}, {1, 0, 0}, 3.0, 0, 0.0},
+        {"in through an edge of the box", {-3.0, 1.75, 4.0}, {1, -1, 0}, 3.0, 3, 3.0 - std::sqrt(2.0)},
         {"touching an edge of the box only", {-3.0, 0.25, 4.0}, {1, -1, 0}, 5.0, 0, 0.0},
         {"diagonal in the XZ plane through corners",
          {-2.0, 0.1, 0.0},
@@ -147,6 +148,12 @@ TEST(VoxelWalk, TableOfLines) {
         EXPECT_NEAR(insideLength(boxGrid(), c.start, d, c.length), c.inside, 1e-12 * (1.0 + c.inside));
         expectPiecesCoverTheLine(boxGrid(), c.start, d, c.length, w, 1e-12);
     }
+    // In through an edge with every product exact (the direction is not normalised): the entry
+    // lies exactly on the upper Y face, which the floor rule alone would put outside.
+    const stcPoint half = {0.5, -0.5, 0.0};
+    const Walked edge = walkLine(boxGrid(), {-3.0, 1.75, 4.0}, half, 4.5);
+    EXPECT_EQ(edge.pieces.size(), 3u);
+    expectPiecesCoverTheLine(boxGrid(), {-3.0, 1.75, 4.0}, half, 4.5, edge, 1e-12);
     // The diagonal of a cube grid through the corners of its voxels books one piece per voxel, the
     // slivers beside the corners aside.
     const stcVoxelSpace cubes = makeGrid(4, 4, 4, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.0});
@@ -160,7 +167,7 @@ TEST(VoxelWalk, TableOfLines) {
     expectPiecesCoverTheLine(cubes, {-2.0, -2.0, 0.0}, d, 4.0 * r3, w, 1e-12);
 }
 
-TEST(VoxelWalk, ReportsWhereTheLineLeavesTheGrid) {
+TEST(VoxelWalk, EntryExitStopAndNonFiniteInput) {
     VoxelWalk walk(boxGrid());
     ASSERT_TRUE(walk.start({0.5, 0.1, 9.5}, {0.0, 0.0, -1.0}, 20.0));
     EXPECT_FALSE(walk.startedOutside());
@@ -175,6 +182,15 @@ TEST(VoxelWalk, ReportsWhereTheLineLeavesTheGrid) {
     EXPECT_EQ(walk.getStartIndex(2), -1);
     EXPECT_DOUBLE_EQ(walk.getEntryDistance(), 3.0);
     EXPECT_FALSE(walk.run([](std::int32_t, std::int32_t, std::int32_t, double, double) { return true; }));
+
+    // Not a number, or infinite, in the origin, the direction or the length: nothing to walk.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(walk.start({nan, 0.1, 1.0}, {0.0, 0.0, 1.0}, 1.0));
+    EXPECT_FALSE(walk.start({0.5, 0.1, 1.0}, {nan, 0.0, 1.0}, 1.0));
+    EXPECT_FALSE(walk.start({0.5, 0.1, -inf}, {0.0, 0.0, 1.0}, 1.0));
+    EXPECT_FALSE(walk.start({0.5, 0.1, 1.0}, {0.0, 0.0, 1.0}, nan));
+    EXPECT_FALSE(walk.start({0.5, 0.1, 1.0}, {0.0, 0.0, 1.0}, inf));
 
     // The visitor stops the walk.
     ASSERT_TRUE(walk.start({0.3, 0.1, 0.5}, {0.0, 0.0, 1.0}, 9.0));
