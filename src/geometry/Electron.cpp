@@ -10,12 +10,12 @@ Electron::Electron()
       direction{0.0, 0.0, 0.0},
       pathLength_A(0.0),
       scatteringAngles{0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-      angleToDetector_rad(0.0),
       cosAngleToDetector(0.0),
       sinAngleToDetector(0.0),
       previousEnergy(),
       currentEnergy(),
-      absorbedEnergy_keV(0.0) {
+      absorbedEnergy_keV(0.0),
+      angleToDetectorSet_(false) {
     reset();
 }
 
@@ -26,7 +26,7 @@ void Electron::reset() {
     direction = stcPoint{0.0, 0.0, 1.0};
     pathLength_A = 0.0;
     scatteringAngles = ScatteringAngles{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    angleToDetector_rad = 0.0;
+    angleToDetectorSet_ = false;
     cosAngleToDetector = 0.0;
     sinAngleToDetector = 0.0;
     previousEnergy.clear();
@@ -47,12 +47,16 @@ double Electron::moveTo(double step_A, const stcPoint& newPosition, ElectronDept
     return position.z;
 }
 
+double Electron::getAngleToDetector_rad() const {
+    return angleToDetectorSet_ ? std::acos(cosAngleToDetector) : 0.0;
+}
+
 double Electron::computeAngleToBeam(const stcPoint& d) {
     const double c = d.y * direction.y + d.x * direction.x + d.z * direction.z;
     // Directions are not renormalised after collisions, so the dot product of two unit vectors can
     // stray just past +-1; acos would then give NaN and poison the continuum cross section.
     cosAngleToDetector = std::clamp(c, -1.0, 1.0);
-    angleToDetector_rad = std::acos(cosAngleToDetector);
+    angleToDetectorSet_ = true;
     // The sine from the cosine: the angle lies in [0, pi], where the sine is never negative.
     sinAngleToDetector = std::sqrt((1.0 - cosAngleToDetector) * (1.0 + cosAngleToDetector));
     return sinAngleToDetector;

@@ -28,8 +28,11 @@ class Electron {
     double moveTo(double step_A, const stcPoint& newPosition, ElectronDepthTally& results, bool inVacuum);
 
     // Angle between the electron's direction and `direction` (the direction toward the detector);
-    // stores angle, cosine and sine and returns the sine.
+    // stores cosine and sine and returns the sine.
     double computeAngleToBeam(const stcPoint& direction);
+    // The angle of the last computeAngleToBeam (0 after a reset). The transport needs only its cosine
+    // and sine, after every collision, so the arc cosine is taken when the angle itself is asked for.
+    double getAngleToDetector_rad() const;
 
     // The simulation keeps its simulated-electron count here, which the graphical program reads while
     // the worker runs.
@@ -39,10 +42,12 @@ class Electron {
     stcPoint direction;
     double pathLength_A;
     ScatteringAngles scatteringAngles;
-    double angleToDetector_rad;
     double cosAngleToDetector;
     double sinAngleToDetector;
     EnergyTerms previousEnergy;
     EnergyTerms currentEnergy;
     double absorbedEnergy_keV;
+
+  private:
+    bool angleToDetectorSet_;
 };

@@ -166,6 +166,8 @@ bool SolidSimulation::setupSimulation() {
     stepLineExponents_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
     stepLineFactors_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
     stepContinuumCrossSections_A2_.create(p.numberEnergyWindows * std::max(maximumAtoms, 1));
+    stepContinuumExponents_.create(p.numberEnergyWindows);
+    stepContinuumFactors_.create(p.numberEnergyWindows);
     photonPathRegions_.create(std::max(photonSegments.capacity(), 1));
     photonPathLengths_A_.create(std::max(photonSegments.capacity(), 1));
     photonPathAbsorbingCount_ = photonPathSegmentCount_ = 0;

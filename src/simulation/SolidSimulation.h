@@ -228,6 +228,8 @@ class SolidSimulation {
     stcVec<> stepLineFactors_;  // exp(-exponent) of the lines the atom holds; -1 for the others
     // Per atom of the current region and window: the continuum cross section of the piece.
     stcVec<> stepContinuumCrossSections_A2_;
+    stcVec<> stepContinuumExponents_;  // per window, of the photon path's absorption
+    stcVec<> stepContinuumFactors_;    // per window, e^-exponent
     // Per region, the divisors of the last thin-film step while the tallies are in phi-rho-z form.
     std::vector<ThinFilmDivisors> thinFilm_;
     bool thinFilmApplied_ = false;

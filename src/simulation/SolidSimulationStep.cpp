@@ -205,12 +205,16 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
     std::fill(emitted, emitted + first, 0.0);
     std::fill(generated + last + 1, generated + windows, 0.0);
     std::fill(emitted + last + 1, emitted + windows, 0.0);
+    // The vector loops below run over whole blocks of eight windows where the array allows it: the
+    // values of the windows past `last` are computed and left unused, which costs less than the
+    // element-by-element remainder of a loop whose body is an exponential or a division.
+    const std::int32_t blockEnd = std::min(windows - 1, first + ((last - first + 8) / 8) * 8 - 1);
     // The cross sections of each atom over the windows first, so that what depends on the energy and
     // the element alone is computed once per atom, not once per window.
     const int atoms = region.getNumberOfAtoms();
     for (int a = 0; a < atoms; ++a) {
         const Atom& atom = region.getAtom(a);
-        model.computeCrossSections(E1, &windowCentres[first], last - first + 1, atom.getAtomicNumber(),
+        model.computeCrossSections(E1, &windowCentres[first], blockEnd - first + 1, atom.getAtomicNumber(),
                                    terms.betaGamma, terms.tPlusOne, terms.beta, sinTheta, cosTheta,
                                    &stepContinuumCrossSections_A2_[a * windows + first]);
     }
@@ -235,21 +239,20 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
         std::copy(generated + first, generated + last + 1, emitted + first);
         return;
     }
-    double* const exponent = emitted;
+    double* const exponent = stepContinuumExponents_.data();
+    double* const factor = stepContinuumFactors_.data();
     for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
         const double* mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients().data();
         const double L = photonPathLengths_A_[k];
         if (k == 0)
-            for (std::int32_t i = first; i <= last; ++i) exponent[i] = mu[i] > 0.0 ? L * mu[i] : 0.0;
+            for (std::int32_t i = first; i <= blockEnd; ++i) exponent[i] = mu[i] > 0.0 ? L * mu[i] : 0.0;
         else
-            for (std::int32_t i = first; i <= last; ++i)
+            for (std::int32_t i = first; i <= blockEnd; ++i)
                 if (mu[i] > 0.0) exponent[i] += L * mu[i];
     }
-    // Every window's factor, used or not: a branch-free loop runs on vector registers.
-    for (std::int32_t i = first; i <= last; ++i) {
-        const double factor = expNegative(exponent[i]);
-        emitted[i] = exponent[i] >= kEpsilon ? generated[i] * factor : generated[i];
-    }
+    for (std::int32_t i = first; i <= blockEnd; ++i) factor[i] = expNegative(exponent[i]);
+    for (std::int32_t i = first; i <= last; ++i)
+        emitted[i] = exponent[i] >= kEpsilon ? generated[i] * factor[i] : generated[i];
 }
 
 void SolidSimulation::countLineWindows(const Region& region, double E1, double x) {

@@ -18,7 +18,7 @@ void expectResetState(const Electron& e) {
     EXPECT_EQ(e.scatteringAngles.phi, 0.0);
     EXPECT_EQ(e.scatteringAngles.cosTheta, 0.0);
     EXPECT_EQ(e.scatteringAngles.cosPhi, 0.0);
-    EXPECT_EQ(e.angleToDetector_rad, 0.0);
+    EXPECT_EQ(e.getAngleToDetector_rad(), 0.0);
     EXPECT_EQ(e.cosAngleToDetector, 0.0);
     EXPECT_EQ(e.sinAngleToDetector, 0.0);
     for (const EnergyTerms* terms : {&e.previousEnergy, &e.currentEnergy}) {
@@ -128,7 +128,7 @@ TEST(ElectronTest, AngleToBeam) {
         Electron e;
         e.direction = c.electron;
         const double sine = e.computeAngleToBeam(c.toward);
-        EXPECT_NEAR(e.angleToDetector_rad, c.angle, 1e-12);
+        EXPECT_NEAR(e.getAngleToDetector_rad(), c.angle, 1e-12);
         EXPECT_NEAR(e.cosAngleToDetector, c.cosine, 1e-12);
         EXPECT_NEAR(e.sinAngleToDetector, c.sine, 1e-12);
         EXPECT_EQ(sine, e.sinAngleToDetector);

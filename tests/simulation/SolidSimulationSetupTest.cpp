@@ -120,7 +120,7 @@ TEST_P(IncidentAngleToDetector, Is130Degrees) {
     simulation->microscope.detector.angles.second = GetParam().detectorAzimuth_deg * kDegree;
     ASSERT_TRUE(simulation->setupSimulation());
     SolidSimulationTestAccess::initializeElectron(*simulation);
-    EXPECT_NEAR(simulation->electron.angleToDetector_rad / kDegree, 130.0, 1e-9);
+    EXPECT_NEAR(simulation->electron.getAngleToDetector_rad() / kDegree, 130.0, 1e-9);
 }
 
 const AngleCase kAngleCases[] = {{"NormalIncidence", 0, 0, 90}, {"Tilt10TowardDetector", 10, 0, 0}};
