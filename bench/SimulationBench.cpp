@@ -1,6 +1,8 @@
-// Whole-run speed: electrons per second on one core for bulk Cu at 20 keV with the default run
+// Transport speed: electrons per second on one core for bulk Cu at 20 keV with the default run
 // settings (64 energy windows, 128^3 voxels), the Kirkpatrick-Wiedman continuum and the Bote
-// ionisation cross sections. Each iteration sets the run up and simulates 1000 electrons.
+// ionisation cross sections. Each iteration sets the run up, untimed (reading the data tables, once
+// per process, and sizing the tallies, once per run), then simulates 1000 electrons. The whole
+// program, set-up and result files included, is timed by bench/console_bench.sh.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,7 +21,10 @@ void BM_BulkCopper20keV(benchmark::State& state) {
     simulation->simulationParameters.numberElectrons = kElectrons;
     simulation->simulationParameters.randomNumberSeed = 1;
     for (auto _ : state) {
-        if (!simulation->setupSimulation()) {
+        state.PauseTiming();
+        const bool ready = simulation->setupSimulation();
+        state.ResumeTiming();
+        if (!ready) {
             state.SkipWithError("set-up refused");
             break;
         }
