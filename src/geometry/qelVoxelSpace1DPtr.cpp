@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <vector>
 
 #include "DebugLog.h"
 #include "geometry/DoubleArray.h"
@@ -119,6 +120,25 @@ void qelVoxelSpace1DPtr::projectGeneratedOnAxis(int axis, std::int32_t column, b
 void qelVoxelSpace1DPtr::projectEmittedOnAxis(int axis, std::int32_t column, bool allColumns,
                                               stcVec<>& profile) const {
     projectArrayOnAxis(axis, true, column, allColumns, profile);
+}
+
+void qelVoxelSpace1DPtr::sumColumns(bool emitted, std::int32_t columns, stcVec<>& sums) const {
+    if (!sums.resize(std::max<std::int32_t>(columns, 0), true, 0.0)) return;
+    const std::int32_t offset = emitted ? generatedLength_ : 0;
+    const std::int32_t stored = std::min(columns, emitted ? emittedLength_ : generatedLength_);
+    const std::int32_t nz = cells_.getCountZ();
+    if (stored <= 0 || nz <= 0) return;
+    // The Z profiles of all columns side by side, filled in the entries' order as each single
+    // profile would be, so every sum takes the same roundings as a column projected alone.
+    std::vector<double> profiles(std::size_t(stored) * std::size_t(nz), 0.0);
+    cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t iz, const float* v) {
+        for (std::int32_t c = 0; c < stored; ++c) profiles[std::size_t(c) * nz + iz] += double(v[offset + c]);
+    });
+    for (std::int32_t c = 0; c < stored; ++c) {
+        double sum = 0.0;
+        for (std::int32_t z = 0; z < nz; ++z) sum += profiles[std::size_t(c) * nz + z];
+        sums[c] = sum;
+    }
 }
 
 void qelVoxelSpace1DPtr::projectArrayOnPlane(int plane, std::int32_t layer, bool emitted, std::int32_t column,

@@ -276,9 +276,12 @@ void SolidSimulation::computeRegionSpectra(Region* region, std::int32_t channels
                         &emittedDose, &emittedDetected})
         resetSpectrum(*v, windows);
     const qelVoxelSpace1DPtr& tally = region->getVoxelSpace();
+    stcVec<> generatedSums, emittedSums;
+    tally.sumColumns(false, windows, generatedSums);
+    tally.sumColumns(true, windows, emittedSums);
     for (std::int32_t i = 0; i < windows; ++i) {
-        const double G = sumGeneratedColumn(tally, i);
-        const double M = sumEmittedColumn(tally, i);
+        const double G = i < generatedSums.length() ? generatedSums[i] : 0.0;
+        const double M = i < emittedSums.length() ? emittedSums[i] : 0.0;
         generatedPerElectron[i] = generatedDose[i] = generatedDetected[i] = G;
         emittedPerElectron[i] = emittedDose[i] = emittedDetected[i] = M;
     }

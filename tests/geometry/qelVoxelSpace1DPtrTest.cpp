@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -387,6 +388,50 @@ TEST(qelVoxelSpace1DPtr, RandomDepositsMatchADenseGrid) {
             }
         }
     }
+}
+
+// The one-pass column sums must be the very numbers the spectra got from one Z profile per column.
+TEST(qelVoxelSpace1DPtr, ColumnSumsEqualTheSumsOfTheirZProfiles) {
+    const int generatedLength = 6, emittedLength = 4, nz = 17;
+    qelVoxelSpace1DPtr space;
+    space.setupAtom(generatedLength, emittedLength, 5, 4, nz, {1, 1, 1});
+    std::mt19937 random(7);
+    stcVec<> g(generatedLength), e(emittedLength);
+    for (int d = 0; d < 20000; ++d) {
+        for (int i = 0; i < generatedLength; ++i)
+            g[i] = std::ldexp(double(random() % 1000 + 1), -int(random() % 30));
+        for (int i = 0; i < emittedLength; ++i)
+            e[i] = std::ldexp(double(random() % 1000 + 1), -int(random() % 30));
+        const stcVoxelEntryPtr entry =
+            space.getEntry(int(random() % 5), int(random() % 4), int(random() % nz));
+        ASSERT_TRUE(entry);
+        entry.addToGenerated(0, generatedLength - 1, g, 0.3f);
+        entry.addToEmitted(0, emittedLength - 1, e, 0.7f);
+    }
+    for (const bool emitted : {false, true}) {
+        SCOPED_TRACE(emitted);
+        const int length = emitted ? emittedLength : generatedLength;
+        stcVec<> sums;
+        space.sumColumns(emitted, length + 2, sums);
+        ASSERT_EQ(sums.length(), length + 2);
+        for (int c = 0; c < length; ++c) {
+            stcVec<> profile;
+            if (emitted)
+                space.projectEmittedOnAxis(2, c, false, profile);
+            else
+                space.projectGeneratedOnAxis(2, c, false, profile);
+            double expected = 0.0;
+            for (double v : profile) expected += v;
+            EXPECT_EQ(sums[c], expected) << c;
+        }
+        EXPECT_EQ(sums[length], 0.0);
+        EXPECT_EQ(sums[length + 1], 0.0);
+    }
+    qelVoxelSpace1DPtr empty;
+    stcVec<> sums;
+    empty.sumColumns(false, 3, sums);
+    EXPECT_EQ(sums.length(), 3);
+    EXPECT_EQ(sums[0], 0.0);
 }
 
 }  // namespace
