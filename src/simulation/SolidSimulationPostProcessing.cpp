@@ -28,25 +28,6 @@ void resetSpectrum(stcVec<>& spectrum, int n) {
         spectrum.clear();
 }
 
-double sumOf(const stcVec<>& values) {
-    double sum = 0.0;
-    for (double v : values) sum += v;
-    return sum;
-}
-
-// The generated or emitted profile of one column of a tally along z, summed: every entry's value of
-// that column.
-double sumGeneratedColumn(const qelVoxelSpace1DPtr& tally, int column) {
-    stcVec<> profile;
-    tally.projectGeneratedOnAxis(kZAxis, column, false, profile);
-    return sumOf(profile);
-}
-double sumEmittedColumn(const qelVoxelSpace1DPtr& tally, int column) {
-    stcVec<> profile;
-    tally.projectEmittedOnAxis(kZAxis, column, false, profile);
-    return sumOf(profile);
-}
-
 // value := value / divisor or value * divisor, rounded to single precision like the tally.
 float divideValue(float value, double divisor) {
     return static_cast<float>(static_cast<double>(value) / divisor);
@@ -208,12 +189,12 @@ void SolidSimulation::computeLineIntensities(Atom* atom) {
 
     const int Z = static_cast<int>(atom->getAtomicNumber());
     const double* thinFilm = atom->getShellIonizations();
-    const qelVoxelSpace1DPtr& tally = atom->getVoxelSpace();
+    stcVec<> groupSums, lineSums;
+    atom->getVoxelSpace().sumColumns(false, Atom::kShellGroupsUsed, groupSums);
+    atom->getVoxelSpace().sumColumns(true, kNumberOfXrayLines, lineSums);
     const double N = simulationParameters.numberElectrons;
     const double beamElectrons = microscope.computeNumberOfElectrons();
     const XRayDetector& detector = microscope.detector;
-    double groupSum[Atom::kShellGroupsUsed];
-    bool groupSummed[Atom::kShellGroupsUsed] = {};
     for (int line = 0; line < kNumberOfXrayLines; ++line) {
         const int a = lineGroup(line);
         if (!xray.hasShell(a) || !(thinFilm[a] > 0.0)) continue;
@@ -223,13 +204,9 @@ void SolidSimulation::computeLineIntensities(Atom* atom) {
         if (!(d > 0.0) || !(detector.computeDetectedIntensity(E, static_cast<unsigned>(a)) > 0.0)) continue;
 
         const double k = beamElectrons * detector.computeSolidAngle() * detector.computeEfficiency(E);
-        emitted[line] = d * thinFilm[a] / N * sumEmittedColumn(tally, line);
+        emitted[line] = d * thinFilm[a] / N * (line < lineSums.length() ? lineSums[line] : 0.0);
         emittedDetected[line] = k * emitted[line];
-        if (!groupSummed[a]) {
-            groupSum[a] = sumGeneratedColumn(tally, a);
-            groupSummed[a] = true;
-        }
-        generated[line] = d * thinFilm[a] / N * groupSum[a];
+        generated[line] = d * thinFilm[a] / N * (a < groupSums.length() ? groupSums[a] : 0.0);
         generatedDetected[line] = k * generated[line];
     }
 }
