@@ -8,13 +8,17 @@
 #include <ostream>
 #include <string>
 
+#include "RelaxedAtomic.h"
+
 struct SimulationParameters {
     SimulationParameters();
     SimulationParameters(const SimulationParameters&) = default;
     SimulationParameters& operator=(const SimulationParameters&) = default;
     virtual ~SimulationParameters() = default;
 
-    std::uint32_t numberElectrons;          // "ElectronNbr"
+    // "ElectronNbr". The graphical program lowers it to stop a run while its worker reads it after
+    // every electron, so every access is one whole load or store.
+    RelaxedAtomic<std::uint32_t> numberElectrons;
     std::uint32_t numberPhotons;            // "PhotonNbr"
     std::int32_t numberEnergyWindows;       // "WindowNbr"
     std::int32_t numberLayersX;             // "FilmNbrX"
