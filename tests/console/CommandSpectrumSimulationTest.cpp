@@ -7,40 +7,10 @@
 #include <vector>
 
 #include "ConsoleProgram.h"
+#include "ExampleSet.h"
 #include "simulation/RunResultFiles.h"
 
 namespace {
-const char* const kExample = "bulk_cu_20kev";
-
-// Sets `key` in a parameter file of the example set.
-void setKey(const std::filesystem::path& file, const std::string& key, const std::string& value) {
-    std::string text = readTextFile(file);
-    const std::size_t at = text.find("\n" + key + "=");
-    ASSERT_NE(at, std::string::npos) << key;
-    text.replace(at + 1, text.find('\n', at + 1) - at - 1, key + "=" + value);
-    writeTextFile(file, text);
-}
-
-// Copies the example set into `folder` and sets its electron count.
-void copyExample(const std::filesystem::path& folder, const std::string& electrons) {
-    for (const char* suffix : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
-        const std::string name = std::string(kExample) + suffix;
-        std::filesystem::copy_file(std::filesystem::path(QUILLON_SOURCE_DIR) / "examples" / name,
-                                   folder / name);
-    }
-    setKey(folder / (std::string(kExample) + ".par"), "ElectronNbr", electrons);
-}
-
-// Names of the files a run wrote in `folder`.
-std::vector<std::string> resultFiles(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(std::string(kExample) + "_", 0) == 0) names.push_back(name);
-    }
-    return names;
-}
-
 const std::string kFullBar =
     "\n0%   10   20   30   40   50   60   70   80   90   100%\n"
     "|----|----|----|----|----|----|----|----|----|----|\n" +

@@ -32,9 +32,58 @@ std::unique_ptr<SolidSimulation> makeExampleRun() {
     return makeSimulation(s);
 }
 
+// The layered example: 100 nm of gold on a silicon substrate at 15 keV. Region 0, the specimen's own
+// box, is the silicon; the film is a box inside it, from the surface down, and the deepest region
+// holding a point is the one it lies in.
+std::unique_ptr<SolidSimulation> makeFilmExampleRun() {
+    RunSettings s;
+    s.atomicNumber = 14;
+    s.energy_keV = 15.0;
+    s.electrons = 1000;
+    s.voxels = 128;
+    s.seed = 1;
+    s.baseFilename = "au100nm_on_si_15kev";
+    auto run = makeSimulation(s);
+    Specimen& specimen = run->specimen;
+    specimen.addRegions(1);
+    Region& film = specimen.getRegion(1);
+    stcBox* box = film.getVolume().getBox();
+    box->min = {-1e10, -1e10, 0.0};
+    box->max = {1e10, 1e10, 1000.0};
+    film.addElement(79, 1.0);
+    film.update();
+    return run;
+}
+
+struct ExampleSet {
+    const char* name;
+    std::unique_ptr<SolidSimulation> (*make)();
+};
+const ExampleSet kExamples[] = {{"bulk_cu_20kev", makeExampleRun},
+                                {"au100nm_on_si_15kev", makeFilmExampleRun}};
+
+// `read`, written back, and the run the example is made from both write the committed set, and no map
+// file.
+void expectWritesTheExample(SolidSimulation& read, const ExampleSet& example) {
+    TestFolder folder;
+    read.writeSimulationFile((folder / (std::string(example.name) + ".sim")).string());
+    TestFolder fresh;
+    example.make()->writeSimulationFile((fresh / (std::string(example.name) + ".sim")).string());
+    for (const char* extension : kSetExtensions) {
+        const std::string name = std::string(example.name) + extension;
+        const std::string original = readBytes(examplesFolder() / name);
+        EXPECT_FALSE(original.empty()) << name;
+        EXPECT_EQ(readBytes(folder / name), original) << name;
+        EXPECT_EQ(readBytes(fresh / name), original) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(example.name) + ".mpp")));
+}
+
 // Regenerates examples/ (run with --gtest_also_run_disabled_tests and review the diff).
-TEST(SolidSimulationFiles, DISABLED_WriteBundledExample) {
-    makeExampleRun()->writeSimulationFile((examplesFolder() / "bulk_cu_20kev.sim").string());
+TEST(SolidSimulationFiles, DISABLED_WriteBundledExamples) {
+    for (const ExampleSet& example : kExamples)
+        example.make()->writeSimulationFile(
+            (examplesFolder() / (std::string(example.name) + ".sim")).string());
 }
 
 TEST(SolidSimulationFiles, WritesTheSixFilesOfASetAndNoMapFile) {
@@ -64,18 +113,22 @@ TEST(SolidSimulationFiles, BundledExampleReadsBackAndWritesBackByteIdentical) {
     EXPECT_EQ(run->simulationParameters.randomNumberSeed, 1);
 
     // Equal to the run the example was written from: both write the same set.
-    TestFolder folder;
-    run->writeSimulationFile((folder / "bulk_cu_20kev.sim").string());
-    TestFolder fresh;
-    makeExampleRun()->writeSimulationFile((fresh / "bulk_cu_20kev.sim").string());
-    for (const char* extension : kSetExtensions) {
-        const std::string name = std::string("bulk_cu_20kev") + extension;
-        const std::string original = readBytes(examplesFolder() / name);
-        EXPECT_FALSE(original.empty()) << name;
-        EXPECT_EQ(readBytes(folder / name), original) << name;
-        EXPECT_EQ(readBytes(fresh / name), original) << name;
-    }
-    EXPECT_FALSE(std::filesystem::exists(folder / "bulk_cu_20kev.mpp"));
+    expectWritesTheExample(*run, kExamples[0]);
+}
+
+TEST(SolidSimulationFiles, FilmExampleReadsBackAsGoldOnSilicon) {
+    auto run = std::make_unique<SolidSimulation>();
+    run->readSimulationFile((examplesFolder() / "au100nm_on_si_15kev.sim").string());
+    EXPECT_EQ(run->microscope.incidentEnergy_keV, 15.0);
+    ASSERT_EQ(run->specimen.getNumberOfRegions(), 2);
+    EXPECT_EQ(run->specimen.getRegion(0).getAtom(0).getAtomicNumber(), 14.0);
+    EXPECT_EQ(run->specimen.getRegion(1).getAtom(0).getAtomicNumber(), 79.0);
+    const stcBox* film = run->specimen.getRegion(1).getVolume().getBox();
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->min.z, 0.0);
+    EXPECT_EQ(film->max.z, 1000.0);
+
+    expectWritesTheExample(*run, kExamples[1]);
 }
 
 TEST(SolidSimulationFiles, MissingSimulationFileChangesNothing) {
