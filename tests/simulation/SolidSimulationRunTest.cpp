@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "TestFiles.h"
@@ -35,6 +36,11 @@ struct BackscatterCase {
 };
 
 class BulkBackscatter : public ::testing::TestWithParam<BackscatterCase> {};
+
+// Failure reports name the case instead of dumping its bytes.
+void PrintTo(const BackscatterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // 2000 electrons give a standard error below 0.012 on every coefficient here.
 TEST_P(BulkBackscatter, MatchesReuterWithinFifteenPercent) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
@@ -20,6 +21,11 @@ struct RefusalCase {
 };
 
 class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Failure reports name the case instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(SetupRefusal, RefusesAndWritesNothing) {
     TestFolder folder;
@@ -109,6 +115,11 @@ struct AngleCase {
     double tilt_deg, rotation_deg, detectorAzimuth_deg;
 };
 class IncidentAngleToDetector : public ::testing::TestWithParam<AngleCase> {};
+
+// Failure reports name the case instead of dumping its bytes.
+void PrintTo(const AngleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_P(IncidentAngleToDetector, Is130Degrees) {
     RunSettings s;
