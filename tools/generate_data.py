@@ -4,11 +4,11 @@ what the generators produce.
 
     tools/generate_data.py           write data/ and the generated tables under src/
     tools/generate_data.py --check   generate into a scratch folder and compare byte for byte;
-                                     exit 1 on a difference, 77 when no generator could run
+                                     exit 1 on a difference, 77 when a generator could not run
 
 Needs: Python 3 (Debian's /usr/bin/python3) with the Debian packages python3-periodictable and
-python3-xraydb; the Bote and Heinrich generators read shared/data/ beside the repository. A
-generator whose package or source is missing is skipped with a message.
+python3-xraydb; the Bote and Heinrich generators read their sources from tools/bote2009/ and
+tools/heinrich1966/. A generator whose package is missing is skipped with a message.
 """
 import filecmp
 import importlib
@@ -39,16 +39,7 @@ def run(name, package, root):
             return False
     if name == "make_heinrich1966":
         os.makedirs(os.path.join(root, "src", "models", "xray"), exist_ok=True)
-    module = importlib.import_module(name)
-    if package is not None:
-        module.generate(root)
-        return True
-    # the shared/ sources are searched for from the repository, also when writing to a scratch folder
-    source = module.find_source(os.path.join(ROOT, ".."))
-    if source is None:
-        print("skipped %s: its source under shared/data/ was not found" % name)
-        return False
-    module.generate(root, source)
+    importlib.import_module(name).generate(root)
     return True
 
 
@@ -83,7 +74,8 @@ def main():
             print("differs from its generator: " + path)
         if bad:
             return 1
-        if ran == 0:
+        if ran < len(GENERATORS):
+            # Not every file could be checked: the test counts as skipped, not passed.
             return 77
         print("%d of %d generators reproduce the committed files" % (ran, len(GENERATORS)))
         return 0
