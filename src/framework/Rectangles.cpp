@@ -1,0 +1,52 @@
+#include "framework/Rectangles.h"
+
+#include <cstdlib>
+
+RECT makeRect(int left, int top, int right, int bottom) {
+    RECT rect;
+    rect.left = left;
+    rect.top = top;
+    rect.right = right;
+    rect.bottom = bottom;
+    return rect;
+}
+
+RECT makeRectFromPointAndSize(POINT point, SIZE size) {
+    return makeRect(point.x, point.y, size.cx, size.cy);
+}
+
+RECT makeRectFromSize(SIZE size) {
+    return makeRect(0, 0, size.cx, size.cy);
+}
+
+RECT getWindowOrClientRect(HWND window, int kind) {
+    RECT rect = makeRect(0, 0, 0, 0);
+    BOOL ok = FALSE;
+    if (kind == static_cast<int>(RectKind::Window)) {
+        ok = GetWindowRect(window, &rect);
+    } else if (kind == static_cast<int>(RectKind::Client)) {
+        ok = GetClientRect(window, &rect);
+    }
+    return ok ? rect : makeRect(0, 0, 0, 0);
+}
+
+SIZE getRectSize(const RECT& rect) {
+    SIZE size;
+    size.cx = std::labs(rect.right - rect.left);
+    size.cy = std::labs(rect.bottom - rect.top);
+    return size;
+}
+
+RECT addRects(const RECT& a, const RECT& b) {
+    return makeRect(a.left + b.left, a.top + b.top, a.right + b.right, a.bottom + b.bottom);
+}
+
+RECT intersectRects(const RECT& a, const RECT& b) {
+    RECT result = makeRect(0, 0, 0, 0);
+    IntersectRect(&result, &a, &b);
+    return result;
+}
+
+bool isRectEmpty(const RECT& rect) {
+    return rect.left == rect.right || rect.top == rect.bottom;
+}

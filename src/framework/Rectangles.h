@@ -1,0 +1,18 @@
+#pragma once
+// Small RECT helpers shared by the painting code and the views. A "size" rectangle keeps the width
+// and height in its right and bottom fields.
+#include <windows.h>
+
+RECT makeRect(int left, int top, int right, int bottom);
+// Left and top from the point; right and bottom carry the width and height, not the far corner.
+RECT makeRectFromPointAndSize(POINT point, SIZE size);
+RECT makeRectFromSize(SIZE size);  // (0, 0, width, height)
+
+enum class RectKind { Window = 0, Client = 1 };
+// Kind 0: the window rectangle in screen coordinates; 1: the client rectangle; any other kind, or a
+// failing call: an empty rectangle.
+RECT getWindowOrClientRect(HWND window, int kind);
+SIZE getRectSize(const RECT& rect);                 // absolute width and height
+RECT addRects(const RECT& a, const RECT& b);        // field by field
+RECT intersectRects(const RECT& a, const RECT& b);  // empty (all zero) when they do not meet
+bool isRectEmpty(const RECT& rect);                 // left = right or top = bottom

@@ -1,0 +1,186 @@
+#include "framework/stcOPENFILENAME.h"
+
+#include <cstdio>
+#include <cstring>
+
+static_assert(sizeof(OPENFILENAMEA) == 152, "the dialogs expect the full 64-bit OPENFILENAMEA");
+
+namespace {
+
+const char kDefaultFilter[] = "Text File (*.txt)\0*.txt\0Any File (*.*)\0*.*\0";
+
+// Index just past the folder part of a path: past its last backslash, slash or drive colon.
+size_t folderLength(const char* path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') length = i + 1;
+    }
+    return length;
+}
+
+// Copies `length` characters of `from` into `out` when they fit; else `out` is emptied and none returned.
+char* copyPart(const char* from, size_t length, char* out, size_t outSize) {
+    if (length + 1 > outSize) {
+        if (outSize > 0) out[0] = '\0';
+        return nullptr;
+    }
+    std::memcpy(out, from, length);
+    out[length] = '\0';
+    return out;
+}
+
+void copyText(char* out, const char* text) {
+    std::snprintf(out, MAX_PATH, "%s", text);
+}
+
+}  // namespace
+
+char* splitPathDirectory(const char* path, char* out, size_t outSize) {
+    if (!path || !out) return nullptr;
+    return copyPart(path, folderLength(path), out, outSize);
+}
+
+char* splitPathFileTitle(const char* path, char* out, size_t outSize) {
+    if (!path || !out) return nullptr;
+    const size_t start = folderLength(path);
+    return copyPart(path + start, std::strlen(path + start), out, outSize);
+}
+
+const char* getFileDialogErrorText(DWORD code) {
+    switch (code) {
+        case CDERR_STRUCTSIZE:
+            return "The lStructSize member of the initialization structure for the corresponding common "
+                   "dialog "
+                   "box is invalid.";
+        case CDERR_INITIALIZATION:
+            return "The common dialog box function failed during initialization.";
+        case CDERR_NOTEMPLATE:
+            return "The ENABLETEMPLATE flag was set in the Flags member of the initialization structure for "
+                   "the "
+                   "corresponding common dialog box, but you failed to provide a corresponding template.";
+        case CDERR_NOHINSTANCE:
+            return "The ENABLETEMPLATE flag was set in the Flags member of the initialization structure for "
+                   "the "
+                   "corresponding common dialog box, but you failed to provide a corresponding instance "
+                   "handle.";
+        case CDERR_LOADSTRFAILURE:
+            return "The common dialog box function failed to load a specified string.";
+        case CDERR_FINDRESFAILURE:
+            return "The common dialog box function failed to find a specified resource.";
+        case CDERR_LOADRESFAILURE:
+            return "The common dialog box function failed to load a specified resource.";
+        case CDERR_LOCKRESFAILURE:
+            return "The common dialog box function failed to lock a specified resource.";
+        case CDERR_MEMALLOCFAILURE:
+            return "The common dialog box function was unable to allocate memory for internal structures.";
+        case CDERR_MEMLOCKFAILURE:
+            return "The common dialog box function was unable to lock the memory associated with a handle.";
+        case CDERR_NOHOOK:
+            return "The ENABLEHOOK flag was set in the Flags member of the initialization structure for the "
+                   "corresponding common dialog box, but you failed to provide a pointer to a corresponding "
+                   "hook "
+                   "procedure.";
+        case FNERR_SUBCLASSFAILURE:
+            return "An attempt to subclass a list box failed because sufficient memory was not available.";
+        case FNERR_INVALIDFILENAME:
+            return "A file name is invalid.";
+        case FNERR_BUFFERTOOSMALL:
+            return "The buffer pointed to by the lpstrFile member of the OPENFILENAME structure is too small "
+                   "for "
+                   "the file name specified by the user.";
+        case CDERR_DIALOGFAILURE:
+            return "The dialog box could not be created.";
+        default:
+            return nullptr;
+    }
+}
+
+void showFileDialogError(HWND owner) {
+    const char* text = getFileDialogErrorText(CommDlgExtendedError());
+    if (text) MessageBoxA(owner, text, "OpenFileName Error", MB_TASKMODAL | MB_ICONWARNING);
+}
+
+stcOPENFILENAME::stcOPENFILENAME() : OPENFILENAMEA() {
+    initialize(nullptr, 1, kDefaultFilter, "Select File", "txt", kDefaultFlags, nullptr);
+}
+
+void stcOPENFILENAME::initialize(HWND owner, DWORD filterIndex, const char* filter, const char* title,
+                                 const char* defaultExtension, DWORD flags, const char* initialFile) {
+    OPENFILENAMEA& record = *this;
+    record = OPENFILENAMEA();
+    lStructSize = sizeof(OPENFILENAMEA);
+    hwndOwner = owner;
+    lpstrFilter = filter;
+    nFilterIndex = filterIndex;
+    lpstrTitle = title;
+    lpstrDefExt = defaultExtension;
+    Flags = flags;
+    file_[0] = fileTitle_[0] = initialDirectory_[0] = '\0';
+    lpstrFile = file_;
+    nMaxFile = MAX_PATH;
+    lpstrFileTitle = fileTitle_;
+    nMaxFileTitle = MAX_PATH;
+    lpstrInitialDir = initialDirectory_;
+    if (initialFile) {
+        splitPathDirectory(initialFile, initialDirectory_, MAX_PATH);
+        splitPathFileTitle(initialFile, fileTitle_, MAX_PATH);
+        copyText(file_, fileTitle_);
+    } else {
+        const DWORD length = GetCurrentDirectoryA(MAX_PATH, initialDirectory_);
+        if (length == 0 || length >= MAX_PATH) initialDirectory_[0] = '\0';
+    }
+}
+
+bool stcOPENFILENAME::afterChoice(BOOL chosen, HWND owner) {
+    if (!chosen) {
+        showFileDialogError(owner);
+        return false;
+    }
+    char directory[MAX_PATH];
+    char title[MAX_PATH];
+    if (!splitPathDirectory(file_, directory, MAX_PATH) || !splitPathFileTitle(file_, title, MAX_PATH))
+        return false;
+    copyText(initialDirectory_, directory);
+    copyText(fileTitle_, title);
+    copyText(file_, title);
+    return true;
+}
+
+bool stcOPENFILENAME::chooseOpenFile(HWND owner) {
+    char savedFile[MAX_PATH];
+    copyText(savedFile, file_);
+    hwndOwner = owner;
+    const BOOL chosen = GetOpenFileNameA(this);
+    // A failed call may leave the needed buffer size in the file buffer.
+    if (!chosen) copyText(file_, savedFile);
+    return afterChoice(chosen, owner);
+}
+
+bool stcOPENFILENAME::chooseSaveFile(HWND owner) {
+    char savedFile[MAX_PATH];
+    copyText(savedFile, file_);
+    hwndOwner = owner;
+    Flags |= OFN_HIDEREADONLY;
+    const BOOL chosen = GetSaveFileNameA(this);
+    if (!chosen) copyText(file_, savedFile);
+    return afterChoice(chosen, owner);
+}
+
+char* stcOPENFILENAME::getDirectory(char* buffer) {
+    if (!buffer) return initialDirectory_;
+    copyText(buffer, initialDirectory_);
+    return buffer;
+}
+
+char* stcOPENFILENAME::getFileTitle(char* buffer) {
+    if (!buffer) return fileTitle_;
+    const size_t length = std::strlen(initialDirectory_);
+    if (length == 0) {
+        std::snprintf(buffer, MAX_PATH, "%s", fileTitle_);
+    } else if (initialDirectory_[length - 1] == '\\') {
+        std::snprintf(buffer, MAX_PATH, "%s%s", initialDirectory_, fileTitle_);
+    } else {
+        std::snprintf(buffer, MAX_PATH, "%s\\%s", initialDirectory_, fileTitle_);
+    }
+    return buffer;
+}
