@@ -58,6 +58,21 @@ void runFromMessageLoop(std::function<void()> action, UINT delayMs) {
     pendingActions.emplace_back(id, std::move(action));
 }
 
+INT_PTR CALLBACK plainDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return qelDialogProcedure<qelDialog>(window, message, wParam, lParam);
+}
+
+PlainDialog::PlainDialog(int resourceId) {
+    stcDialogParm record(&cell_, 0, nullptr, 0);
+    if (createDialog(instance(), resourceId, nullptr, plainDialogProcedure, 0, &record) != 0 && cell_) {
+        window_ = cell_->getWindow();
+    }
+}
+
+PlainDialog::~PlainDialog() {
+    if (cell_) DestroyWindow(window_);
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer(std::vector<std::string> captions, int answer)
     : captions_(std::move(captions)), answer_(answer) {
     activeAnswerer = this;

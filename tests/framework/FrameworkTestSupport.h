@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/qelDialog.h"
+
 namespace fwtest {
 
 // Pumps the thread's messages (dialog keys included) until `done` holds or `timeoutMs` passes.
@@ -45,5 +47,20 @@ class MessageBoxAnswerer {
 
 // The executable's own module.
 HINSTANCE instance();
+
+// A modeless window made from a test dialog resource, bound to a plain qelDialog; destroyed with this
+// object unless it is gone already.
+class PlainDialog {
+  public:
+    explicit PlainDialog(int resourceId);
+    ~PlainDialog();
+    PlainDialog(const PlainDialog&) = delete;
+    PlainDialog& operator=(const PlainDialog&) = delete;
+    HWND window() const { return window_; }
+
+  private:
+    qelDialog* cell_ = nullptr;
+    HWND window_ = nullptr;
+};
 
 }  // namespace fwtest

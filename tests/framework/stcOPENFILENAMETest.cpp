@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "framework/FrameworkTestSupport.h"
+#include "framework/stcOPENFILENAME.h"
+
+namespace {
+
+TEST(PathSplit, DirectoryAndTitleOfAPath) {
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"C:\\data\\run.sim", "C:\\data\\", "run.sim"},
+        {"run.sim", "", "run.sim"},
+        {"C:run.sim", "C:", "run.sim"},
+        {"Z:/home/user/spectrum.txt", "Z:/home/user/", "spectrum.txt"},
+        {"C:\\data\\", "C:\\data\\", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[MAX_PATH];
+        ASSERT_EQ(out, splitPathDirectory(c.path, out));
+        EXPECT_STREQ(c.directory, out);
+        ASSERT_EQ(out, splitPathFileTitle(c.path, out));
+        EXPECT_STREQ(c.title, out);
+    }
+    char out[MAX_PATH];
+    EXPECT_EQ(nullptr, splitPathDirectory(nullptr, out));
+    EXPECT_EQ(nullptr, splitPathFileTitle("a.txt", nullptr));
+    // A part longer than the output gives none and an empty output, never a cut path.
+    const std::string deep = "C:\\" + std::string(300, 'd') + "\\a.txt";
+    EXPECT_EQ(nullptr, splitPathDirectory(deep.c_str(), out));
+    EXPECT_STREQ("", out);
+}
+
+TEST(FileDialogRecord, FileTitleJoinsTheFolderAndTheName) {
+    struct Case {
+        const char* directory;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\data\\", "C:\\data\\run.sim"},
+        {"C:\\data", "C:\\data\\run.sim"},
+        {"", "run.sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        stcOPENFILENAME record;
+        record.initialize(nullptr, 1, "Any File (*.*)\0*.*\0", "Select File", "sim",
+                          stcOPENFILENAME::kDefaultFlags, "C:\\data\\run.sim");
+        EXPECT_STREQ("C:\\data\\", record.getDirectory(nullptr));
+        EXPECT_STREQ("run.sim", record.getFileTitle(nullptr));
+        std::strcpy(record.getDirectory(nullptr), c.directory);
+        char path[MAX_PATH];
+        EXPECT_STREQ(c.expected, record.getFileTitle(path));
+    }
+}
+
+TEST(FileDialogRecord, DefaultsAndAnInitialFileWithoutFolder) {
+    stcOPENFILENAME record;
+    EXPECT_EQ(152u, record.lStructSize);
+    EXPECT_EQ(0x1808u, record.Flags);
+    EXPECT_STREQ("txt", record.lpstrDefExt);
+    EXPECT_STREQ("Select File", record.lpstrTitle);
+    EXPECT_EQ(1u, record.nFilterIndex);
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    EXPECT_STREQ(current, record.getDirectory(nullptr));
+
+    record.initialize(nullptr, 2, "Any File (*.*)\0*.*\0", "Pick", "txt", 0, "result.txt");
+    EXPECT_STREQ("", record.getDirectory(nullptr));
+    EXPECT_STREQ("result.txt", record.lpstrFile);
+    EXPECT_EQ(2u, record.nFilterIndex);
+}
+
+// The common dialog of this thread with the given caption, once it is up.
+HWND findDialog(const char* caption) {
+    struct Search {
+        const char* caption;
+        HWND found;
+    } search = {caption, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            char text[128] = {};
+            GetWindowTextA(window, text, sizeof(text));
+            if (IsWindowVisible(window) && std::strcmp(text, s->caption) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Cancels the dialog captioned `caption` as soon as it shows, from inside its own loop.
+void cancelWhenShown(const char* caption, int triesLeft = 200) {
+    fwtest::runFromMessageLoop(
+        [caption, triesLeft] {
+            if (HWND dialog = findDialog(caption)) {
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            } else if (triesLeft > 0) {
+                cancelWhenShown(caption, triesLeft - 1);
+            }
+        },
+        20);
+}
+
+TEST(FileDialogRecord, CancelledDialogShowsNoBoxAndKeepsTheRecord) {
+    fwtest::MessageBoxAnswerer answerer({"OpenFileName Error"});
+    stcOPENFILENAME record;
+    record.initialize(nullptr, 1, "Text File (*.txt)\0*.txt\0", "Framework Test Open", "txt",
+                      stcOPENFILENAME::kDefaultFlags, "C:\\windows\\win.ini");
+    cancelWhenShown("Framework Test Open");
+    EXPECT_FALSE(record.chooseOpenFile(nullptr));
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_STREQ("C:\\windows\\", record.getDirectory(nullptr));
+    EXPECT_STREQ("win.ini", record.getFileTitle(nullptr));
+    EXPECT_STREQ("win.ini", record.lpstrFile);
+}
+
+TEST(FileDialogRecord, KnownFailureShowsItsTextInTheErrorBox) {
+    fwtest::MessageBoxAnswerer answerer({"OpenFileName Error"});
+    OPENFILENAMEA broken = {};
+    broken.lStructSize = 12;  // no version of the structure has this size
+    ASSERT_FALSE(GetOpenFileNameA(&broken));
+    ASSERT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
+    showFileDialogError(nullptr);
+    ASSERT_EQ(1u, answerer.boxes().size());
+    EXPECT_EQ(getFileDialogErrorText(CDERR_STRUCTSIZE), answerer.boxes()[0].text);
+    EXPECT_EQ(nullptr, getFileDialogErrorText(0));
+    EXPECT_EQ(nullptr, getFileDialogErrorText(0x3004));
+    EXPECT_STREQ("The dialog box could not be created.", getFileDialogErrorText(CDERR_DIALOGFAILURE));
+}
+
+}  // namespace
