@@ -94,8 +94,12 @@ TEST_F(ScrollBarTest, RangeLetsTheViewReachThePicturesEnd) {
         bar.visible = c.visible ? 1 : 0;
         bar.setRange(c.extent, c.client);
         const SCROLLINFO after = info(SB_VERT);
-        if (c.page >= 0) EXPECT_EQ(static_cast<UINT>(c.page), after.nPage);
-        if (c.maximum >= 0) EXPECT_EQ(c.maximum, after.nMax);
+        if (c.page >= 0) {
+            EXPECT_EQ(static_cast<UINT>(c.page), after.nPage);
+        }
+        if (c.maximum >= 0) {
+            EXPECT_EQ(c.maximum, after.nMax);
+        }
         EXPECT_EQ(c.position, after.nPos);
     }
 }
