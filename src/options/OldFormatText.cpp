@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "options/OptionsHelpers.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ bool OldFormatReader::open(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) return false;
     text_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    dropByteOrderMark(text_);
     return true;
 }
 
@@ -99,9 +102,9 @@ bool OldFormatReader::readUnsigned(unsigned& value) {
     errno = 0;
     const unsigned long long number = std::strtoull(digits, &end, 10);
     if (errno == ERANGE || number > UINT_MAX) return false;
+    if (negative && number != 0) return false;  // a count of -1 is no count of four billion
     position_ += static_cast<std::size_t>(end - token.c_str());
     value = static_cast<unsigned>(number);
-    if (negative) value = 0u - value;
     return true;
 }
 
@@ -110,7 +113,7 @@ bool OldFormatReader::readDouble(double& value) {
     const std::string token = numberToken();
     char* end = nullptr;
     const double number = std::strtod(token.c_str(), &end);
-    if (end == token.c_str()) return false;
+    if (end == token.c_str() || !std::isfinite(number)) return false;
     position_ += static_cast<std::size_t>(end - token.c_str());
     value = number;
     return true;

@@ -3,7 +3,21 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
+
+namespace {
+
+// True when the file has a line that is neither blank nor part of the comment header. Every file
+// without a version line has one, in whatever format; a file cut inside its header has none.
+bool holdsSettingLine(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    bool found = false;
+    forEachTrimmedLine(file, [&found](const std::string& line) { found = found || line[0] != '*'; });
+    return found;
+}
+
+}  // namespace
 
 Options::Options(const Version& version) : version_(version) {}
 
@@ -13,6 +27,12 @@ void Options::read(const std::filesystem::path& path) {
     folder_ = path.parent_path();
     readVersionFromFile(path);
     if (version_ <= fileVersion_1_1_1) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error) && !holdsSettingLine(path)) {
+            LOG_ERROR("Options::read")
+                << "The file holds no version line and no setting (cut short?): " << path;
+            return;
+        }
         readBeforeFileVersion(path);
     } else {
         readWithFileVersion(path);

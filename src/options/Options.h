@@ -25,6 +25,8 @@ class Options {
 
     // Clears the success flag, remembers the path and its folder, takes the file's version and calls
     // readBeforeFileVersion (1.1.1 or older) or readWithFileVersion. The concrete reader sets the flag.
+    // A file without a version line that holds nothing but its comment header (a file cut short) is
+    // not read: an error record, and the flag stays false.
     // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
     void read(const std::filesystem::path& path);
 

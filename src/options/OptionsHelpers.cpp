@@ -1,9 +1,8 @@
 #include "options/OptionsHelpers.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
+#include <algorithm>
 #include <boost/algorithm/string/trim.hpp>
-#include <vector>
+#include <cmath>
 
 namespace {
 
@@ -13,17 +12,23 @@ bool isKeyValueSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::vector<std::string> splitKeyValue(const std::string& line) {
-    std::vector<std::string> parts;
-    boost::algorithm::split(parts, line, boost::algorithm::is_any_of(keyValueSeparator));
-    return parts;
+// Whether the text before the first "=" (the whole line when there is none), trimmed, is `key`.
+// Found by search, never by splitting or copying: a garbled line of a million "=" costs one pass.
+bool keyIs(const std::string& line, const std::string& key) {
+    std::size_t end = std::min(line.find(keyValueSeparator[0]), line.size());
+    std::size_t begin = 0;
+    while (begin < end && isKeyValueSpace(line[begin])) ++begin;
+    while (end > begin && isKeyValueSpace(line[end - 1])) --end;
+    return line.compare(begin, end - begin, key) == 0;
 }
 
 // The trimmed value text when the line's key is `key`; otherwise false.
 bool findValueText(const std::string& line, const std::string& key, std::string& value) {
-    const std::vector<std::string> parts = splitKeyValue(line);
-    if (parts.size() < 2 || trimKeyValueText(parts[0]) != key) return false;
-    value = trimKeyValueText(parts[1]);
+    const std::size_t separator = line.find(keyValueSeparator[0]);
+    if (separator == std::string::npos || !keyIs(line, key)) return false;
+    const std::size_t end = line.find(keyValueSeparator[0], separator + 1);
+    value =
+        trimKeyValueText(line.substr(separator + 1, end == std::string::npos ? end : end - separator - 1));
     return true;
 }
 
@@ -53,9 +58,13 @@ std::string trimKeyValueText(const std::string& text) {
     return boost::algorithm::trim_copy_if(text, isKeyValueSpace);
 }
 
+void dropByteOrderMark(std::string& firstLine) {
+    if (firstLine.compare(0, sizeof(byteOrderMark) - 1, byteOrderMark) == 0)
+        firstLine.erase(0, sizeof(byteOrderMark) - 1);
+}
+
 bool hasKey(const std::string& line, const std::string& key) {
-    const std::vector<std::string> parts = splitKeyValue(line);
-    return trimKeyValueText(parts.empty() ? std::string() : parts[0]) == key;
+    return keyIs(line, key);
 }
 
 template <>
@@ -63,14 +72,22 @@ int readValue<int>(const std::string& line, const std::string& key) {
     return readConverted<int>(line, key);
 }
 
+// Boost, like the C library, reads "-1" as an unsigned 4294967295: a count written as -1 would ask for
+// four billion electrons. A negative count does not convert.
 template <>
 unsigned readValue<unsigned>(const std::string& line, const std::string& key) {
-    return readConverted<unsigned>(line, key);
+    const unsigned value = readConverted<unsigned>(line, key);
+    std::string text;
+    if (value != 0u && findValueText(line, key, text) && text[0] == '-') throw boost::bad_lexical_cast();
+    return value;
 }
 
+// "nan" and "inf" convert, but no setting of a run can be either: they do not convert here.
 template <>
 double readValue<double>(const std::string& line, const std::string& key) {
-    return readConverted<double>(line, key);
+    const double value = readConverted<double>(line, key);
+    if (!std::isfinite(value)) throw boost::bad_lexical_cast();
+    return value;
 }
 
 template <>

@@ -14,13 +14,19 @@ inline constexpr char listSeparator[] = ", ";
 // Trims blank, tab, carriage return, line feed, vertical tab and form feed from both ends.
 std::string trimKeyValueText(const std::string& text);
 
+// Editors that save UTF-8 may start the file with a byte-order mark; it belongs to no key. Removes it
+// from the start of `firstLine`.
+void dropByteOrderMark(std::string& firstLine);
+inline constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+
 // True when the text before the first "=" (the whole line when there is none), trimmed, equals `key`
 // exactly. A line holding the key alone therefore has the key.
 bool hasKey(const std::string& line, const std::string& key);
 
 // The value of `line` converted to T (int, unsigned, double, std::string or bool). Returns the empty
 // value (0, false, empty text) when the line has no "=" or its key is not `key`. Only the text between
-// the first and a possible second "=" is the value.
+// the first and a possible second "=" is the value. A negative unsigned and a NaN or infinite double
+// do not convert.
 template <typename T>
 T readValue(const std::string& line, const std::string& key);
 
@@ -59,13 +65,15 @@ void writeValue(std::ostream& out, const std::string& key, Enum value, int preci
     writeValue(out, key, static_cast<int>(value), precision, scientific);
 }
 
-// Reads `in` line by line (a line ends at a line feed; the last needs none), trims each line as
+// Reads `in` line by line (a line ends at a line feed; the last needs none; a byte-order mark before
+// the first is dropped), trims each line as
 // trimKeyValueText does, skips the empty ones and hands the others to `onLine`. Exceptions from
 // `onLine` pass through.
 template <typename OnLine>
 void forEachTrimmedLine(std::istream& in, OnLine&& onLine) {
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first) dropByteOrderMark(line);
         const std::string trimmed = trimKeyValueText(line);
         if (!trimmed.empty()) onLine(trimmed);
     }

@@ -38,13 +38,15 @@ std::string valueTextOf(const std::string& line);
 // raises InvalidParameterValue.
 [[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line);
 
-// Hands every trimmed, non-empty line of `in` to `onLine`, in file order. Returns true when all lines
+// Hands every trimmed, non-empty line of `in` to `onLine`, in file order (a byte-order mark before
+// the first line dropped). Returns true when all lines
 // were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the line;
 // an InvalidParameterValue was logged by its raiser; either ends the loop with false.
 template <typename OnLine>
 bool readParameterLines(std::istream& in, const char* where, OnLine&& onLine) {
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first) dropByteOrderMark(line);
         const std::string trimmed = trimKeyValueText(line);
         if (trimmed.empty()) continue;
         try {

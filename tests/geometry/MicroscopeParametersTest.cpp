@@ -202,7 +202,11 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         expectSameMicroscope(target, changedMicroscope());
         const std::string key(line, std::string(line).find('='));
         const std::string value(std::string(line).substr(key.size() + 1));
-        EXPECT_TRUE(log.contains("Value out of range for " + key + ": " + value)) << log.text();
+        // NaN and infinities do not even convert.
+        const std::string record = value == "nan" || value == "inf"
+                                       ? "Cannot convert the value of the line: " + std::string(line)
+                                       : "Value out of range for " + key + ": " + value;
+        EXPECT_TRUE(log.contains(record)) << log.text();
     }
     // The edges of the ranges are accepted.
     for (const char* line : {"BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0", "DetectorTOA=90",

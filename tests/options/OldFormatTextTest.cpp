@@ -21,6 +21,19 @@ TEST(OldFormatReader, LineReadsSplitLongLinesAndStopAtNul) {
     EXPECT_FALSE(reader.readLine(line));
 }
 
+// Only a mark at the very start of the file is dropped.
+TEST(OldFormatReader, OpenDropsALeadingByteOrderMark) {
+    TestFolder folder;
+    writeTextFile(folder / "f", "\xEF\xBB\xBFspecimen=a.sam\n\xEF\xBB\xBF\n");
+    OldFormatReader reader;
+    ASSERT_TRUE(reader.open(folder / "f"));
+    EXPECT_TRUE(reader.matchText("specimen="));
+    std::string line;
+    ASSERT_TRUE(reader.readLine(line));
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "\xEF\xBB\xBF\n");
+}
+
 TEST(OldFormatReader, OpenRefusesEmptyPathFolderAndMissingFile) {
     TestFolder folder;
     OldFormatReader reader;
@@ -50,14 +63,27 @@ TEST(OldFormatReader, ScansLikeTheFormattedReads) {
     ASSERT_TRUE(reader.readWord(word, 255));
     EXPECT_FALSE(reader.readInt(i));  // beyond int
     ASSERT_TRUE(reader.readWord(word, 255));
-    ASSERT_TRUE(reader.readUnsigned(u));
-    EXPECT_EQ(u, 4294967295u);
+    EXPECT_FALSE(reader.readUnsigned(u));  // -1: a negative count, not 4294967295
+    ASSERT_TRUE(reader.readWord(word, 255));
     EXPECT_FALSE(reader.readUnsigned(u));  // beyond 32 bits
     ASSERT_TRUE(reader.readWord(word, 255));
     EXPECT_FALSE(reader.readDouble(d));
     ASSERT_TRUE(reader.readWord(word, 255));
     EXPECT_TRUE(reader.atEnd());
     EXPECT_FALSE(reader.readWord(word, 255));
+}
+
+TEST(OldFormatReader, NoNumberIsNaNOrInfinite) {
+    OldFormatReader reader;
+    reader.assign("nan -INF 1e400 2.5");
+    double d = 0.0;
+    std::string word;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(reader.readDouble(d));
+        ASSERT_TRUE(reader.readWord(word, 255));
+    }
+    ASSERT_TRUE(reader.readDouble(d));
+    EXPECT_EQ(d, 2.5);
 }
 
 TEST(OldFormatReader, MatchTextTreatsBlanksAsAnyWhiteSpace) {

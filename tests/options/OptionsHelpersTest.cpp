@@ -73,8 +73,9 @@ TEST(OptionsHelpers, ReadInt) {
 TEST(OptionsHelpers, ReadUnsigned) {
     checkReadCases<unsigned>({
         {"ElectronNbr=4294967295", false, 4294967295u},
-        {"ElectronNbr=-1", false, 4294967295u},  // a leading "-" negates modulo 2^32
-        {"ElectronNbr=-4294967295", false, 1u},
+        {"ElectronNbr=-1", true, 0u},  // a negative count is refused, not wrapped to 4294967295
+        {"ElectronNbr=-4294967295", true, 0u},
+        {"ElectronNbr= -0", false, 0u},
         {"ElectronNbr=+12", false, 12u},
         {"ElectronNbr", false, 0u},
         {"ElectronNbr=4294967296", true, 0u},
@@ -90,8 +91,11 @@ TEST(OptionsHelpers, ReadDouble) {
         {"ElectronNbr=.5", false, 0.5},
         {"ElectronNbr=5.", false, 5.0},
         {"ElectronNbr=1E2", false, 100.0},
-        {"ElectronNbr=inf", false, std::numeric_limits<double>::infinity()},
-        {"ElectronNbr=-INFINITY", false, -std::numeric_limits<double>::infinity()},
+        {"ElectronNbr=inf", true, 0.0},  // no setting is NaN or infinite
+        {"ElectronNbr=-INFINITY", true, 0.0},
+        {"ElectronNbr=NaN", true, 0.0},
+        {"ElectronNbr=-nan", true, 0.0},
+        {"ElectronNbr=1.7976931348623157e308", false, 1.7976931348623157e308},
         {"ElectronNbr", false, 0.0},
         {"ElectronNbr=1e", true, 0.0},
         {"ElectronNbr=1e+", true, 0.0},
@@ -100,7 +104,6 @@ TEST(OptionsHelpers, ReadDouble) {
         {"ElectronNbr=1,5", true, 0.0},
         {"ElectronNbr=twenty", true, 0.0},
     });
-    EXPECT_TRUE(std::isnan(readValue<double>("ElectronNbr=NaN", "ElectronNbr")));
 }
 
 TEST(OptionsHelpers, ReadText) {

@@ -125,6 +125,8 @@ TEST(Options, ReadingMatchesKeysExactly) {
         {"crlf line ends", "Version=1.7.1\r\nBeamEnergy=20\r\n", 20},
         {"small letters", "Version=1.7.1\nbeamenergy=20\n", 0},
         {"last line wins", "Version=1.7.1\nBeamEnergy=20\nBeamEnergy=25\n", 25},
+        {"byte-order mark", "\xEF\xBB\xBFVersion=1.7.1\nBeamEnergy=20\n", 20},
+        {"byte-order mark before the header", "\xEF\xBB\xBF*** header\nVersion=1.7.1\nBeamEnergy=20\n", 20},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -135,6 +137,26 @@ TEST(Options, ReadingMatchesKeysExactly) {
         options.read(path);
         EXPECT_TRUE(options.isFileOk());
         EXPECT_EQ(options.beamEnergy, c.expected);
+    }
+}
+
+// A file cut inside its comment header has neither a version line nor a setting: it is not read as an
+// old file without settings.
+TEST(Options, FileCutBeforeItsVersionLineIsNotRead) {
+    TestFolder folder;
+    const auto path = folder / "cut.par";
+    for (const char* content : {"", "*** test header\n*** second line\n", "*** test hea", "\n  \n\r\n",
+                                "\xEF\xBB\xBF*** header\n"}) {
+        SCOPED_TRACE(content);
+        writeTextFile(path, content);
+        OneKeyOptions options;
+        LogCapture log;
+        options.read(path);
+        EXPECT_EQ(options.lastCall, "");
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_TRUE(log.contains("The file holds no version line and no setting (cut short?): \"" +
+                                 path.string() + "\""))
+            << log.text();
     }
 }
 

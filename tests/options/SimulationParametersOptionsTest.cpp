@@ -173,8 +173,8 @@ TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged
         {"FilmNbrZ=200000", "Value out of range for FilmNbrZ: 200000"},
         {"EnergyChannelWidth=0", "Value out of range for EnergyChannelWidth: 0"},
         {"EnergyChannelWidth=-5", "Value out of range for EnergyChannelWidth: -5"},
-        {"EnergyChannelWidth=nan", "Value out of range for EnergyChannelWidth: nan"},
-        {"EnergyChannelWidth=inf", "Value out of range for EnergyChannelWidth: inf"},
+        {"EnergyChannelWidth=nan", "Cannot convert the value of the line: EnergyChannelWidth=nan"},
+        {"EnergyChannelWidth=inf", "Cannot convert the value of the line: EnergyChannelWidth=inf"},
         {"ElectronNbr=12a", "Cannot convert the value of the line: ElectronNbr=12a"},
         {"ElectronNbr=", "Cannot convert the value of the line: ElectronNbr="},
         {"PhotonNbr=4294967296", "Cannot convert the value of the line: PhotonNbr=4294967296"},
@@ -266,8 +266,9 @@ TEST(SimulationParametersOptions, OldFormatLineFailuresRefuseTheWholeFile) {
         EXPECT_TRUE(log.contains(c.record)) << log.text();
         expectSameFileValues(target, before);
     }
-    // ElectronNbr=-1 wraps modulo 2^32, as the old scan did.
+    // ElectronNbr=-1 would wrap to four billion electrons: the old format refuses it as well.
     SimulationParameters p;
-    ASSERT_TRUE(readParameters(folder, "ElectronNbr=-1\nSpectraChannel=1000\n", p));
-    EXPECT_EQ(p.numberElectrons, 4294967295u);
+    p.numberElectrons = 5;
+    EXPECT_FALSE(readParameters(folder, "ElectronNbr=-1\nSpectraChannel=1000\n", p));
+    EXPECT_EQ(p.numberElectrons, 5u);
 }

@@ -342,7 +342,11 @@ TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
     LogCapture log;
     EXPECT_FALSE(readSpecimen(folder, kVersioned + line + "\n", s));
     const std::string value = std::string(line).substr(14);
-    EXPECT_TRUE(log.contains("Value out of range for NumberRegions: " + value))
+    // A negative count does not even convert.
+    EXPECT_TRUE(log.contains(value == "-1"
+                                 ? "Cannot convert the value of the line: " +
+                                       std::string(line)
+                                 : "Value out of range for NumberRegions: " + value))
         << log.text();
     Specimen layered;
     makeLayered(layered);
