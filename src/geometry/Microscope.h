@@ -16,6 +16,10 @@ class RandomNumberGenerator;
 
 class Microscope {
   public:
+    // The highest beam energy (keV) a run takes: the top of the Henke absorption table and of the
+    // energies the elastic and energy-loss models were fitted on.
+    static constexpr double kMaximumIncidentEnergy_keV = 30.0;
+
     Microscope();
     Microscope(const Microscope& other);
     Microscope& operator=(const Microscope& other);

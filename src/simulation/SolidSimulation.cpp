@@ -60,6 +60,12 @@ bool SolidSimulation::validateSettings() const {
         return refuse("the beam energy (keV) must be above 0", microscope.incidentEnergy_keV);
     if (!(p.energyChannelWidth_eV > 0.0) || !std::isfinite(p.energyChannelWidth_eV))
         return refuse("the energy channel width (eV) must be above 0", p.energyChannelWidth_eV);
+    if (!(microscope.incidentEnergy_keV <= Microscope::kMaximumIncidentEnergy_keV))
+        return refuse("the beam energy (keV) must be in (0, 30]", microscope.incidentEnergy_keV);
+    const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);
+    if (!(channels <= kMaximumChannels))
+        return refuse("BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536",
+                      channels);
 
     int regionsWithElements = 0;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
@@ -81,11 +87,12 @@ bool SolidSimulation::validateSettings() const {
         return false;
     }
 
-    const double needed_bytes = computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1);
+    const double needed_bytes =
+        computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + computeMemoryLoadSpectra(channels);
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
     if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
         LOG_ERROR("SolidSimulation::setupSimulation")
-            << "Run refused: the voxel tallies need about " << needed_bytes << " bytes, only "
+            << "Run refused: the voxel tallies and spectra need about " << needed_bytes << " bytes, only "
             << static_cast<double>(available_bytes) << " bytes of memory are available";
         return false;
     }
@@ -252,6 +259,15 @@ double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
     const double A = specimen.countRegionElements();
     const double W = simulationParameters.numberEnergyWindows;
     return ((W * 8.0 + 56.0) * v + B) * R + (128.0 * v + B) * A;
+}
+
+// Every array of a channel count the post-processing holds at once: the region spectra and the
+// simulated-spectrum work arrays of each region, three line spectra per atom, the specimen's sums
+// and the channel energies, with room to spare for the copies made while writing.
+double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
+    const double regions = specimen.getNumberOfRegions();
+    const double elements = specimen.countRegionElements();
+    return 8.0 * channels * (32.0 * regions + 4.0 * elements + 16.0);
 }
 
 void SolidSimulation::writeResults() {

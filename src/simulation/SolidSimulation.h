@@ -40,6 +40,10 @@ class SolidSimulation {
   public:
     // How many trajectories the run keeps whole, and how many exit records.
     static constexpr std::uint64_t kKeptTrajectories = 200;
+    // The most spectrum channels. Broadening spreads each channel over 6 sigma of the detector
+    // resolution, a number of channels that grows as the width shrinks: the cap keeps the spectrum
+    // work within a fixed multiple of the channel count.
+    static constexpr double kMaximumChannels = 65536.0;
 
     SolidSimulation();
     SolidSimulation(const SolidSimulation&) = delete;
@@ -47,9 +51,10 @@ class SolidSimulation {
     virtual ~SolidSimulation();
 
     // Prepares a run. Refuses (false, an error record naming the cause, nothing changed that a
-    // result file would show) when a setting would divide by zero or size nothing, when no region
-    // has elements, when a data file of the selected models is missing, or when the voxel tallies
-    // would not fit in the available memory. A refused run simulates nothing and writes no file.
+    // result file would show) when a setting would divide by zero or size nothing, when the beam
+    // energy or the channel count is above its maximum, when no region has elements, when a data
+    // file of the selected models is missing, or when the voxel tallies and spectra would not fit in
+    // the available memory. A refused run simulates nothing and writes no file.
     bool setupSimulation();
     bool isSetUp() const { return setUp_; }
 
@@ -164,6 +169,7 @@ class SolidSimulation {
     // Set-up.
     bool validateSettings() const;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;
+    double computeMemoryLoadSpectra(double channels) const;
     void setupModels();
     void computeEnergyWindows();
     void buildRegionTree();

@@ -50,6 +50,16 @@ const RefusalCase kRefusalCases[] = {
     {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }},
     {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; }},
     {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; }},
+    {"BeamEnergyAboveTheData", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 30.001; }},
+    {"BeamEnergyOfAnUnsignedMinusOne",
+     [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; }},
+    {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; }},
+    {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; }},
+    {"OneChannelTooMany",
+     [](SolidSimulation& s) {
+         s.microscope.incidentEnergy_keV = 20.0;
+         s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
+     }},
     {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); }},
     {"UnknownMacSource",
      [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }},
@@ -61,6 +71,16 @@ const RefusalCase kRefusalCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The largest beam energy and channel count are still runs.
+TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
+    RunSettings s;
+    s.energy_keV = Microscope::kMaximumIncidentEnergy_keV;
+    auto simulation = makeSimulation(s);
+    simulation->simulationParameters.energyChannelWidth_eV = 30000.0 / 65536.0;
+    ASSERT_TRUE(simulation->setupSimulation());
+    EXPECT_EQ(simulation->simulationParameters.getNumberChannels(), 65536);
+}
 
 TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {
     for (std::uint32_t n : {1u, 7u}) {
