@@ -4,12 +4,18 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-sanitize
 WINBUILD ?= build-windows
+FUZZBUILD ?= build-fuzz
+# make fuzz: damaged copies of the example set through the console under the sanitizers.
+FUZZ_CASES ?= 5000
+FUZZ_SEED ?= 1
+FUZZ_TIMEOUT ?= 20
+FUZZ_JOBS ?= 3
 
 DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test sanitize check-windows run format bench bench-console clean
+.PHONY: all deps build test sanitize fuzz check-windows run format bench bench-console clean
 
 all: build
 
@@ -35,6 +41,14 @@ sanitize: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# Thousands of damaged example sets, before a release. An optimised build with the sanitizers, so
+# that a case takes about a second; a table of outcomes per file and kind of damage at the end.
+fuzz: deps
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target quillon_console quillon_data
+	python3 tests/console/console_fuzz.py --console $(FUZZBUILD)/quillon_console --cases $(FUZZ_CASES) \
+	  --seed $(FUZZ_SEED) --timeout $(FUZZ_TIMEOUT) --jobs $(FUZZ_JOBS) --table
 
 check-windows: deps
 	mkdir -p $(WINBUILD)/boost-include && ln -sfn /usr/include/boost $(WINBUILD)/boost-include/boost
@@ -64,4 +78,4 @@ format:
 	find $(wildcard src tests bench tools Quillon) \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(WINBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(WINBUILD) $(FUZZBUILD)
