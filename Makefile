@@ -12,10 +12,12 @@ FUZZ_TIMEOUT ?= 20
 FUZZ_JOBS ?= 3
 
 DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time
+                libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time \
+                googletest wine wine64 xvfb xauth xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test sanitize fuzz check-windows run format bench bench-console clean
+.PHONY: all deps build test sanitize fuzz check-windows windows-configure gui gui-test gui-screenshot run \
+        format bench bench-console clean
 
 all: build
 
@@ -34,8 +36,14 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The native tests, then the graphical program's tests under Wine on a virtual display.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if command -v wine >/dev/null && command -v xvfb-run >/dev/null; then \
+	  $(MAKE) --no-print-directory gui-test; \
+	else \
+	  echo "GUI tests skipped: wine or xvfb-run is not installed (make deps installs them)"; \
+	fi
 
 sanitize: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
@@ -50,11 +58,25 @@ fuzz: deps
 	python3 tests/console/console_fuzz.py --console $(FUZZBUILD)/quillon_console --cases $(FUZZ_CASES) \
 	  --seed $(FUZZ_SEED) --timeout $(FUZZ_TIMEOUT) --jobs $(FUZZ_JOBS) --table
 
-check-windows: deps
+# One Windows tree for the engine, quillon_gui and the GUI tests: the engine is cross-compiled once.
+windows-configure: deps
 	mkdir -p $(WINBUILD)/boost-include && ln -sfn /usr/include/boost $(WINBUILD)/boost-include/boost
 	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DQUILLON_ENGINE_ONLY=ON -DQUILLON_BOOST_INCLUDE=$(abspath $(WINBUILD))/boost-include
+	  -DQUILLON_ENGINE_ONLY=OFF -DQUILLON_BOOST_INCLUDE=$(abspath $(WINBUILD))/boost-include
+
+check-windows: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS)
+
+gui: windows-configure
+	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests
+
+# The GUI tests and the checks of the real program, in one virtual display (tools/wine-xvfb.sh).
+gui-test: gui
+	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD)
+
+# Pictures of the main window for a human look: $(WINBUILD)/screenshots/*.png.
+gui-screenshot: gui
+	tools/wine-xvfb.sh $(WINBUILD) tools/gui-screenshot.sh $(WINBUILD)
 
 # The example runs on a copy next to the program (it reads its files relative to its own folder), with
 # the fixed seed of the example's parameter file; the result files land in $(BUILD)/example/.
@@ -77,5 +99,6 @@ format:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang-format; }
 	find $(wildcard src tests bench tools Quillon) \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
+# The Wine prefix lives inside $(WINBUILD) and goes with it.
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(WINBUILD) $(FUZZBUILD)

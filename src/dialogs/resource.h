@@ -1,0 +1,46 @@
+#pragma once
+// Identifiers of the resources of quillon_gui (Quillon/quillon.rc), shared by the resource script and
+// the dialogs. Plain macros, because the resource compiler reads this file too.
+
+// Icon, menu and dialogs.
+#define IDI_QUILLON 102
+#define IDR_MAIN_MENU 107
+#define IDD_MAIN_WINDOW 124
+#define IDD_STATUS_VIEW 122
+#define IDD_SPECTRUM_VIEW 133
+#define IDD_MAP_VIEW 130
+#define IDD_SNR_VIEW 131
+#define IDD_TOMOGRAPHY_VIEW 137
+#define IDD_DISPLAY_PARAMETERS 132
+
+// Controls of the main window.
+#define IDC_PREVIOUS_VIEW 1131
+#define IDC_VIEW_TITLE 1133
+#define IDC_NEXT_VIEW 1135
+#define IDC_VIEW_PLACEMENT 1138
+#define IDC_STATUS_BAR_CHECK 1139
+#define IDC_DISPLAY_PARAMETERS_CHECK 1221
+// The status bar under the main window, created at run time.
+#define IDC_MAIN_STATUS_BAR 1300
+
+// Menu 107: File.
+#define ID_FILE_READ_SIMULATION 40135
+#define ID_FILE_WRITE_SIMULATION 40134
+#define ID_FILE_READ_SPECIMEN 40063
+#define ID_FILE_WRITE_SPECIMEN 40065
+#define ID_FILE_READ_MICROSCOPE 40068
+#define ID_FILE_WRITE_MICROSCOPE 40069
+#define ID_FILE_READ_MODEL 40075
+#define ID_FILE_WRITE_MODEL 40077
+#define ID_FILE_READ_SIMULATION_PARAMETERS 40071
+#define ID_FILE_WRITE_SIMULATION_PARAMETERS 40073
+#define ID_FILE_BATCH_SPECTRUM 40137
+// Settings.
+#define ID_SETTINGS_SILENT 40098
+#define ID_SETTINGS_SPECIMEN 40017
+#define ID_SETTINGS_MICROSCOPE 40019
+#define ID_SETTINGS_MODEL 40025
+#define ID_SETTINGS_SIMULATION 40026
+// View and Help.
+#define ID_VIEW_DISPLAY_PARAMETERS 40130
+#define ID_HELP 40013

@@ -1,0 +1,22 @@
+// Entry point of quillon_gui_tests.exe: a console program that links every object of quillon_gui but
+// WinMain, with the same resources.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Platform.h"
+
+int main(int argc, char** argv) {
+    // A crash ends the test run with a status instead of a system dialog that nobody answers.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // Like quillon_gui, work in the program's own folder, where data/ is.
+    std::filesystem::current_path(std::filesystem::path(platform::executablePath()).parent_path());
+    INITCOMMONCONTROLSEX controls = {
+        sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

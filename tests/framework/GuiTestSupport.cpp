@@ -1,0 +1,155 @@
+#include "framework/GuiTestSupport.h"
+
+#include <utility>
+
+namespace guitest {
+
+namespace {
+
+// Routes one message as the program's message loop does: dialog keys to the dialog first.
+void dispatch(MSG& message) {
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root != nullptr && IsDialogMessageA(root, &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+std::optional<int> quitCode;
+
+void dispatchQueued() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // A main window that ends posts the quit message: kept for the test, which is no loop.
+            quitCode = static_cast<int>(message.wParam);
+            continue;
+        }
+        dispatch(message);
+    }
+}
+
+}  // namespace
+
+std::optional<int> takeQuitCode() {
+    std::optional<int> code = quitCode;
+    quitCode.reset();
+    return code;
+}
+
+bool pumpUntil(const std::function<bool()>& done, int timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+    for (;;) {
+        dispatchQueued();
+        if (done()) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return done();
+        // Waits for the next message (or the end) instead of spinning; MWMO_INPUTAVAILABLE also wakes
+        // for messages that were already seen but not removed.
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+}
+
+void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
+}
+
+void pumpPending() {
+    dispatchQueued();
+}
+
+void postKey(HWND window, WPARAM virtualKey) {
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+    PostMessageA(window, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scanCode) << 16));
+    PostMessageA(window, WM_KEYUP, virtualKey,
+                 1 | (static_cast<LPARAM>(scanCode) << 16) | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+}
+
+std::string windowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+namespace {
+
+DialogAnswerer* activeAnswerer = nullptr;
+constexpr UINT_PTR kAnswerTimer = 0x5152;
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+// A message box holds only static texts and buttons, its text being the static 0xFFFF; a file
+// dialog has edit fields, combo boxes or lists.
+bool isMessageBox(HWND window) {
+    bool onlyTextAndButtons = true;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            const std::string name = className(child);
+            if (name != "Static" && name != "Button") *reinterpret_cast<bool*>(parameter) = false;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&onlyTextAndButtons));
+    return onlyTextAndButtons && GetDlgItem(window, 0xFFFF) != nullptr;
+}
+
+}  // namespace
+
+DialogAnswerer::DialogAnswerer(int answer) : previous_(activeAnswerer), answer_(answer) {
+    activeAnswerer = this;
+    hook_ = SetWindowsHookExA(WH_CBT, hookProcedure, nullptr, GetCurrentThreadId());
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    activeAnswerer = previous_;
+}
+
+LRESULT CALLBACK DialogAnswerer::hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && activeAnswerer != nullptr) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        if (className(window) == "#32770" && GetWindowLongPtrA(window, GWLP_USERDATA) == 0) {
+            SetTimer(window, kAnswerTimer, 0, answerProcedure);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK DialogAnswerer::answerProcedure(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    DialogAnswerer* answerer = activeAnswerer;
+    if (answerer == nullptr || !IsWindow(window)) return;
+    if (isMessageBox(window)) {
+        answerer->boxes_.push_back({windowText(window), windowText(GetDlgItem(window, 0xFFFF))});
+        const int answer = answerer->answer_;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
+    } else {
+        ++answerer->cancelledDialogs_;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    }
+}
+
+FileNameAnswers::FileNameAnswers(std::vector<std::optional<std::string>> answers)
+    : answers_(answers.begin(), answers.end()) {
+    setFileNameProvider([this](const FileNameRequest& request) -> std::optional<std::string> {
+        requests_.push_back(request);
+        if (answers_.empty()) return std::nullopt;
+        std::optional<std::string> answer = std::move(answers_.front());
+        answers_.pop_front();
+        return answer;
+    });
+}
+
+FileNameAnswers::~FileNameAnswers() {
+    setFileNameProvider(nullptr);
+}
+
+}  // namespace guitest

@@ -1,0 +1,101 @@
+#pragma once
+// Support for the tests of quillon_gui, which run as a console program under Wine and drive the
+// windows by messages on the test's own thread.
+//
+//   guitest::DialogAnswerer answerer;                // answers message boxes with OK
+//   qelDialog::createDialog(...);                    // code that may show a box
+//   ASSERT_EQ(answerer.boxes().size(), 1u);
+//   EXPECT_EQ(answerer.boxes()[0].caption, "Error");
+//
+//   PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+//   EXPECT_TRUE(guitest::pumpUntil([&] { return !IsWindow(window); }));
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/FileNameProvider.h"
+
+namespace guitest {
+
+// Dispatches the messages of this thread until `done` holds or `timeout_ms` has passed, and returns
+// `done()`. Keyboard messages go through IsDialogMessageA of their top-level window first, as in the
+// program's message loop, so Escape, Enter and Tab act as they do for a user. Waits without spinning
+// while no message is queued.
+bool pumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+
+// Dispatches the messages of this thread for `ms` milliseconds.
+void pumpFor(int ms);
+
+// Dispatches the messages that are queued now, then returns.
+void pumpPending();
+
+// The exit code of the last quit message that a pump took from the queue (a main window posts one
+// when it is destroyed), or none; clears it.
+std::optional<int> takeQuitCode();
+
+// Posts a key press (down and up) to `window`, to be routed by the next pump.
+void postKey(HWND window, WPARAM virtualKey);
+
+// Text of a window or control.
+std::string windowText(HWND window);
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+};
+
+// While one exists, every dialog box that this thread opens outside the framework is answered from
+// inside its own modal loop: a message box gets the chosen button (IDOK unless set), any other dialog
+// (a common file dialog, say) is cancelled. The caption and text of each message box are recorded.
+//
+// Under Wine a message box's text is still empty when the box is activated, so the box is read and
+// answered from a zero-delay timer set on it at activation, which fires inside the box's modal loop.
+// Windows of the framework (those whose user data holds an object cell) are left alone.
+class DialogAnswerer {
+  public:
+    explicit DialogAnswerer(int answer = IDOK);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    // The button that the next message boxes get (IDOK, IDCANCEL, IDYES, IDNO...).
+    void setAnswer(int answer) { answer_ = answer; }
+
+    const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
+    // Dialogs other than message boxes that were cancelled.
+    int cancelledDialogs() const { return cancelledDialogs_; }
+
+  private:
+    static LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK answerProcedure(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+    HHOOK hook_ = nullptr;
+    DialogAnswerer* previous_ = nullptr;
+    int answer_;
+    std::vector<MessageBoxRecord> boxes_;
+    int cancelledDialogs_ = 0;
+};
+
+// While one exists, the functions that ask the user for a file name take their answers from it, in
+// order, instead of showing a file dialog; an answer of none acts as a cancelled dialog, and so does
+// a request after the answers ran out. The requests are recorded.
+class FileNameAnswers {
+  public:
+    explicit FileNameAnswers(std::vector<std::optional<std::string>> answers = {});
+    ~FileNameAnswers();
+    FileNameAnswers(const FileNameAnswers&) = delete;
+    FileNameAnswers& operator=(const FileNameAnswers&) = delete;
+
+    void add(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+    const std::vector<FileNameRequest>& requests() const { return requests_; }
+
+  private:
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<FileNameRequest> requests_;
+};
+
+}  // namespace guitest

@@ -1,0 +1,76 @@
+// The test helpers themselves: if they fail, every GUI test that leans on them is meaningless.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <gtest/gtest.h>
+
+#include "framework/GuiTestSupport.h"
+
+namespace {
+
+TEST(DialogAnswerer, ReadsTaskModalBoxesAndClicksTheChosenButton) {
+    guitest::DialogAnswerer answerer;
+    EXPECT_EQ(MessageBoxA(nullptr, "First text", "First", MB_TASKMODAL | MB_ICONWARNING), IDOK);
+    answerer.setAnswer(IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "Second text", "Second", MB_TASKMODAL | MB_OKCANCEL), IDCANCEL);
+    answerer.setAnswer(IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Third text", "Third", MB_TASKMODAL | MB_YESNO), IDNO);
+    ASSERT_EQ(answerer.boxes().size(), 3u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "First");
+    EXPECT_EQ(answerer.boxes()[0].text, "First text");
+    EXPECT_EQ(answerer.boxes()[2].caption, "Third");
+    EXPECT_EQ(answerer.boxes()[2].text, "Third text");
+    EXPECT_EQ(answerer.cancelledDialogs(), 0);
+}
+
+TEST(DialogAnswerer, CancelsAFileDialogWithoutCallingItAMessageBox) {
+    guitest::DialogAnswerer answerer;
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA record = {};
+    record.lStructSize = sizeof(record);
+    record.lpstrFilter = "Text File (*.txt)\0*.txt\0";
+    record.lpstrFile = file;
+    record.nMaxFile = MAX_PATH;
+    record.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+    EXPECT_FALSE(GetOpenFileNameA(&record));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(answerer.cancelledDialogs(), 1);
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST(FileNameAnswers, AnswersInOrderThenActsAsCancelled) {
+    guitest::FileNameAnswers answers({std::string("a.txt"), std::nullopt});
+    std::optional<std::string> answer;
+    ASSERT_TRUE(provideFileName({false, "Open", "txt"}, answer));
+    EXPECT_EQ(answer, std::optional<std::string>("a.txt"));
+    ASSERT_TRUE(provideFileName({true, "Save", "txt"}, answer));
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(provideFileName({true, "Again", "txt"}, answer));
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_EQ(answers.requests().size(), 3u);
+    EXPECT_TRUE(answers.requests()[1].save);
+    EXPECT_EQ(answers.requests()[2].title, "Again");
+}
+
+TEST(FileNameAnswers, WithoutAnswersTheDialogsAreBack) {
+    { guitest::FileNameAnswers answers; }
+    std::optional<std::string> answer;
+    EXPECT_FALSE(provideFileName({false, "Open", "txt"}, answer));
+}
+
+TEST(PumpUntil, ReturnsWhenTheConditionHoldsAndGivesUpAfterTheTimeout) {
+    bool posted = false;
+    HWND window = CreateWindowExA(0, "Static", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetTimer(window, 1, 10, [](HWND w, UINT, UINT_PTR id, DWORD) {
+        KillTimer(w, id);
+        SetWindowTextA(w, "fired");
+    });
+    EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::windowText(window) == "fired"; }, 5000));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(guitest::pumpUntil([&] { return posted; }, 200));
+    EXPECT_GE(GetTickCount64() - start, 190u);
+    DestroyWindow(window);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The tests of quillon_gui, run inside tools/wine-xvfb.sh (`make gui-test`, and `make test`):
+# the GoogleTest executable quillon_gui_tests.exe, then the checks of the real program
+# (tests/Quillon/program_checks.sh). Ends with one line "GUI tests: N passed, N failed".
+#
+#   tests/run_gui_tests.sh BUILD_DIR
+set -uo pipefail
+
+build=$(realpath "${1:?usage: $0 BUILD_DIR}")
+here=$(cd "$(dirname "$0")" && pwd)
+passed=0
+failed=0
+
+# GoogleTest: the console output as it comes, the counts from its XML report.
+xml="$build/quillon_gui_tests.xml"
+rm -f "$xml"
+echo "== quillon_gui_tests.exe"
+timeout 900 wine "$build/quillon_gui_tests.exe" --gtest_output="xml:$(winepath -w "$xml")" 2>&1 | tr -d '\r'
+gtest_status=${PIPESTATUS[0]}
+if [ -f "$xml" ]; then
+    read -r tests failures errors skipped < <(python3 - "$xml" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+count = lambda key: int(root.get(key, "0"))
+print(count("tests"), count("failures"), count("errors"), count("skipped") + count("disabled"))
+EOF
+    )
+    passed=$((passed + tests - failures - errors - skipped))
+    failed=$((failed + failures + errors))
+    if [ "$gtest_status" -ne 0 ] && [ $((failures + errors)) -eq 0 ]; then
+        echo "quillon_gui_tests.exe ended with status $gtest_status"
+        failed=$((failed + 1))
+    fi
+else
+    echo "quillon_gui_tests.exe wrote no report (status $gtest_status)"
+    failed=$((failed + 1))
+fi
+
+# The program itself: every check adds to the counts.
+if [ -f "$here/Quillon/program_checks.sh" ]; then
+    echo "== quillon_gui.exe"
+    source "$here/Quillon/program_checks.sh"
+    run_program_checks "$build"
+fi
+
+echo "GUI tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
