@@ -17,6 +17,10 @@ LONG computeBitmapWidthBytes(LONG width, WORD bitsPerPixel);
 // Bytes per row of a device-independent bitmap: rows are padded to whole 32-bit words.
 DWORD computeDibStride(LONG width, WORD bitsPerPixel);
 
+// Header of a picture of the size at the planes and depth of the window's device context (1 and 32
+// when it has none), without bits.
+BITMAP makeWindowBitmapHeader(HWND window, LONG width, LONG height);
+
 // Header of half the screen at the display's planes and depth, without bits.
 BITMAP getDisplayBitmapHeader();
 
@@ -53,15 +57,14 @@ class qelBitmap {
     // the client size.
     bool blitToWindow(HWND window, int childId = 0) const;
     bool blitToWindow(HWND window, int childId, int x, int y) const;
-    // From `source` (bitmap coordinates) into the client origin, client size.
-    bool blitToWindowFrom(HWND window, POINT source) const;
     // The picture stretched onto the whole client area (or onto the part right of and below (x, y)).
     bool stretchToWindow(HWND window, int childId = 0) const;
     bool stretchToWindow(HWND window, int childId, int x, int y) const;
     // The picture stretched onto the target's full size.
     bool stretchTo(qelBitmap& target) const;
 
-    // A 32-bit top-down buffer of width x height pixels (0x00RRGGBB) copied into the picture in one call.
+    // A 32-bit top-down buffer of width x height pixels (0x00RRGGBB) copied into the picture in one
+    // call, at any depth of the bitmap.
     bool setPixels(const std::uint32_t* pixels, int width, int height);
 
     int getWidth() const { return header_.bmWidth; }
