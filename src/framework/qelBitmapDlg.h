@@ -1,0 +1,78 @@
+#pragma once
+// The resizable "Display" window: one bitmap shown with scroll bars, or stretched onto the client
+// area, opened from and saved to .bmp files, and reformatted through the modal "Bitmap Options"
+// dialog.
+#include <windows.h>
+
+#include "framework/qelBitmap.h"
+#include "framework/qelBitmapResource.h"
+#include "framework/qelDialogTT.h"
+#include "framework/stcOPENFILENAME.h"
+#include "framework/stcScrollBar.h"
+
+// The picture a bitmap window starts with, from its creation record: the record's header (black),
+// else a copy of its source bitmap, else its file, else half the screen (black).
+bool createBitmapFromRecord(const stcDialogParm& record, HWND window, qelBitmap& bitmap);
+
+class qelBitmapDlg : public qelDialogTT, public stcScrollBarHV, public stcOPENFILENAME, public qelBitmap {
+  public:
+    // The picture comes from the record (header, source bitmap or file), else it is half the screen,
+    // black.
+    qelBitmapDlg(HWND window, const stcDialogParm* record);
+    ~qelBitmapDlg() override;
+
+    HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
+    void onPaint() override;
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onScroll(UINT message, int code) override;
+    void onSize(WPARAM sizeType, int width, int height) override;
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Sets (1), clears (0) or toggles (-1) stretching the picture onto the client area.
+    void fitImageToClient(int state);
+    // Resizes the window so that its client area is the picture's size.
+    void fitClientToImage();
+    // Shows the bars the picture needs, paints the uncovered bands and sets the ranges.
+    void updateScrollBars();
+    bool openImage();
+    bool saveImageAs();
+    // The modal "Bitmap Options" on a copy of the picture's header; on OK a new black picture.
+    bool editBitmapFormat();
+    // Paints the picture again (with the next WM_PAINT).
+    void repaint();
+
+    qelBitmap& bitmap() { return *this; }
+    const qelBitmap& bitmap() const { return *this; }
+    bool isFitToClient() const { return fitToClient_ != 0; }
+    COLORREF getBackgroundColour() const { return background_; }
+    SIZE getClientSize() const { return SIZE{clientWidth_, clientHeight_}; }
+
+  protected:
+    // The base procedure and the commands of the window; `closed` as for the base.
+    BaseResult bitmapDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    COLORREF background_ = 0;
+    int fitToClient_ = 0;
+    int resizing_ = 0;
+    HBRUSH backgroundBrush_ = nullptr;
+};
+
+// Width, height and depth of a bitmap header in three fields, written back on OK.
+class qelBitmapOptionsDlg : public qelDialogTT {
+  public:
+    qelBitmapOptionsDlg(HWND window, const stcDialogParm* record);
+    ~qelBitmapOptionsDlg() override;
+
+    HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onOK() override;
+
+  private:
+    BITMAP* header_ = nullptr;
+    HBRUSH brush_ = nullptr;
+};
+
+// The tooltips of the "Bitmap Options" fields.
+stcToolTipEntry* getBitmapOptionsToolTips();
