@@ -1,0 +1,121 @@
+#include "dialogs/utilities.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "DebugLog.h"
+#include "framework/qelBitmap.h"
+#include "geometry/stcMtx.h"
+
+namespace {
+
+// The log records name this source unit and their place in it, as readers of the log know them.
+constexpr const char* kSourceUnit = "utilities";
+constexpr int kOpenFailedLine = 57;
+constexpr int kSaveFailedLine = 99;
+constexpr int kMatrixTooSmallLine = 126;
+constexpr int kNegativeMinimumLine = 135;
+
+constexpr DWORD kOpenFlags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+
+// "<name> (*.<ext>)", "*.<ext>" and the closing empty entry; returns the length with the zeros.
+void buildFilter(char* filter, std::size_t size, const char* filterName, const char* extension) {
+    std::snprintf(filter, size, "%s (*.%s)%c%s%s%c%c", filterName, extension, '\0', "*.", extension, '\0',
+                  '\0');
+}
+
+bool chooseFile(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
+                const char* extension, char* path, bool save) {
+    char filter[2 * MAX_PATH + 16] = {};
+    buildFilter(filter, sizeof(filter), filterName, extension);
+    record.fileDialog.initialize(window, 0, filter, title, extension, save ? kSaveFlags : kOpenFlags,
+                                 nullptr);
+    if (path != nullptr) path[0] = '\0';
+    lstrcpynA(record.fileDialog.getDirectory(nullptr), record.directory, MAX_PATH);
+    const bool chosen =
+        save ? record.fileDialog.chooseSaveFile(nullptr) : record.fileDialog.chooseOpenFile(window);
+    // The filter lives on this stack only.
+    record.fileDialog.lpstrFilter = nullptr;
+    if (!chosen) return false;
+    const char* directory = record.fileDialog.getDirectory(nullptr);
+    if (path != nullptr)
+        std::snprintf(path, MAX_PATH, "%s%s", directory, record.fileDialog.getFileTitle(nullptr));
+    lstrcpynA(record.directory, directory, MAX_PATH);
+    const std::size_t length = std::strlen(record.directory);
+    if (length > 0 && record.directory[length - 1] == '\\') record.directory[length - 1] = '\0';
+    return true;
+}
+
+}  // namespace
+
+stcDataFileRecord::stcDataFileRecord() {
+    GetCurrentDirectoryA(MAX_PATH, directory);
+}
+
+stcDataFileRecord::~stcDataFileRecord() {
+    if (dataFile != nullptr) std::fclose(dataFile);
+}
+
+bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
+                     const char* extension, char* path) {
+    if (chooseFile(window, record, title, filterName, extension, path, false)) return true;
+    LogRecord(kSourceUnit, kOpenFailedLine, "getOpenFilename", kLogError)
+        << "Cannot create or display the open file window";
+    return false;
+}
+
+bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
+                     const char* extension, char* path) {
+    if (chooseFile(window, record, title, filterName, extension, path, true)) return true;
+    LogRecord(kSourceUnit, kSaveFailedLine, "getSaveFilename", kLogError)
+        << "Cannot create or display the save file window: ";
+    return false;
+}
+
+unsigned char computeIntensityGrey(double value, double minimum, double maximum, bool prescaled) {
+    double scaled = 0.0;
+    if (prescaled) {
+        scaled = value * 255.0;
+    } else if (maximum > minimum) {
+        scaled = (value - minimum) / (maximum - minimum) * 255.0;
+    }
+    // All elements equal: every grey is black, without dividing 0 by 0.
+    if (!(std::fabs(scaled) < 9.0e18)) return 0;
+    return static_cast<unsigned char>(static_cast<std::int64_t>(scaled) & 0xFF);
+}
+
+bool makeIntensityBitmap(HWND window, const stcMtx& matrix, qelBitmap& bitmap, bool prescaled) {
+    const int rows = matrix.rows();
+    const int cols = matrix.cols();
+    if (rows < 1 || cols < 1) {
+        LogRecord(kSourceUnit, kMatrixTooSmallLine, "makeIntensityBitmap", kLogError)
+            << "Cannot make bitmap data dimension too small (<=0): " << rows << ", " << cols;
+        return false;
+    }
+    double minimum = 0.0;
+    double maximum = 0.0;
+    matrix.getMinMax(minimum, maximum);
+    if (minimum < 0.0) {
+        LogRecord(kSourceUnit, kNegativeMinimumLine, "makeIntensityBitmap", kLogError)
+            << "Data minimum smaller than 0: " << minimum;
+        return false;
+    }
+
+    // Rows across, columns down.
+    if (!bitmap.create(nullptr, makeWindowBitmapHeader(window, rows, cols))) return false;
+    bitmap.erase(RGB(0, 0, 0));
+
+    // One copy of a whole buffer: a call per pixel would cost a million calls for a large map.
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (int x = 0; x < rows; ++x) {
+        for (int y = 0; y < cols; ++y) {
+            const std::uint32_t grey =
+                computeIntensityGrey(matrix.getValue(x, y), minimum, maximum, prescaled);
+            pixels[static_cast<std::size_t>(y) * rows + x] = grey * 0x010101u;
+        }
+    }
+    return bitmap.setPixels(pixels.data(), rows, cols);
+}
