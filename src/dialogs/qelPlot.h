@@ -1,0 +1,93 @@
+#pragma once
+// Line and bar graphs with labelled axes, drawn into a bitmap. The plot area is the bitmap less a
+// margin on every side; values map linearly (or by their logarithm) from the y range onto its height.
+#include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "geometry/stcVec.h"
+
+class qelBitmap;
+
+class qelPlot {
+  public:
+    qelPlot();
+    qelPlot(HWND window, qelBitmap* bitmap, int marginX, int marginY, double yMaximum, double yMinimum,
+            int logFlag, int floorFlag, int fontMode);
+
+    // Stores the window, bitmap and margins and makes the bitmap width x height.
+    bool initialize(HWND window, qelBitmap* bitmap, int marginX, int marginY, int width, int height);
+    // A white bitmap of the size at the depth of the window's display; the plot area follows.
+    bool createBitmap(int width, int height);
+
+    // Logarithmic values and the floor (values below the minimum on the bottom edge, lowest label
+    // "-Infinite") exclude each other: with both set, only the floor stays.
+    void setOptions(int logFlag, int floorFlag, int fontMode);
+    void setLine(int lineFlag, COLORREF lineColour, int lineWidth);
+    void setTickLength(int tickLength) { tickLength_ = tickLength; }
+    void setRangeY(double yMinimum, double yMaximum);
+    void setRangeX(double xMinimum, double xMaximum);
+
+    // Mode 0: a curve with markers of 8 pixels; mode 1: bars. False for no data or a maximum not
+    // above 0.
+    bool plotData(int mode, const stcVec<double>& data, COLORREF colour, int xOffset);
+    void computePoints(std::vector<POINT>& points, const stcVec<double>& data) const;
+    bool drawCurve(const std::vector<POINT>& points, COLORREF colour, int markerSize);
+    bool drawBars(const std::vector<POINT>& points, COLORREF colour, int penWidth, int xOffset);
+    // Labels at every third font height, written upwards; `unit` may be none.
+    bool drawAxisX(COLORREF colour, const char* unit, int gridFlag);
+    bool drawAxisY(COLORREF colour, int downwardFlag);
+    // The text of the Y label `index` (0 the lowest): "-Infinite" there with the log or floor flag.
+    void formatAxisYLabel(int index, char* label, std::size_t size) const;
+
+    // The height the axes space their labels by: the menu font's (font mode non-zero) or the
+    // window's (font mode 0).
+    int getFontHeight() const;
+
+    int getPlotWidth() const { return plotWidth_; }
+    int getPlotHeight() const { return plotHeight_; }
+    int getMarginX() const { return marginX_; }
+    int getMarginY() const { return marginY_; }
+    int getLogFlag() const { return logFlag_; }
+    int getFloorFlag() const { return floorFlag_; }
+
+  private:
+    bool canDraw() const;
+    int getWindowFontHeight() const;
+    double getBase() const;
+    double getTop() const;
+
+    HWND window_ = nullptr;
+    qelBitmap* bitmap_ = nullptr;
+    int plotWidth_ = 0;
+    int plotHeight_ = 0;
+    int marginX_ = 0;
+    int marginY_ = 0;
+    double yMaximum_ = 1.0;
+    double yMinimum_ = 0.0;
+    double xMaximum_ = 10.0;
+    double xMinimum_ = 0.0;
+    int logFlag_ = 0;
+    int floorFlag_ = 0;
+    int lineFlag_ = 1;
+    COLORREF lineColour_ = 0x7F7F7F;
+    int lineWidth_ = 1;
+    int tickLength_ = 4;
+    int fontMode_ = 1;
+};
+
+// The world transform that turns text and lines by 90 degrees (upwards) about the origin moved down
+// by `height`; restores the previous transform and graphics mode when it ends.
+class RotatedDrawing {
+  public:
+    RotatedDrawing(HDC dc, int height);
+    ~RotatedDrawing();
+    RotatedDrawing(const RotatedDrawing&) = delete;
+    RotatedDrawing& operator=(const RotatedDrawing&) = delete;
+
+  private:
+    HDC dc_;
+    int previousMode_;
+    XFORM previous_{};
+};
