@@ -1,0 +1,218 @@
+#include "dialogs/qelBitmapDlgX.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogs/qelPlot.h"
+#include "framework/qelPaint.h"
+#include "framework/qelToolTips.h"
+
+namespace {
+
+stcToolTipEntry noToolTips[] = {{0, nullptr, 0, nullptr}};
+
+constexpr COLORREF kScaleBarColour = 255;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+bool sameInfoHeader(const qelBitmap& a, const qelBitmap& b) {
+    BITMAPINFO* first = a.makeInfoHeader();
+    BITMAPINFO* second = b.makeInfoHeader();
+    const bool same = first != nullptr && second != nullptr &&
+                      std::memcmp(&first->bmiHeader, &second->bmiHeader, sizeof(BITMAPINFOHEADER)) == 0;
+    if (first != nullptr) LocalFree(first);
+    if (second != nullptr) LocalFree(second);
+    return same;
+}
+
+}  // namespace
+
+qelBitmapDlgX::qelBitmapDlgX(HWND window, const stcDialogParm* record) : qelBitmapDlg(window, record) {}
+
+void qelBitmapDlgX::setExtents(float extentX, float extentY) {
+    extentX_ = extentX;
+    extentY_ = extentY;
+}
+
+void qelBitmapDlgX::setUnits(const char* unitX, const char* unitY) {
+    if (unitX != nullptr) lstrcpynA(unitX_, unitX, sizeof(unitX_));
+    if (unitY != nullptr) lstrcpynA(unitY_, unitY, sizeof(unitY_));
+}
+
+double qelBitmapDlgX::computeScaleBarValue(int clientExtent, float extent) {
+    const double pixels = clientExtent < 9 ? 50.0 : static_cast<double>(clientExtent - 8);
+    return 50.0 / pixels * extent;
+}
+
+void qelBitmapDlgX::onPaint() {
+    qelBitmapDlg::onPaint();
+    if (extentX_ != 0.0f && extentY_ != 0.0f) drawScaleBar();
+}
+
+void qelBitmapDlgX::drawScaleBar() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    const int fh = fontHeight_;
+    qelPaint paint(window_, false);
+    char text[300];
+    std::snprintf(text, sizeof(text), "%4.2f%s", computeScaleBarValue(w, extentX_), unitX_);
+    paint.drawText(window_, fh + 10, h - fh - 4, text, kScaleBarColour);
+    paint.drawLine(fh + 10, h - fh - 10, fh + 59, h - fh - 10, kScaleBarColour, kWhite);
+    paint.drawLine(fh + 59, h - fh - 13, fh + 59, h - fh - 7, kScaleBarColour, kWhite);
+    RotatedDrawing rotated(paint.getDC(), h);
+    std::snprintf(text, sizeof(text), "%4.2f%s", computeScaleBarValue(h, extentY_), unitY_);
+    paint.drawText(window_, fh + 10, 0, text, kScaleBarColour);
+    paint.drawLine(fh + 10, fh + 10, fh + 59, fh + 10, kScaleBarColour, kWhite);
+    paint.drawLine(fh + 59, fh + 7, fh + 59, fh + 13, kScaleBarColour, kWhite);
+}
+
+void qelBitmapDlgX::onInitDialog(HWND window, UINT message, WPARAM wParam) {
+    qelBitmapDlg::onInitDialog(window, message, wParam);
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    frameWidth_ = (frame.right - frame.left) - client.right;
+    frameHeight_ = (frame.bottom - frame.top) - client.bottom;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    LOGFONTA logFont{};
+    if (font != nullptr && GetObjectA(font, sizeof(logFont), &logFont) != 0)
+        fontHeight_ = std::abs(static_cast<int>(logFont.lfHeight)) + 1;
+    if (HMENU file = GetSubMenu(GetMenu(window), 0)) {
+        AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(file, MF_STRING, saveDataId_, "Save Data As...");
+        AppendMenuA(file, MF_STRING, saveAllDataId_, "Save All Data As...");
+        DrawMenuBar(window);
+    }
+}
+
+void qelBitmapDlgX::takePlacementFromWindow() {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    placement_->left = r.left;
+    placement_->top = r.top;
+    placement_->width = r.right - r.left;
+    placement_->height = r.bottom - r.top;
+    placement_->clientWidth = placement_->width - frameWidth_;
+    placement_->clientHeight = placement_->height - frameHeight_;
+    if (!IsZoomed(window_)) {
+        placement_->restoredLeft = r.left;
+        placement_->restoredTop = r.top;
+        placement_->restoredWidth = placement_->width;
+        placement_->restoredHeight = placement_->height;
+    }
+}
+
+INT_PTR qelBitmapDlgX::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const BaseResult base = bitmapDialogProc(window, message, wParam, lParam);
+    if (base.closed) return base.result;
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == saveDataId_) PostMessageA(owner_, WM_IMAGE_WINDOW_SAVE_DATA, 0, 0);
+            if (LOWORD(wParam) == saveAllDataId_) PostMessageA(owner_, WM_IMAGE_WINDOW_SAVE_ALL_DATA, 0, 0);
+            break;
+        case WM_WINDOWPOSCHANGED: {
+            if (placement_ == nullptr || IsIconic(window)) break;
+            const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+            const bool maximised = IsZoomed(window) != 0;
+            if (!(position->flags & SWP_NOMOVE)) {
+                placement_->left = position->x;
+                placement_->top = position->y;
+                if (!maximised) {
+                    placement_->restoredLeft = position->x;
+                    placement_->restoredTop = position->y;
+                }
+            }
+            if (!(position->flags & SWP_NOSIZE)) {
+                placement_->width = position->cx;
+                placement_->height = position->cy;
+                if (!maximised) {
+                    placement_->restoredWidth = position->cx;
+                    placement_->restoredHeight = position->cy;
+                }
+                placement_->clientWidth = position->cx - frameWidth_;
+                placement_->clientHeight = position->cy - frameHeight_;
+                if (notifyKind_ == kNotifyOnPositionChanged && owner_ != nullptr)
+                    PostMessageA(owner_, WM_IMAGE_WINDOW_MOVED, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(window));
+            }
+            break;
+        }
+        case WM_EXITSIZEMOVE:
+            if (placement_ == nullptr || IsIconic(window)) break;
+            takePlacementFromWindow();
+            if (notifyKind_ == kNotifyOnExitSizeMove && owner_ != nullptr)
+                PostMessageA(owner_, WM_IMAGE_WINDOW_MOVED, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(window));
+            break;
+        default:
+            break;
+    }
+    return base.result;
+}
+
+int createBitmapDlgX(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                     qelBitmap* source) {
+    stcDialogParm record(cell, modal, noToolTips, tooltips);
+    record.sourceBitmap = source;
+    record.data = nullptr;
+    record.fileName = nullptr;
+    return createDialog(instance, IDD_BITMAP_DISPLAY, parent, qelDialogProcedure<qelBitmapDlgX>, modal,
+                        &record);
+}
+
+void showBitmapWindow(HINSTANCE instance, HWND owner, qelDialog** cell, qelBitmap* source, const char* title,
+                      stcWindowPlacement* placement, int notifyKind, float extentX, float extentY,
+                      bool bringToTop) {
+    if (cell == nullptr || source == nullptr) return;
+    if (*cell != nullptr) {
+        auto* window = static_cast<qelBitmapDlgX*>(*cell);
+        if (!sameInfoHeader(*source, window->bitmap())) window->createCopy(*source, false, SRCCOPY);
+        window->setPlacement(placement);
+        window->setNotifyKind(notifyKind);
+        window->setExtents(extentX, extentY);
+        source->stretchTo(window->bitmap());
+        if (!window->isFitToClient()) window->updateScrollBars();
+        window->repaint();
+        if (bringToTop) window->bringToTop();
+        if (IsIconic(window->getWindow())) PostMessageA(window->getWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else {
+        if (createBitmapDlgX(instance, nullptr, cell, 0, 0, source) == 0 || *cell == nullptr) return;
+        auto* window = static_cast<qelBitmapDlgX*>(*cell);
+        window->setPlacement(placement);
+        window->setOwner(owner);
+        window->setNotifyKind(notifyKind);
+        window->setExtents(extentX, extentY);
+        // Fitting goes on before the window takes its place, so that the move stretches the picture
+        // once instead of laying out scroll bars for a picture that is about to be stretched.
+        window->fitImageToClient(-1);
+        if (placement != nullptr)
+            SetWindowPos(window->getWindow(), nullptr, placement->restoredLeft, placement->restoredTop,
+                         placement->restoredWidth, placement->restoredHeight, SWP_NOCOPYBITS | SWP_NOZORDER);
+        source->stretchTo(window->bitmap());
+        window->repaint();
+    }
+    if (*cell != nullptr && title != nullptr) SetWindowTextA((*cell)->getWindow(), title);
+}
+
+qelBitmapDlgXKit::~qelBitmapDlgXKit() {
+    if (window != nullptr) window->closeDialog(0);
+    bitmap.release();
+}
+
+void qelBitmapDlgXKit::show(HINSTANCE instance, HWND owner, const char* title, int notifyKind, float extentX,
+                            float extentY, bool bringToTop) {
+    showBitmapWindow(instance, owner, &window, &bitmap, title, &placement, notifyKind, extentX, extentY,
+                     bringToTop);
+}
+
+bool qelBitmapDlgXKit::acceptRedrawRequest(HWND owner) {
+    MSG newer;
+    if (PeekMessageA(&newer, owner, WM_IMAGE_WINDOW_MOVED, WM_IMAGE_WINDOW_MOVED, PM_NOREMOVE)) return false;
+    const SIZE size{placement.clientWidth, placement.clientHeight};
+    if (size.cx == lastDrawnSize.cx && size.cy == lastDrawnSize.cy) return false;
+    lastDrawnSize = size;
+    return true;
+}
