@@ -1,0 +1,37 @@
+#pragma once
+// The window messages of quillon_gui (WM_APP = 0x8000).
+#include <windows.h>
+
+// Image window to its owner view, posted.
+inline constexpr UINT kImageWindowMoved = WM_APP + 1;
+inline constexpr UINT kImageWindowSaveData = WM_APP + 2;
+inline constexpr UINT kImageWindowSaveAllData = WM_APP + 3;
+
+// Simulation worker to the main window, posted. +8 and +13 have status texts but no sender.
+inline constexpr UINT kSimulationStarted = WM_APP + 5;
+inline constexpr UINT kSimulationContinued = WM_APP + 6;
+inline constexpr UINT kSimulationTimeSlice = WM_APP + 7;
+inline constexpr UINT kSimulationSimulating = WM_APP + 8;
+inline constexpr UINT kSimulationComputing = WM_APP + 9;
+inline constexpr UINT kSimulationXrayResults = WM_APP + 10;
+inline constexpr UINT kSimulationSpectra = WM_APP + 11;
+inline constexpr UINT kSimulationVoxelRanges = WM_APP + 12;
+inline constexpr UINT kSimulationWriteFiles = WM_APP + 13;
+inline constexpr UINT kSimulationFinished = WM_APP + 14;
+
+// Main window to the views: the specimen or the simulation file changed.
+inline constexpr UINT kViewRefresh = WM_APP + 15;
+
+// "Display Parameters" window to the main window, sent.
+inline constexpr UINT kDisplayParametersHidden = WM_APP + 19;
+inline constexpr UINT kDisplayParametersContrast = WM_APP + 20;
+inline constexpr UINT kDisplayParametersDefinition = WM_APP + 21;
+inline constexpr UINT kDisplayParametersPlotKind = WM_APP + 22;
+inline constexpr UINT kDisplayParametersScale = WM_APP + 23;
+inline constexpr UINT kDisplayParametersLog = WM_APP + 24;
+inline constexpr UINT kDisplayParametersAxis = WM_APP + 25;
+inline constexpr UINT kDisplayParametersPlane = WM_APP + 26;
+
+// The main window's refresh thread to the main window, posted: time for the refresh step, which
+// touches windows and so runs on the GUI thread.
+inline constexpr UINT kRefreshRequest = WM_APP + 0x100;

@@ -1,0 +1,160 @@
+#include "dialogs/SolidThreadResult.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/QuillonMessages.h"
+
+SolidThreadResult* simulationThreadObject = nullptr;
+
+namespace {
+
+// A full message queue is retried for about a second before the message is given up; the main
+// window's periodic refresh still notices a finished worker.
+constexpr int kPostAttempts = 100;
+constexpr DWORD kPostRetryMs = 10;
+
+}  // namespace
+
+char* formatTime(double seconds, char* buffer) {
+    buffer[0] = '\0';
+    if (!(seconds >= 0.0)) return nullptr;
+    const long long whole = static_cast<long long>(seconds);
+    std::sprintf(buffer, "%d:%02d:%02d", static_cast<int>(whole / 3600), static_cast<int>(whole / 60 % 60),
+                 static_cast<int>(whole % 60));
+    return buffer;
+}
+
+void qelDelayMonitor::formatElapsedTime(char* text, char* buffer) {
+    const long long now = qelTimer::readCounter();
+    current_.store(now);
+    currentMinusStart_.store(now - start_.load());
+    startMinusLast_.store(start_.load() - last_.load());
+    last_.store(start_.load());
+    const double seconds = static_cast<double>(currentMinusStart_.load()) * qelTimer::getSecondsPerTick();
+    if (formatTime(seconds, buffer) != nullptr && text != nullptr) std::strcat(text, buffer);
+}
+
+SolidThreadResult::SolidThreadResult() : qelThread(1) {}
+
+SolidThreadResult::~SolidThreadResult() {
+    stop();
+}
+
+void SolidThreadResult::post(UINT message) {
+    for (int attempt = 0; attempt < kPostAttempts; ++attempt) {
+        if (PostMessageA(mainWindow, message, 0, 0)) return;
+        if (mainWindow == nullptr || !IsWindow(mainWindow)) return;
+        Sleep(kPostRetryMs);
+    }
+}
+
+int SolidThreadResult::run(int) {
+    if (getDone()) return 1;
+    bool reachedTotal = false;
+    for (int i = 0; i < electronsPerTimeSlice && !reachedTotal; ++i)
+        reachedTotal = simulation.simulateElectron();
+    if (reachedTotal) setDone(1);
+    post(kSimulationTimeSlice);
+    if (!reachedTotal) return 0;
+
+    post(kSimulationComputing);
+    simulation.normalizeResults();
+    post(kSimulationXrayResults);
+    simulation.computeXrayResults();
+    post(kSimulationVoxelRanges);
+    simulation.computeVoxelRanges();
+    if (computeEdsSpectra) {
+        post(kSimulationSpectra);
+        if (simulation.resultsParameters.isComputeXraySimulatedSpectrum())
+            simulation.computeSimulatedSpectra(simulation.simulationParameters.getNumberChannels(),
+                                               loopRunning != 0 && loopKind != 3);
+    }
+    post(kSimulationComputing);
+    simulation.writeResults();
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+    finished = true;
+    post(kSimulationFinished);
+    return 1;
+}
+
+void SolidThreadResult::configure(HINSTANCE instance_, HWND mainWindow_, int electronsPerTimeSlice_) {
+    SimulationParameters& p = simulation.simulationParameters;
+    const std::uint32_t remembered = rememberedElectronTotal;
+    if (remembered != 0 && remembered != p.numberElectrons) {
+        p.numberElectrons = remembered;
+        rememberedElectronTotal = 0u;
+    }
+    instance = instance_;
+    mainWindow = mainWindow_;
+    electronsPerTimeSlice = electronsPerTimeSlice_ > 0 ? electronsPerTimeSlice_ : 1;
+    timeSlices = static_cast<std::int32_t>(
+        std::ceil(static_cast<double>(p.numberElectrons) / static_cast<double>(electronsPerTimeSlice)));
+}
+
+bool SolidThreadResult::startRun() {
+    if (isRunning()) return false;
+    finished = false;
+    rememberedElectronTotal = 0u;
+    if (!simulation.setupSimulation()) {
+        // Nothing was simulated: the worker stays idle and the last run's state remains.
+        finished = true;
+        return false;
+    }
+    setStartValue(qelTimer::readCounter());
+    everStarted = true;
+    // Posted before the worker wakes, so that the main window hears of the start before any slice.
+    post(kSimulationStarted);
+    setDone(0);
+    start(THREAD_PRIORITY_LOWEST);
+    return true;
+}
+
+bool SolidThreadResult::continueRun() {
+    if (!finished || rememberedElectronTotal == 0u) return false;
+    simulation.denormalizeThinFilmXrayIntensities();
+    simulation.simulationParameters.numberElectrons = rememberedElectronTotal.load();
+    rememberedElectronTotal = 0u;
+    finished = false;
+    post(kSimulationContinued);
+    setDone(0);
+    start(THREAD_PRIORITY_LOWEST);
+    return true;
+}
+
+void SolidThreadResult::requestStop() {
+    SimulationParameters& p = simulation.simulationParameters;
+    const std::uint32_t simulated = simulation.getSimulatedElectronCount();
+    const std::uint32_t total = p.numberElectrons;
+    if (simulated >= total) return;
+    // A second Stop keeps the total of the first, so Continue still restores the request.
+    if (rememberedElectronTotal == 0u) rememberedElectronTotal = total;
+    p.numberElectrons = simulated + 1;
+}
+
+std::uint32_t SolidThreadResult::getCompletedSlices() const {
+    const std::uint32_t perSlice =
+        electronsPerTimeSlice > 0 ? static_cast<std::uint32_t>(electronsPerTimeSlice) : 1u;
+    return simulation.getSimulatedElectronCount() / perSlice;
+}
+
+bool SolidThreadResult::isSetupComplete() const {
+    return simulation.specimen.countRegionElements() > 0 &&
+           simulation.simulationParameters.numberElectrons != 0u;
+}
+
+bool checkSimulationMemory(SolidThreadResult& worker, HWND owner) {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    GlobalMemoryStatusEx(&status);
+    const double needed =
+        worker.simulation.computeMemoryLoadEnergy(-1) + worker.simulation.computeMemoryLoad3D(-1);
+    if (needed <= static_cast<double>(status.ullTotalPhys)) return true;
+    const int answer =
+        MessageBoxA(owner, "Simulation will exceed this machine physical memory capacity: proceed anyway?",
+                    "3D Memory Warning", MB_TASKMODAL | MB_OKCANCEL | MB_ICONWARNING);
+    if (answer == IDOK) return true;
+    MessageBoxA(owner, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
+    return false;
+}

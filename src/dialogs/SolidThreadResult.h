@@ -1,0 +1,92 @@
+#pragma once
+// The simulation worker of quillon_gui: the program's one SolidSimulation and the thread that
+// simulates it in time slices of electrons, posting its progress to the main window.
+//
+// The GUI thread sets every run up (startRun), lowers the requested electron total to stop a run
+// (requestStop) and continues a stopped one (continueRun); the worker only simulates, post-processes,
+// writes the result files and posts messages. The fields the two threads share are whole atomic
+// values; everything else the GUI thread changes only while the worker is idle.
+#include <atomic>
+#include <cstdint>
+
+#include "RelaxedAtomic.h"
+#include "framework/qelThread.h"
+#include "simulation/SolidSimulation.h"
+
+// The running time of a run, measured with the performance counter.
+class qelDelayMonitor {
+  public:
+    qelDelayMonitor() = default;
+
+    // Reads the counter, then writes the time since the start as "%d:%02d:%02d" (hours, minutes,
+    // seconds, each truncated) into `buffer` and appends it to `text` when one is given. The buffer
+    // is left empty for a negative time.
+    void formatElapsedTime(char* text, char* buffer);
+    // The counter value of the run's first start; 0 before any run.
+    long long getStartValue() const { return start_.load(); }
+    void setStartValue(long long value) { start_.store(value); }
+    long long getCurrentValue() const { return current_.load(); }
+
+  private:
+    std::atomic<long long> last_{0};
+    std::atomic<long long> start_{0};
+    std::atomic<long long> current_{0};
+    std::atomic<long long> currentMinusStart_{0};
+    std::atomic<long long> startMinusLast_{0};
+};
+
+// "%d:%02d:%02d" of a time in seconds (each part truncated) into `buffer`; the buffer, or none for a
+// negative time (the buffer is then left empty).
+char* formatTime(double seconds, char* buffer);
+
+class SolidThreadResult : public qelThread, public qelDelayMonitor {
+  public:
+    SolidThreadResult();
+    // Stops the thread (after its pass in progress) before the simulation goes.
+    ~SolidThreadResult() override;
+
+    // One pass: a time slice of electrons, and when the run has reached its total, the
+    // post-processing and the result files.
+    int run(int ticks) override;
+
+    // Before a start: a total remembered from a stopped run becomes the request again, and the
+    // slices of the run are counted.
+    void configure(HINSTANCE instance, HWND mainWindow, int electronsPerTimeSlice);
+    // Sets a new run up on the calling (GUI) thread and starts the worker on it. False, nothing
+    // started, when the set-up refused the run or a run is in progress.
+    bool startRun();
+    // Continues a stopped run that has finished; false when there is none.
+    bool continueRun();
+    // Ends the run after the electron in flight, remembering the total for Continue.
+    void requestStop();
+    std::uint32_t getCompletedSlices() const;
+    // The specimen has elements and electrons are requested.
+    bool isSetupComplete() const;
+    // A run is being simulated or post-processed.
+    bool isRunning() const { return getThreadHandle() != nullptr && !finished; }
+
+    SolidSimulation simulation;
+    std::int32_t timeSlices = 0;
+    RelaxedAtomic<std::uint32_t> rememberedElectronTotal = 0u;  // 0: no stopped run
+    unsigned char computeEdsSpectra = 1;
+    unsigned char loopRunning = 0;
+    std::int32_t loopKind = -1;
+    HINSTANCE instance = nullptr;
+    HWND mainWindow = nullptr;
+    std::int32_t electronsPerTimeSlice = 1;
+    std::atomic<bool> finished{false};
+    // At least one run has been started.
+    bool everStarted = false;
+
+  private:
+    // Posts to the main window; a full queue is retried, because the messages after the last slice
+    // drive the main window back to idle.
+    void post(UINT message);
+};
+
+// The one worker of the program; none until the main window creates it.
+extern SolidThreadResult* simulationThreadObject;
+
+// Before a run: when the estimated memory of the run exceeds the machine's physical memory, asks the
+// user ("3D Memory Warning"); false after "Operation cancelled" when the answer is not OK.
+bool checkSimulationMemory(SolidThreadResult& worker, HWND owner);

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
+#include "framework/GuiTestSupport.h"
+
+namespace {
+
+using workertest::MessageRecorder;
+
+struct RunCase {
+    const char* name;
+    std::uint32_t electrons;
+    int perSlice;
+    unsigned char eds;
+    int slices;
+    std::vector<UINT> tail;  // the messages after the last slice
+};
+
+}  // namespace
+
+TEST(SolidThreadResult, MessagesOfRunsInOrder) {
+    const RunCase cases[] = {
+        {"Exact",
+         1000,
+         10,
+         1,
+         100,
+         {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationSpectra,
+          kSimulationComputing, kSimulationFinished}},
+        {"OneMore",
+         1001,
+         10,
+         1,
+         101,
+         {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationSpectra,
+          kSimulationComputing, kSimulationFinished}},
+        {"NoEds",
+         1000,
+         10,
+         0,
+         100,
+         {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationComputing,
+          kSimulationFinished}},
+    };
+    const workertest::Folder folder("worker_messages");
+    SolidThreadResult worker;  // one worker, its thread reused by every run
+    workertest::setUpSmallRun(worker.simulation, 1000, folder.base("run"));
+    MessageRecorder recorder;
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.messages.clear();
+        worker.simulation.simulationParameters.numberElectrons = c.electrons;
+        worker.computeEdsSpectra = c.eds;
+        worker.configure(GetModuleHandleA(nullptr), recorder.window, c.perSlice);
+        EXPECT_EQ(worker.timeSlices, c.slices);
+        ASSERT_TRUE(worker.startRun());
+        ASSERT_TRUE(recorder.waitForFinish(worker));
+        const std::vector<UINT>& m = recorder.messages;
+        ASSERT_EQ(m.size(), 1 + c.slices + c.tail.size());
+        EXPECT_EQ(m.front(), kSimulationStarted);
+        for (int i = 1; i <= c.slices; ++i) ASSERT_EQ(m[i], kSimulationTimeSlice) << i;
+        EXPECT_EQ(std::vector<UINT>(m.begin() + 1 + c.slices, m.end()), c.tail);
+        EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), c.electrons);
+        EXPECT_EQ(worker.getCompletedSlices(), c.electrons / c.perSlice);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+}
+
+TEST(SolidThreadResult, StopThenContinue) {
+    const workertest::Folder folder("worker_stop");
+    SolidThreadResult worker;
+    workertest::setUpSmallRun(worker.simulation, 1000, folder.base("run"));
+    MessageRecorder recorder;
+    std::uint32_t requestAfterStop = 0;
+    std::uint32_t requestAfterSecondStop = 0;
+    int slices = 0;
+    recorder.onMessage = [&](UINT message) {
+        if (message == kSimulationTimeSlice && ++slices == 20) {
+            worker.requestStop();
+            requestAfterStop = worker.simulation.simulationParameters.numberElectrons;
+            worker.requestStop();  // a second Stop keeps the total of the first
+            requestAfterSecondStop = worker.simulation.simulationParameters.numberElectrons;
+        }
+    };
+    worker.configure(GetModuleHandleA(nullptr), recorder.window, 1);
+    ASSERT_TRUE(worker.startRun());
+    ASSERT_TRUE(recorder.waitForFinish(worker));
+    // The stop found k electrons simulated and asked for one more: the one in flight.
+    const std::uint32_t k = requestAfterStop - 1;
+    ASSERT_GE(k, 20u);
+    EXPECT_EQ(requestAfterSecondStop, k + 1);
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, k + 1);
+    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), k + 1);
+    EXPECT_EQ(worker.rememberedElectronTotal, 1000u);
+    EXPECT_EQ(recorder.messages.back(), kSimulationFinished);
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_XrayIntensities.csv"));
+
+    // Continue: the total comes back and the run goes on from k + 1, without a new set-up: one slice
+    // per electron still to simulate.
+    recorder.onMessage = nullptr;
+    recorder.messages.clear();
+    ASSERT_TRUE(worker.continueRun());
+    EXPECT_FALSE(worker.continueRun());
+    ASSERT_TRUE(recorder.waitForFinish(worker));
+    EXPECT_EQ(recorder.messages.front(), kSimulationContinued);
+    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(1000 - (k + 1)));
+    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 1000u);
+    EXPECT_EQ(worker.rememberedElectronTotal, 0u);
+    EXPECT_FALSE(worker.continueRun());
+
+    // A Stop after the total changes nothing.
+    worker.requestStop();
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 1000u);
+    EXPECT_EQ(worker.rememberedElectronTotal, 0u);
+}
+
+TEST(SolidThreadResult, NewRunAfterAStopStartsFromZeroWithTheEarlierTotal) {
+    const workertest::Folder folder("worker_new_run");
+    SolidThreadResult worker;
+    workertest::setUpSmallRun(worker.simulation, 400, folder.base("run"));
+    MessageRecorder recorder;
+    int slices = 0;
+    recorder.onMessage = [&](UINT message) {
+        if (message == kSimulationTimeSlice && ++slices == 5) worker.requestStop();
+    };
+    worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
+    ASSERT_TRUE(worker.startRun());
+    ASSERT_TRUE(recorder.waitForFinish(worker));
+    ASSERT_LT(worker.simulation.simulationParameters.numberElectrons, 400u);
+
+    recorder.onMessage = nullptr;
+    recorder.messages.clear();
+    worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 400u);
+    EXPECT_EQ(worker.timeSlices, 200);
+    ASSERT_TRUE(worker.startRun());
+    ASSERT_TRUE(recorder.waitForFinish(worker));
+    EXPECT_EQ(recorder.count(kSimulationTimeSlice), 200);  // from 0, two electrons a slice
+    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 400u);
+    EXPECT_FALSE(worker.continueRun());
+}
+
+TEST(SolidThreadResult, DestroyedDuringARunEndsItsThread) {
+    const workertest::Folder folder("worker_destroy");
+    auto worker = std::make_unique<SolidThreadResult>();
+    workertest::setUpSmallRun(worker->simulation, 1000000, folder.base("run"));
+    MessageRecorder recorder;
+    worker->configure(GetModuleHandleA(nullptr), recorder.window, 10);
+    ASSERT_TRUE(worker->startRun());
+    ASSERT_TRUE(guitest::pumpUntil([&] { return recorder.count(kSimulationTimeSlice) >= 3; }));
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), worker->getThreadHandle(), GetCurrentProcess(), &thread, SYNCHRONIZE,
+                    FALSE, 0);
+    worker.reset();
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+TEST(SolidThreadResult, SetupCompleteNeedsElementsAndElectrons) {
+    SolidThreadResult worker;
+    EXPECT_FALSE(worker.isSetupComplete());
+    workertest::setUpSmallRun(worker.simulation, 10, "unused");
+    EXPECT_TRUE(worker.isSetupComplete());
+    worker.simulation.simulationParameters.numberElectrons = 0;
+    EXPECT_FALSE(worker.isSetupComplete());
+}
+
+TEST(SolidThreadResult, MemoryCheckAsksBeforeAHugeRun) {
+    SolidThreadResult worker;
+    workertest::setUpSmallRun(worker.simulation, 10, "unused");
+    {
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(checkSimulationMemory(worker, nullptr));
+        EXPECT_TRUE(answerer.boxes().empty());
+    }
+    SimulationParameters& p = worker.simulation.simulationParameters;
+    p.numberLayersX = p.numberLayersY = p.numberLayersZ = 100000;
+    {
+        guitest::DialogAnswerer answerer(IDCANCEL);
+        EXPECT_FALSE(checkSimulationMemory(worker, nullptr));
+        ASSERT_EQ(answerer.boxes().size(), 2u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "Simulation will exceed this machine physical memory capacity: proceed anyway?");
+        EXPECT_EQ(answerer.boxes()[1].caption, "3D Memory Overload");
+        EXPECT_EQ(answerer.boxes()[1].text, "Operation cancelled");
+    }
+    {
+        guitest::DialogAnswerer answerer(IDOK);
+        EXPECT_TRUE(checkSimulationMemory(worker, nullptr));
+        EXPECT_EQ(answerer.boxes().size(), 1u);
+    }
+}
+
+TEST(formatTime, WholeHoursMinutesAndSeconds) {
+    struct Case {
+        double seconds;
+        const char* text;  // null: none
+    };
+    const Case cases[] = {
+        {0.0, "0:00:00"}, {59.99, "0:00:59"}, {3661.9, "1:01:01"}, {360000.0, "100:00:00"}, {-1.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        char buffer[32] = "x";
+        const char* text = formatTime(c.seconds, buffer);
+        if (c.text == nullptr) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_STREQ(buffer, "");
+        } else {
+            EXPECT_STREQ(text, c.text);
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#include "dialogs/WorkerTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/SolidThreadResult.h"
+#include "framework/GuiTestSupport.h"
+
+namespace workertest {
+
+void setUpSmallRun(SolidSimulation& simulation, std::uint32_t electrons, const std::string& base) {
+    Region& region = simulation.specimen.getRegion(0);
+    if (region.getNumberOfAtoms() == 0) {
+        region.addElement(29, 1.0);
+        region.update();
+    }
+    stcBox* box = region.getVolume().getBox();
+    box->min = {-1e10, -1e10, 0.0};
+    box->max = {1e10, 1e10, 500.0};
+    simulation.microscope.incidentEnergy_keV = 20.0;
+    SimulationParameters& p = simulation.simulationParameters;
+    p.numberElectrons = electrons;
+    p.numberEnergyWindows = 8;
+    p.numberLayersX = p.numberLayersY = p.numberLayersZ = 8;
+    p.randomNumberSeed = 1;
+    p.setBaseFilename(base);
+}
+
+Folder::Folder(const std::string& name) : path("gui_test_output/" + name) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+Folder::~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+namespace {
+
+const char* const kRecorderClass = "QuillonTestMessageRecorder";
+
+LRESULT CALLBACK recorderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* recorder = reinterpret_cast<MessageRecorder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (recorder != nullptr && message >= kSimulationStarted && message <= kSimulationFinished) {
+        recorder->messages.push_back(message);
+        if (recorder->onMessage) recorder->onMessage(message);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+MessageRecorder::MessageRecorder() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = recorderProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kRecorderClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when registered already
+    window = CreateWindowExA(0, kRecorderClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+MessageRecorder::~MessageRecorder() {
+    DestroyWindow(window);
+}
+
+bool MessageRecorder::waitForFinish(const SolidThreadResult& worker, int timeoutMs) {
+    return guitest::pumpUntil(
+        [&] { return worker.finished && !messages.empty() && messages.back() == kSimulationFinished; },
+        timeoutMs);
+}
+
+int MessageRecorder::count(UINT message) const {
+    return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+}
+
+}  // namespace workertest

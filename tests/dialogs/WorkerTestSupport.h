@@ -1,0 +1,45 @@
+#pragma once
+// Small runs for the tests of the simulation worker and the run commands: a copper film thin enough
+// that a thousand electrons take a fraction of a second, a coarse voxel grid, few energy windows; and
+// a hidden window that records the worker's messages.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simulation/SolidSimulation.h"
+
+class SolidThreadResult;
+
+namespace workertest {
+
+// A 50 nm copper film under a 20 keV beam, 8 windows and 8 voxels per axis, seed 1, results under
+// `base`.
+void setUpSmallRun(SolidSimulation& simulation, std::uint32_t electrons, const std::string& base);
+
+// An empty folder below the working folder, removed afterwards.
+struct Folder {
+    explicit Folder(const std::string& name);
+    ~Folder();
+    std::string base(const std::string& stem) const { return path + "/" + stem; }
+    std::string path;
+};
+
+// A message-only window that records WM_APP+5 to WM_APP+14, calling onMessage for each.
+struct MessageRecorder {
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    // Pumps until the worker has finished and its last message has arrived.
+    bool waitForFinish(const SolidThreadResult& worker, int timeoutMs = 60000);
+    int count(UINT message) const;
+
+    HWND window = nullptr;
+    std::vector<UINT> messages;
+    std::function<void(UINT)> onMessage;
+};
+
+}  // namespace workertest
