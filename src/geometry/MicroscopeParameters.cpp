@@ -20,7 +20,7 @@ const double kGermanium = 32.0;
 
 enum class Format { kFixed, kScientific, kShortest };
 enum class Kind { kValue, kSigma, kCrystal };
-enum class Check { kNone, kPositive, kNonNegative, kTilt, kTakeOffAngle, kAzimuth };
+enum class Check { kNone, kPositive, kNonNegative, kBeamEnergy, kTilt, kTakeOffAngle, kAzimuth };
 
 struct Key {
     const char* key;
@@ -34,7 +34,7 @@ struct Key {
 
 // In file order.
 const Key kKeys[] = {
-    {"BeamEnergy", Kind::kValue, Format::kFixed, false, Check::kPositive, true,
+    {"BeamEnergy", Kind::kValue, Format::kFixed, false, Check::kBeamEnergy, true,
      [](Microscope& m) -> double& { return m.incidentEnergy_keV; }},
     {"BeamCurrent", Kind::kValue, Format::kScientific, false, Check::kNone, true,
      [](Microscope& m) -> double& { return m.beamCurrent_A; }},
@@ -93,6 +93,8 @@ bool isAcceptable(Check check, double value) {
             return value > 0.0;
         case Check::kNonNegative:
             return value >= 0.0;
+        case Check::kBeamEnergy:
+            return value > 0.0 && value <= Microscope::kMaximumIncidentEnergy_keV;
         case Check::kTilt:
             return value >= -180.0 && value <= 180.0 &&
                    std::fabs(std::cos(value * kRadiansPerDegree)) >= kSmallestTiltCosine;

@@ -175,6 +175,8 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         "BeamEnergy=0",
         "BeamEnergy=-20",
         "BeamEnergy=nan",
+        "BeamEnergy=30.001",  // above the data
+        "BeamEnergy=4294967295",
         "BeamTilt=90",
         "BeamTilt=-90",
         "BeamTilt=180.5",
@@ -209,8 +211,8 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         EXPECT_TRUE(log.contains(record)) << log.text();
     }
     // The edges of the ranges are accepted.
-    for (const char* line : {"BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0", "DetectorTOA=90",
-                             "DetectorPitch=360", "DetectorNoise=0"}) {
+    for (const char* line : {"BeamEnergy=30", "BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0",
+                             "DetectorTOA=90", "DetectorPitch=360", "DetectorNoise=0"}) {
         SCOPED_TRACE(line);
         Microscope target;
         EXPECT_TRUE(readMicroscope(folder, std::string("Version=1.7.1\n") + line + "\n", target));
