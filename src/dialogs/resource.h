@@ -23,6 +23,19 @@
 // The status bar under the main window, created at run time.
 #define IDC_MAIN_STATUS_BAR 1300
 
+// Controls of the status view.
+#define IDC_STATUS_SPECIMEN 1119
+#define IDC_STATUS_MICROSCOPE 1120
+#define IDC_STATUS_MODEL 1125
+#define IDC_STATUS_SIMULATION 1158
+#define IDC_STATUS_PROGRESS 1129
+#define IDC_STATUS_STOP 1130
+#define IDC_STATUS_CONTINUE 1131
+#define IDC_STATUS_STATISTICS 1132
+
+// Controls of the spectrum view.
+#define IDC_RUN_SPECTRUM_SIMULATION 1219
+
 // Menu 107: File.
 #define ID_FILE_READ_SIMULATION 40135
 #define ID_FILE_WRITE_SIMULATION 40134
