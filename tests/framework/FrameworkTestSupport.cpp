@@ -1,18 +1,12 @@
 #include "framework/FrameworkTestSupport.h"
 
 #include <utility>
+#include <vector>
 
 namespace fwtest {
 namespace {
 
-MessageBoxAnswerer* activeAnswerer = nullptr;
 std::vector<std::pair<UINT_PTR, std::function<void()>>> pendingActions;
-
-bool isDialogClass(HWND window) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof(name));
-    return std::string(name) == "#32770";
-}
 
 void CALLBACK actionTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -30,27 +24,6 @@ void CALLBACK actionTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 HINSTANCE instance() {
     return GetModuleHandleA(nullptr);
-}
-
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-            if (root && isDialogClass(root) && IsDialogMessageA(root, &message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void pumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    pumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
 }
 
 void runFromMessageLoop(std::function<void()> action, UINT delayMs) {
@@ -71,47 +44,6 @@ PlainDialog::PlainDialog(int resourceId) {
 
 PlainDialog::~PlainDialog() {
     if (cell_) DestroyWindow(window_);
-}
-
-MessageBoxAnswerer::MessageBoxAnswerer(std::vector<std::string> captions, int answer)
-    : captions_(std::move(captions)), answer_(answer) {
-    activeAnswerer = this;
-    hook_ = SetWindowsHookExA(WH_CBT, hookProc, nullptr, GetCurrentThreadId());
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    activeAnswerer = nullptr;
-}
-
-LRESULT CALLBACK MessageBoxAnswerer::hookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && activeAnswerer) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        if (isDialogClass(window)) {
-            char caption[256] = {};
-            GetWindowTextA(window, caption, sizeof(caption));
-            for (const std::string& wanted : activeAnswerer->captions_) {
-                if (wanted == caption) {
-                    ++activeAnswerer->activations_;
-                    // The box's text is filled in after activation: read it from inside its own loop.
-                    SetTimer(window, 1, 0, timerProc);
-                    break;
-                }
-            }
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-void CALLBACK MessageBoxAnswerer::timerProc(HWND window, UINT, UINT_PTR id, DWORD) {
-    KillTimer(window, id);
-    if (!activeAnswerer) return;
-    char caption[256] = {};
-    char text[1024] = {};
-    GetWindowTextA(window, caption, sizeof(caption));
-    GetDlgItemTextA(window, 0xFFFF, text, sizeof(text));
-    activeAnswerer->boxes_.push_back({caption, text});
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(activeAnswerer->answer_, BN_CLICKED), 0);
 }
 
 }  // namespace fwtest

@@ -2,6 +2,7 @@
 
 #include "framework/FrameworkTestResources.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
 #include "framework/qelDialog.h"
 #include "framework/qelDialogTT.h"
 
@@ -98,7 +99,7 @@ TEST_F(DialogTest, ModalOkGivesOneAndCancelTwoAndLeavesNothingBehind) {
 }
 
 TEST_F(DialogTest, ModalDialogClosedWithZeroEndsAsCancelWithoutErrorBox) {
-    fwtest::MessageBoxAnswerer answerer({"Error"});
+    guitest::DialogAnswerer answerer;
     qelDialog* cell = nullptr;
     fwtest::runFromMessageLoop([&] { cell->closeDialog(0); });
     stcDialogParm record(&cell, 1, nullptr, 0);
@@ -124,8 +125,8 @@ TEST_F(DialogTest, DialogWithoutOkOrCancelClosesByEscapeCloseAndMenuCancel) {
             } else {
                 PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
             }
-            EXPECT_TRUE(fwtest::pumpUntil([&] { return cell == nullptr; }));
-            fwtest::pumpFor(5);
+            EXPECT_TRUE(guitest::pumpUntil([&] { return cell == nullptr; }));
+            guitest::pumpFor(5);
             EXPECT_EQ(1, counts.cancel);
             EXPECT_EQ(0, counts.ok);
             EXPECT_EQ(1, counts.destroyed);
@@ -157,14 +158,14 @@ TEST_F(DialogTest, OkCommandCountsOnlyFromTheDialogsOwnButton) {
 }
 
 TEST_F(DialogTest, MissingResourceShowsErrorBoxAndFails) {
-    fwtest::MessageBoxAnswerer answerer({"Error"});
+    guitest::DialogAnswerer answerer;
     qelDialog* cell = nullptr;
     stcDialogParm modal(&cell, 1, nullptr, 0);
     EXPECT_LE(createDialog(fwtest::instance(), IDD_TEST_MISSING, nullptr, testProcedure, 1, &modal), 0);
     stcDialogParm modeless(&cell, 0, nullptr, 0);
     EXPECT_EQ(0, createDialog(fwtest::instance(), IDD_TEST_MISSING, nullptr, testProcedure, 0, &modeless));
     ASSERT_EQ(2u, answerer.boxes().size());
-    for (const fwtest::BoxRecord& box : answerer.boxes()) {
+    for (const guitest::MessageBoxRecord& box : answerer.boxes()) {
         EXPECT_EQ("Error", box.caption);
         EXPECT_FALSE(box.text.empty());
     }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
 #include "framework/stcOPENFILENAME.h"
 
 namespace {
@@ -79,48 +79,13 @@ TEST(FileDialogRecord, DefaultsAndAnInitialFileWithoutFolder) {
     EXPECT_EQ(2u, record.nFilterIndex);
 }
 
-// The common dialog of this thread with the given caption, once it is up.
-HWND findDialog(const char* caption) {
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search = {caption, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            char text[128] = {};
-            GetWindowTextA(window, text, sizeof(text));
-            if (IsWindowVisible(window) && std::strcmp(text, s->caption) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Cancels the dialog captioned `caption` as soon as it shows, from inside its own loop.
-void cancelWhenShown(const char* caption, int triesLeft = 200) {
-    fwtest::runFromMessageLoop(
-        [caption, triesLeft] {
-            if (HWND dialog = findDialog(caption)) {
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            } else if (triesLeft > 0) {
-                cancelWhenShown(caption, triesLeft - 1);
-            }
-        },
-        20);
-}
-
 TEST(FileDialogRecord, CancelledDialogShowsNoBoxAndKeepsTheRecord) {
-    fwtest::MessageBoxAnswerer answerer({"OpenFileName Error"});
+    guitest::DialogAnswerer answerer;
     stcOPENFILENAME record;
     record.initialize(nullptr, 1, "Text File (*.txt)\0*.txt\0", "Framework Test Open", "txt",
                       stcOPENFILENAME::kDefaultFlags, "C:\\windows\\win.ini");
-    cancelWhenShown("Framework Test Open");
     EXPECT_FALSE(record.chooseOpenFile(nullptr));
+    EXPECT_EQ(1, answerer.cancelledDialogs());
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_STREQ("C:\\windows\\", record.getDirectory(nullptr));
     EXPECT_STREQ("win.ini", record.getFileTitle(nullptr));
@@ -128,13 +93,14 @@ TEST(FileDialogRecord, CancelledDialogShowsNoBoxAndKeepsTheRecord) {
 }
 
 TEST(FileDialogRecord, KnownFailureShowsItsTextInTheErrorBox) {
-    fwtest::MessageBoxAnswerer answerer({"OpenFileName Error"});
+    guitest::DialogAnswerer answerer;
     OPENFILENAMEA broken = {};
     broken.lStructSize = 12;  // no version of the structure has this size
     ASSERT_FALSE(GetOpenFileNameA(&broken));
     ASSERT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
     showFileDialogError(nullptr);
     ASSERT_EQ(1u, answerer.boxes().size());
+    EXPECT_EQ("OpenFileName Error", answerer.boxes()[0].caption);
     EXPECT_EQ(getFileDialogErrorText(CDERR_STRUCTSIZE), answerer.boxes()[0].text);
     EXPECT_EQ(nullptr, getFileDialogErrorText(0));
     EXPECT_EQ(nullptr, getFileDialogErrorText(0x3004));
