@@ -80,6 +80,16 @@ bool SolidSimulation::validateSettings() const {
             << missing;
         return false;
     }
+    // An element beyond the source's table would absorb nothing: every photon it should stop would
+    // reach the detector.
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const Region& region = specimen.getRegion(i);
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            const double Z = region.getAtom(a).getAtomicNumber();
+            if (Z > getLastMacAtomicNumber(mac))
+                return refuse("an element is heavier than the last one of the selected absorption data", Z);
+        }
+    }
     if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
         LOG_ERROR("SolidSimulation::setupSimulation")
             << "Run refused: the ionisation cross sections have no data, missing data file "

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "TestFiles.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "simulation/BulkSimulation.h"
 #include "simulation/SolidSimulationTestAccess.h"
 
@@ -61,6 +62,16 @@ const RefusalCase kRefusalCases[] = {
          s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
      }},
     {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); }},
+    {"NeptuniumBeyondTheHenkeTable",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+         s.specimen.getRegion(0).addElement(93, 0.5);
+     }},
+    {"RadonBeyondHeinrichs1966Table",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
+         s.specimen.getRegion(0).addElement(86, 0.5);
+     }},
     {"UnknownMacSource",
      [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }},
     {"TooManyVoxels",
@@ -80,6 +91,17 @@ TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
     simulation->simulationParameters.energyChannelWidth_eV = 30000.0 / 65536.0;
     ASSERT_TRUE(simulation->setupSimulation());
     EXPECT_EQ(simulation->simulationParameters.getNumberChannels(), 65536);
+}
+
+// Heinrich's 1987 parameterisation covers the elements beyond uranium.
+TEST(SolidSimulationSetup, CuriumRunsWithTheAbsorptionDataThatCoverIt) {
+    RunSettings s;
+    s.atomicNumber = 96;
+    auto simulation = makeSimulation(s);
+    simulation->physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+    EXPECT_TRUE(simulation->setupSimulation());
+    simulation->physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    EXPECT_FALSE(simulation->setupSimulation());
 }
 
 TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "DebugLog.h"
+#include "models/xray/Heinrich1966Table.h"
 #include "models/xray/MacChantler2005.h"
 #include "models/xray/MacHeinrich.h"
 #include "models/xray/stcElementMac.h"
@@ -102,5 +103,20 @@ bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile) {
         }
         default:
             return false;
+    }
+}
+
+int getLastMacAtomicNumber(MACSOURCE model) {
+    switch (model) {
+        case kMacSourceHenke:
+            return stcElementMac::kLastAtomicNumber;
+        case kMacSourceHeinrichData:
+            return heinrich1966LastZ;
+        case kMacSourceHeinrichParameters:
+            return 96;
+        case kMacSourceChantler2005:
+            return MacChantler2005::kLastAtomicNumber;
+        default:
+            return 0;
     }
 }

@@ -33,3 +33,8 @@ MacChantler2005& getMacChantler2005();
 // `missingFile` (when given) receives the file's path (empty for a number that names no source).
 // A run must not start on a source without its data: every MAC would silently be 0.
 bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile = nullptr);
+
+// The heaviest absorber that source `model` has coefficients for (0 for a number that names no
+// source): the Henke and Chantler tables end at uranium, Heinrich's 1966 table at astatine, his 1987
+// parameterisation covers Z = 1..96.
+int getLastMacAtomicNumber(MACSOURCE model);
