@@ -299,6 +299,7 @@ def main():
     failing = set(FAILURES) - allowed
     results = []
     failures = 0
+    slowest = (0.0, "")
     with tempfile.TemporaryDirectory(prefix="quillon_fuzz_") as scratch:
         workers = [Worker(scratch, i, args.console) for i in range(args.jobs)]
         free = list(workers)
@@ -315,6 +316,8 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             for case, outcome, status, err, seconds in pool.map(run, recipes):
                 results.append((case, outcome))
+                if outcome != "long-run":
+                    slowest = max(slowest, (seconds, case["name"]))
                 if outcome in FAILURES:
                     mark = "FAIL" if outcome in failing else "note"
                     failures += outcome in failing
@@ -327,6 +330,7 @@ def main():
         print_table(results, sys.stdout)
     counts = {o: sum(1 for _, r in results if r == o) for o in OUTCOMES}
     print("console fuzz: %d cases: " % len(results) + ", ".join("%d %s" % (n, o) for o, n in counts.items()))
+    print("slowest case: %s, %.1f s" % (slowest[1], slowest[0]))
     print("%d passed, %d failed" % (len(results) - failures, failures))
     return 1 if failures else 0
 
