@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ double MacChantler2005::computeMac_cm2_g(double energy_keV, int atomicNumber) {
             << "No MAC Chantler (2005) for this atomic number: " << atomicNumber << " return 0.0.";
         return 0.0;
     }
-    return elements_[atomicNumber].interpolateMac_cm2_g(energy_keV * 1000.0);
+    return acceptedMac_cm2_g(elements_[atomicNumber].interpolateMac_cm2_g(energy_keV * 1000.0),
+                             kMacSourceChantler2005, atomicNumber);
 }
 
 bool MacChantler2005::isDataLoaded() {

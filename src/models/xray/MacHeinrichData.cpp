@@ -5,6 +5,7 @@
 #include "DebugLog.h"
 #include "models/xray/Heinrich1966Table.h"
 #include "models/xray/MacHeinrich.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XrayLine.h"
 
 namespace {
@@ -46,9 +47,7 @@ double tungsten(double energy_keV, double lambda) {
     return 54.46 * std::pow(lambda, 2.575);
 }
 
-}  // namespace
-
-double MacHeinrichData_cm2_g(double energy_keV, double atomicNumber) {
+double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
     const double Z = atomicNumber;
     for (const FixedMac& fixed : kFixedMacs) {
         if (Z == fixed.absorber && isFixedLine(energy_keV, fixed.emitter, fixed.line)) return fixed.mac_cm2_g;
@@ -83,7 +82,16 @@ double MacHeinrichData_cm2_g(double energy_keV, double atomicNumber) {
     if (Z >= 30 && lambda > row.lambdaL2) return row.CL2 * std::pow(lambda, row.nKL);
     if (Z >= 29 && lambda > row.lambdaL1) return row.CL1 * std::pow(lambda, row.nKL);
     // The table gives the K edge and the coefficients beyond it only up to Z = 39; above, the K
-    // interval's law serves every shorter wavelength (the edge counts as missing, at 0).
-    if (Z >= 12 && lambda > row.lambdaK) return row.CK * std::pow(lambda, row.nKL);
+    // interval's law serves every shorter wavelength (the edge counts as missing, at 0). Below Mg
+    // the 1966 scheme has no interval below the K edge; the table's stand-in adds it (a K edge
+    // above 0), else the law beyond the edge would give C K-alpha in carbon some 30 times too much.
+    if ((Z >= 12 || row.lambdaK > 0.0) && lambda > row.lambdaK) return row.CK * std::pow(lambda, row.nKL);
     return row.C0 * std::pow(lambda, row.n0);
+}
+
+}  // namespace
+
+double MacHeinrichData_cm2_g(double energy_keV, double atomicNumber) {
+    return acceptedMac_cm2_g(heinrich1966_cm2_g(energy_keV, atomicNumber), kMacSourceHeinrichData,
+                             atomicNumber);
 }

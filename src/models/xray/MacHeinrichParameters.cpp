@@ -6,10 +6,14 @@
 
 #include "models/Element.h"
 #include "models/xray/EdgeEnergy.h"
+#include "models/xray/IonizationEnergyElements.h"
 #include "models/xray/MacHeinrich.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XraySubshell.h"
 
-double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
+namespace {
+
+double heinrich1987_cm2_g(double energy_keV, double atomicNumber) {
     if (energy_keV == 0.0) return 1e7;
     const double e = 1000.0 * energy_keV;
     const double Z = atomicNumber;
@@ -21,7 +25,10 @@ double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
     const double Z3 = Z2 * Z;
     const double Z4 = Z3 * Z;
     const double Z5 = Z4 * Z;
-    const double EK = getEdgeEnergy<kSubshellK>(Z);
+    // The edge table has no K edge for curium; without one the K law would cover every energy.
+    const double tableEK = getEdgeEnergy<kSubshellK>(Z);
+    const double EK =
+        tableEK > 0.0 ? tableEK : 1000.0 * getIonizationEnergy_keV(static_cast<int>(Z), kSubshellK);
     const double EL1 = getEdgeEnergy<kSubshellL1>(Z);
     const double EL2 = getEdgeEnergy<kSubshellL2>(Z);
     const double EL3 = getEdgeEnergy<kSubshellL3>(Z);
@@ -40,8 +47,15 @@ double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
 
     if (e >= EK) {
         if (Z > 5.5) {
-            return mac(0.005253 + 0.00133257 * Z - 7.5937e-5 * Z2 + 1.69357e-6 * Z3 - 1.3975e-8 * Z4,
-                       3.112 - 0.0121 * Z, 47.0 * Z + 6.52 * Z2 - 0.152624 * Z3, 0.0);
+            // Heinrich's own forms for heavy absorbers: with the light-element polynomials a turns
+            // negative from Z = 50 while c stays positive, so 1 - exp(-e / a) grows without bound
+            // (Sn at 29.5 keV: -3e31 cm2/g).
+            const double a =
+                Z >= 50.0 ? ((-0.015 * Z + 3.52) * Z + 47.0) * Z : 47.0 * Z + 6.52 * Z2 - 0.152624 * Z3;
+            const double c =
+                Z >= 57.0 ? 1e-6 * (200.0 + 100.0 * Z - Z2)
+                          : 0.005253 + 0.00133257 * Z - 7.5937e-5 * Z2 + 1.69357e-6 * Z3 - 1.3975e-8 * Z4;
+            return mac(c, 3.112 - 0.0121 * Z, a, 0.0);
         }
         return mac(-2.87536e-4 + 0.001808599 * Z, 3.34745 + 0.02652873 * Z - 0.01273815 * Z2,
                    24.4545 + 155.6055 * Z - 14.15422 * Z2, -103.0 + 18.2 * Z);
@@ -88,11 +102,20 @@ double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
         return mac(cN, 0.3736 + 0.02401 * Z, 19.64 * Z - 0.61239 * Z2 + 0.00539309 * Z3, -113.0 + 4.5 * Z);
     }
     if (e < EN1) {
-        // Below N1 the law of the interval above, ramped down towards the offset o. The coefficient
-        // enters once, as in every other interval: squared it would give, for C K-alpha in gold,
-        // about 2 cm2/g instead of the 2e4 cm2/g of the tables.
-        const double o = 1042.0 - 31.1812 * Z + 0.252 * Z2;
-        return (e - o) / (EN1 - o) * std::pow(12397.0 / e, 0.3736 + 0.02401 * Z) * cN * 1.02 * Z4 / A;
+        // Below N1 the law of the interval above, ramped down linearly to 0 at 10 eV (Heinrich's
+        // published ramp; an offset polynomial in Z lies above C K-alpha for Pa and U and turned
+        // the ramp negative). The coefficient enters once, as in every other interval: squared it
+        // would give, for C K-alpha in gold, about 2 cm2/g instead of the 2e4 cm2/g of the tables.
+        const double rampStart_eV = 10.0;
+        return (e - rampStart_eV) / (EN1 - rampStart_eV) * std::pow(12397.0 / e, 0.3736 + 0.02401 * Z) * cN *
+               1.02 * Z4 / A;
     }
     return 0.0;  // edges that do not decrease from K to N1
+}
+
+}  // namespace
+
+double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
+    return acceptedMac_cm2_g(heinrich1987_cm2_g(energy_keV, atomicNumber), kMacSourceHeinrichParameters,
+                             atomicNumber);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "DebugLog.h"
@@ -38,7 +39,25 @@ bool isHenkeAtomicNumber(double atomicNumber) {
            atomicNumber <= stcElementMac::kLastAtomicNumber;
 }
 
+// One flag per source and element: has the replacement of a bad coefficient been logged?
+constexpr int kWarnedSources = 4;
+constexpr int kWarnedElements = 128;  // slot 0 also takes a Z outside 1..127
+std::array<std::atomic<bool>, kWarnedSources * kWarnedElements> warnedBadMac{};
+
 }  // namespace
+
+double acceptedMac_cm2_g(double mac_cm2_g, MACSOURCE model, double atomicNumber) {
+    if (mac_cm2_g >= 0.0 && std::isfinite(mac_cm2_g)) return mac_cm2_g;
+    const int source = model >= 0 && model < kWarnedSources ? model : 0;
+    const int element =
+        atomicNumber >= 1.0 && atomicNumber < kWarnedElements ? static_cast<int>(atomicNumber) : 0;
+    if (!warnedBadMac[source * kWarnedElements + element].exchange(true, std::memory_order_relaxed)) {
+        LOG_WARNING("acceptedMac_cm2_g")
+            << "MAC model " << model << " gives " << mac_cm2_g << " cm2/g for atomic number " << atomicNumber
+            << "; 0 is used where it is not finite and >= 0";
+    }
+    return 0.0;
+}
 
 MacChantler2005& getMacChantler2005() {
     static MacChantler2005 table;
@@ -76,7 +95,9 @@ double MacHenke_cm2_g(double energy_keV, double atomicNumber) {
         LOG_ERROR("MacHenke_cm2_g") << "No data for atomic number " << atomicNumber;
         return 0.0;
     }
-    return henkeCache().entries[static_cast<int>(atomicNumber)].getMac_cm2_g(energy_keV * 1000.0);
+    return acceptedMac_cm2_g(
+        henkeCache().entries[static_cast<int>(atomicNumber)].getMac_cm2_g(energy_keV * 1000.0),
+        kMacSourceHenke, atomicNumber);
 }
 
 bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile) {

@@ -25,6 +25,11 @@ MACSOURCE getMacModel();
 // working folder, once for the whole process.
 double MacHenke_cm2_g(double energy_keV, double atomicNumber);
 
+// What every source returns for `mac_cm2_g`, its formula's or table's value for element Z: the value
+// itself when finite and >= 0, else 0 with one warning record per source and element (a negative or
+// infinite coefficient would turn every absorption factor into -inf or NaN).
+double acceptedMac_cm2_g(double mac_cm2_g, MACSOURCE model, double atomicNumber);
+
 // The process-wide Chantler table that model 3 reads.
 MacChantler2005& getMacChantler2005();
 

@@ -22,11 +22,6 @@ std::filesystem::path fixtureFolder() {
     return folder;
 }
 
-std::string logText() {
-    std::ifstream log(getLogFilename(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-}
-
 // One row of 184 fields: element Z has energy `energy` and MAC `mac * Z`.
 std::string row(double energy_eV, double mac) {
     std::ostringstream out;
@@ -41,6 +36,7 @@ std::filesystem::path writeTable(const std::string& name, const std::string& tex
 }
 
 TEST(MacChantler2005, ReadsRowsOf184FieldsAndInterpolatesLogLog) {
+    LogCapture capture;
     const std::string text = "# a comment, with commas\n\n" + row(100.0, 10.0) + "\r\n" + row(150.0, 99.0) +
                              ",1\n" +                                     // 185 fields
                              row(150.0, 99.0).substr(4) + "\n" +          // 183 fields
@@ -64,7 +60,7 @@ TEST(MacChantler2005, ReadsRowsOf184FieldsAndInterpolatesLogLog) {
     }
     EXPECT_EQ(table.computeMac_cm2_g(1.0, 93), 0.0);
     EXPECT_EQ(table.computeMac_cm2_g(1.0, 0), 0.0);
-    const std::string log = logText();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("Skipped a row whose values do not convert to numbers, line 7 of"), std::string::npos);
     EXPECT_NE(log.find("No MAC Chantler (2005) for this atomic number: 93 return 0.0.\n"), std::string::npos);
 }
@@ -93,13 +89,15 @@ TEST(MacChantler2005, NumberFormsOfTheFields) {
 }
 
 TEST(MacChantler2005, MissingFileIsRetriedAtTheNextLookUp) {
+    LogCapture capture;
     const std::filesystem::path path = fixtureFolder() / "late.csv";
     std::filesystem::remove(path);
     MacChantler2005 table;
     table.setDataFilepath(path);
     EXPECT_EQ(table.computeMac_cm2_g(1.0, 29), 0.0);
     EXPECT_FALSE(table.isDataLoaded());
-    EXPECT_NE(logText().find("Cannot open file for reading: \"" + path.string() + "\""), std::string::npos);
+    EXPECT_NE(capture.text().find("Cannot open file for reading: \"" + path.string() + "\""),
+              std::string::npos);
 
     writeTable("late.csv", row(100.0, 1.0) + "\n" + row(1000.0, 2.0) + "\n");
     EXPECT_DOUBLE_EQ(table.computeMac_cm2_g(1.0, 29), 58.0);

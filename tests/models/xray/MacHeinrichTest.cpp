@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "DebugLog.h"
@@ -10,11 +8,6 @@
 #include "models/xray/XrayLine.h"
 
 namespace {
-
-std::string logText() {
-    std::ifstream log(getLogFilename(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-}
 
 TEST(MacHeinrichData, FixedValuesOnlyAtTheExactLineEnergy) {
     const double cuKa1 = getXrayLineEnergy_keV(29, kLineKa1);
@@ -34,18 +27,21 @@ TEST(MacHeinrichData, PowerLawPerInterval) {
         double energy_keV, Z, C, n;
     };
     const Case cases[] = {
-        {2.0, 13.0, 14.87, 2.78},   // Al beyond its K edge (7.951 A)
-        {1.0, 13.0, 1.18, 2.73},    // Al between K and L
-        {10.0, 29.0, 126.8, 2.71},  // Cu beyond K (1.38 A)
-        {5.0, 29.0, 16.45, 2.73},   // Cu between K and L1 (11.27 A)
-        {0.5, 29.0, 14.06, 2.73},   // Cu beyond L1
-        {14.0, 79.0, 232.0, 2.59},  // Au between L1 (0.863 A) and L2 (0.903 A)
-        {12.0, 79.0, 167.0, 2.59},  // Au between L2 and L3 (1.04 A)
-        {15.0, 79.0, 272.0, 2.59},  // Au at shorter wavelengths than L1: the K interval's law
-        {10.0, 79.0, 67.64, 2.6},   // Au between L3 and M1
-        {2.5, 79.0, 41.8, 2.6},     // Au between M3 (4.522 A) and M4
-        {2.0, 79.0, 22.5, 2.22},    // Au beyond M5 (5.629 A)
-        {5.0, 3.0, 0.135, 2.88},    // Li
+        {2.0, 13.0, 14.87, 2.78},    // Al beyond its K edge (7.951 A)
+        {1.0, 13.0, 1.18, 2.73},     // Al between K and L
+        {10.0, 29.0, 126.8, 2.71},   // Cu beyond K (1.38 A)
+        {5.0, 29.0, 16.45, 2.73},    // Cu between K and L1 (11.27 A)
+        {0.5, 29.0, 14.06, 2.73},    // Cu beyond L1
+        {14.0, 79.0, 232.0, 2.59},   // Au between L1 (0.863 A) and L2 (0.903 A)
+        {12.0, 79.0, 167.0, 2.59},   // Au between L2 and L3 (1.04 A)
+        {15.0, 79.0, 272.0, 2.59},   // Au at shorter wavelengths than L1: the K interval's law
+        {10.0, 79.0, 67.64, 2.6},    // Au between L3 and M1
+        {2.5, 79.0, 41.8, 2.6},      // Au between M3 (4.522 A) and M4
+        {2.0, 79.0, 22.5, 2.22},     // Au beyond M5 (5.629 A)
+        {5.0, 3.0, 0.135, 2.88},     // Li
+        {0.05, 3.0, 0.1575, 1.95},   // Li below its K edge (226.7 A): the stand-in interval
+        {0.277, 6.0, 0.4778, 2.27},  // C below its K edge (43.63 A)
+        {0.3, 6.0, 1.453, 2.86},     // C just above it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Z) + " at " + std::to_string(c.energy_keV));
@@ -63,12 +59,13 @@ TEST(MacHeinrichData, TungstenByEnergy) {
 }
 
 TEST(MacHeinrichData, NoConstantsGiveZeroWithAnErrorRecord) {
+    LogCapture capture;
     const double betweenM4AndM5 = 12.3779 / 5.5;  // Au: 5.415 A < lambda <= 5.629 A
     EXPECT_EQ(MacHeinrichData_cm2_g(betweenM4AndM5, 79.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, 2.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, 86.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, std::nan("")), 0.0);
-    const std::string log = logText();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("No constants are known for atomic number 79which has a wavelength 5.5"),
               std::string::npos);
     EXPECT_NE(log.find("Error no MAC for this atomic number: 2\n"), std::string::npos);
@@ -89,9 +86,16 @@ TEST(MacHeinrichParameters, GoldenValuesPerInterval) {
         {"Au M3", 2.8, 79, 2540.1043460174619},
         {"Au M5", 2.21, 79, 1543.9297717123638},
         {"Au N1", 1.0, 79, 5116.514754169204},
-        {"Au below N1", 0.5, 79, 16758.507276487431},
+        {"Au below N1", 0.5, 79, 19127.823589683812},
         {"C below K: missing L1 edge reaches down to 0", 0.2, 6, 4808.2231773234771},
         {"C K, Z <= 5.5 form not used", 1.0, 6, 2154.0465317987741},
+        // Where the formulas as first written went negative or far off: Heinrich's ramp from 10 eV
+        // below N1 (an offset polynomial lay above these energies), his K-interval forms for Z >= 50
+        // and 57, and curium below the K edge of the ionisation table (the edge table has none).
+        {"Pb below N1, the first window of a 20 keV run", 0.15625, 82, 96783.13580591201},
+        {"U below N1 at C K-alpha", 0.282, 92, 75811.531605807002},
+        {"Sn K", 29.5, 50, 36.705748294238454},
+        {"Cm below K", 10.0, 96, 687.32859743734139},
     };
     ASSERT_EQ(8.979 * 1000.0, 8979.0);
     for (const Case& c : cases) {
@@ -99,15 +103,17 @@ TEST(MacHeinrichParameters, GoldenValuesPerInterval) {
         EXPECT_NEAR(MacHeinrichParameters_cm2_g(c.energy_keV, c.Z) / c.mac, 1.0, 1e-12);
     }
     EXPECT_EQ(MacHeinrichParameters_cm2_g(0.0, 29.0), 1e7);
+    EXPECT_EQ(MacHeinrichParameters_cm2_g(0.010, 14.0), 0.0);  // Si at 10 eV: the formula gives -5.8e4
     EXPECT_EQ(MacHeinrichParameters_cm2_g(5.0, 0.0), 0.0);
     EXPECT_EQ(MacHeinrichParameters_cm2_g(5.0, 97.0), 0.0);
 }
 
 TEST(MacHeinrichParameters, BelowTheN1EdgeKeepsTheMagnitudeOfTheTables) {
-    // C K-alpha in gold, about 1.7e4 cm2/g in Chantler's table.
+    // C K-alpha in gold, about 1.7e4 cm2/g in Chantler's table; Heinrich's ramp from 10 eV gives
+    // 4.0e4, the coefficient squared would give about 2.
     const double mac = MacHeinrichParameters_cm2_g(0.277, 79.0);
     EXPECT_GT(mac, 1e4);
-    EXPECT_LT(mac, 3e4);
+    EXPECT_LT(mac, 5e4);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,11 +14,6 @@
 #include "models/xray/XrayLine.h"
 
 namespace {
-
-std::string logText() {
-    std::ifstream log(getLogFilename(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-}
 
 // Restores the process-wide model number however the test ends.
 struct MacModelGuard {
@@ -62,10 +55,11 @@ TEST(MassAbsorptionCoefficient, HenkeFirstLookUpFromSeveralThreads) {
 }
 
 TEST(MassAbsorptionCoefficient, HenkeOutsideItsElements) {
+    LogCapture log;
     EXPECT_EQ(MacHenke_cm2_g(8.0, 0.0), 0.0);
     EXPECT_EQ(MacHenke_cm2_g(8.0, 93.0), 0.0);
     EXPECT_EQ(MacHenke_cm2_g(8.0, std::nan("")), 0.0);
-    EXPECT_NE(logText().find("No data for atomic number 93\n"), std::string::npos);
+    EXPECT_TRUE(log.contains("No data for atomic number 93\n"));
     EXPECT_GT(MacHenke_cm2_g(8.0, 92.0), 0.0);
     EXPECT_GT(MacHenke_cm2_g(8.0, 1.0), 0.0);
 }
@@ -116,6 +110,75 @@ TEST(MassAbsorptionCoefficient, SourcesAgreeOnHeinrichsPairs) {
     EXPECT_NEAR(getMacChantler2005().computeMac_cm2_g(cuKa, 29), 50.0, 1.5);
     EXPECT_NEAR(MacHenke_cm2_g(cuKa, 29.0), 50.0, 1.5);
     EXPECT_EQ(MacHeinrichData_cm2_g(cuKa, 29.0), 52.4);
+}
+
+// Every source, over its elements and from 10 eV to 100 keV: an absorption factor exp(-mu x) needs
+// a coefficient that is finite and not negative.
+TEST(MassAbsorptionCoefficient, FiniteAndNotNegativeOverTheGrid) {
+    struct Source {
+        const char* name;
+        double (*mac)(double, double);
+        int lastZ;
+    };
+    const Source sources[] = {
+        {"Henke", MacHenke_cm2_g, 92},
+        {"Heinrich 1966", MacHeinrichData_cm2_g, 92},
+        {"Heinrich 1987", MacHeinrichParameters_cm2_g, 96},
+        {"Chantler",
+         [](double e, double z) { return getMacChantler2005().computeMac_cm2_g(e, static_cast<int>(z)); },
+         92},
+    };
+    const int points = 400;  // 10 eV to 100 keV, log-spaced
+    for (const Source& source : sources) {
+        int bad = 0;
+        for (int z = 1; z <= source.lastZ; ++z) {
+            for (int i = 0; i < points; ++i) {
+                const double e = 0.010 * std::pow(10.0, 4.0 * i / (points - 1));
+                const double mac = source.mac(e, z);
+                if (!(std::isfinite(mac) && mac >= 0.0) && bad++ < 5) {
+                    ADD_FAILURE() << source.name << ": Z " << z << " at " << e << " keV gives " << mac;
+                }
+            }
+        }
+        EXPECT_EQ(bad, 0) << source.name;
+    }
+}
+
+// Heinrich 1987 for heavy absorbers: with Heinrich's own K-interval forms Sn joins Chantler's table
+// (the light-element polynomials gave -3e31 cm2/g), and curium, with the K edge of the ionisation
+// table, follows americium (whose edge table also stops after L1) instead of the K law.
+TEST(MassAbsorptionCoefficient, Heinrich1987HeavyAbsorbersFollowTheTables) {
+    EXPECT_NEAR(MacHeinrichParameters_cm2_g(29.5, 50) / getMacChantler2005().computeMac_cm2_g(29.5, 50), 1.0,
+                0.2);
+    EXPECT_NEAR(MacHeinrichParameters_cm2_g(10.0, 96) / MacHeinrichParameters_cm2_g(10.0, 95), 1.0, 0.3);
+}
+
+TEST(MassAbsorptionCoefficient, OneWarningPerSourceAndElementForABadValue) {
+    LogCapture log;
+    EXPECT_EQ(acceptedMac_cm2_g(-5.0, kMacSourceHeinrichParameters, 95.0), 0.0);
+    EXPECT_EQ(acceptedMac_cm2_g(std::nan(""), kMacSourceHeinrichParameters, 95.0), 0.0);
+    EXPECT_EQ(acceptedMac_cm2_g(HUGE_VAL, kMacSourceHenke, 95.0), 0.0);
+    EXPECT_EQ(acceptedMac_cm2_g(12.5, kMacSourceHenke, 95.0), 12.5);
+    const std::string text = log.text();
+    const std::string record = "gives -5 cm2/g for atomic number 95";
+    EXPECT_NE(text.find("MAC model 2 " + record), std::string::npos) << text;
+    EXPECT_EQ(text.find("MAC model 2 gives nan"), std::string::npos) << text;  // already warned for (2, Am)
+    EXPECT_NE(text.find("MAC model 0 gives inf cm2/g for atomic number 95"), std::string::npos) << text;
+}
+
+// Below the K edge of the light absorbers Heinrich's 1966 scheme had the law beyond the edge; the
+// stand-in interval brings the two lines that matter in light-element analysis within 15 % of
+// Chantler's table.
+TEST(MassAbsorptionCoefficient, Heinrich1966BelowTheKEdgeOfLightAbsorbers) {
+    struct Case {
+        int emitter, absorber;
+    };
+    for (const Case c : {Case{6, 6}, Case{7, 8}}) {
+        const double energy = getXrayLineEnergy_keV(c.emitter, kLineKa1);
+        SCOPED_TRACE(getElementSymbol(c.emitter) + " K-alpha in " + getElementSymbol(c.absorber));
+        const double chantler = getMacChantler2005().computeMac_cm2_g(energy, c.absorber);
+        EXPECT_NEAR(MacHeinrichData_cm2_g(energy, c.absorber) / chantler, 1.0, 0.15) << chantler;
+    }
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ std::filesystem::path fixtureFolder() {
     return folder;
 }
 
-std::string logText() {
-    std::ifstream log(getLogFilename(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-}
-
 void putLittleEndian(std::string& bytes, std::uint32_t word) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
 }
@@ -110,6 +105,7 @@ TEST(stcElementMac, HeaderRangeWidensToThePointsAndOddTablesStayInside) {
 }
 
 TEST(stcElementMac, BadFilesLeaveNoPointsAndAMissingFileChangesNothing) {
+    LogCapture capture;
     stcElementMac table;
     ASSERT_TRUE(table.readFile(29, true, writeBinary("good.mhb", 100.0f, 800.0f, 4, kStep, kPoints)));
 
@@ -117,13 +113,13 @@ TEST(stcElementMac, BadFilesLeaveNoPointsAndAMissingFileChangesNothing) {
     std::filesystem::remove(missing);
     EXPECT_FALSE(table.readFile(29, true, missing));
     EXPECT_EQ(table.getPoints().size(), 4u);
-    EXPECT_NE(logText().find("Cannot open file: \"" + missing.string() + "\""), std::string::npos);
+    EXPECT_NE(capture.text().find("Cannot open file: \"" + missing.string() + "\""), std::string::npos);
 
     const std::filesystem::path truncated = writeBinary("truncated.mhb", 100.0f, 800.0f, 40, kStep, kPoints);
     EXPECT_FALSE(table.readFile(29, true, truncated));
     EXPECT_FALSE(table.hasPoints());
     EXPECT_EQ(table.getMac_cm2_g(300.0), 0.0);
-    EXPECT_NE(logText().find("File shorter than its point count 40: \"" + truncated.string() + "\""),
+    EXPECT_NE(capture.text().find("File shorter than its point count 40: \"" + truncated.string() + "\""),
               std::string::npos);
 
     ASSERT_TRUE(table.readFile(29, true, writeBinary("good.mhb", 100.0f, 800.0f, 4, kStep, kPoints)));
@@ -143,7 +139,7 @@ TEST(stcElementMac, BadFilesLeaveNoPointsAndAMissingFileChangesNothing) {
 
     EXPECT_FALSE(table.bReadFile(93, true));
     EXPECT_FALSE(table.bReadFile(0, false));
-    EXPECT_NE(logText().find("No data for atomic number 93\n"), std::string::npos);
+    EXPECT_NE(capture.text().find("No data for atomic number 93\n"), std::string::npos);
 }
 
 TEST(stcElementMac, TextTable) {
