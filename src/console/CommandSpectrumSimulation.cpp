@@ -35,14 +35,17 @@ bool CommandSpectrumSimulation::execute() {
         return false;
     }
 
+    // A file named by the user that cannot be read ends the command: running on the defaults of
+    // what failed would give results of a simulation nobody asked for.
     simulation_ = std::make_unique<SolidSimulation>();
-    simulation_->readSimulationFile(path.string());
-    bool done = checkParameterFiles();
+    const FileStatus read = simulation_->readSimulationFile(path.string());
+    bool done = read.ok() || fail(read.message());
     if (done && !simulation_->setupSimulation())
-        done = fail("the run could not be set up (see quillon_console_debuglog.txt)");
+        done = fail("the run could not be set up: " + simulation_->getSetupFailure());
     if (done) {
         doSolidSimulation();
-        finalizeSolidSimulation();
+        const FileStatus written = finalizeSolidSimulation();
+        done = written.ok() || fail(written.message());
     }
     simulation_.reset();
     return done;
@@ -61,24 +64,6 @@ std::filesystem::path CommandSpectrumSimulation::getSimulationFilepath() const {
     return resolved;
 }
 
-// The engine reads on with its defaults where a named file is missing; a user who named the file
-// expects the run to stop instead of running on settings they never gave. The results selection is
-// left out: without it every result is selected.
-bool CommandSpectrumSimulation::checkParameterFiles() const {
-    const SimulationOptions& options = simulation_->simulationOptions;
-    const struct {
-        const char* what;
-        std::string path;
-    } files[] = {{"specimen", options.getSpecimenFilepath()},
-                 {"physical-model", options.getModelFilepath()},
-                 {"microscope", options.getMicroscopeFilepath()},
-                 {"simulation-parameter", options.getParametersFilepath()}};
-    for (const auto& file : files)
-        if (!Options::fileExists(file.path))
-            return fail(std::string("cannot read the ") + file.what + " file: " + file.path);
-    return true;
-}
-
 void CommandSpectrumSimulation::doSolidSimulation() {
     LOG_INFO("CommandSpectrumSimulation::doSolidSimulation") << "Start doSolidSimulation.";
     ProgressDisplay progress(simulation_->simulationParameters.numberElectrons, std::cout);
@@ -90,10 +75,12 @@ void CommandSpectrumSimulation::doSolidSimulation() {
     LOG_INFO("CommandSpectrumSimulation::doSolidSimulation") << "Finish doSolidSimulation.";
 }
 
-void CommandSpectrumSimulation::finalizeSolidSimulation() {
+FileStatus CommandSpectrumSimulation::finalizeSolidSimulation() {
     LOG_INFO("CommandSpectrumSimulation::finalizeSolidSimulation") << "finalizeSolidSimulation";
     simulation_->normalizeResults();
     simulation_->computeVoxelRanges();
-    simulation_->computeXrayResults();
-    simulation_->writeResults();
+    const FileStatus spectra = simulation_->computeXrayResults();
+    // The result files are written even after a failed spectrum file; the first failure is told.
+    const FileStatus results = simulation_->writeResults();
+    return spectra.ok() ? results : spectra;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/Command.h"
+#include "options/FileStatus.h"
 
 class SolidSimulation;
 
@@ -18,9 +19,9 @@ class CommandSpectrumSimulation : public Command {
     std::filesystem::path getSimulationFilepath() const;
 
   private:
-    bool checkParameterFiles() const;
     void doSolidSimulation();
-    void finalizeSolidSimulation();
+    // Post-processing and result files; the first file that could not be written, if any.
+    FileStatus finalizeSolidSimulation();
 
     std::string simulationFile_;
     std::string programFolder_;

@@ -172,8 +172,9 @@ void MicroscopeParameters::readWithFileVersion(const std::filesystem::path& path
     if (!openForReading(file, path)) return;
     Microscope fresh;
     double crystalAtomicNumber = kSilicon;
-    const bool complete = readParameterLines(
-        file, kReadWhere, [&](const std::string& line) { readLine(line, fresh, crystalAtomicNumber); });
+    const bool complete = readParameterLines(file, kReadWhere, failureReason_, [&](const std::string& line) {
+        readLine(line, fresh, crystalAtomicNumber);
+    });
     file.close();
     if (!complete) return;
     if (microscope_ == nullptr) {
@@ -211,7 +212,7 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
         }
         return false;
     };
-    if (!readOldKeyLines(path, kReadOldWhere, onKeyLine)) return false;
+    if (!readOldKeyLines(path, kReadOldWhere, failureReason_, onKeyLine)) return false;
     for (const Key& key : kKeys) {
         if (key.degrees) key.field(fresh) *= kRadiansPerDegree;
     }

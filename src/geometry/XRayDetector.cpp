@@ -10,6 +10,7 @@
 #include "geometry/Microscope.h"
 #include "models/Element.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
+#include "options/OutputFile.h"
 
 namespace {
 
@@ -321,13 +322,9 @@ void XRayDetector::writeParameters(std::ostream& out) const {
 void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
                                                double incidentEnergy_keV) const {
     const std::string filename = baseFilename + "_XrayDetectorEfficiency" + ".csv";
-    LOG_INFO("XRayDetector::writeXrayDetectorEfficiency") << "Ouptions file is: " << filename;
-    std::ofstream file(filename, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        LOG_ERROR("XRayDetector::writeXrayDetectorEfficiency")
-            << "Error while opening output file: " << filename;
+    std::ofstream file;
+    if (!openOutputFile(file, filename, "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
         return;
-    }
     constexpr double step_keV = 0.001;
     const double rows = std::trunc(incidentEnergy_keV / step_keV);
     // A non-positive or absurd energy writes an empty table rather than converting an out-of-range
@@ -337,4 +334,5 @@ void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
         const double e = i * step_keV;
         file << e << ", " << computeEfficiency(e) << '\n';
     }
+    finishOutputFile(file, filename, "XRayDetector::writeXrayDetectorEfficiency");
 }

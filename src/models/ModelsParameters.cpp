@@ -159,7 +159,7 @@ void ModelsParameters::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
     PhysicalModel fresh;
-    const bool complete = readParameterLines(file, "ModelsParameters::readWithFileVersion",
+    const bool complete = readParameterLines(file, "ModelsParameters::readWithFileVersion", failureReason_,
                                              [&fresh](const std::string& line) { readLine(line, fresh); });
     file.close();
     if (!complete) return;
@@ -179,7 +179,7 @@ bool ModelsParameters::readOldFile(const std::filesystem::path& path) {
     if (path.empty() || model_ == nullptr) return false;
     PhysicalModel fresh;
     const bool complete =
-        readOldKeyLines(path, "ModelsParameters::readOldFile",
+        readOldKeyLines(path, "ModelsParameters::readOldFile", failureReason_,
                         [&fresh](const std::string& key, OldFormatReader& value, const std::string&) {
                             return readOldLine(key, value, fresh);
                         });

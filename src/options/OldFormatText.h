@@ -64,9 +64,11 @@ bool isOldCommentLine(const std::string& line);
 // skipped; every other line must hold "=" and `onKeyLine(key, value, line)` must accept it, `value`
 // being a reader positioned on the "=" (so "=%lf" scans apply as written). Returns false at the first line
 // that fails (logged from `where` with the line; a handler raising InvalidParameterValue has logged
-// already), or when the file cannot be opened (not logged: the version detection has).
+// already), with the line's pair and what is wrong in `failure`, or when the file cannot be opened
+// (not logged: the version detection has).
 template <typename OnKeyLine>
-bool readOldKeyLines(const std::filesystem::path& path, const char* where, OnKeyLine&& onKeyLine) {
+bool readOldKeyLines(const std::filesystem::path& path, const char* where, std::string& failure,
+                     OnKeyLine&& onKeyLine) {
     OldFormatReader file;
     if (!file.open(path)) return false;
     std::string line;
@@ -80,12 +82,14 @@ bool readOldKeyLines(const std::filesystem::path& path, const char* where, OnKey
             valueReader.assign(value);
             try {
                 accepted = onKeyLine(key, valueReader, line);
-            } catch (const InvalidParameterValue&) {
+            } catch (const InvalidParameterValue& error) {
+                failure = keyValueTextOf(line) + " " + error.what();
                 return false;
             }
         }
         if (!accepted) {
             logOldLineFailure(where, line);
+            failure = "the line \"" + keyValueTextOf(line) + "\" is not a known key with a valid value";
             return false;
         }
     }

@@ -23,6 +23,7 @@ Options::Options(const Version& version) : version_(version) {}
 
 void Options::read(const std::filesystem::path& path) {
     fileOk_ = false;
+    failureReason_.clear();
     filePath_ = path;
     folder_ = path.parent_path();
     readVersionFromFile(path);
@@ -31,12 +32,29 @@ void Options::read(const std::filesystem::path& path) {
         if (std::filesystem::is_regular_file(path, error) && !holdsSettingLine(path)) {
             LOG_ERROR("Options::read")
                 << "The file holds no version line and no setting (cut short?): " << path;
+            failureReason_ = "it holds no Version line and no setting (cut short?)";
             return;
         }
         readBeforeFileVersion(path);
     } else {
         readWithFileVersion(path);
     }
+    if (fileOk_) {
+        failureReason_.clear();
+    } else if (failureReason_.empty()) {
+        failureReason_ = describeUnreadableFile(path, version_ <= fileVersion_1_1_1);
+    }
+}
+
+std::string Options::describeUnreadableFile(const std::filesystem::path& path, bool oldFormat) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return "it cannot be opened for reading";
+    if (oldFormat) return "it has no Version line and does not read as a file of the old format (1.1.1)";
+    return "it cannot be read";
 }
 
 void Options::write(const std::filesystem::path& path) {

@@ -34,6 +34,9 @@ class Options {
     // writeWithFileVersion; the paths are not changed.
     void write(const std::filesystem::path& path);
 
+    // Why `path` could not be read when no reader said which line was at fault.
+    static std::string describeUnreadableFile(const std::filesystem::path& path, bool oldFormat);
+
     // Version := 1.1.1, then the file's last version line; logs both versions when the result is not
     // the program's.
     void readVersionFromFile(const std::filesystem::path& path);
@@ -41,6 +44,9 @@ class Options {
     void writeFileVersion(std::ostream& out) const;
 
     bool isFileOk() const { return fileOk_; }
+    // After a failed read: what went wrong, for the user ("BeamEnergy=abc is not a number", "no such
+    // file"); empty after a successful one.
+    const std::string& getFailureReason() const { return failureReason_; }
     const Version& getVersion() const { return version_; }
     void setVersion(const Version& version) { version_ = version; }
     const std::filesystem::path& getFolder() const { return folder_; }
@@ -66,6 +72,7 @@ class Options {
     static bool finishWriting(std::ofstream& file, const std::filesystem::path& path);
 
     bool fileOk_ = false;
+    std::string failureReason_;  // set by a reader that knows the line at fault
     Version version_;
     std::filesystem::path folder_;
     std::filesystem::path filePath_;

@@ -23,7 +23,21 @@ std::string valueTextOf(const std::string& line) {
     return trimKeyValueText(line.substr(separator + 1, count));
 }
 
-void rejectParameterValue(const char* where, const std::string& key, const std::string& line) {
+std::string keyValueTextOf(const std::string& line) {
+    const std::size_t separator = line.find(keyValueSeparator);
+    if (separator == std::string::npos) return shortenForLog(trimKeyValueText(line));
+    return shortenForLog(trimKeyValueText(line.substr(0, separator)) + keyValueSeparator + valueTextOf(line));
+}
+
+void rejectParameterValue(const char* where, const std::string& key, const std::string& line,
+                          const char* reason) {
     LOG_ERROR(where) << "Value out of range for " << key << ": " << shortenForLog(valueTextOf(line));
-    throw InvalidParameterValue("Value out of range for " + key);
+    throw InvalidParameterValue(reason);
+}
+
+std::string conversionFailureOf(const std::type_info& type) {
+    if (type == typeid(bool)) return "is not 0 or 1";
+    if (type == typeid(double) || type == typeid(float)) return "is not a number";
+    if (type == typeid(unsigned)) return "is not a whole number from 0 to 4294967295";
+    return "is not a whole number";
 }

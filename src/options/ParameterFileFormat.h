@@ -12,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "DebugLog.h"
@@ -21,7 +22,8 @@
 void writeHeaderLines(std::ostream& out, const std::vector<std::string>& lines);
 
 // Raised by a line handler for a value that the program cannot use, after the error record that
-// names the key and the value has been written.
+// names the key and the value has been written. The message completes the line's "key=value" into
+// the reason shown to the user ("is out of range", "is not SPHERE, BOX or CYLINDER").
 class InvalidParameterValue : public std::runtime_error {
   public:
     explicit InvalidParameterValue(const std::string& message) : std::runtime_error(message) {}
@@ -34,16 +36,25 @@ std::string shortenForLog(const std::string& text);
 // the whole line trimmed when it has no "=".
 std::string valueTextOf(const std::string& line);
 
+// The line as the user wrote the pair: trimmed key, "=", value text (the whole line trimmed when it
+// has no "="), at most 200 characters.
+std::string keyValueTextOf(const std::string& line);
+
 // Writes the error record "Value out of range for <key>: <value text of line>" from `where`, then
-// raises InvalidParameterValue.
-[[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line);
+// raises InvalidParameterValue with `reason`.
+[[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line,
+                                       const char* reason = "is out of range");
+
+// Why a value did not convert to `type` ("is not a number", ...).
+std::string conversionFailureOf(const std::type_info& type);
 
 // Hands every trimmed, non-empty line of `in` to `onLine`, in file order (a byte-order mark before
 // the first line dropped). Returns true when all lines
 // were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the line;
-// an InvalidParameterValue was logged by its raiser; either ends the loop with false.
+// an InvalidParameterValue was logged by its raiser; either ends the loop with false and leaves in
+// `failure` the line's pair and what is wrong with it ("BeamEnergy=abc is not a number").
 template <typename OnLine>
-bool readParameterLines(std::istream& in, const char* where, OnLine&& onLine) {
+bool readParameterLines(std::istream& in, const char* where, std::string& failure, OnLine&& onLine) {
     std::string line;
     for (bool first = true; std::getline(in, line); first = false) {
         if (first) dropByteOrderMark(line);
@@ -51,10 +62,12 @@ bool readParameterLines(std::istream& in, const char* where, OnLine&& onLine) {
         if (trimmed.empty()) continue;
         try {
             onLine(trimmed);
-        } catch (const boost::bad_lexical_cast&) {
+        } catch (const boost::bad_lexical_cast& error) {
             LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(trimmed);
+            failure = keyValueTextOf(trimmed) + " " + conversionFailureOf(error.target_type());
             return false;
-        } catch (const InvalidParameterValue&) {
+        } catch (const InvalidParameterValue& error) {
+            failure = keyValueTextOf(trimmed) + " " + error.what();
             return false;
         }
     }

@@ -107,12 +107,9 @@ void ProgramVersion::createCompilerBuild() {
 
 bool ProgramVersion::writeFile(const std::string& baseFilename) const {
     const std::string filename = baseFilename + "_ProgramVersion" + ".dat";
-    LOG_INFO("ProgramVersion::writeFile") << "ProgramVersion output file is: " << filename;
-    std::ofstream file(filename, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        LOG_ERROR("ProgramVersion::writeFile") << "Error while opening output file: " << filename;
+    std::ofstream file;
+    if (!openOutputFile(file, filename, "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
         return false;
-    }
     version_.write(file);
     file << "Current program build" << keyValueSeparator << programBuild_ << '\n';
     file << "Current program compiler build = " << compilerBuild_ << '\n';

@@ -28,8 +28,8 @@ void ResultsParameters::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
     // The switches are set as their lines come: a failure part-way keeps those already read.
-    const bool complete =
-        readParameterLines(file, "ResultsParameters::readWithFileVersion", [this](const std::string& line) {
+    const bool complete = readParameterLines(
+        file, "ResultsParameters::readWithFileVersion", failureReason_, [this](const std::string& line) {
             readFlag(line, kCharacteristicKey, computeXrayCharacteristic_);
             readFlag(line, kBremsstrahlungKey, computeXrayBremsstrahlung_);
             readFlag(line, kPhirhozKey, computeXrayPhirhoz_);

@@ -43,14 +43,20 @@ void SimulationOptions::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
     // Text values never fail to convert, so the names are set as their lines come.
-    readParameterLines(file, "SimulationOptions::readWithFileVersion", [this](const std::string& line) {
-        if (hasKey(line, kSpecimenKey)) specimenFilename_ = readValue<std::string>(line, kSpecimenKey);
-        if (hasKey(line, kModelKey)) modelFilename_ = readValue<std::string>(line, kModelKey);
-        if (hasKey(line, kMicroscopeKey)) microscopeFilename_ = readValue<std::string>(line, kMicroscopeKey);
-        if (hasKey(line, kParametersKey)) parametersFilename_ = readValue<std::string>(line, kParametersKey);
-        if (hasKey(line, kMapKey)) mapFilename_ = readValue<std::string>(line, kMapKey);
-        if (hasKey(line, kResultsKey)) resultsFilename_ = readValue<std::string>(line, kResultsKey);
-    });
+    readParameterLines(file, "SimulationOptions::readWithFileVersion", failureReason_,
+                       [this](const std::string& line) {
+                           if (hasKey(line, kSpecimenKey))
+                               specimenFilename_ = readValue<std::string>(line, kSpecimenKey);
+                           if (hasKey(line, kModelKey))
+                               modelFilename_ = readValue<std::string>(line, kModelKey);
+                           if (hasKey(line, kMicroscopeKey))
+                               microscopeFilename_ = readValue<std::string>(line, kMicroscopeKey);
+                           if (hasKey(line, kParametersKey))
+                               parametersFilename_ = readValue<std::string>(line, kParametersKey);
+                           if (hasKey(line, kMapKey)) mapFilename_ = readValue<std::string>(line, kMapKey);
+                           if (hasKey(line, kResultsKey))
+                               resultsFilename_ = readValue<std::string>(line, kResultsKey);
+                       });
     file.close();
     fileOk_ = true;
 }

@@ -34,11 +34,11 @@ const char* const kReadOldWhere = "SimulationParametersOptions::readOldFile";
 
 // The checks of the values that later divide or size tables; `line` names the value in the record.
 void checkElectronNumber(std::uint32_t value, const char* where, const std::string& line) {
-    if (value < 1) rejectParameterValue(where, kElectronNbrKey, line);
+    if (value < 1) rejectParameterValue(where, kElectronNbrKey, line, "is not at least 1");
 }
 
 void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line) {
-    if (value < 1 || value > kMaximumCount) rejectParameterValue(where, key, line);
+    if (value < 1 || value > kMaximumCount) rejectParameterValue(where, key, line, "is not from 1 to 100000");
 }
 
 // The integer keys that count windows or layers, with the field each one sets.
@@ -52,6 +52,13 @@ const CountKey kCountKeys[] = {
     {kFilmNbrYKey, &SimulationParameters::numberLayersY},
     {kFilmNbrZKey, &SimulationParameters::numberLayersZ},
 };
+
+double readScalingFactor(const std::string& line, const char* key) {
+    const double factor = readValue<double>(line, key);
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        rejectParameterValue(kReadWhere, key, line, "is not a number above 0");
+    return factor;
+}
 
 void readLine(const std::string& line, SimulationParameters& p) {
     if (hasKey(line, kBaseFileNameKey)) p.storeBaseFilename(readValue<std::string>(line, kBaseFileNameKey));
@@ -74,18 +81,20 @@ void readLine(const std::string& line, SimulationParameters& p) {
     if (hasKey(line, kEnergyChannelWidthKey)) {
         const double width_eV = readValue<double>(line, kEnergyChannelWidthKey);
         if (!(width_eV > 0.0) || !std::isfinite(width_eV)) {
-            rejectParameterValue(kReadWhere, kEnergyChannelWidthKey, line);
+            rejectParameterValue(kReadWhere, kEnergyChannelWidthKey, line, "is not a number above 0");
         }
         p.setEnergyChannelWidth_eV(width_eV);
     }
     if (hasKey(line, kSpectraInterpolationKey)) {
         p.spectraInterpolationType = readValue<int>(line, kSpectraInterpolationKey);
     }
+    // The elastic factor divides the free path, the energy-loss factor scales every loss: 0 sends an
+    // electron across the world in one step or never slows it, a negative one reverses them.
     if (hasKey(line, kElasticScalingKey)) {
-        p.setElasticCrossSectionScalingFactor(readValue<double>(line, kElasticScalingKey));
+        p.setElasticCrossSectionScalingFactor(readScalingFactor(line, kElasticScalingKey));
     }
     if (hasKey(line, kEnergyLossScalingKey)) {
-        p.setEnergyLossScalingFactor(readValue<double>(line, kEnergyLossScalingKey));
+        p.setEnergyLossScalingFactor(readScalingFactor(line, kEnergyLossScalingKey));
     }
     if (hasKey(line, kRandomNumberSeedKey)) p.setRandomNumberSeed(readValue<int>(line, kRandomNumberSeedKey));
 }
@@ -143,8 +152,8 @@ void SimulationParametersOptions::readWithFileVersion(const std::filesystem::pat
     std::ifstream file;
     if (!openForReading(file, path)) return;
     SimulationParameters fresh;
-    const bool complete =
-        readParameterLines(file, kReadWhere, [&fresh](const std::string& line) { readLine(line, fresh); });
+    const bool complete = readParameterLines(file, kReadWhere, failureReason_,
+                                             [&fresh](const std::string& line) { readLine(line, fresh); });
     file.close();
     if (!complete) return;
     if (parameters_ == nullptr) {
@@ -163,7 +172,7 @@ bool SimulationParametersOptions::readOldFile(const std::filesystem::path& path)
     if (path.empty() || parameters_ == nullptr) return false;
     SimulationParameters fresh;
     const bool complete =
-        readOldKeyLines(path, kReadOldWhere,
+        readOldKeyLines(path, kReadOldWhere, failureReason_,
                         [&fresh](const std::string& key, OldFormatReader& value, const std::string& line) {
                             return readOldLine(key, value, line, fresh);
                         });

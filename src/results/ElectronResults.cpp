@@ -45,12 +45,9 @@ void ElectronResults::normalize(std::uint32_t electronNbr, double beamEnergy_keV
 
 bool ElectronResults::writeFile(std::uint32_t electronNbr) const {
     const std::string filename = getFilename();
-    LOG_INFO("ElectronResults::writeFile") << "ElectronResults output file is: " << filename;
-    std::ofstream file(filename, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        LOG_ERROR("ElectronResults::writeFile") << "Error while opening output file: " << filename;
+    std::ofstream file;
+    if (!openOutputFile(file, filename, "ElectronResults output file is: ", "ElectronResults::writeFile"))
         return false;
-    }
     file.imbue(std::locale::classic());
     currentProgramVersion.write(file);
     file << "Electrons Parameters and Results:" << '\n';

@@ -108,7 +108,7 @@ void setExtents(Region& region, std::vector<double> values, const std::string& t
     const std::string problem = extentProblem(volume.getKind(), values);
     if (!problem.empty()) {
         LOG_ERROR(where) << "Invalid region extents (" << problem << "): " << shortenForLog(text);
-        throw InvalidParameterValue("Invalid region extents");
+        throw InvalidParameterValue("are not valid extents: " + problem);
     }
     applyExtents(volume, values);
 }
@@ -118,7 +118,7 @@ void setExtents(Region& region, std::vector<double> values, const std::string& t
 Region& currentRegion(Region* region, const std::string& line) {
     if (region == nullptr) {
         LOG_ERROR(kReadWhere) << "No region declared for the line: " << shortenForLog(line);
-        throw InvalidParameterValue("No region declared");
+        throw InvalidParameterValue("comes before NumberRegions or after the last region");
     }
     return *region;
 }
@@ -157,6 +157,11 @@ void readLine(const std::string& line, VersionedReadState& state) {
     }
     if (hasKey(line, kWeightFractionKey)) {
         const double fraction = readValue<double>(line, kWeightFractionKey);
+        // A fraction of 0 or less leaves the element without mass; a region of such elements only
+        // fails much later, as a voxel grid without extent.
+        if (!(fraction > 0.0) || !std::isfinite(fraction)) {
+            rejectParameterValue(kReadWhere, kWeightFractionKey, line, "is not a number above 0");
+        }
         // An atomic number beyond int is no element; addElement ignores it like any other.
         const int atomicNumber = state.pendingAtomicNumber <= static_cast<unsigned>(kMaximumElements)
                                      ? static_cast<int>(state.pendingAtomicNumber)
@@ -280,7 +285,7 @@ int SpecimenParameters::getVolumeTypeFromString(const std::string& text) {
     }
     LOG_ERROR("SpecimenParameters::getVolumeTypeFromString")
         << "Cannot extract volume type: " << shortenForLog(text);
-    throw InvalidParameterValue("Cannot extract volume type");
+    throw InvalidParameterValue("is not SPHERE, BOX or CYLINDER");
 }
 
 std::string SpecimenParameters::getVolumeTypeString(int kind) {
@@ -310,7 +315,7 @@ void SpecimenParameters::extractRegionParameters(Region& region, const std::stri
     if (in.fail() || !(in >> std::ws).eof()) {
         LOG_ERROR("SpecimenParameters::extractRegionParameters")
             << "Cannot read " << count << " region extents: " << shortenForLog(text);
-        throw InvalidParameterValue("Invalid region extents");
+        throw InvalidParameterValue("does not hold exactly " + std::to_string(count) + " numbers");
     }
     setExtents(region, values, text, "SpecimenParameters::extractRegionParameters");
 }
@@ -323,8 +328,8 @@ void SpecimenParameters::readWithFileVersion(const std::filesystem::path& path) 
     std::ifstream file;
     if (!openForReading(file, path)) return;
     VersionedReadState state{*specimen_, numberRegions_};
-    const bool complete =
-        readParameterLines(file, kReadWhere, [&state](const std::string& line) { readLine(line, state); });
+    const bool complete = readParameterLines(file, kReadWhere, failureReason_,
+                                             [&state](const std::string& line) { readLine(line, state); });
     file.close();
     fileOk_ = complete;
 }

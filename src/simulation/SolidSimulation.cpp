@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "DebugLog.h"
 #include "Platform.h"
 #include "models/Ran3.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
+#include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
 #include "results/OptionsSummaryFile.h"
 
@@ -45,40 +48,57 @@ bool SolidSimulation::isCompleted() const {
     return getSimulatedElectronCount() >= simulationParameters.numberElectrons;
 }
 
-bool SolidSimulation::validateSettings() const {
+std::string SolidSimulation::findSetupProblem() const {
     const SimulationParameters& p = simulationParameters;
-    const auto refuse = [](const char* cause, double value) {
-        LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << cause << " (" << value << ")";
-        return false;
+    const auto problem = [](const char* cause, double value) {
+        std::ostringstream text;
+        text << cause << ", not " << value;
+        return text.str();
     };
-    if (p.numberElectrons < 1) return refuse("ElectronNbr must be at least 1", p.numberElectrons);
-    if (p.numberEnergyWindows < 1) return refuse("WindowNbr must be at least 1", p.numberEnergyWindows);
-    if (p.numberLayersX < 1) return refuse("FilmNbrX must be at least 1", p.numberLayersX);
-    if (p.numberLayersY < 1) return refuse("FilmNbrY must be at least 1", p.numberLayersY);
-    if (p.numberLayersZ < 1) return refuse("FilmNbrZ must be at least 1", p.numberLayersZ);
-    if (!(microscope.incidentEnergy_keV > 0.0) || !std::isfinite(microscope.incidentEnergy_keV))
-        return refuse("the beam energy (keV) must be above 0", microscope.incidentEnergy_keV);
-    if (!(p.energyChannelWidth_eV > 0.0) || !std::isfinite(p.energyChannelWidth_eV))
-        return refuse("the energy channel width (eV) must be above 0", p.energyChannelWidth_eV);
+    const auto positive = [](double value) { return value > 0.0 && std::isfinite(value); };
+    if (p.numberElectrons < 1) return problem("ElectronNbr must be at least 1", p.numberElectrons);
+    if (p.numberEnergyWindows < 1) return problem("WindowNbr must be at least 1", p.numberEnergyWindows);
+    if (p.numberLayersX < 1) return problem("FilmNbrX must be at least 1", p.numberLayersX);
+    if (p.numberLayersY < 1) return problem("FilmNbrY must be at least 1", p.numberLayersY);
+    if (p.numberLayersZ < 1) return problem("FilmNbrZ must be at least 1", p.numberLayersZ);
+    if (!positive(microscope.incidentEnergy_keV))
+        return problem("the beam energy (keV) must be above 0", microscope.incidentEnergy_keV);
+    if (!positive(p.energyChannelWidth_eV))
+        return problem("the energy channel width (eV) must be above 0", p.energyChannelWidth_eV);
     if (!(microscope.incidentEnergy_keV <= Microscope::kMaximumIncidentEnergy_keV))
-        return refuse("the beam energy (keV) must be in (0, 30]", microscope.incidentEnergy_keV);
+        return problem("the beam energy (keV) must be in (0, 30]", microscope.incidentEnergy_keV);
     const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);
     if (!(channels <= kMaximumChannels))
-        return refuse("BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536",
-                      channels);
+        return problem("BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536",
+                       channels);
+    // The elastic factor divides the free path, the energy-loss factor scales every loss.
+    if (!positive(p.getElasticCrossSectionScalingFactor()))
+        return problem("ElasticCrossSectionScalingFactor must be above 0",
+                       p.getElasticCrossSectionScalingFactor());
+    if (!positive(p.getEnergyLossScalingFactor()))
+        return problem("EnergyLossScalingFactor must be above 0", p.getEnergyLossScalingFactor());
 
     int regionsWithElements = 0;
-    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
-        if (specimen.getRegion(i).getNumberOfAtoms() > 0) ++regionsWithElements;
-    if (regionsWithElements == 0) return refuse("no region of the specimen has elements", 0);
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const Region& region = specimen.getRegion(i);
+        if (region.getNumberOfAtoms() == 0) continue;
+        ++regionsWithElements;
+        double sum = 0.0;
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) sum += region.getAtom(a).getMassFraction();
+        if (!positive(sum)) {
+            std::ostringstream text;
+            text << "region " << i << ": weight fractions sum to " << sum;
+            return text.str();
+        }
+    }
+    if (regionsWithElements == 0) return "no region of the specimen has elements";
 
     std::filesystem::path missing;
     const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
     if (!isMacDataAvailable(mac, &missing)) {
-        LOG_ERROR("SolidSimulation::setupSimulation")
-            << "Run refused: no mass absorption coefficients for model " << mac << ", missing data file "
-            << missing;
-        return false;
+        std::ostringstream text;
+        text << "no mass absorption coefficients for model " << mac << ", missing data file " << missing;
+        return text.str();
     }
     // An element beyond the source's table would absorb nothing: every photon it should stop would
     // reach the detector.
@@ -87,31 +107,35 @@ bool SolidSimulation::validateSettings() const {
         for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
             const double Z = region.getAtom(a).getAtomicNumber();
             if (Z > getLastMacAtomicNumber(mac))
-                return refuse("an element is heavier than the last one of the selected absorption data", Z);
+                return problem("an element is heavier than the last one of the selected absorption data", Z);
         }
     }
     if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
-        LOG_ERROR("SolidSimulation::setupSimulation")
-            << "Run refused: the ionisation cross sections have no data, missing data file "
-            << XRayCSCharacteristicModel::getBoteDataFilepath();
-        return false;
+        std::ostringstream text;
+        text << "the ionisation cross sections have no data, missing data file "
+             << XRayCSCharacteristicModel::getBoteDataFilepath();
+        return text.str();
     }
 
     const double needed_bytes =
         computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + computeMemoryLoadSpectra(channels);
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
     if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
-        LOG_ERROR("SolidSimulation::setupSimulation")
-            << "Run refused: the voxel tallies and spectra need about " << needed_bytes << " bytes, only "
-            << static_cast<double>(available_bytes) << " bytes of memory are available";
-        return false;
+        std::ostringstream text;
+        text << "the voxel tallies and spectra need about " << needed_bytes << " bytes, only "
+             << static_cast<double>(available_bytes) << " bytes of memory are available";
+        return text.str();
     }
-    return true;
+    return {};
 }
 
 bool SolidSimulation::setupSimulation() {
     setUp_ = false;
-    if (!validateSettings()) return false;
+    setupFailure_ = findSetupProblem();
+    if (!setupFailure_.empty()) {
+        LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
+        return false;
+    }
 
     setupModels();
     microscope.update();
@@ -144,8 +168,11 @@ bool SolidSimulation::setupSimulation() {
     if (start >= 0 && start != currentRegionIndex) setCurrentRegion(start);
 
     if (!specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ,
-                                   microscope.beamPosition))
-        return false;  // logged by the specimen; the checks above leave no known cause
+                                   microscope.beamPosition)) {
+        // Logged by the specimen; the checks above leave no other known cause.
+        setupFailure_ = "the regions with elements give the voxel grid no extent";
+        return false;
+    }
     electron.reset();
     electron.electronNumber = 0;
     if (snrEnabled && lineWindowsStale) {
@@ -280,8 +307,9 @@ double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
     return 8.0 * channels * (32.0 * regions + 4.0 * elements + 16.0);
 }
 
-void SolidSimulation::writeResults() {
-    if (!writeResultsEnabled || !setUp_) return;
+FileStatus SolidSimulation::writeResults() {
+    if (!writeResultsEnabled || !setUp_) return FileStatus::success();
+    OutputFailureRecorder failures;
     const std::string base = simulationParameters.getBaseFilename();
     programVersionInfo.writeFile(base);
     writeOptionsFile();
@@ -290,6 +318,7 @@ void SolidSimulation::writeResults() {
     xrayResults.writeFiles(specimen.getRegions(), specimen.getNumberOfRegions(), microscope,
                            microscope.detector);
     writeSpectraFiles();
+    return failures.status();
 }
 
 void SolidSimulation::writeOptionsFile() {

@@ -20,6 +20,7 @@
 #include "geometry/stcVec.h"
 #include "models/PhysicalModel.h"
 #include "models/RandomNumberGenerator.h"
+#include "options/FileStatus.h"
 #include "options/ResultsParameters.h"
 #include "options/SimulationOptions.h"
 #include "options/SimulationParameters.h"
@@ -57,6 +58,9 @@ class SolidSimulation {
     // the available memory. A refused run simulates nothing and writes no file.
     bool setupSimulation();
     bool isSetUp() const { return setUp_; }
+    // Why the last set-up refused the run, for the user ("EnergyLossScalingFactor must be above 0,
+    // not -1"); empty after a set-up that succeeded.
+    const std::string& getSetupFailure() const { return setupFailure_; }
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).
@@ -65,17 +69,20 @@ class SolidSimulation {
     std::uint32_t getSimulatedElectronCount() const { return electron.electronNumber; }
 
     // The result files of the run, in their fixed order; nothing when writing is disabled or the run
-    // was refused.
-    void writeResults();
+    // was refused. Every file is attempted; the first that could not be opened or written completely
+    // makes the result a failure that names it.
+    FileStatus writeResults();
 
     // Post-processing after the last electron: the electron and line totals per electron; the X-ray
     // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the
     // simulated spectra when the results selection asks for them); the value ranges of every tally.
+    // computeXrayResults returns whether the simulated-spectrum files it writes were all written.
     void normalizeResults();
-    void computeXrayResults();
+    FileStatus computeXrayResults();
     void computeVoxelRanges();
-    // The simulated detector spectra of the regions; their files unless noFiles.
-    void computeSimulatedSpectra(std::int32_t channels, bool noFiles);
+    // The simulated detector spectra of the regions; their files unless noFiles, with the first
+    // file that could not be written as a failure.
+    FileStatus computeSimulatedSpectra(std::int32_t channels, bool noFiles);
     // Before a stopped run is continued: the X-ray tallies and the atoms' line totals back to the raw
     // counts of the electrons so far. Nothing when they already hold raw counts.
     void denormalizeThinFilmXrayIntensities();
@@ -98,20 +105,24 @@ class SolidSimulation {
     double computeMemoryLoadEnergy(std::int32_t voxelCount) const;
     double computeMemoryLoad3D(std::int32_t voxelCount) const;
 
-    // Parameter files. Failures are reported in the debug log only; each read keeps its target as
-    // it was where the file could not be applied (the specimen is cleared first).
-    void readSpecimenParameters(const std::string& path);
-    void readModelsParameters(const std::string& path);
-    void readMicroscopeParameters(const std::string& path);
-    void readSimulationParametersOptions(const std::string& path);
-    void readResultsParameters(const std::string& path);
+    // Parameter files. Each read logs its failure and returns it as one line for the user that names
+    // the file and the first bad key or value; it keeps its target as it was where the file could not
+    // be applied (the specimen is cleared first). A results-selection file that is missing or of the
+    // old format selects every result and counts as read.
+    FileStatus readSpecimenParameters(const std::string& path);
+    FileStatus readModelsParameters(const std::string& path);
+    FileStatus readMicroscopeParameters(const std::string& path);
+    FileStatus readSimulationParametersOptions(const std::string& path);
+    FileStatus readResultsParameters(const std::string& path);
     void writeSpecimenParameters(const std::string& path);
     void writeModelsParameters(const std::string& path);
     void writeMicroscopeParameters(const std::string& path);
     void writeSimulationParametersOptions(const std::string& path);
     void writeResultsParameters(const std::string& path);
-    // The simulation file and the five files it names, read from its folder.
-    void readSimulationFile(const std::string& path);
+    // The simulation file and the five files it names, read from its folder; every file is read
+    // even after a failure, and the first failure is returned (a simulation file that names no
+    // specimen, physical-model, microscope or simulation-parameter file is one).
+    FileStatus readSimulationFile(const std::string& path);
     // The simulation file and, beside it, the five files named after its stem (no map file).
     void writeSimulationFile(const std::string& path);
 
@@ -167,7 +178,8 @@ class SolidSimulation {
     friend class SolidSimulationTestAccess;
 
     // Set-up.
-    bool validateSettings() const;
+    // The first setting that makes a run impossible, or empty.
+    std::string findSetupProblem() const;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();
@@ -218,6 +230,7 @@ class SolidSimulation {
     void writeSpectraFiles();
 
     bool setUp_ = false;
+    std::string setupFailure_;
     stcPoint photonDirection_;
     // Per piece of path: the photon path's segments through regions with atoms (region index and
     // length in angstrom), and the number of segments of any kind.

@@ -1,6 +1,7 @@
 // Reading and writing the parameter files of a run: one operation per file kind, each through a
 // temporary file object bound to its target member, and the simulation file with the five files it
-// names. Failures reach the debug log only; a bad file never ends the program.
+// names. Failures reach the debug log, and the reads return them for the user; a bad file never ends
+// the program.
 #include <exception>
 #include <filesystem>
 
@@ -16,16 +17,28 @@ namespace {
 // The version every parameter file of this program is read and written with.
 const Version kFileVersion(1, 7, 1);
 
+// The file as the user's message names it: its name, or the whole path when that has none.
+std::string nameForUser(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? path : name;
+}
+
+FileStatus readFailure(const char* kind, const std::string& path, const std::string& reason) {
+    return FileStatus::failure(std::string("cannot read the ") + kind + " file " + nameForUser(path) + ": " +
+                               reason);
+}
+
 // Options::read, with anything the reader lets through caught: the file then counts as not read.
-bool readFile(Options& file, const std::string& path) {
+FileStatus readFile(Options& file, const std::string& path, const char* kind) {
     try {
         file.read(path);
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::readFile")
             << "Cannot read " << std::filesystem::path(path) << ": " << error.what();
-        return false;
+        return readFailure(kind, path, error.what());
     }
-    return file.isFileOk();
+    if (file.isFileOk()) return FileStatus::success();
+    return readFailure(kind, path, file.getFailureReason());
 }
 
 bool writeFile(Options& file, const std::string& path) {
@@ -41,41 +54,49 @@ bool writeFile(Options& file, const std::string& path) {
 
 }  // namespace
 
-void SolidSimulation::readSpecimenParameters(const std::string& path) {
+FileStatus SolidSimulation::readSpecimenParameters(const std::string& path) {
     specimen.clearRegions();
     SpecimenParameters file(kFileVersion);
     file.setSpecimen(&specimen);
-    if (!readFile(file, path))
-        LOG_ERROR("SolidSimulation::readSpecimenParameters") << "Can't load sample file";
+    FileStatus status = readFile(file, path, "specimen");
+    if (!status.ok()) LOG_ERROR("SolidSimulation::readSpecimenParameters") << "Can't load sample file";
+    return status;
 }
 
-void SolidSimulation::readModelsParameters(const std::string& path) {
+FileStatus SolidSimulation::readModelsParameters(const std::string& path) {
     ModelsParameters file(kFileVersion);
     file.setPhysicalModel(&physicalModel);
-    if (!readFile(file, path))
-        LOG_ERROR("SolidSimulation::readModelsParameters") << "Can't load physical model file";
+    FileStatus status = readFile(file, path, "physical-model");
+    if (!status.ok()) LOG_ERROR("SolidSimulation::readModelsParameters") << "Can't load physical model file";
+    return status;
 }
 
-void SolidSimulation::readMicroscopeParameters(const std::string& path) {
+FileStatus SolidSimulation::readMicroscopeParameters(const std::string& path) {
     MicroscopeParameters file(kFileVersion);
     file.setMicroscope(&microscope);
-    if (!readFile(file, path))
-        LOG_ERROR("SolidSimulation::readMicroscopeParameters") << "Can't load microscope file";
+    FileStatus status = readFile(file, path, "microscope");
+    if (!status.ok()) LOG_ERROR("SolidSimulation::readMicroscopeParameters") << "Can't load microscope file";
+    return status;
 }
 
-void SolidSimulation::readSimulationParametersOptions(const std::string& path) {
+FileStatus SolidSimulation::readSimulationParametersOptions(const std::string& path) {
     SimulationParametersOptions file(kFileVersion);
     file.setSimulationParameters(&simulationParameters);
-    if (!readFile(file, path))
+    FileStatus status = readFile(file, path, "simulation-parameter");
+    if (!status.ok())
         LOG_ERROR("SolidSimulation::readSimulationParametersOptions")
             << "Can't load simulation parameters file";
+    return status;
 }
 
-void SolidSimulation::readResultsParameters(const std::string& path) {
+FileStatus SolidSimulation::readResultsParameters(const std::string& path) {
     // A missing or old results file switches every computation on: the temporary starts with all four.
     ResultsParameters file(kFileVersion);
-    readFile(file, path);
+    FileStatus status = readFile(file, path, "results-selection");
     resultsParameters.copyComputeFlags(file);
+    // A missing file reads as one of the old format.
+    if (!status.ok() && file.getVersion() <= fileVersion_1_1_1) return FileStatus::success();
+    return status;
 }
 
 void SolidSimulation::writeSpecimenParameters(const std::string& path) {
@@ -112,19 +133,36 @@ void SolidSimulation::writeResultsParameters(const std::string& path) {
         LOG_ERROR("SolidSimulation::writeResultsParameters") << "Can't write results parameters file";
 }
 
-void SolidSimulation::readSimulationFile(const std::string& path) {
+FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
     if (!Options::fileExists(path)) {
         LOG_ERROR("SolidSimulation::readSimulationFile")
             << "Simulation file does not exist: " << std::filesystem::path(path);
-        return;
+        return readFailure("simulation", path, "no such file");
     }
-    // The names of a file that cannot be read keep their earlier values; the five reads go on.
-    readFile(simulationOptions, path);
-    readSpecimenParameters(simulationOptions.getSpecimenFilepath());
-    readModelsParameters(simulationOptions.getModelFilepath());
-    readMicroscopeParameters(simulationOptions.getMicroscopeFilepath());
-    readSimulationParametersOptions(simulationOptions.getParametersFilepath());
-    readResultsParameters(simulationOptions.getResultsFilepath());
+    // The names of a file that cannot be read keep their earlier values; the five reads go on, and
+    // the first failure is the one reported.
+    FileStatus first = readFile(simulationOptions, path, "simulation");
+    const auto keep = [&first](FileStatus status) {
+        if (first.ok() && !status.ok()) first = std::move(status);
+    };
+    // An empty name resolves to the folder itself; the user is told which line is missing instead.
+    const auto read = [&](const std::string& name, const char* key, const char* kind, FileStatus status) {
+        if (name.empty()) {
+            status =
+                readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)");
+        }
+        keep(std::move(status));
+    };
+    const SimulationOptions& names = simulationOptions;
+    read(names.getSpecimenFilename(), "specimen", "specimen",
+         readSpecimenParameters(names.getSpecimenFilepath()));
+    read(names.getModelFilename(), "model", "physical-model", readModelsParameters(names.getModelFilepath()));
+    read(names.getMicroscopeFilename(), "microscope", "microscope",
+         readMicroscopeParameters(names.getMicroscopeFilepath()));
+    read(names.getParametersFilename(), "parameters", "simulation-parameter",
+         readSimulationParametersOptions(names.getParametersFilepath()));
+    keep(readResultsParameters(names.getResultsFilepath()));
+    return first;
 }
 
 void SolidSimulation::writeSimulationFile(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include "DebugLog.h"
 #include "geometry/SpectrumInterpolation.h"
+#include "options/OutputFile.h"
 #include "results/OptionsSummaryFile.h"
 #include "simulation/SolidSimulation.h"
 
@@ -46,12 +47,12 @@ void SolidSimulation::normalizeResults() {
     atomTotalsDivisor_ = N;
 }
 
-void SolidSimulation::computeXrayResults() {
+FileStatus SolidSimulation::computeXrayResults() {
     LOG_INFO("SolidSimulation::computeXrayResults") << "computeXrayResults";
     computeThinFilmXrayIntensities();
     computeSpectra();
-    if (resultsParameters.isComputeXraySimulatedSpectrum())
-        computeSimulatedSpectra(simulationParameters.getNumberChannels(), false);
+    if (!resultsParameters.isComputeXraySimulatedSpectrum()) return FileStatus::success();
+    return computeSimulatedSpectra(simulationParameters.getNumberChannels(), false);
 }
 
 void SolidSimulation::computeThinFilmXrayIntensities() {
@@ -362,8 +363,9 @@ void SolidSimulation::interpolateSpectrum(const stcVec<>& windowEnergies, const 
                           targetEnergies);
 }
 
-void SolidSimulation::computeSimulatedSpectra(std::int32_t channels, bool noFiles) {
+FileStatus SolidSimulation::computeSimulatedSpectra(std::int32_t channels, bool noFiles) {
     LOG_INFO("SolidSimulation::computeSimulatedSpectra") << "computeSimulatedSpectra";
+    OutputFailureRecorder failures;
     XraySimulatedSpectraResults& simulated = specimen.getSimulatedSpectra();
     Region* const* regions = specimen.getRegions();
     const int regionCount = specimen.getNumberOfRegions();
@@ -373,6 +375,7 @@ void SolidSimulation::computeSimulatedSpectra(std::int32_t channels, bool noFile
     simulated.computeRegionSpectra(noFiles, E0, microscope.detector, simulationParameters, regionCount,
                                    regions);
     simulated.computeTotalSpectrum(channels, regionCount, regions);
+    return failures.status();
 }
 
 void SolidSimulation::computeVoxelRanges() {

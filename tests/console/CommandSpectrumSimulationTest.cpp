@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,23 @@ const std::string kFullBar =
 
 std::size_t countMarks(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '*'));
+}
+
+// The first value of `text` that is not a finite number ("inf", "-nan", ...), or "".
+std::string firstNonFiniteValue(const std::string& text) {
+    std::string token;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+            token += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        const std::string bare =
+            token.empty() || (token[0] != '-' && token[0] != '+') ? token : token.substr(1);
+        if (bare == "inf" || bare == "infinity" || bare == "nan" || bare.rfind("nan(", 0) == 0) return token;
+        token.clear();
+    }
+    return "";
 }
 }  // namespace
 
@@ -153,4 +171,143 @@ TEST(CommandSpectrumSimulationTest, StartedByNameRunsInTheWorkingFolder) {
     EXPECT_FALSE(resultFiles(program.elsewhere()).empty());
     EXPECT_TRUE(resultFiles(program.folder()).empty());
     EXPECT_NE(program.debugLog().find("Program path is: \n"), std::string::npos) << program.debugLog();
+}
+
+// Every model choice on the example writes finite numbers only: a negative mass absorption
+// coefficient once made Heinrich's 1987 model write -inf into the spectra and still succeed.
+TEST(CommandSpectrumSimulationTest, EveryModelChoiceWritesFiniteResults) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"XRayMassAbsorptionCoefficientModel", "0"},
+        {"XRayMassAbsorptionCoefficientModel", "1"},
+        {"XRayMassAbsorptionCoefficientModel", "2"},
+        {"XRayMassAbsorptionCoefficientModel", "3"},
+        {"AtomCollisionModel", "0"},
+        {"AtomCollisionModel", "2"},
+        {"AtomCrossSectionModel", "1"},
+        {"XRayCSCharacteristicModel", "0"},
+        {"XRayCSBremsstrahlungModel", "0"},
+        {"XRayCSBremsstrahlungModel", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        ConsoleProgram program;
+        copyExample(program.folder(), "20");
+        setKey(program.folder() / (std::string(kExample) + ".mdl"), c.key, c.value);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> files = resultFiles(program.folder());
+        EXPECT_GE(files.size(), 15u);
+        for (const std::string& name : files) {
+            EXPECT_EQ(firstNonFiniteValue(readTextFile(program.folder() / name)), "") << name;
+        }
+    }
+}
+
+// Names of the files under the default base name, which a run on defaults would have written.
+std::vector<std::string> defaultResultFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Quillon_", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// A named file that exists but cannot be used ends the command before any electron: one line on
+// standard error naming the file and the value, no result file, a failure status.
+TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndValue) {
+    const std::string sam = std::string(kExample) + ".sam";
+    const std::string par = std::string(kExample) + ".par";
+    const std::string mic = std::string(kExample) + ".mic";
+    const std::string sim = std::string(kExample) + ".sim";
+    struct Case {
+        const char* name;
+        std::string file;  // relative to the program folder
+        std::string key;   // set to value; an empty key replaces the whole file by value
+        std::string value;
+        std::string error;  // expected in the line after "quillon_console: "
+    };
+    const std::string secondCubeRegion =
+        "Version=1.7.1\nNumberRegions=2\nNumberElements=1\nAtomicNumber=29\nWeightFraction=1\n"
+        "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=-1e10 1e10 -1e10 1e10 0 2e10\n"
+        "NumberElements=1\nAtomicNumber=13\nWeightFraction=1\nUserDefinedMassDensity=0\nRegionType=Cube\n"
+        "RegionParameters=0 0 100 10\n";
+    const Case cases[] = {
+        {"no electron", par, "ElectronNbr", "0",
+         "cannot read the simulation-parameter file " + par + ": ElectronNbr=0 is not at least 1"},
+        {"no window", par, "WindowNbr", "0",
+         "cannot read the simulation-parameter file " + par + ": WindowNbr=0 is not from 1 to 100000"},
+        {"elastic factor 0", par, "ElasticCrossSectionScalingFactor", "0",
+         "cannot read the simulation-parameter file " + par +
+             ": ElasticCrossSectionScalingFactor=0 is not a number above 0"},
+        {"energy-loss factor -1", par, "EnergyLossScalingFactor", "-1",
+         "cannot read the simulation-parameter file " + par +
+             ": EnergyLossScalingFactor=-1 is not a number above 0"},
+        {"beam energy not a number", mic, "BeamEnergy", "abc",
+         "cannot read the microscope file " + mic + ": BeamEnergy=abc is not a number"},
+        {"negative beam energy", mic, "BeamEnergy", "-5",
+         "cannot read the microscope file " + mic + ": BeamEnergy=-5 is out of range"},
+        {"beam tilted into the surface", mic, "BeamTilt", "90",
+         "cannot read the microscope file " + mic + ": BeamTilt=90 is out of range"},
+        {"weight fraction 0", sam, "WeightFraction", "0",
+         "cannot read the specimen file " + sam + ": WeightFraction=0 is not a number above 0"},
+        {"second region a cube", sam, "", secondCubeRegion,
+         "cannot read the specimen file " + sam + ": RegionType=Cube is not SPHERE, BOX or CYLINDER"},
+        {"simulation file naming the specimen only", sim, "", "Version=1.7.1\nspecimen=" + sam + "\n",
+         "cannot read the simulation file " + sim + ": it names no physical-model file (model=)"},
+        {"simulation file without parameters", sim, "",
+         "Version=1.7.1\nspecimen=" + sam + "\nmodel=" + kExample + ".mdl\nmicroscope=" + mic +
+             "\nresults=" + kExample + ".rp\n",
+         "cannot read the simulation file " + sim + ": it names no simulation-parameter file (parameters=)"},
+        {"missing microscope file", sim, "microscope", "absent.mic",
+         "cannot read the microscope file absent.mic: no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleProgram program;
+        copyExample(program.folder(), "10");
+        if (c.key.empty())
+            writeTextFile(program.folder() / c.file, c.value);
+        else
+            setKey(program.folder() / c.file, c.key, c.value);
+        const ConsoleRun run = program.run({sim});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, "quillon_console: " + c.error + "\n");
+        EXPECT_EQ(countMarks(run.out), 0u);
+        EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_EQ(defaultResultFiles(program.folder()), std::vector<std::string>{});
+    }
+}
+
+// Result files that a run cannot write end it with a failure naming the first of them (the simulated
+// spectra come first: they are written by the post-processing).
+TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLine) {
+    struct Case {
+        const char* name;
+        const char* baseName;  // BaseFileName of the run
+        const char* blocker;   // a plain file made before the run, relative to the program folder
+        const char* folder;    // a folder made before the run
+        std::string failedFile;
+    };
+    const Case cases[] = {
+        {"base name under a file", "blocker/sub/run", "blocker", nullptr,
+         "blocker/sub/run_SimulatedSpectraRegionInfo_0.dat"},
+        {"a result file that is a folder", kExample, nullptr, "bulk_cu_20kev_ElectronResults.dat",
+         "bulk_cu_20kev_ElectronResults.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleProgram program;
+        copyExample(program.folder(), "2");
+        setKey(program.folder() / (std::string(kExample) + ".par"), "BaseFileName", c.baseName);
+        if (c.blocker != nullptr) writeTextFile(program.folder() / c.blocker, "not a folder\n");
+        if (c.folder != nullptr) std::filesystem::create_directory(program.folder() / c.folder);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, "quillon_console: cannot write the result file " + c.failedFile + "\n");
+    }
 }

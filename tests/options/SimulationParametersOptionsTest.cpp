@@ -180,6 +180,11 @@ TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged
         {"PhotonNbr=4294967296", "Cannot convert the value of the line: PhotonNbr=4294967296"},
         {"WindowNbr=64.0", "Cannot convert the value of the line: WindowNbr=64.0"},
         {"EnergyLossScalingFactor=1e", "Cannot convert the value of the line: EnergyLossScalingFactor=1e"},
+        {"ElasticCrossSectionScalingFactor=0", "Value out of range for ElasticCrossSectionScalingFactor: 0"},
+        {"ElasticCrossSectionScalingFactor=inf",
+         "Cannot convert the value of the line: ElasticCrossSectionScalingFactor=inf"},
+        {"EnergyLossScalingFactor=-1", "Value out of range for EnergyLossScalingFactor: -1"},
+        {"EnergyLossScalingFactor=nan", "Cannot convert the value of the line: EnergyLossScalingFactor=nan"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -194,6 +199,44 @@ TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged
         EXPECT_TRUE(log.contains(c.record)) << log.text();
         expectSameFileValues(target, before);
     }
+}
+
+// What the user is told about a failed read: the pair as written and what is wrong with it.
+TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
+    struct Case {
+        const char* content;
+        const char* reason;
+    } const cases[] = {
+        {"ElectronNbr=12a\nWindowNbr=0\n", "ElectronNbr=12a is not a whole number from 0 to 4294967295"},
+        {"ElectronNbr=0\n", "ElectronNbr=0 is not at least 1"},
+        {"WindowNbr=abc\n", "WindowNbr=abc is not a whole number"},
+        {"EnergyChannelWidth=x\n", "EnergyChannelWidth=x is not a number"},
+        {"ElasticCrossSectionScalingFactor=0\n",
+         "ElasticCrossSectionScalingFactor=0 is not a number above 0"},
+        {"  EnergyLossScalingFactor =  -1 \n", "EnergyLossScalingFactor=-1 is not a number above 0"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeTextFile(folder / "run.par", std::string("Version=1.7.1\n") + c.content);
+        SimulationParameters target;
+        SimulationParametersOptions options(currentProgramVersion);
+        options.setSimulationParameters(&target);
+        options.read(folder / "run.par");
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_EQ(options.getFailureReason(), c.reason);
+    }
+    SimulationParameters target;
+    SimulationParametersOptions options(currentProgramVersion);
+    options.setSimulationParameters(&target);
+    options.read(folder / "absent.par");
+    EXPECT_EQ(options.getFailureReason(), "no such file");
+    options.read(folder.path());
+    EXPECT_EQ(options.getFailureReason(), "it is a folder, not a file");
+    writeTextFile(folder / "run.par", "Version=1.7.1\nElectronNbr=5\n");
+    options.read(folder / "run.par");
+    EXPECT_TRUE(options.isFileOk());
+    EXPECT_EQ(options.getFailureReason(), "");
 }
 
 TEST(SimulationParametersOptions, ReadWithoutTargetFails) {

@@ -104,7 +104,8 @@ TEST(SolidSimulationFiles, NothingIsWrittenWhenTheSimulationFileCannotBe) {
 
 TEST(SolidSimulationFiles, BundledExampleReadsBackAndWritesBackByteIdentical) {
     auto run = std::make_unique<SolidSimulation>();
-    run->readSimulationFile((examplesFolder() / "bulk_cu_20kev.sim").string());
+    const FileStatus read = run->readSimulationFile((examplesFolder() / "bulk_cu_20kev.sim").string());
+    EXPECT_TRUE(read.ok()) << read.message();
     EXPECT_EQ(run->microscope.incidentEnergy_keV, 20.0);
     ASSERT_EQ(run->specimen.getRegion(0).getNumberOfAtoms(), 1);
     EXPECT_EQ(run->specimen.getRegion(0).getAtom(0).getAtomicNumber(), 29.0);
@@ -134,7 +135,8 @@ TEST(SolidSimulationFiles, FilmExampleReadsBackAsGoldOnSilicon) {
 TEST(SolidSimulationFiles, MissingSimulationFileChangesNothing) {
     auto run = makeExampleRun();
     TestFolder folder;
-    run->readSimulationFile((folder / "absent.sim").string());
+    EXPECT_EQ(run->readSimulationFile((folder / "absent.sim").string()).message(),
+              "cannot read the simulation file absent.sim: no such file");
     EXPECT_EQ(run->specimen.getRegion(0).getNumberOfAtoms(), 1);
     EXPECT_EQ(run->simulationParameters.numberElectrons, 1000u);
 }
@@ -150,7 +152,7 @@ TEST(SolidSimulationFiles, MissingResultsFileSelectsEveryResult) {
 
     auto run = std::make_unique<SolidSimulation>();
     run->resultsParameters.setComputeXrayCharacteristic(false);
-    run->readSimulationFile((folder / "set.sim").string());
+    EXPECT_TRUE(run->readSimulationFile((folder / "set.sim").string()).ok());
     EXPECT_TRUE(run->resultsParameters.isComputeXrayCharacteristic());
     EXPECT_TRUE(run->resultsParameters.isComputeXrayPhirhoz());
     EXPECT_EQ(run->simulationParameters.randomNumberSeed, 1);
@@ -165,6 +167,28 @@ TEST(SolidSimulationFiles, ExampleRunsAfterReading) {
         run->simulationParameters.numberLayersZ = 16;
     ASSERT_TRUE(runAll(*run));
     EXPECT_EQ(run->getSimulatedElectronCount(), 20u);
+}
+
+// Every file of a set is still read after one fails; the first failure is the one returned, and a
+// results-selection file that exists but does not read is one too.
+TEST(SolidSimulationFiles, ReadReturnsTheFirstFailureAndReadsOn) {
+    TestFolder folder;
+    makeExampleRun()->writeSimulationFile((folder / "set.sim").string());
+    writeTextFile(folder / "set.mdl", "Version=1.7.1\nAtomCollisionModel=x\n");
+    writeTextFile(folder / "set.par", "Version=1.7.1\nElectronNbr=0\n");
+    writeTextFile(folder / "set.rp", "Version=1.7.1\nComputeXrayPhirhoz=yes\n");
+    auto run = std::make_unique<SolidSimulation>();
+    EXPECT_EQ(run->readSimulationFile((folder / "set.sim").string()).message(),
+              "cannot read the physical-model file set.mdl: AtomCollisionModel=x is not a whole number");
+    EXPECT_EQ(run->microscope.incidentEnergy_keV, 20.0);  // read after the failure
+    EXPECT_EQ(run->readSimulationParametersOptions((folder / "set.par").string()).message(),
+              "cannot read the simulation-parameter file set.par: ElectronNbr=0 is not at least 1");
+    EXPECT_EQ(run->readResultsParameters((folder / "set.rp").string()).message(),
+              "cannot read the results-selection file set.rp: ComputeXrayPhirhoz=yes is not 0 or 1");
+    // Missing or of the old format, it selects everything and is no failure.
+    EXPECT_TRUE(run->readResultsParameters((folder / "absent.rp").string()).ok());
+    writeTextFile(folder / "old.rp", "ComputeXrayPhirhoz=1\n");
+    EXPECT_TRUE(run->readResultsParameters((folder / "old.rp").string()).ok());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr double kDegree = 0.017453292519943295;
 struct RefusalCase {
     const char* name;
     std::function<void(SolidSimulation&)> spoil;
+    const char* reason;  // the start of the cause that set-up gives
 };
 
 class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -37,48 +38,80 @@ TEST_P(SetupRefusal, RefusesAndWritesNothing) {
     GetParam().spoil(*simulation);
     EXPECT_FALSE(simulation->setupSimulation());
     EXPECT_FALSE(simulation->isSetUp());
+    EXPECT_EQ(simulation->getSetupFailure().rfind(GetParam().reason, 0), 0u) << simulation->getSetupFailure();
     EXPECT_TRUE(simulation->simulateElectron());  // nothing to simulate
     EXPECT_EQ(simulation->electronResults.collisionCount, 0u);
-    simulation->writeResults();
+    EXPECT_TRUE(simulation->writeResults().ok());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 const RefusalCase kRefusalCases[] = {
-    {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; }},
-    {"NoWindow", [](SolidSimulation& s) { s.simulationParameters.numberEnergyWindows = 0; }},
-    {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }},
-    {"NoLayerY", [](SolidSimulation& s) { s.simulationParameters.numberLayersY = -1; }},
-    {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }},
-    {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; }},
-    {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; }},
-    {"BeamEnergyAboveTheData", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 30.001; }},
+    {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; },
+     "ElectronNbr must be at least 1, not 0"},
+    {"NoWindow", [](SolidSimulation& s) { s.simulationParameters.numberEnergyWindows = 0; },
+     "WindowNbr must be at least 1, not 0"},
+    {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }, "FilmNbrX must be"},
+    {"NoLayerY", [](SolidSimulation& s) { s.simulationParameters.numberLayersY = -1; },
+     "FilmNbrY must be at least 1, not -1"},
+    {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }, "FilmNbrZ must be"},
+    {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; },
+     "the beam energy (keV) must be above 0, not 0"},
+    {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; },
+     "the energy channel width"},
+    {"BeamEnergyAboveTheData", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 30.001; },
+     "the beam energy (keV) must be in (0, 30], not 30.001"},
     {"BeamEnergyOfAnUnsignedMinusOne",
-     [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; }},
-    {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; }},
-    {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; }},
+     [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; },
+     "the beam energy (keV) must be in"},
+    {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; },
+     "the beam energy (keV) must be in"},
+    {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; },
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536"},
     {"OneChannelTooMany",
      [](SolidSimulation& s) {
          s.microscope.incidentEnergy_keV = 20.0;
          s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
-     }},
-    {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); }},
+     },
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 65537"},
+    {"ZeroElasticScaling",
+     [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(0.0); },
+     "ElasticCrossSectionScalingFactor must be above 0, not 0"},
+    {"NanElasticScaling",
+     [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(std::nan("")); },
+     "ElasticCrossSectionScalingFactor must be above 0"},
+    {"NegativeEnergyLossScaling",
+     [](SolidSimulation& s) { s.simulationParameters.setEnergyLossScalingFactor(-1.0); },
+     "EnergyLossScalingFactor must be above 0, not -1"},
+    {"ZeroWeightFractions",
+     [](SolidSimulation& s) {
+         for (int r = 0; r < s.specimen.getNumberOfRegions(); ++r) {
+             Region& region = s.specimen.getRegion(r);
+             for (int a = 0; a < region.getNumberOfAtoms(); ++a) region.getAtom(a).setMassFraction(0.0);
+         }
+     },
+     "region "},
+    {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); },
+     "no region of the specimen has elements"},
     {"NeptuniumBeyondTheHenkeTable",
      [](SolidSimulation& s) {
          s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
          s.specimen.getRegion(0).addElement(93, 0.5);
-     }},
+     },
+     "an element is heavier than the last one of the selected absorption data, not 93"},
     {"RadonBeyondHeinrichs1966Table",
      [](SolidSimulation& s) {
          s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
          s.specimen.getRegion(0).addElement(86, 0.5);
-     }},
-    {"UnknownMacSource",
-     [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }},
+     },
+     "an element is heavier than the last one of the selected absorption data, not 86"},
+    {"UnknownMacSource", [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); },
+     "no mass absorption coefficients for model 7"},
     {"TooManyVoxels",
      [](SolidSimulation& s) {
          s.simulationParameters.numberLayersX = s.simulationParameters.numberLayersY = 100000;
          s.simulationParameters.numberLayersZ = 100000;
-     }},
+     },
+     "the voxel tallies and spectra need about"},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });

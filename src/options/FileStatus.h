@@ -1,0 +1,25 @@
+#pragma once
+// The outcome of reading or writing a file for the user: success, or one line that names the file
+// and the first thing that went wrong ("cannot read the microscope file run.mic: BeamEnergy=abc is
+// not a number"). The engine returns it; each program decides how to show the line.
+#include <string>
+#include <utility>
+
+class FileStatus {
+  public:
+    static FileStatus success() { return FileStatus(); }
+    static FileStatus failure(std::string message) {
+        FileStatus status;
+        status.ok_ = false;
+        status.message_ = std::move(message);
+        return status;
+    }
+
+    bool ok() const { return ok_; }
+    // Empty on success.
+    const std::string& message() const { return message_; }
+
+  private:
+    bool ok_ = true;
+    std::string message_;
+};
