@@ -1,6 +1,5 @@
 // quillon_console: runs one simulation file, or writes the model comparison tables, from the
 // command line.
-#include <boost/version.hpp>
 #include <iostream>
 #include <sstream>
 
@@ -9,7 +8,6 @@
 #include "console/CpuTimer.h"
 #include "console/QuillonApplication.h"
 #include "options/ProgramVersion.h"
-#include "options/Version.h"
 
 namespace {
 
@@ -17,14 +15,7 @@ namespace {
 constexpr LogSeverity kLogArguments{0, 3};
 
 void startLogger() {
-    LOG_INFO("startLogger") << '\n'
-                            << std::string(91, '*') << '\n'
-                            << "START LOGGING quillon_console" << std::endl;
-    LOG_INFO("startLogger") << "Current version: " << currentProgramVersion.toString() << std::endl;
-    LOG_INFO("startLogger") << "Current program build: " << programVersionInfo.getProgramBuild() << std::endl;
-    LOG_INFO("startLogger") << "Current program compiler build: " << programVersionInfo.getCompilerBuild()
-                            << std::endl;
-    LOG_INFO("startLogger") << "Boost library version: " << BOOST_LIB_VERSION << std::endl;
+    logStartUpBanner("quillon_console", "startLogger");
 }
 
 void logMainArguments(int argc, const char* const argv[]) {

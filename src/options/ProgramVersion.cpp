@@ -1,6 +1,7 @@
 #include "options/ProgramVersion.h"
 
 #include <algorithm>
+#include <boost/version.hpp>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -121,4 +122,15 @@ bool ProgramVersion::writeFile(const std::string& baseFilename) const {
     file << "getProductName = " << productName_ << '\n';
     file << "getProductVersion = " << productVersion_ << '\n';
     return finishOutputFile(file, filename, "ProgramVersion::writeFile");
+}
+
+void logStartUpBanner(const std::string& programName, const char* functionName) {
+    LOG_INFO(functionName) << '\n'
+                           << std::string(91, '*') << '\n'
+                           << "START LOGGING " << programName << std::endl;
+    LOG_INFO(functionName) << "Current version: " << currentProgramVersion.toString() << std::endl;
+    LOG_INFO(functionName) << "Current program build: " << programVersionInfo.getProgramBuild() << std::endl;
+    LOG_INFO(functionName) << "Current program compiler build: " << programVersionInfo.getCompilerBuild()
+                           << std::endl;
+    LOG_INFO(functionName) << "Boost library version: " << BOOST_LIB_VERSION << std::endl;
 }

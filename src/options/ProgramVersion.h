@@ -46,3 +46,8 @@ class ProgramVersion {
 };
 
 extern const ProgramVersion programVersionInfo;
+
+// The start-up banner of a program in the debug log: five information records, the first opening a
+// line of stars and "START LOGGING " with the program's name, the others the version, the build, the
+// compiler build and the Boost version. `functionName` is the caller, as the records name it.
+void logStartUpBanner(const std::string& programName, const char* functionName);
