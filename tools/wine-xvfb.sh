@@ -44,7 +44,9 @@ fi
 
 # A persistent wineserver for the whole command. It keeps the standard output it inherits open, which
 # would hang a caller that waits for the end of that output, so it gets none; and it is ended below.
-wineserver -p </dev/null >/dev/null 2>&1
+if ! wineserver -p </dev/null >/dev/null 2>&1; then
+    echo "$0: a wineserver already runs for $WINEPREFIX (another session?); using it" >&2
+fi
 stop_wineserver() {
     wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true

@@ -5,15 +5,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "Platform.h"
+#include "Quillon/QuillonGui.h"
 
 int main(int argc, char** argv) {
     // A crash ends the test run with a status instead of a system dialog that nobody answers.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // Like quillon_gui, work in the program's own folder, where data/ is.
-    std::filesystem::current_path(std::filesystem::path(platform::executablePath()).parent_path());
+    useProgramFolderAsWorkingFolder();
     INITCOMMONCONTROLSEX controls = {
         sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

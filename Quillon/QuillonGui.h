@@ -1,0 +1,25 @@
+#pragma once
+// Start-up and shutdown of quillon_gui, called by WinMain (Quillon/WinMain.cpp).
+#include <windows.h>
+
+// The window message "QUILLONDLGMSG_ISRUNNING" (registered at start-up, used by nothing) and the main
+// window, which the message loop gives its dialog keys.
+extern UINT quillonIsRunningMessage;
+extern HWND quillonMainWindow;
+
+// Makes the program's own folder the working folder, so that data/ is found next to the program and
+// relative result files land there, whatever folder the program was started from.
+void useProgramFolderAsWorkingFolder();
+
+// The start-up banner of the debug log.
+void startLogger();
+
+// Registers "RESULTS_BASEDLG"; the class atom, 0 on failure.
+ATOM registerMainWindowClass(HINSTANCE instance, LPSTR commandLine);
+
+// Registers the message and the class and creates the main window: 1, or -1 on failure.
+int initInstance(HINSTANCE instance, LPSTR commandLine);
+
+// Runs the message loop until the main window ends it, unregisters the class, and returns the exit
+// code (-1 when the class cannot be unregistered).
+int runMessageLoop(HINSTANCE instance);

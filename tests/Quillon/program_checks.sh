@@ -1,0 +1,152 @@
+# Checks of the real quillon_gui.exe under Wine, sourced by tests/run_gui_tests.sh (which runs inside
+# tools/wine-xvfb.sh): start-up and Escape from another folder, the CPU time of an idle program, and
+# closing right after start-up many times in a row. Each check adds one to `passed` or `failed`.
+
+main_window_name="Quillon Simulation Zeph"
+
+report() {  # name, status (0 passed), detail
+    if [ "$2" -eq 0 ]; then
+        echo "[       OK ] $1${3:+: $3}"
+        passed=$((passed + 1))
+    else
+        echo "[  FAILED  ] $1${3:+: $3}"
+        failed=$((failed + 1))
+    fi
+}
+
+# Starts the program from folder $1 in the background; program_pid is the Wine process of the
+# program (Debian's wine script execs the loader, which stays that process).
+start_program() {
+    (cd "$1" && exec wine "$program" </dev/null >/dev/null 2>&1) &
+    program_pid=$!
+}
+
+# The X window of the main window, once it shows (at most $1 seconds).
+wait_for_main_window() {
+    timeout "$1" xdotool search --sync --onlyvisible --name "^${main_window_name}\$" 2>/dev/null | head -n 1
+}
+
+# Waits at most $1 seconds for the program to end; program_status is its exit status. A program that
+# does not end is killed (it is ours) and gets status 124. Then waits a second more: a key sent with
+# xdotool can leave a second key-down in Wine's input queue when its window goes, which the next
+# program's window would receive (measured: Escape closing the next program now and then).
+wait_for_exit() {
+    local tenths=$(($1 * 10))
+    while kill -0 "$program_pid" 2>/dev/null && [ "$tenths" -gt 0 ]; do
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+        program_status=124
+    else
+        wait "$program_pid"
+        program_status=$?
+    fi
+    sleep 1
+}
+
+# User plus system CPU time of a process, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
+}
+
+seconds() {
+    awk -v t="$1" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f s", t / hz }'
+}
+
+check_start_and_escape() {
+    local root log window detail="" status=0
+    root=$(cd "$build/.." && pwd)
+    log="$build/quillon_gui.exe_debuglog.txt"
+    rm -f "$log"
+    # Started from the folder above the program's, where there is no data/ of the program's own.
+    start_program "$root"
+    window=$(wait_for_main_window 60)
+    if [ -z "$window" ]; then
+        detail="no window \"$main_window_name\" within 60 s"
+        status=1
+    else
+        xdotool key --window "$window" Escape
+    fi
+    wait_for_exit 10
+    if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
+        detail="exit status $program_status after Escape"
+        status=1
+    elif [ "$status" -eq 0 ] && ! grep -q "START LOGGING quillon_gui" "$log" 2>/dev/null; then
+        detail="no start-up banner in $log"
+        status=1
+    elif [ "$status" -eq 0 ] && grep -q "\[s_5\]" "$log"; then
+        detail="error records in $log: $(grep "\[s_5\]" "$log" | head -n 3)"
+        status=1
+    elif [ "$status" -eq 0 ] && ! grep -qF "Working folder: \"$(winepath -w "$build")\"" "$log"; then
+        detail="the program did not work in its own folder: $(grep "Working folder" "$log")"
+        status=1
+    fi
+    report "start from $(basename "$root")/, Escape, exit 0, banner in the debug log" "$status" "$detail"
+}
+
+check_idle_cpu() {
+    local window before after used limit=20 status=0 detail
+    start_program "$build"
+    window=$(wait_for_main_window 60)
+    if [ -z "$window" ]; then
+        report "idle CPU time" 1 "no window within 60 s"
+        wait_for_exit 1
+        return
+    fi
+    before=$(cpu_ticks "$program_pid")
+    sleep 10
+    after=$(cpu_ticks "$program_pid")
+    used=$((after - before))
+    detail="$(seconds "$used") of CPU in 10 s idle ($(seconds "$after") in all, start-up included)"
+    # 0.2 s in clock ticks
+    limit=$(($(getconf CLK_TCK) / 5))
+    [ "$used" -lt "$limit" ] || status=1
+    xdotool key --window "$window" Escape
+    wait_for_exit 10
+    if [ "$program_status" -ne 0 ]; then
+        status=1
+        detail="$detail; exit status $program_status"
+    fi
+    report "idle CPU time below 0.2 s in 10 s" "$status" "$detail"
+}
+
+# Closes the main window as soon as it shows, by Escape and by the window's close command (Alt+F4),
+# turn about.
+check_close_during_start_up() {
+    local runs=20 i window key status=0 detail="" slowest=0 started elapsed
+    for ((i = 1; i <= runs; i++)); do
+        key=Escape
+        [ $((i % 2)) -eq 0 ] && key=alt+F4
+        started=$(date +%s%N)
+        start_program "$build"
+        window=$(wait_for_main_window 30)
+        if [ -z "$window" ]; then
+            status=1
+            detail="run $i: no window within 30 s"
+            wait_for_exit 1
+            break
+        fi
+        xdotool key --window "$window" "$key"
+        wait_for_exit 10
+        elapsed=$((($(date +%s%N) - started) / 1000000 - 1000))
+        [ "$elapsed" -gt "$slowest" ] && slowest=$elapsed
+        if [ "$program_status" -ne 0 ]; then
+            status=1
+            detail="run $i ($key): exit status $program_status"
+            break
+        fi
+    done
+    [ "$status" -eq 0 ] && detail="slowest run ${slowest} ms"
+    report "$runs starts closed at once by Escape or Alt+F4, each ending with 0 within 10 s" "$status" "$detail"
+}
+
+run_program_checks() {
+    build=$1
+    program="$build/quillon_gui.exe"
+    check_start_and_escape
+    check_idle_cpu
+    check_close_during_start_up
+}
