@@ -11,18 +11,22 @@ FUZZ_SEED ?= 1
 FUZZ_TIMEOUT ?= 20
 FUZZ_JOBS ?= 3
 
-DEB_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev libgtest-dev libgmock-dev \
+# What quillon_console needs (make run), and what the tests, benchmarks, cross build and GUI tests add.
+CONSOLE_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev
+DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
                 libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time \
                 googletest wine wine64 xvfb xauth xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test sanitize fuzz check-windows windows-configure gui gui-test gui-screenshot run \
-        format bench bench-console clean
+.PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test \
+        gui-screenshot run format bench bench-console clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+deps: PACKAGES = $(DEB_PACKAGES)
+deps-console: PACKAGES = $(CONSOLE_PACKAGES)
+deps deps-console:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -30,14 +34,15 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt:
+# Configured again on every build, so that a build folder first made by `make run` (without the test
+# libraries) gains the tests and benchmarks once they are installed.
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The native tests, then the graphical program's tests under Wine on a virtual display.
 test: build
+	@[ -x $(BUILD)/quillon_tests ] || { echo "quillon_tests was not built (GoogleTest not found)"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@if command -v wine >/dev/null && command -v xvfb-run >/dev/null; then \
 	  $(MAKE) --no-print-directory gui-test; \
@@ -78,12 +83,16 @@ gui-test: gui
 gui-screenshot: gui
 	tools/wine-xvfb.sh $(WINBUILD) tools/gui-screenshot.sh $(WINBUILD)
 
-# The example runs on a copy next to the program (it reads its files relative to its own folder), with
-# the fixed seed of the example's parameter file; the result files land in $(BUILD)/example/.
-run: build
+# Only the console program and its data. The example runs on a copy next to the program (it reads its
+# files relative to its own folder), with the fixed seed of the example's parameter file; the result
+# files land in $(BUILD)/, and the headline figures are read back from them.
+run: deps-console
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target quillon_console quillon_data
 	rm -rf $(BUILD)/example && mkdir -p $(BUILD)/example
 	cp examples/bulk_cu_20kev.* $(BUILD)/example/
 	$(BUILD)/quillon_console example/bulk_cu_20kev.sim
+	@examples/headline.sh $(BUILD)/bulk_cu_20kev
 	@echo "Result files: $(abspath $(BUILD))/bulk_cu_20kev_* (debug log: $(abspath $(BUILD))/quillon_console_debuglog.txt)"
 
 bench: build
