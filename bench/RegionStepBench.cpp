@@ -36,7 +36,7 @@ void BM_RegionCollision(benchmark::State& state) {
     double energy_keV = 20.0;
     for (auto _ : state) {
         region->updateCrossSections(energy_keV);
-        benchmark::DoNotOptimize(region->sampleFreePath());
+        benchmark::DoNotOptimize(region->sampleFreePath(ran3()));
         region->chooseAtomAndScatter(angles, energy_keV);
         benchmark::DoNotOptimize(angles.theta);
         energy_keV = energy_keV > 1.0 ? energy_keV - 0.01 : 20.0;

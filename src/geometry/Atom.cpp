@@ -5,14 +5,6 @@
 #include "geometry/SpectrumText.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 
-namespace {
-
-// The lines of shell group g: first and last line index.
-constexpr int kFirstLineOfGroup[Atom::kShellGroupsUsed] = {kLineKa1, kLineLa, kLineMa};
-constexpr int kLastLineOfGroup[Atom::kShellGroupsUsed] = {kLineKb2, kLineLg, kLineMa};
-
-}  // namespace
-
 Atom::Atom(int atomicNumber) : data_(atomicNumber) {
     reset();
     initializeModels();
@@ -68,19 +60,9 @@ void Atom::setSpectrumSummary(std::int32_t lineCount, double detectedTotal, doub
 }
 
 double Atom::computePolarAngle_rad(double energy_keV) const {
+    // R from the atom's generator; the Browning branch draws from the model's.
     const double R = generator_->getRandomNumber();
-    const AtomCollisionModel& collision = models_.getCollisionModel();
-    const double Z = data_.getAtomicNumber();
-    switch (collision.getModel()) {
-        case 0:
-            return AtomCollisionModel::computePolarAngleRutherford_rad(Z, energy_keV, R);
-        case 1:
-            return collision.computePolarAngleBrowning_rad(Z, energy_keV, R);
-        case 2:
-            return collision.computePolarAngleVeltan_rad(Z, energy_keV, R);
-        default:
-            return 0.0;
-    }
+    return models_.getCollisionModel().computePolarAngle_rad(data_.getAtomicNumber(), energy_keV, R);
 }
 
 void Atom::setupForRun(std::int32_t nx, std::int32_t ny, std::int32_t nz, double E0_keV) {
@@ -94,11 +76,9 @@ void Atom::setupForRun(std::int32_t nx, std::int32_t ny, std::int32_t nz, double
     std::fill_n(shellIonizations_, kShellGroupSlots, 0.0);
     std::fill_n(lineEmissions_, kNumberOfXrayLines, 0.0);
 
-    const AtomElectronRangeModel& rangeModel = models_.getElectronRangeModel();
-    const double R = rangeModel.getModel() == 0 ? rangeModel.computeRange_A(E0_keV) : 0.0;
-    const auto perVoxel = [](double extent, std::int32_t n) { return n > 0 ? extent / n : 0.0; };
+    const double R = models_.getElectronRangeModel().computeGridRange_A(E0_keV);
     voxels_.setupAtom(kShellGroupSlots, kNumberOfXrayLines, nx, ny, nz,
-                      {perVoxel(2.0 * R, nx), perVoxel(2.0 * R, ny), perVoxel(R, nz)});
+                      stcVoxelSpace::computeVoxelSize({R, R, R}, nx, ny, nz));
 }
 
 void Atom::addRegionLineAbsorption(std::int32_t regionIndex, double factor, const Atom& absorbing) {
@@ -128,7 +108,7 @@ void Atom::depositXraysAlongStep(std::int32_t ix, std::int32_t iy, std::int32_t 
             if (!entry) return;  // outside the grid or out of memory: nothing to add to
         }
         entry.generated(g) += static_cast<float>(fraction * shellIonizations_[g]);
-        for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
+        for (int line = kXrayLineGroups[g].firstLine; line <= kXrayLineGroups[g].lastLine; ++line)
             entry.emitted(line) = static_cast<float>(double(entry.emitted(line)) +
                                                      double(singleFraction) * lineEmissions_[line]);
     }

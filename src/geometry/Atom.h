@@ -109,12 +109,10 @@ class Atom {
     // channel the energy and the value (0 written as 0.1 for logarithmic plots).
     void writeSpectraText(std::FILE* file, int regionIndex, double E0_keV) const;
 
-    // Shell group of a line: 0 for lines 0-3, 1 for 4-7, 2 for 8.
-    static int getShellGroup(int line) { return line < kLineLa ? 0 : line < kLineMa ? 1 : 2; }
+    // Shell group of a line: 0 for lines 0-3, 1 for 4-7, 2 for 8 (kXrayLineGroups).
+    static int getShellGroup(int line) { return getXrayLineGroup(line); }
     // The subshell whose ionisation energy is the edge of a shell group: 0, 3 or 8.
-    static int getShellGroupSubshell(int group) {
-        return group == 0 ? kSubshellK : group == 1 ? kSubshellL3 : kSubshellM5;
-    }
+    static int getShellGroupSubshell(int group) { return kXrayLineGroups[group].subshell; }
 
   private:
     void initializeModels();

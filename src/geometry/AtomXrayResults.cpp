@@ -69,11 +69,9 @@ void AtomXrayResults::addSubshell(int subshell) {
 }
 
 void AtomXrayResults::initializeLineFactors(double E0_keV, int atomicNumber) {
-    for (int line = kLineKa1; line <= kLineKb2; ++line)
-        initializeLineFactor(E0_keV, atomicNumber, kSubshellK, line);
-    for (int line = kLineLa; line <= kLineLg; ++line)
-        initializeLineFactor(E0_keV, atomicNumber, kSubshellL3, line);
-    initializeLineFactor(E0_keV, atomicNumber, kSubshellM5, kLineMa);
+    for (const XrayLineGroup& group : kXrayLineGroups)
+        for (int line = group.firstLine; line <= group.lastLine; ++line)
+            initializeLineFactor(E0_keV, atomicNumber, group.subshell, line);
 }
 
 void AtomXrayResults::initializeLineFactor(double E0_keV, int atomicNumber, int subshell, int line) {

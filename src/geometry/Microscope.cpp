@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "DoubleEpsilon.h"
 #include "PhysicalConstants.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
 
 constexpr double kInverseSqrtTwoPi = 0.3989422804014327;
-constexpr double kDoubleEpsilon = 2.220446049250313e-16;  // 2^-52
 constexpr double kElementaryCharge_C = 1.602176487e-19;
 // Half the 90 % diameter over this factor is the Gaussian sigma of the spot.
 constexpr double kSpotDiameterToSigma = 1.65;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DoubleEpsilon.h"
 #include "PhysicalConstants.h"
 #include "geometry/ElectronSpeed.h"
 #include "geometry/ProfilePosition.h"
@@ -15,15 +16,8 @@
 
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kCubicAngstromPerCm3 = 1e24;    // A^3 per cm^3
 constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) into 1/A
-
-// The number of mean free paths of a free path: -ln(R x 0.989999 + 1e-6) for R from ran3. The
-// mapping keeps it between about 0.01 and 13.8, so no step is 0 or unbounded.
-double sampleMeanFreePaths() {
-    return -std::log(ran3() * 0.989999 + 1e-6);
-}
 
 void writeMapBody(std::FILE* file, const stcMtxQD& map) {
     for (int j = 0; j < map.cols(); ++j) {
@@ -153,7 +147,7 @@ bool Region::update() {
         reset(false);
         return false;
     }
-    if (computeTotalMassFraction() <= kEpsilon) return false;
+    if (computeTotalMassFraction() <= kDoubleEpsilon) return false;
     for (int i = 0; i < atomCount_; ++i) {
         Atom& a = *atoms_[i];
         a.setMolesPerGram(a.getMassFraction() / a.getAtomData().getAtomicWeight_g_mol());
@@ -257,12 +251,12 @@ void Region::updateCrossSections(double energy_keV) {
         sumOverAtoms([](const Atom& a) { return a.getCrossSection_A2() * a.getNumberDensity_1_A3(); });
 }
 
-double Region::sampleFreePathAtIncidentEnergy() const {
-    return sampleMeanFreePaths() / sigmaIncident_1_A_;
+double Region::sampleFreePathAtIncidentEnergy(double u) const {
+    return meanFreePaths(u) / sigmaIncident_1_A_;
 }
 
-double Region::sampleFreePath() const {
-    return sampleMeanFreePaths() / sigma_1_A_;
+double Region::sampleFreePath(double u) const {
+    return meanFreePaths(u) / sigma_1_A_;
 }
 
 void Region::chooseAtomAndScatterAtIncidentEnergy(ScatteringAngles& angles, double E0_keV) const {
@@ -276,15 +270,8 @@ void Region::chooseAtomAndScatter(ScatteringAngles& angles, double energy_keV) c
 void Region::chooseAtomAndScatter(ScatteringAngles& angles, double energy_keV, bool incident) const {
     if (atomCount_ == 0) return;
     const double target = generator_->getRandomNumber() * (incident ? sigmaIncident_1_A_ : sigma_1_A_);
-    double cumulative = 0.0;
-    int chosen = 0;
-    for (; chosen < atomCount_; ++chosen) {
-        const Atom& a = *atoms_[chosen];
-        cumulative += (incident ? a.getCrossSectionAtIncidentEnergy_A2() : a.getCrossSection_A2()) *
-                      a.getNumberDensity_1_A3();
-        if (!(target > cumulative)) break;
-    }
-    if (chosen == atomCount_) chosen = atomCount_ - 1;  // rounding left the sum below the target
+    // When rounding left the sum below the target, the last atom scatters.
+    const int chosen = std::min(findAtomByCrossSection(target, incident), atomCount_ - 1);
 
     const double theta = atoms_[chosen]->computePolarAngle_rad(energy_keV);
     const double phi = 2.0 * PI * ran3();
@@ -294,6 +281,17 @@ void Region::chooseAtomAndScatter(ScatteringAngles& angles, double energy_keV, b
     angles.sinTheta = std::sin(theta);
     angles.cosPhi = std::cos(phi);
     angles.sinPhi = std::sin(phi);
+}
+
+int Region::findAtomByCrossSection(double target, bool incident) const {
+    double cumulative = 0.0;
+    for (int i = 0; i < atomCount_; ++i) {
+        const Atom& a = *atoms_[i];
+        cumulative += (incident ? a.getCrossSectionAtIncidentEnergy_A2() : a.getCrossSection_A2()) *
+                      a.getNumberDensity_1_A3();
+        if (!(target > cumulative)) return i;
+    }
+    return atomCount_;
 }
 
 double Region::computeEnergyLoss(double path_A, double energy_keV, double beta) const {
@@ -358,12 +356,11 @@ void Region::setupResultMaps(std::int32_t windows, std::int32_t nx, std::int32_t
         else
             v->clear();
     }
-    const AtomElectronRangeModel& rangeModel = models_.getAtomModels().getElectronRangeModel();
-    const double R = rangeModel.getModel() == 0 ? rangeModel.computeRange_A(E0_keV) : 0.0;
-    setExtents_A({R, R, R});
-    const auto perVoxel = [](double extent, std::int32_t n) { return n > 0 ? extent / n : 0.0; };
-    setVoxelSteps_A({perVoxel(R, nx), perVoxel(R, ny), perVoxel(R, nz)});
-    voxels_.setupRegion(windows, nx, ny, nz, {perVoxel(2.0 * R, nx), perVoxel(2.0 * R, ny), perVoxel(R, nz)});
+    const double R = models_.getAtomModels().getElectronRangeModel().computeGridRange_A(E0_keV);
+    const stcPoint extents{R, R, R};
+    setExtents_A(extents);
+    setVoxelSteps_A(stcVoxelSpace::computeVoxelSteps(extents, nx, ny, nz));
+    voxels_.setupRegion(windows, nx, ny, nz, stcVoxelSpace::computeVoxelSize(extents, nx, ny, nz));
 }
 
 std::int32_t Region::countCharacteristicLines() const {

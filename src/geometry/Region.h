@@ -8,6 +8,7 @@
 //
 // Mass fractions are used as entered: a region whose fractions sum to 0.5 has half the number
 // densities. Atoms stay in ascending order of atomic number and every sum runs in that order.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,13 @@
 #include "models/RandomNumberGenerator.h"
 #include "models/RegionEnergyLossModel.h"
 #include "models/RegionModels.h"
+
+// The number of mean free paths of a free path drawn from the uniform number u in [0, 1):
+// -ln(u x 0.989999 + 1e-6). The mapping keeps it between about 0.01 and 13.8, so that no step is 0 or
+// unbounded. Every free path of the program goes through it.
+inline double meanFreePaths(double u) {
+    return -std::log(u * 0.989999 + 1e-6);
+}
 
 class Region {
   public:
@@ -98,13 +106,18 @@ class Region {
     // is vacuum to the transport.
     void updateIncidentCrossSections(double E0_keV);
     void updateCrossSections(double energy_keV);
-    // -ln(R x 0.989999 + 1e-6) / Sigma with R from ran3; infinite when Sigma is 0.
-    double sampleFreePathAtIncidentEnergy() const;
-    double sampleFreePath() const;
+    // meanFreePaths(u) / Sigma for the caller's uniform number u (the transport draws it from ran3);
+    // infinite when Sigma is 0.
+    double sampleFreePathAtIncidentEnergy(double u) const;
+    double sampleFreePath(double u) const;
     // Chooses the atom by n sigma against one number of the generator, then the polar angle from the
     // atom and the azimuth from ran3: the same draws whatever the number of atoms.
     void chooseAtomAndScatterAtIncidentEnergy(ScatteringAngles& angles, double E0_keV) const;
     void chooseAtomAndScatter(ScatteringAngles& angles, double energy_keV) const;
+    // The atom that a number `target` in [0, Sigma) picks by n sigma: the first whose running sum of
+    // n sigma (at E0 when `incident`, else at the last energy) reaches the target; the number of
+    // atoms when rounding leaves the whole sum below it.
+    int findAtomByCrossSection(double target, bool incident) const;
     // The energy after a path of L angstrom; 0 when the model gives a gain or a loss above E.
     double computeEnergyLoss(double path_A, double energy_keV, double beta) const;
     double computeMacroscopicCrossSection(double energy_keV) const;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "DoubleEpsilon.h"
 #include "geometry/stcPoint.h"
 #include "geometry/stcVoxelSpace.h"
 
@@ -33,7 +34,7 @@ class VoxelWalk {
         lower_[0] = lower.x;
         lower_[1] = lower.y;
         lower_[2] = lower.z;
-        shortest_ = extent * kEpsilon * 1000.0;
+        shortest_ = extent * kDoubleEpsilon * 1000.0;
     }
 
     double getShortestPiece() const { return shortest_; }
@@ -109,8 +110,6 @@ class VoxelWalk {
     std::int32_t getSkippedPieces() const { return skipped_; }
 
   private:
-    static constexpr double kEpsilon = 2.220446049250313e-16;  // DBL_EPSILON
-
     // The parameter where the line crosses the far face of the current voxel along an axis
     // (infinite when the line runs parallel to it).
     double crossing(int a) const {

@@ -3,13 +3,7 @@
 #include <algorithm>
 
 #include "DebugLog.h"
-
-namespace {
-// Pulls the three maximum faces inward by a rounding step of the grid, so that a point exactly on
-// a maximum face (which lies outside the half-open index range) is not taken as inside by a face
-// test.
-constexpr double kEpsilon = 2.220446049250313e-16;
-}  // namespace
+#include "DoubleEpsilon.h"
 
 stcVoxelSpace::stcVoxelSpace()
     : count_{0, 0, 0},
@@ -59,7 +53,10 @@ void stcVoxelSpace::setOrigin(const stcPoint& origin) {
 
     double extent[3];
     for (int a = 0; a < 3; ++a) extent[a] = count_[a] * size_[a];
-    const double epsilon = kEpsilon * std::min({extent[0], extent[1], extent[2]});
+    // The three maximum faces are pulled inward by a rounding step of the grid, so that a point
+    // exactly on a maximum face (which lies outside the half-open index range) is not taken as
+    // inside by a face test.
+    const double epsilon = kDoubleEpsilon * std::min({extent[0], extent[1], extent[2]});
 
     faceCoordinate_[kFaceXMax] = origin_[0] + extent[0] / 2.0 - epsilon;
     faceCoordinate_[kFaceXMin] = origin_[0] - extent[0] / 2.0;

@@ -18,6 +18,18 @@ class stcVoxelSpace {
     stcVoxelSpace& operator=(const stcVoxelSpace&) = default;
     virtual ~stcVoxelSpace() = default;
 
+    // The grids of a run reach `extents` (angstrom) from the beam axis on either side in X and Y and
+    // down from the surface in Z: their voxel size for nx x ny x nz voxels, and the extent per voxel
+    // of each axis (the regions' voxel steps); 0 on an axis without voxels.
+    static stcPoint computeVoxelSize(const stcPoint& extents, std::int32_t nx, std::int32_t ny,
+                                     std::int32_t nz) {
+        return {perVoxel(2.0 * extents.x, nx), perVoxel(2.0 * extents.y, ny), perVoxel(extents.z, nz)};
+    }
+    static stcPoint computeVoxelSteps(const stcPoint& extents, std::int32_t nx, std::int32_t ny,
+                                      std::int32_t nz) {
+        return {perVoxel(extents.x, nx), perVoxel(extents.y, ny), perVoxel(extents.z, nz)};
+    }
+
     // Stores the counts (a negative count is taken as 0) and recomputes the index offsets and the
     // lower corner. The faces, corners and box keep their values until the next setOrigin.
     void setDimensions(std::int32_t nx, std::int32_t ny, std::int32_t nz);
@@ -72,6 +84,7 @@ class stcVoxelSpace {
     }
 
   private:
+    static double perVoxel(double extent, std::int32_t n) { return n > 0 ? extent / n : 0.0; }
     void updateOffsets();
 
     std::int32_t count_[3];

@@ -22,7 +22,8 @@ double screenedCosine(double alpha, double R) {
 }  // namespace
 
 AtomCollisionModel::AtomCollisionModel()
-    : SelectableModel(1, 0, 2), generator_(&RandomNumberGenerator::getInstance()) {}
+    : SelectableModel(kCollisionBrowning, kCollisionRutherford, kCollisionVeltan),
+      generator_(&RandomNumberGenerator::getInstance()) {}
 
 double AtomCollisionModel::computePolarAngleRutherford_rad(double Z, double energy_keV, double R) {
     const double alpha = computeScreeningParameter(Z, energy_keV);
@@ -44,13 +45,16 @@ double AtomCollisionModel::computePolarAngleVeltan_rad(double Z, double energy_k
 }
 
 double AtomCollisionModel::computePolarAngle_rad(double Z, double energy_keV) const {
-    const double R = generator_->getRandomNumber();
+    return computePolarAngle_rad(Z, energy_keV, generator_->getRandomNumber());
+}
+
+double AtomCollisionModel::computePolarAngle_rad(double Z, double energy_keV, double R) const {
     switch (getModel()) {
-        case 0:
+        case kCollisionRutherford:
             return computePolarAngleRutherford_rad(Z, energy_keV, R);
-        case 1:
+        case kCollisionBrowning:
             return computePolarAngleBrowning_rad(Z, energy_keV, R);
-        case 2:
+        case kCollisionVeltan:
             return computePolarAngleVeltan_rad(Z, energy_keV, R);
         default:
             return 0.0;

@@ -7,6 +7,11 @@
 
 class RandomNumberGenerator;
 
+// The polar-angle samplers a physical-model file may choose.
+inline constexpr int kCollisionRutherford = 0;
+inline constexpr int kCollisionBrowning = 1;
+inline constexpr int kCollisionVeltan = 2;
+
 class AtomCollisionModel : public SelectableModel {
   public:
     // Points at the process-wide generator.
@@ -24,6 +29,8 @@ class AtomCollisionModel : public SelectableModel {
     // 2 Veltan). Any other choice gives 0, after the draw of R, so the random sequence does not
     // depend on whether the choice is valid.
     double computePolarAngle_rad(double Z, double energy_keV) const;
+    // The same with the caller's R.
+    double computePolarAngle_rad(double Z, double energy_keV, double R) const;
 
     double getThresholdEnergy_keV() const { return thresholdEnergy_keV_; }
 

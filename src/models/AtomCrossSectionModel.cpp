@@ -12,13 +12,13 @@ void AtomCrossSectionModel::setAtomicNumber(double Z) {
 
 double AtomCrossSectionModel::computeTotalCrossSection_A2(double energy_keV) const {
     switch (getModel()) {
-        case 0: {
+        case kCrossSectionMottBrowning: {
             // Browning, Li, Chui, Xu and Mehta (1994), J. Appl. Phys. 76, 2016.
             const double sqrtE = std::sqrt(energy_keV);
             return 0.03 * Z1_7_ / (energy_keV + 0.005 * Z1_7_ * sqrtE + 0.0007 * Z2_ / sqrtE) *
                    scalingFactor_;
         }
-        case 1:
+        case kCrossSectionVeltanMorvel:
             return computeScreenedRutherford_A2(Z_, energy_keV) * scalingFactor_;
         default:
             return 0.0;

@@ -4,9 +4,14 @@
 #include "models/AtomScreeningModel.h"
 #include "models/SelectableModel.h"
 
+// The total elastic cross sections a physical-model file may choose.
+inline constexpr int kCrossSectionMottBrowning = 0;
+inline constexpr int kCrossSectionVeltanMorvel = 1;  // screened Rutherford
+
 class AtomCrossSectionModel : public SelectableModel {
   public:
-    AtomCrossSectionModel() : SelectableModel(0, 0, 1) {}
+    AtomCrossSectionModel()
+        : SelectableModel(kCrossSectionMottBrowning, kCrossSectionMottBrowning, kCrossSectionVeltanMorvel) {}
 
     void setAtomicNumber(double Z);
 

@@ -19,18 +19,18 @@ double RegionEnergyLossModel::computeEnergyLoss_keV(double path_A, double energy
                                                     StoppingAtomList atoms) const {
     double stoppingPower_keV_nm = 0.0;
     switch (getModel()) {
-        case 0:
+        case kEnergyLossBetheJoyLuo:
             return computeBetheJoyLuo(path_A, energy_keV, beta, atoms) * scalingFactor_;
-        case 1:
+        case kEnergyLossBethe:
             stoppingPower_keV_nm = computeBethe(energy_keV, atoms);
             break;
-        case 2:
+        case kEnergyLossBetheRelativistic:
             stoppingPower_keV_nm = computeBetheRelativistic(energy_keV, atoms);
             break;
-        case 3:
+        case kEnergyLossJoyLuoVeltan:
             stoppingPower_keV_nm = computeJoyLuoVeltan(energy_keV, atoms);
             break;
-        case 4:
+        case kEnergyLossJoyLuoMonsel:
             stoppingPower_keV_nm = computeJoyLuoMonsel(energy_keV, atoms);
             break;
         default:

@@ -30,9 +30,17 @@ class StoppingAtomList {
     std::size_t count_ = 0;
 };
 
+// The stopping powers a physical-model file may choose.
+inline constexpr int kEnergyLossBetheJoyLuo = 0;
+inline constexpr int kEnergyLossBethe = 1;
+inline constexpr int kEnergyLossBetheRelativistic = 2;
+inline constexpr int kEnergyLossJoyLuoVeltan = 3;
+inline constexpr int kEnergyLossJoyLuoMonsel = 4;
+
 class RegionEnergyLossModel : public SelectableModel {
   public:
-    RegionEnergyLossModel() : SelectableModel(0, 0, 4) {}
+    RegionEnergyLossModel()
+        : SelectableModel(kEnergyLossBetheJoyLuo, kEnergyLossBetheJoyLuo, kEnergyLossJoyLuoMonsel) {}
 
     void setMassDensity(double density_g_cm3);
     double getMassDensity_g_cm3() const { return density_g_cm3_; }

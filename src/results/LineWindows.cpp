@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "DoubleEpsilon.h"
+
 namespace {
 
 // Windows reach 3 sigmas of the detector's response on either side of a line.
@@ -205,7 +207,7 @@ void LineWindows::countEmitted(double E1_keV, const stcVec<LineSegment>& photonS
                     if (k < mu.length() && mu[k] > 0.0)
                         exponent += (segment.exitDistance - segment.entryDistance) * mu[k];
                 }
-                if (exponent >= DBL_EPSILON) emitted[k] *= std::exp(-exponent);
+                if (exponent >= kDoubleEpsilon) emitted[k] *= std::exp(-exponent);
                 total[k] += emitted[k];
             }
         }

@@ -333,8 +333,8 @@ bool Specimen::setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t n
             << "The voxel grid has no extent: " << extent.x << ", " << extent.y << ", " << extent.z;
         return false;
     }
-    const stcPoint voxelSize{2.0 * extent.x / nx, 2.0 * extent.y / ny, extent.z / nz};
-    const stcPoint steps{extent.x / nx, extent.y / ny, extent.z / nz};
+    const stcPoint voxelSize = stcVoxelSpace::computeVoxelSize(extent, nx, ny, nz);
+    const stcPoint steps = stcVoxelSpace::computeVoxelSteps(extent, nx, ny, nz);
 
     for (int r = 0; r < regionCount_; ++r) {
         Region& region = *regions_[r];

@@ -258,7 +258,7 @@ void XraySimulatedSpectraRegionResults::simulatePhotonDetection(stcPoint point, 
     double beta = computeBeta(energy);
     crystal.chooseAtomAndScatterAtIncidentEnergy(angles, energy);
     stcPoint direction{angles.sinTheta * angles.cosPhi, angles.sinTheta * angles.sinPhi, angles.cosTheta};
-    double step_A = crystal.sampleFreePathAtIncidentEnergy();
+    double step_A = crystal.sampleFreePathAtIncidentEnergy(ran3());
     for (int steps = 0;; ++steps) {
         const stcPoint next = point + step_A * direction;
         const double after = crystal.computeEnergyLoss(step_A, energy, beta);
@@ -276,7 +276,7 @@ void XraySimulatedSpectraRegionResults::simulatePhotonDetection(stcPoint point, 
         beta = computeBeta(energy);
         crystal.chooseAtomAndScatter(angles, energy);
         rotator_.rotateDirection(angles, direction);
-        step_A = crystal.sampleFreePath();
+        step_A = crystal.sampleFreePath(ran3());
     }
 
     const double g2 = sampleNormalDeviate(generator_.getRandomNumber());

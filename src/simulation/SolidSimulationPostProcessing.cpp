@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "DebugLog.h"
+#include "DoubleEpsilon.h"
 #include "geometry/SpectrumInterpolation.h"
 #include "options/OutputFile.h"
 #include "results/OptionsSummaryFile.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;  // DBL_EPSILON
 constexpr int kZAxis = 2;
-
-// Shell group of each line: K lines 0-3, L lines 4-7, M line 8.
-int lineGroup(int line) {
-    return Atom::getShellGroup(line);
-}
 
 // n zeroed values; no values for n < 1.
 void resetSpectrum(stcVec<>& spectrum, int n) {
@@ -142,7 +137,7 @@ void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& d
     region.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
         const std::int32_t n = std::min({T.length(), entry.getGeneratedLength(), entry.getEmittedLength()});
         for (std::int32_t l = 0; l < n; ++l) {
-            if (!(T[l] >= kEpsilon)) continue;
+            if (!(T[l] >= kDoubleEpsilon)) continue;
             entry.generated(l) = scale(entry.generated(l), T[l]);
             entry.emitted(l) = scale(entry.emitted(l), T[l]);
         }
@@ -154,12 +149,12 @@ void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& d
         const double* groups = &divisors.groups[a * Atom::kShellGroupsUsed];
         bool used[Atom::kShellGroupsUsed];
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
-            used[g] = atom.getXrayResults().hasShell(g) && groups[g] >= kEpsilon;
+            used[g] = atom.getXrayResults().hasShell(g) && groups[g] >= kDoubleEpsilon;
         atom.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
             for (int g = 0; g < Atom::kShellGroupsUsed && g < entry.getGeneratedLength(); ++g)
                 if (used[g]) entry.generated(g) = scale(entry.generated(g), groups[g]);
             for (int line = 0; line < kNumberOfXrayLines && line < entry.getEmittedLength(); ++line) {
-                const int g = lineGroup(line);
+                const int g = Atom::getShellGroup(line);
                 if (used[g]) entry.emitted(line) = scale(entry.emitted(line), groups[g]);
             }
         });
@@ -197,7 +192,7 @@ void SolidSimulation::computeLineIntensities(Atom* atom) {
     const double beamElectrons = microscope.computeNumberOfElectrons();
     const XRayDetector& detector = microscope.detector;
     for (int line = 0; line < kNumberOfXrayLines; ++line) {
-        const int a = lineGroup(line);
+        const int a = Atom::getShellGroup(line);
         if (!xray.hasShell(a) || !(thinFilm[a] > 0.0)) continue;
         const double E = getXrayLineEnergy_keV(static_cast<unsigned>(Z), toXrayLine(line));
         if (E < 0.0) continue;
@@ -228,7 +223,7 @@ void SolidSimulation::computeAtomSpectra(Region* /*region*/, Atom* atom, std::in
     std::int32_t count = 0;
     double detectedTotal = 0.0, energyWeightedTotal = 0.0;
     for (int line = 0; line < kNumberOfXrayLines; ++line) {
-        if (!xray.hasShell(lineGroup(line))) continue;
+        if (!xray.hasShell(Atom::getShellGroup(line))) continue;
         const double E = getXrayLineEnergy_keV(static_cast<unsigned>(Z), toXrayLine(line));
         if (!(E > 0.0)) continue;
         XRayDetector::addUnbroadenedPeak(perElectron, E, emitted[line], w);

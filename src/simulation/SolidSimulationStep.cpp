@@ -6,19 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "DoubleEpsilon.h"
 #include "ExpNegative.h"
 #include "geometry/VoxelWalk.h"
 #include "simulation/SolidSimulation.h"
-
-namespace {
-
-constexpr double kEpsilon = 2.220446049250313e-16;  // DBL_EPSILON
-
-// Line indices of the three shell groups: K lines 0-3, L lines 4-7, M line 8.
-constexpr int kFirstLineOfGroup[Atom::kShellGroupsUsed] = {kLineKa1, kLineLa, kLineMa};
-constexpr int kLastLineOfGroup[Atom::kShellGroupsUsed] = {kLineKb2, kLineLg, kLineMa};
-
-}  // namespace
 
 void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment) {
     Region& region = *currentRegion;
@@ -46,7 +37,7 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
         !grid.computeIndices(electron.position, ix, iy, iz))
         return;
     // Ends above the surface by more than rounding: the same.
-    const double tolerance = region.getExtents_A()[2] * kEpsilon;
+    const double tolerance = region.getExtents_A()[2] * kDoubleEpsilon;
     for (stcPoint* end : {&electron.previousPosition, &electron.position}) {
         if (end->z < 0.0) {
             if (std::fabs(end->z) < tolerance)
@@ -80,16 +71,9 @@ void SolidSimulation::chooseDepositingAtom(Region& region, double E1, double dE)
     }
     region.updateCrossSections(E1);
     const double target = randomNumberGenerator->getRandomNumber() * region.getMacroscopicCrossSection_1_A();
-    double S = 0.0;
-    for (int i = 0; i < n; ++i) {
-        Atom& atom = region.getAtom(i);
-        const double w = atom.getCrossSection_A2() * atom.getNumberDensity_1_A3();
-        if (S <= target && target < S + w) {
-            atom.addDepositedEnergy_keV(dE);
-            return;
-        }
-        S += w;
-    }
+    // When rounding left the sum below the target, no atom takes the energy.
+    const int chosen = region.findAtomByCrossSection(target, false);
+    if (chosen < n) region.getAtom(chosen).addDepositedEnergy_keV(dE);
 }
 
 void SolidSimulation::computePhotonPath(std::int32_t regionIndex, double x, const LineSegment* segment) {
@@ -184,7 +168,7 @@ void SolidSimulation::computeEmittedLines(Region& region) {
             if (!(groups[g] > 0.0)) continue;
             // A photon path through no absorbing material leaves the line whole: exp(0) = 1, exactly
             // what the call would return.
-            for (int line = kFirstLineOfGroup[g]; line <= kLastLineOfGroup[g]; ++line)
+            for (int line = kXrayLineGroups[g].firstLine; line <= kXrayLineGroups[g].lastLine; ++line)
                 emitted[line] = groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line]
                                              : exponents[line] == 0.0 ? 1.0
                                                                       : std::exp(-exponents[line]));
@@ -252,7 +236,7 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
     }
     for (std::int32_t i = first; i <= blockEnd; ++i) factor[i] = expNegative(exponent[i]);
     for (std::int32_t i = first; i <= last; ++i)
-        emitted[i] = exponent[i] >= kEpsilon ? generated[i] * factor[i] : generated[i];
+        emitted[i] = exponent[i] >= kDoubleEpsilon ? generated[i] * factor[i] : generated[i];
 }
 
 void SolidSimulation::countLineWindows(const Region& region, double E1, double x) {

@@ -47,11 +47,13 @@ void SolidSimulation::initializeElectron() {
 
 void SolidSimulation::computeStep(bool first) {
     electron.pathLength_A = 0.0;
-    double R;  // the uniform number behind the step's length in mean free paths
+    // The uniform number behind the step's length in mean free paths: the subtractive generator's
+    // in a region with atoms, the run's generator's in one without.
+    double u;
     if (currentRegion->getNumberOfAtoms() > 0) {
+        u = ran3();
         const double s =
-            first ? currentRegion->sampleFreePathAtIncidentEnergy() : currentRegion->sampleFreePath();
-        R = lastRan3Value;
+            first ? currentRegion->sampleFreePathAtIncidentEnergy(u) : currentRegion->sampleFreePath(u);
         const stcPoint end = electron.position + s * electron.direction;
         if (!isStepLeavingRegion(s, end)) {
             electron.moveTo(s, end, electronResults, false);
@@ -61,7 +63,7 @@ void SolidSimulation::computeStep(bool first) {
             return;
         }
     } else {
-        R = randomNumberGenerator->getRandomNumber();
+        u = randomNumberGenerator->getRandomNumber();
     }
 
     // The step leaves its region or meets a nested volume: walk the regions along the line, spending
@@ -69,7 +71,7 @@ void SolidSimulation::computeStep(bool first) {
     const int n =
         regionTree.intersectLineWithRegions(&currentRegion->getVolume(), currentRegionIndex,
                                             electron.position, electron.direction, electronSegments);
-    const double c = -std::log(R * 0.989999 + 1e-6);
+    const double c = meanFreePaths(u);
     double sum = 0.0, d = 0.0, lambda = 0.0;
     double travelled = 0.0;  // distance along the line to the electron's position
     for (int k = 0; k < n; ++k) {

@@ -240,8 +240,9 @@ TEST(RegionSampling, MeanFreePathFollowsTheMappedExponential) {
     const int N = 200000;
     double sum = 0.0, sumSquares = 0.0;
     for (int i = 0; i < N; ++i) {
-        const double s = region->sampleFreePath();
-        ASSERT_NEAR(std::exp(-s * sigma), lastRan3Value * 0.989999 + 1e-6, 1e-12) << i;
+        const double u = ran3();
+        const double s = region->sampleFreePath(u);
+        ASSERT_NEAR(std::exp(-s * sigma), u * 0.989999 + 1e-6, 1e-12) << i;
         sum += s;
         sumSquares += s * s;
     }
@@ -260,7 +261,7 @@ TEST(RegionSampling, MeanFreePathFollowsTheMappedExponential) {
     vacuumLike.setUserDensity_g_cm3(0.0);
     vacuumLike.setUseUserDensity(true);
     vacuumLike.updateCrossSections(15.0);
-    EXPECT_TRUE(std::isinf(vacuumLike.sampleFreePath()));
+    EXPECT_TRUE(std::isinf(vacuumLike.sampleFreePath(0.5)));
 }
 
 TEST(RegionSampling, AtomChoiceFollowsNumberDensityTimesCrossSection) {
@@ -333,7 +334,7 @@ TEST(RegionSampling, DrawsPerCollisionDoNotDependOnTheAtomCount) {
         SeededGenerator seeded(7);
         ScatteringAngles angles;
         for (int i = 0; i < 500; ++i) {
-            regions[r]->sampleFreePath();
+            regions[r]->sampleFreePath(ran3());
             regions[r]->chooseAtomAndScatter(angles, 12.0);
         }
         nextUniform[r] = RandomNumberGenerator::getInstance().getRandomNumber();

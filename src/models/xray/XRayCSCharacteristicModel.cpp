@@ -43,9 +43,9 @@ bool XRayCSCharacteristicModel::readBoteData() {
 
 bool XRayCSCharacteristicModel::isDataLoaded() const {
     switch (choice_.getModel()) {
-        case 0:
+        case kCharacteristicCasnati1982:
             return true;
-        case 1:
+        case kCharacteristicBote2009:
             return !bote2009_.empty();
         default:
             return false;
@@ -55,11 +55,11 @@ bool XRayCSCharacteristicModel::isDataLoaded() const {
 double XRayCSCharacteristicModel::computeCrossSection(double energy_keV, int atomicNumber,
                                                       int subshell) const {
     switch (choice_.getModel()) {
-        case 0:
+        case kCharacteristicCasnati1982:
             return computeCasnati1982(energy_keV, getIonizationEnergy_keV(atomicNumber, subshell),
                                       casnatiShellNumber(subshell)) *
                    kCasnatiScale_A2_keV2;
-        case 1:
+        case kCharacteristicBote2009:
             return bote2009_.computeCrossSection(energy_keV * 1000.0, atomicNumber, subshell, 0);
         default:
             return 0.0;

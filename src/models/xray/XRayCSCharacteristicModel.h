@@ -7,6 +7,10 @@
 #include "models/ModelChoice.h"
 #include "models/xray/IonizationCrossSectionBote2009.h"
 
+// The ionisation cross sections a physical-model file may choose.
+inline constexpr int kCharacteristicCasnati1982 = 0;
+inline constexpr int kCharacteristicBote2009 = 1;
+
 class XRayCSCharacteristicModel {
   public:
     static constexpr const char* kBoteDataFile = "data/bote2009/bote2009_Parameters.csv";
@@ -15,7 +19,7 @@ class XRayCSCharacteristicModel {
 
     // Choice range 0..1; the initial choice is taken when it is 0 or 1 (otherwise the choice stays
     // -1). Reads the Bote parameters below the current working folder.
-    explicit XRayCSCharacteristicModel(int initialChoice = 1);
+    explicit XRayCSCharacteristicModel(int initialChoice = kCharacteristicBote2009);
     XRayCSCharacteristicModel(const XRayCSCharacteristicModel&) = default;
     XRayCSCharacteristicModel& operator=(const XRayCSCharacteristicModel&) = default;
     virtual ~XRayCSCharacteristicModel() = default;

@@ -25,14 +25,11 @@ int convertShellToSubshell(int shell) {
 }
 
 std::set<XrayLine> getSubshellLines(int subshell) {
-    switch (subshell) {
-        case kSubshellK:
-            return {kLineKa1, kLineKa2, kLineKb1, kLineKb2};
-        case kSubshellL3:
-            return {kLineLa, kLineLb1, kLineLb2, kLineLg};
-        case kSubshellM5:
-            return {kLineMa};
-        default:
-            throw std::invalid_argument("No Lines for this subshell.");
+    for (const XrayLineGroup& group : kXrayLineGroups) {
+        if (group.subshell != subshell) continue;
+        std::set<XrayLine> lines;
+        for (int line = group.firstLine; line <= group.lastLine; ++line) lines.insert(toXrayLine(line));
+        return lines;
     }
+    throw std::invalid_argument("No Lines for this subshell.");
 }

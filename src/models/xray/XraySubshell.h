@@ -26,7 +26,23 @@ enum XraySubshell : int {
     kSubshellO1 = 16,
     kSubshellO9 = 24,
 };
+
 inline constexpr int kNumberOfSubshells = 25;
+
+// The lines' shell groups, the one table of which lines a group holds: K (Ka1-Kb2, emitted from
+// subshell K), L (La-Lg, from L3) and M (Ma, from M5).
+struct XrayLineGroup {
+    int firstLine;
+    int lastLine;  // inclusive
+    int subshell;  // whose ionisation energy is the group's edge
+};
+inline constexpr int kNumberOfXrayLineGroups = 3;
+inline constexpr XrayLineGroup kXrayLineGroups[kNumberOfXrayLineGroups] = {
+    {kLineKa1, kLineKb2, kSubshellK}, {kLineLa, kLineLg, kSubshellL3}, {kLineMa, kLineMa, kSubshellM5}};
+// The group of a line 0-8.
+inline constexpr int getXrayLineGroup(int line) {
+    return line <= kXrayLineGroups[0].lastLine ? 0 : line <= kXrayLineGroups[1].lastLine ? 1 : 2;
+}
 
 // "Shell K", ..., "Shell O" in shell order, closed by a null entry.
 extern const char* const shellLabels[kNumberOfShells + 1];
