@@ -19,7 +19,7 @@ DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test \
-        gui-screenshot run format bench bench-console clean
+        gui-screenshot run format format-check clang-format-tool bench bench-console clean
 
 all: build
 
@@ -103,10 +103,16 @@ bench: build
 bench-console: build
 	bench/console_bench.sh $(BUILD)
 
-format:
+FORMATTED = find $(wildcard src tests bench tools Quillon) \( -name '*.h' -o -name '*.cpp' \) -print0
+
+clang-format-tool:
 	@command -v clang-format >/dev/null || { $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang-format; }
-	find $(wildcard src tests bench tools Quillon) \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
+format: clang-format-tool
+	$(FORMATTED) | xargs -0 -r clang-format -i
+# Fails, naming the places, when a file is not formatted as `make format` would write it.
+format-check: clang-format-tool
+	$(FORMATTED) | xargs -0 -r clang-format --dry-run -Werror
 
 # The Wine prefix lives inside $(WINBUILD) and goes with it.
 clean:

@@ -14,474 +14,439 @@ namespace {
 // What a file says of one region: elements and fractions, user density and
 // volume extents.
 struct RegionFacts {
-  std::vector<std::pair<double, double>> elements;
-  bool useUserDensity;
-  double userDensity;
-  int kind;
-  std::vector<double> extents; // file order
+    std::vector<std::pair<double, double>> elements;
+    bool useUserDensity;
+    double userDensity;
+    int kind;
+    std::vector<double> extents;  // file order
 };
 
-std::vector<double> extentsOf(const qelVolume &v) {
-  if (const stcSphere *s = v.getSphere())
-    return {s->centre.x, s->centre.y, s->centre.z, s->radius};
-  if (const stcBox *b = v.getBox())
-    return {b->min.x, b->max.x, b->min.y, b->max.y, b->min.z, b->max.z};
-  if (const stcCylinder *c = v.getCylinder()) {
-    return {c->origin.x,    c->origin.y,    c->origin.z, c->direction.x,
-            c->direction.y, c->direction.z, c->length,   c->radius};
-  }
-  return {};
+std::vector<double> extentsOf(const qelVolume& v) {
+    if (const stcSphere* s = v.getSphere()) return {s->centre.x, s->centre.y, s->centre.z, s->radius};
+    if (const stcBox* b = v.getBox()) return {b->min.x, b->max.x, b->min.y, b->max.y, b->min.z, b->max.z};
+    if (const stcCylinder* c = v.getCylinder()) {
+        return {c->origin.x,    c->origin.y,    c->origin.z, c->direction.x,
+                c->direction.y, c->direction.z, c->length,   c->radius};
+    }
+    return {};
 }
 
-RegionFacts factsOf(const Region &r) {
-  RegionFacts facts{{},
-                    r.getUseUserDensity(),
-                    r.getUserDensity_g_cm3(),
-                    r.getVolume().getKind(),
-                    extentsOf(r.getVolume())};
-  for (int i = 0; i < r.getNumberOfAtoms(); ++i) {
-    facts.elements.emplace_back(r.getAtom(i).getAtomicNumber(),
-                                r.getAtom(i).getMassFraction());
-  }
-  return facts;
+RegionFacts factsOf(const Region& r) {
+    RegionFacts facts{{},
+                      r.getUseUserDensity(),
+                      r.getUserDensity_g_cm3(),
+                      r.getVolume().getKind(),
+                      extentsOf(r.getVolume())};
+    for (int i = 0; i < r.getNumberOfAtoms(); ++i) {
+        facts.elements.emplace_back(r.getAtom(i).getAtomicNumber(), r.getAtom(i).getMassFraction());
+    }
+    return facts;
 }
 
-void expectSameSpecimen(const Specimen &a, const Specimen &b) {
-  ASSERT_EQ(a.getNumberOfRegions(), b.getNumberOfRegions());
-  for (int i = 0; i < a.getNumberOfRegions(); ++i) {
-    SCOPED_TRACE("region " + std::to_string(i));
-    const RegionFacts fa = factsOf(a.getRegion(i));
-    const RegionFacts fb = factsOf(b.getRegion(i));
-    EXPECT_EQ(fa.elements, fb.elements);
-    EXPECT_EQ(fa.useUserDensity, fb.useUserDensity);
-    EXPECT_EQ(fa.userDensity, fb.userDensity);
-    EXPECT_EQ(fa.kind, fb.kind);
-    EXPECT_EQ(fa.extents, fb.extents);
-  }
+void expectSameSpecimen(const Specimen& a, const Specimen& b) {
+    ASSERT_EQ(a.getNumberOfRegions(), b.getNumberOfRegions());
+    for (int i = 0; i < a.getNumberOfRegions(); ++i) {
+        SCOPED_TRACE("region " + std::to_string(i));
+        const RegionFacts fa = factsOf(a.getRegion(i));
+        const RegionFacts fb = factsOf(b.getRegion(i));
+        EXPECT_EQ(fa.elements, fb.elements);
+        EXPECT_EQ(fa.useUserDensity, fb.useUserDensity);
+        EXPECT_EQ(fa.userDensity, fb.userDensity);
+        EXPECT_EQ(fa.kind, fb.kind);
+        EXPECT_EQ(fa.extents, fb.extents);
+    }
 }
 
 // Bulk copper: region 0, the specimen box, all copper.
-void makeBulkCopper(Specimen &specimen) {
-  specimen.clearRegions();
-  specimen.getRegion(0).addElement(29, 1.0);
-  specimen.getRegion(0).update();
+void makeBulkCopper(Specimen& specimen) {
+    specimen.clearRegions();
+    specimen.getRegion(0).addElement(29, 1.0);
+    specimen.getRegion(0).update();
 }
 
 // Four regions: the box with Fe-Ni, a sphere of Au with a user density, a
 // cylinder of Si and an empty box.
-void makeLayered(Specimen &specimen) {
-  specimen.clearRegions();
-  specimen.addRegions(3);
-  Region &r0 = specimen.getRegion(0);
-  r0.addElement(26, 0.75);
-  r0.addElement(28, 0.25);
-  r0.update();
-  Region &r1 = specimen.getRegion(1);
-  r1.addElement(79, 1.0);
-  r1.getVolume().setVolumeType(qelVolumeConvex::kSphere);
-  r1.getVolume().getSphere()->centre = stcPoint{0.0, 0.0, 500.0};
-  r1.getVolume().getSphere()->radius = 250.0;
-  r1.setUserDensity_g_cm3(18.5);
-  r1.setUseUserDensity(true);
-  r1.update();
-  Region &r2 = specimen.getRegion(2);
-  r2.addElement(14, 1.0);
-  r2.getVolume().setVolumeType(qelVolumeConvex::kCylinder);
-  stcCylinder *c = r2.getVolume().getCylinder();
-  c->origin = stcPoint{-100.0, 0.0, 0.0};
-  c->direction = stcPoint{1.0, 0.0, 0.0};
-  c->length = 200.0;
-  c->radius = 50.5;
-  r2.update();
-  Region &r3 = specimen.getRegion(3);
-  r3.getVolume().setVolumeType(qelVolumeConvex::kBox);
-  r3.getVolume().getBox()->min = stcPoint{-10.0, -20.0, 1000.0};
-  r3.getVolume().getBox()->max = stcPoint{10.0, 20.0, 1100.0};
+void makeLayered(Specimen& specimen) {
+    specimen.clearRegions();
+    specimen.addRegions(3);
+    Region& r0 = specimen.getRegion(0);
+    r0.addElement(26, 0.75);
+    r0.addElement(28, 0.25);
+    r0.update();
+    Region& r1 = specimen.getRegion(1);
+    r1.addElement(79, 1.0);
+    r1.getVolume().setVolumeType(qelVolumeConvex::kSphere);
+    r1.getVolume().getSphere()->centre = stcPoint{0.0, 0.0, 500.0};
+    r1.getVolume().getSphere()->radius = 250.0;
+    r1.setUserDensity_g_cm3(18.5);
+    r1.setUseUserDensity(true);
+    r1.update();
+    Region& r2 = specimen.getRegion(2);
+    r2.addElement(14, 1.0);
+    r2.getVolume().setVolumeType(qelVolumeConvex::kCylinder);
+    stcCylinder* c = r2.getVolume().getCylinder();
+    c->origin = stcPoint{-100.0, 0.0, 0.0};
+    c->direction = stcPoint{1.0, 0.0, 0.0};
+    c->length = 200.0;
+    c->radius = 50.5;
+    r2.update();
+    Region& r3 = specimen.getRegion(3);
+    r3.getVolume().setVolumeType(qelVolumeConvex::kBox);
+    r3.getVolume().getBox()->min = stcPoint{-10.0, -20.0, 1000.0};
+    r3.getVolume().getBox()->max = stcPoint{10.0, 20.0, 1100.0};
 }
 
-bool readSpecimen(const TestFolder &folder, const std::string &content,
-                  Specimen &target) {
-  writeTextFile(folder / "run.sam", content);
-  SpecimenParameters options(currentProgramVersion);
-  options.setSpecimen(&target);
-  options.read(folder / "run.sam");
-  return options.isFileOk();
+bool readSpecimen(const TestFolder& folder, const std::string& content, Specimen& target) {
+    writeTextFile(folder / "run.sam", content);
+    SpecimenParameters options(currentProgramVersion);
+    options.setSpecimen(&target);
+    options.read(folder / "run.sam");
+    return options.isFileOk();
 }
 
 std::string headerText(bool versioned) {
-  std::ostringstream out;
-  if (versioned) {
-    SpecimenParameters::writeHeader(out);
-  } else {
-    SpecimenParameters::writeOldHeader(out);
-  }
-  return out.str();
+    std::ostringstream out;
+    if (versioned) {
+        SpecimenParameters::writeHeader(out);
+    } else {
+        SpecimenParameters::writeOldHeader(out);
+    }
+    return out.str();
 }
 
 const std::string kVersioned = "Version=1.7.1\n";
 
-} // namespace
+}  // namespace
 
 TEST(SpecimenParameters, BulkCopperFileReadsBackAndWritesBackIdentical) {
-  TestFolder folder;
-  Specimen written;
-  makeBulkCopper(written);
-  SpecimenParameters writer(currentProgramVersion);
-  writer.setSpecimen(&written);
-  writer.write(folder / "bulk_cu_20kev.sam");
-  ASSERT_TRUE(writer.isFileOk());
-  EXPECT_EQ(writer.getNumberOfRegions(), 1);
-  const std::string text = readTextFile(folder / "bulk_cu_20kev.sam");
-  const std::string box = SpecimenParameters::createParametersString(
-      written.getRegion(0).getVolume());
-  EXPECT_EQ(text,
-            headerText(true) + kVersioned +
-                "NumberRegions=1\n\nNumberElements=1\nAtomicNumber="
-                "29\nWeightFraction=1.000000000000000\n"
-                "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=" +
-                box + "\n\n");
-
-  Specimen read;
-  makeLayered(read);
-  SpecimenParameters reader(currentProgramVersion);
-  reader.setSpecimen(&read);
-  reader.read(folder / "bulk_cu_20kev.sam");
-  ASSERT_TRUE(reader.isFileOk());
-  expectSameSpecimen(read, written);
-  reader.write(folder / "again.sam");
-  EXPECT_EQ(readTextFile(folder / "again.sam"), text);
-}
-
-TEST(SpecimenParameters, SeveralRegionsRoundTripInBothFormats) {
-  TestFolder folder;
-  Specimen written;
-  makeLayered(written);
-  for (const Version *version : {&currentProgramVersion, &fileVersion_1_1_1}) {
-    SCOPED_TRACE(version->toString());
-    SpecimenParameters writer(*version);
+    TestFolder folder;
+    Specimen written;
+    makeBulkCopper(written);
+    SpecimenParameters writer(currentProgramVersion);
     writer.setSpecimen(&written);
-    writer.write(folder / "layered.sam");
+    writer.write(folder / "bulk_cu_20kev.sam");
     ASSERT_TRUE(writer.isFileOk());
-    const std::string text = readTextFile(folder / "layered.sam");
-    EXPECT_EQ(text.rfind(headerText(*version > fileVersion_1_1_1), 0), 0u);
+    EXPECT_EQ(writer.getNumberOfRegions(), 1);
+    const std::string text = readTextFile(folder / "bulk_cu_20kev.sam");
+    const std::string box = SpecimenParameters::createParametersString(written.getRegion(0).getVolume());
+    EXPECT_EQ(text, headerText(true) + kVersioned +
+                        "NumberRegions=1\n\nNumberElements=1\nAtomicNumber="
+                        "29\nWeightFraction=1.000000000000000\n"
+                        "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=" +
+                        box + "\n\n");
 
     Specimen read;
+    makeLayered(read);
     SpecimenParameters reader(currentProgramVersion);
     reader.setSpecimen(&read);
-    reader.read(folder / "layered.sam");
+    reader.read(folder / "bulk_cu_20kev.sam");
     ASSERT_TRUE(reader.isFileOk());
-    EXPECT_EQ(reader.getNumberOfRegions(), 4);
     expectSameSpecimen(read, written);
     reader.write(folder / "again.sam");
     EXPECT_EQ(readTextFile(folder / "again.sam"), text);
-  }
+}
+
+TEST(SpecimenParameters, SeveralRegionsRoundTripInBothFormats) {
+    TestFolder folder;
+    Specimen written;
+    makeLayered(written);
+    for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+        SCOPED_TRACE(version->toString());
+        SpecimenParameters writer(*version);
+        writer.setSpecimen(&written);
+        writer.write(folder / "layered.sam");
+        ASSERT_TRUE(writer.isFileOk());
+        const std::string text = readTextFile(folder / "layered.sam");
+        EXPECT_EQ(text.rfind(headerText(*version > fileVersion_1_1_1), 0), 0u);
+
+        Specimen read;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&read);
+        reader.read(folder / "layered.sam");
+        ASSERT_TRUE(reader.isFileOk());
+        EXPECT_EQ(reader.getNumberOfRegions(), 4);
+        expectSameSpecimen(read, written);
+        reader.write(folder / "again.sam");
+        EXPECT_EQ(readTextFile(folder / "again.sam"), text);
+    }
 }
 
 TEST(SpecimenParameters, OldFormatText) {
-  TestFolder folder;
-  Specimen written;
-  makeLayered(written);
-  SpecimenParameters writer(fileVersion_1_1_1);
-  writer.setSpecimen(&written);
-  writer.write(folder / "old.sam");
-  const std::string text = readTextFile(folder / "old.sam");
-  EXPECT_EQ(text.find("Version"), std::string::npos);
-  EXPECT_NE(
-      text.find("\n4\n\n2\n26 0.750000000000000\n28 0.250000000000000\nBOX\n"),
-      std::string::npos)
-      << text;
-  EXPECT_NE(
-      text.find(
-          "\n1\n79 1.000000000000000\n18.500000000000000\nSPHERE\n0.000000 "
-          "0.000000 500.000000 "
-          "250.000000\n\n"),
-      std::string::npos);
-  EXPECT_NE(text.find("\nCYLINDER\n-100.000000 0.000000 0.000000 1.000000 "
-                      "0.000000 0.000000 200.000000 "
-                      "50.500000\n\n"),
-            std::string::npos);
-  // A region without elements is written as one pair 0 1.0 and reads back
-  // empty.
-  EXPECT_NE(text.find("\n1\n0 1.000000000000000\nBOX\n-10.000000 10.000000 "
-                      "-20.000000 20.000000 1000.000000 "
-                      "1100.000000\n\n"),
-            std::string::npos);
+    TestFolder folder;
+    Specimen written;
+    makeLayered(written);
+    SpecimenParameters writer(fileVersion_1_1_1);
+    writer.setSpecimen(&written);
+    writer.write(folder / "old.sam");
+    const std::string text = readTextFile(folder / "old.sam");
+    EXPECT_EQ(text.find("Version"), std::string::npos);
+    EXPECT_NE(text.find("\n4\n\n2\n26 0.750000000000000\n28 0.250000000000000\nBOX\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n1\n79 1.000000000000000\n18.500000000000000\nSPHERE\n0.000000 "
+                        "0.000000 500.000000 "
+                        "250.000000\n\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nCYLINDER\n-100.000000 0.000000 0.000000 1.000000 "
+                        "0.000000 0.000000 200.000000 "
+                        "50.500000\n\n"),
+              std::string::npos);
+    // A region without elements is written as one pair 0 1.0 and reads back
+    // empty.
+    EXPECT_NE(text.find("\n1\n0 1.000000000000000\nBOX\n-10.000000 10.000000 "
+                        "-20.000000 20.000000 1000.000000 "
+                        "1100.000000\n\n"),
+              std::string::npos);
 }
 
 TEST(SpecimenParameters, VersionedReadCases) {
-  TestFolder folder;
-  const std::string region0 =
-      "NumberRegions=2\nNumberElements=1\nAtomicNumber=29\nWeightFraction=1\n"
-      "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=-1 1 -1 1 0 "
-      "1\n";
-  {
-    // Density 0 keeps the computed density; a trimmed, lower-case word names a
-    // box.
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(folder,
-                             kVersioned + region0 +
-                                 "NumberElements=2\nWeightFraction=0."
-                                 "5\nAtomicNumber=26\nWeightFraction=1\n"
-                                 "UserDefinedMassDensity=0\nRegionType=  box "
-                                 "\nRegionParameters=0 1 0 2 0 3\n",
-                             s));
-    const RegionFacts r1 = factsOf(s.getRegion(1));
-    EXPECT_FALSE(r1.useUserDensity);
-    // The WeightFraction before any AtomicNumber of the block added nothing.
-    ASSERT_EQ(r1.elements.size(), 1u);
-    EXPECT_EQ(r1.elements[0].first, 26.0);
-    EXPECT_EQ(r1.kind, qelVolumeConvex::kBox);
-    EXPECT_EQ(r1.extents, (std::vector<double>{0, 1, 0, 2, 0, 3}));
-  }
-  {
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(
-        folder,
-        kVersioned + region0 +
-            "NumberElements=1\nAtomicNumber=79\nWeightFraction=1\n"
-            "UserDefinedMassDensity=19.3\nRegionType=SPHERE\n"
-            "RegionParameters=0.000000 0.000000 0.000000 1000.000000\n",
-        s));
-    const RegionFacts r1 = factsOf(s.getRegion(1));
-    EXPECT_TRUE(r1.useUserDensity);
-    EXPECT_EQ(r1.userDensity, 19.3);
-    EXPECT_EQ(r1.extents, (std::vector<double>{0, 0, 0, 1000}));
-  }
-  {
-    // A cylinder direction is normalised.
-    Specimen s;
-    ASSERT_TRUE(
-        readSpecimen(folder,
-                     kVersioned + region0 +
-                         "NumberElements=0\nRegionType="
-                         "CYLINDER\nRegionParameters=1 2 3 0 3 4 10 2\n",
-                     s));
-    EXPECT_EQ(factsOf(s.getRegion(1)).extents,
-              (std::vector<double>{1, 2, 3, 0, 0.6, 0.8, 10, 2}));
-  }
-  {
-    // Regions that the file does not describe stay empty.
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(
-        folder, kVersioned + "NumberRegions=3\n" + region0.substr(16), s));
-    EXPECT_EQ(s.getNumberOfRegions(), 3);
-    EXPECT_EQ(s.getRegion(2).getNumberOfAtoms(), 0);
-  }
+    TestFolder folder;
+    const std::string region0 =
+        "NumberRegions=2\nNumberElements=1\nAtomicNumber=29\nWeightFraction=1\n"
+        "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=-1 1 -1 1 0 "
+        "1\n";
+    {
+        // Density 0 keeps the computed density; a trimmed, lower-case word names a
+        // box.
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder,
+                                 kVersioned + region0 +
+                                     "NumberElements=2\nWeightFraction=0."
+                                     "5\nAtomicNumber=26\nWeightFraction=1\n"
+                                     "UserDefinedMassDensity=0\nRegionType=  box "
+                                     "\nRegionParameters=0 1 0 2 0 3\n",
+                                 s));
+        const RegionFacts r1 = factsOf(s.getRegion(1));
+        EXPECT_FALSE(r1.useUserDensity);
+        // The WeightFraction before any AtomicNumber of the block added nothing.
+        ASSERT_EQ(r1.elements.size(), 1u);
+        EXPECT_EQ(r1.elements[0].first, 26.0);
+        EXPECT_EQ(r1.kind, qelVolumeConvex::kBox);
+        EXPECT_EQ(r1.extents, (std::vector<double>{0, 1, 0, 2, 0, 3}));
+    }
+    {
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder,
+                                 kVersioned + region0 +
+                                     "NumberElements=1\nAtomicNumber=79\nWeightFraction=1\n"
+                                     "UserDefinedMassDensity=19.3\nRegionType=SPHERE\n"
+                                     "RegionParameters=0.000000 0.000000 0.000000 1000.000000\n",
+                                 s));
+        const RegionFacts r1 = factsOf(s.getRegion(1));
+        EXPECT_TRUE(r1.useUserDensity);
+        EXPECT_EQ(r1.userDensity, 19.3);
+        EXPECT_EQ(r1.extents, (std::vector<double>{0, 0, 0, 1000}));
+    }
+    {
+        // A cylinder direction is normalised.
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder,
+                                 kVersioned + region0 +
+                                     "NumberElements=0\nRegionType="
+                                     "CYLINDER\nRegionParameters=1 2 3 0 3 4 10 2\n",
+                                 s));
+        EXPECT_EQ(factsOf(s.getRegion(1)).extents, (std::vector<double>{1, 2, 3, 0, 0.6, 0.8, 10, 2}));
+    }
+    {
+        // Regions that the file does not describe stay empty.
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder, kVersioned + "NumberRegions=3\n" + region0.substr(16), s));
+        EXPECT_EQ(s.getNumberOfRegions(), 3);
+        EXPECT_EQ(s.getRegion(2).getNumberOfAtoms(), 0);
+    }
 }
 
 TEST(SpecimenParameters, VersionedReadFailures) {
-  struct Case {
-    const char *name;
-    std::string body;
-    const char *record;
-  } const cases[] = {
-      {"unknown volume word", "RegionType=Cube\n",
-       "Cannot extract volume type: Cube"},
-      {"sphere with three extents",
-       "RegionType=SPHERE\nRegionParameters=1 2 3\n",
-       "Cannot read 4 region extents: "},
-      {"malformed extent", "RegionType=SPHERE\nRegionParameters=1 2 x 4\n",
-       "Cannot read 4 region extents: "},
-      {"surplus extent", "RegionType=SPHERE\nRegionParameters=1 2 3 4 5\n",
-       "Cannot read 4 region extents: "},
-      {"empty extents", "RegionType=BOX\nRegionParameters=\n",
-       "Cannot read 6 region extents: "},
-      {"sphere radius 0", "RegionType=SPHERE\nRegionParameters=0 0 0 0\n",
-       "the radius is not above 0"},
-      {"box min above max", "RegionType=BOX\nRegionParameters=0 1 5 2 0 1\n",
-       "a minimum exceeds its maximum"},
-      {"cylinder without direction",
-       "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 0 10 1\n",
-       "the direction is zero"},
-      {"cylinder length 0",
-       "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 1 0 1\n",
-       "the length is not above 0"},
-      {"cylinder radius -1",
-       "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 1 5 -1\n",
-       "the radius is not above 0"},
-      {"fraction that is no number", "AtomicNumber=26\nWeightFraction=half\n",
-       "Cannot convert the value of the line: WeightFraction=half"},
-      {"fraction 0", "AtomicNumber=26\nWeightFraction=0\n",
-       "Value out of range for WeightFraction: 0"},
-      {"negative fraction", "AtomicNumber=26\nWeightFraction=-0.5\n",
-       "Value out of range for WeightFraction: -0.5"},
-      {"region beyond the count",
-       "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\nNumberElements=1\n",
-       "No region declared for the line: NumberElements=1"},
-      {"density beyond the count",
-       "RegionType=BOX\nRegionParameters=0 1 0 1 0 "
-       "1\nUserDefinedMassDensity=3\n",
-       "No region declared for the line: UserDefinedMassDensity=3"},
-  };
-  TestFolder folder;
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Specimen s;
-    LogCapture log;
-    EXPECT_FALSE(
-        readSpecimen(folder,
-                     kVersioned +
-                         "NumberRegions=2\nNumberElements=0\nRegionType=BOX\n"
-                         "RegionParameters=0 1 0 1 0 1\nNumberElements=0\n" +
-                         c.body,
-                     s));
-    EXPECT_TRUE(log.contains(c.record)) << log.text();
-    // What was applied before the line stays; the failing value was not
-    // applied.
-    EXPECT_EQ(s.getNumberOfRegions(), 2);
-    EXPECT_EQ(factsOf(s.getRegion(0)).extents,
-              (std::vector<double>{0, 1, 0, 1, 0, 1}));
-    EXPECT_NE(factsOf(s.getRegion(1)).extents,
-              (std::vector<double>{0, 1, 5, 2, 0, 1}));
-  }
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* record;
+    } const cases[] = {
+        {"unknown volume word", "RegionType=Cube\n", "Cannot extract volume type: Cube"},
+        {"sphere with three extents", "RegionType=SPHERE\nRegionParameters=1 2 3\n",
+         "Cannot read 4 region extents: "},
+        {"malformed extent", "RegionType=SPHERE\nRegionParameters=1 2 x 4\n",
+         "Cannot read 4 region extents: "},
+        {"surplus extent", "RegionType=SPHERE\nRegionParameters=1 2 3 4 5\n",
+         "Cannot read 4 region extents: "},
+        {"empty extents", "RegionType=BOX\nRegionParameters=\n", "Cannot read 6 region extents: "},
+        {"sphere radius 0", "RegionType=SPHERE\nRegionParameters=0 0 0 0\n", "the radius is not above 0"},
+        {"box min above max", "RegionType=BOX\nRegionParameters=0 1 5 2 0 1\n",
+         "a minimum exceeds its maximum"},
+        {"cylinder without direction", "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 0 10 1\n",
+         "the direction is zero"},
+        {"cylinder length 0", "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 1 0 1\n",
+         "the length is not above 0"},
+        {"cylinder radius -1", "RegionType=CYLINDER\nRegionParameters=0 0 0 0 0 1 5 -1\n",
+         "the radius is not above 0"},
+        {"fraction that is no number", "AtomicNumber=26\nWeightFraction=half\n",
+         "Cannot convert the value of the line: WeightFraction=half"},
+        {"fraction 0", "AtomicNumber=26\nWeightFraction=0\n", "Value out of range for WeightFraction: 0"},
+        {"negative fraction", "AtomicNumber=26\nWeightFraction=-0.5\n",
+         "Value out of range for WeightFraction: -0.5"},
+        {"region beyond the count", "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\nNumberElements=1\n",
+         "No region declared for the line: NumberElements=1"},
+        {"density beyond the count",
+         "RegionType=BOX\nRegionParameters=0 1 0 1 0 "
+         "1\nUserDefinedMassDensity=3\n",
+         "No region declared for the line: UserDefinedMassDensity=3"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Specimen s;
+        LogCapture log;
+        EXPECT_FALSE(readSpecimen(folder,
+                                  kVersioned +
+                                      "NumberRegions=2\nNumberElements=0\nRegionType=BOX\n"
+                                      "RegionParameters=0 1 0 1 0 1\nNumberElements=0\n" +
+                                      c.body,
+                                  s));
+        EXPECT_TRUE(log.contains(c.record)) << log.text();
+        // What was applied before the line stays; the failing value was not
+        // applied.
+        EXPECT_EQ(s.getNumberOfRegions(), 2);
+        EXPECT_EQ(factsOf(s.getRegion(0)).extents, (std::vector<double>{0, 1, 0, 1, 0, 1}));
+        EXPECT_NE(factsOf(s.getRegion(1)).extents, (std::vector<double>{0, 1, 5, 2, 0, 1}));
+    }
 }
 
 TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
-  TestFolder folder;
-  for (const char *line :
-       {"NumberRegions=0", "NumberRegions=257", "NumberRegions=-1"}) {
-    SCOPED_TRACE(line);
+    TestFolder folder;
+    for (const char* line : {"NumberRegions=0", "NumberRegions=257", "NumberRegions=-1"}) {
+        SCOPED_TRACE(line);
+        Specimen s;
+        makeLayered(s);
+        LogCapture log;
+        EXPECT_FALSE(readSpecimen(folder, kVersioned + line + "\n", s));
+        const std::string value = std::string(line).substr(14);
+        // A negative count does not even convert.
+        EXPECT_TRUE(log.contains(value == "-1" ? "Cannot convert the value of the line: " + std::string(line)
+                                               : "Value out of range for NumberRegions: " + value))
+            << log.text();
+        Specimen layered;
+        makeLayered(layered);
+        expectSameSpecimen(s, layered);
+    }
+    // Keys before any region count fail without touching the specimen.
     Specimen s;
-    makeLayered(s);
+    makeBulkCopper(s);
     LogCapture log;
-    EXPECT_FALSE(readSpecimen(folder, kVersioned + line + "\n", s));
-    const std::string value = std::string(line).substr(14);
-    // A negative count does not even convert.
-    EXPECT_TRUE(log.contains(value == "-1"
-                                 ? "Cannot convert the value of the line: " +
-                                       std::string(line)
-                                 : "Value out of range for NumberRegions: " + value))
-        << log.text();
-    Specimen layered;
-    makeLayered(layered);
-    expectSameSpecimen(s, layered);
-  }
-  // Keys before any region count fail without touching the specimen.
-  Specimen s;
-  makeBulkCopper(s);
-  LogCapture log;
-  EXPECT_FALSE(readSpecimen(folder, kVersioned + "AtomicNumber=26\n", s));
-  EXPECT_TRUE(log.contains("No region declared for the line: AtomicNumber=26"));
-  Specimen copper;
-  makeBulkCopper(copper);
-  expectSameSpecimen(s, copper);
+    EXPECT_FALSE(readSpecimen(folder, kVersioned + "AtomicNumber=26\n", s));
+    EXPECT_TRUE(log.contains("No region declared for the line: AtomicNumber=26"));
+    Specimen copper;
+    makeBulkCopper(copper);
+    expectSameSpecimen(s, copper);
 }
 
 TEST(SpecimenParameters, OldFormatReadCases) {
-  const std::string header = "*** a specimen\n\n";
-  const std::string box = "BOX\n-1 1 -1 1 0 1\n";
-  TestFolder folder;
-  {
-    // Fractions 0.5 and 0.3 are rescaled to 0.625 and 0.375; a single 0.7 to 1.
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(
-        folder,
-        header + "2\n\n2\n26 0.5\n28 0.3\n" + box + "\n1\n29 0.7\n" + box, s));
-    const RegionFacts r0 = factsOf(s.getRegion(0));
-    ASSERT_EQ(r0.elements.size(), 2u);
-    EXPECT_DOUBLE_EQ(r0.elements[0].second, 0.625);
-    EXPECT_DOUBLE_EQ(r0.elements[1].second, 0.375);
-    ASSERT_EQ(factsOf(s.getRegion(1)).elements.size(), 1u);
-    EXPECT_EQ(factsOf(s.getRegion(1)).elements[0].second, 1.0);
-  }
-  {
-    // A density of 0 still sets the user density.
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n29 1.0\n0\n" + box, s));
-    const RegionFacts r0 = factsOf(s.getRegion(0));
-    EXPECT_TRUE(r0.useUserDensity);
-    EXPECT_EQ(r0.userDensity, 0.0);
-  }
-  {
-    // The pair 0 1.0 of a region written without elements adds nothing and is
-    // not rescaled.
-    Specimen s;
-    ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n0 1.0\n" + box, s));
-    EXPECT_TRUE(factsOf(s.getRegion(0)).elements.empty());
-  }
-  struct Bad {
-    const char *name;
-    std::string body;
-  } const bad[] = {
-      {"count 0", "0\n"},
-      {"count 257", "257\n"},
-      {"count text", "two\n"},
-      {"fractions summing to 0", "1\n2\n26 0\n28 0\n" + box},
-      {"only element 0 with a fraction", "1\n2\n0 0.5\n26 0\n" + box},
-      {"fraction above 1", "1\n1\n26 1.5\n" + box},
-      {"atomic number 97", "1\n1\n97 1\n" + box},
-      {"97 elements", "1\n97\n"},
-      {"density above 100", "1\n1\n26 1\n101\n" + box},
-      {"unknown volume word", "1\n1\n26 1\nCUBE\n0 1 0 1 0 1\n"},
-      {"lower-case volume word", "1\n1\n26 1\nbox\n0 1 0 1 0 1\n"},
-      {"sphere radius 0", "1\n1\n26 1\nSPHERE\n0 0 0 0\n"},
-      {"missing extent", "1\n1\n26 1\nSPHERE\n0 0 0\n"},
-      {"box min above max", "1\n1\n26 1\nBOX\n0 1 2 1 0 1\n"},
-      {"cylinder without direction", "1\n1\n26 1\nCYLINDER\n0 0 0 0 0 0 1 1\n"},
-      {"second region missing", "2\n1\n26 1\n" + box},
-      {"long volume word", "1\n1\n26 1\n" + std::string(1000, 'B') + "\n"},
-  };
-  for (const Bad &c : bad) {
-    SCOPED_TRACE(c.name);
-    Specimen s;
-    LogCapture log;
-    EXPECT_FALSE(readSpecimen(folder, header + c.body, s));
-  }
+    const std::string header = "*** a specimen\n\n";
+    const std::string box = "BOX\n-1 1 -1 1 0 1\n";
+    TestFolder folder;
+    {
+        // Fractions 0.5 and 0.3 are rescaled to 0.625 and 0.375; a single 0.7 to 1.
+        Specimen s;
+        ASSERT_TRUE(
+            readSpecimen(folder, header + "2\n\n2\n26 0.5\n28 0.3\n" + box + "\n1\n29 0.7\n" + box, s));
+        const RegionFacts r0 = factsOf(s.getRegion(0));
+        ASSERT_EQ(r0.elements.size(), 2u);
+        EXPECT_DOUBLE_EQ(r0.elements[0].second, 0.625);
+        EXPECT_DOUBLE_EQ(r0.elements[1].second, 0.375);
+        ASSERT_EQ(factsOf(s.getRegion(1)).elements.size(), 1u);
+        EXPECT_EQ(factsOf(s.getRegion(1)).elements[0].second, 1.0);
+    }
+    {
+        // A density of 0 still sets the user density.
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n29 1.0\n0\n" + box, s));
+        const RegionFacts r0 = factsOf(s.getRegion(0));
+        EXPECT_TRUE(r0.useUserDensity);
+        EXPECT_EQ(r0.userDensity, 0.0);
+    }
+    {
+        // The pair 0 1.0 of a region written without elements adds nothing and is
+        // not rescaled.
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n0 1.0\n" + box, s));
+        EXPECT_TRUE(factsOf(s.getRegion(0)).elements.empty());
+    }
+    struct Bad {
+        const char* name;
+        std::string body;
+    } const bad[] = {
+        {"count 0", "0\n"},
+        {"count 257", "257\n"},
+        {"count text", "two\n"},
+        {"fractions summing to 0", "1\n2\n26 0\n28 0\n" + box},
+        {"only element 0 with a fraction", "1\n2\n0 0.5\n26 0\n" + box},
+        {"fraction above 1", "1\n1\n26 1.5\n" + box},
+        {"atomic number 97", "1\n1\n97 1\n" + box},
+        {"97 elements", "1\n97\n"},
+        {"density above 100", "1\n1\n26 1\n101\n" + box},
+        {"unknown volume word", "1\n1\n26 1\nCUBE\n0 1 0 1 0 1\n"},
+        {"lower-case volume word", "1\n1\n26 1\nbox\n0 1 0 1 0 1\n"},
+        {"sphere radius 0", "1\n1\n26 1\nSPHERE\n0 0 0 0\n"},
+        {"missing extent", "1\n1\n26 1\nSPHERE\n0 0 0\n"},
+        {"box min above max", "1\n1\n26 1\nBOX\n0 1 2 1 0 1\n"},
+        {"cylinder without direction", "1\n1\n26 1\nCYLINDER\n0 0 0 0 0 0 1 1\n"},
+        {"second region missing", "2\n1\n26 1\n" + box},
+        {"long volume word", "1\n1\n26 1\n" + std::string(1000, 'B') + "\n"},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.name);
+        Specimen s;
+        LogCapture log;
+        EXPECT_FALSE(readSpecimen(folder, header + c.body, s));
+    }
 }
 
-TEST(SpecimenParameters,
-     WritersRefuseARegionWithoutVolumeBeforeTouchingTheFile) {
-  TestFolder folder;
-  Specimen s;
-  makeLayered(s);
-  s.getRegion(2).getVolume().deleteVolume();
-  for (const Version *version : {&currentProgramVersion, &fileVersion_1_1_1}) {
-    SCOPED_TRACE(version->toString());
-    writeTextFile(folder / "kept.sam", "earlier file");
-    SpecimenParameters writer(*version);
-    writer.setSpecimen(&s);
-    LogCapture log;
-    writer.write(folder / "kept.sam");
-    EXPECT_FALSE(writer.isFileOk());
-    EXPECT_TRUE(log.contains("Invalid volume type: 4294967295")) << log.text();
-    EXPECT_EQ(readTextFile(folder / "kept.sam"), "earlier file");
-  }
+TEST(SpecimenParameters, WritersRefuseARegionWithoutVolumeBeforeTouchingTheFile) {
+    TestFolder folder;
+    Specimen s;
+    makeLayered(s);
+    s.getRegion(2).getVolume().deleteVolume();
+    for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+        SCOPED_TRACE(version->toString());
+        writeTextFile(folder / "kept.sam", "earlier file");
+        SpecimenParameters writer(*version);
+        writer.setSpecimen(&s);
+        LogCapture log;
+        writer.write(folder / "kept.sam");
+        EXPECT_FALSE(writer.isFileOk());
+        EXPECT_TRUE(log.contains("Invalid volume type: 4294967295")) << log.text();
+        EXPECT_EQ(readTextFile(folder / "kept.sam"), "earlier file");
+    }
 }
 
 TEST(SpecimenParameters, VolumeWordsAndParameterStrings) {
-  EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString(" sphere\t"), 0);
-  EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("Box"), 1);
-  EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("CYLINDER"), 2);
-  LogCapture log;
-  EXPECT_THROW(SpecimenParameters::getVolumeTypeFromString("BOXES"),
-               InvalidParameterValue);
-  EXPECT_THROW(SpecimenParameters::getVolumeTypeString(3),
-               InvalidParameterValue);
-  EXPECT_TRUE(log.contains("Invalid volume type: 3"));
-  qelVolume sphere(qelVolumeConvex::kSphere);
-  sphere.getSphere()->radius = 1.0;
-  EXPECT_EQ(SpecimenParameters::createParametersString(sphere),
-            "0.000000 0.000000 0.000000 1.000000");
+    EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString(" sphere\t"), 0);
+    EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("Box"), 1);
+    EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("CYLINDER"), 2);
+    LogCapture log;
+    EXPECT_THROW(SpecimenParameters::getVolumeTypeFromString("BOXES"), InvalidParameterValue);
+    EXPECT_THROW(SpecimenParameters::getVolumeTypeString(3), InvalidParameterValue);
+    EXPECT_TRUE(log.contains("Invalid volume type: 3"));
+    qelVolume sphere(qelVolumeConvex::kSphere);
+    sphere.getSphere()->radius = 1.0;
+    EXPECT_EQ(SpecimenParameters::createParametersString(sphere), "0.000000 0.000000 0.000000 1.000000");
 }
 
 TEST(SpecimenParameters, GarbledFilesNeverCrash) {
-  TestFolder folder;
-  Specimen model;
-  makeLayered(model);
-  for (const Version *version : {&currentProgramVersion, &fileVersion_1_1_1}) {
-    SpecimenParameters valid(*version);
-    valid.setSpecimen(&model);
-    valid.write(folder / "valid.sam");
-    LogCapture log;
-    forEachGarbledFile(
-        readTextFile(folder / "valid.sam"), folder / "garbled.sam",
-        [](const std::filesystem::path &path) {
-          Specimen target;
-          SpecimenParameters options(currentProgramVersion);
-          options.setSpecimen(&target);
-          options.read(path);
-          EXPECT_GE(target.getNumberOfRegions(), 1);
-          EXPECT_LE(target.getNumberOfRegions(), Specimen::kMaximumRegions);
-        });
-  }
+    TestFolder folder;
+    Specimen model;
+    makeLayered(model);
+    for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+        SpecimenParameters valid(*version);
+        valid.setSpecimen(&model);
+        valid.write(folder / "valid.sam");
+        LogCapture log;
+        forEachGarbledFile(readTextFile(folder / "valid.sam"), folder / "garbled.sam",
+                           [](const std::filesystem::path& path) {
+                               Specimen target;
+                               SpecimenParameters options(currentProgramVersion);
+                               options.setSpecimen(&target);
+                               options.read(path);
+                               EXPECT_GE(target.getNumberOfRegions(), 1);
+                               EXPECT_LE(target.getNumberOfRegions(), Specimen::kMaximumRegions);
+                           });
+    }
 }
