@@ -4,7 +4,8 @@
 // spectra, energy windows and per-window tables.
 //
 // Sizing never throws: a bad size or a failed allocation gives a false result and an unchanged or
-// empty vector. Element access is unchecked; callers keep indices below the capacity.
+// empty vector. Element access is checked only where QUILLON_CHECKS is on (Check.h); callers keep
+// indices below the capacity.
 //
 // Copies are deep (a copy owns its own block), so a class holding vectors copies safely; moves hand
 // the block over. Assignment and creation from memory inside the vector's own block allocate and
@@ -17,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Check.h"
 #include "geometry/DoubleArray.h"
 
 template <typename T = double>
@@ -157,8 +159,14 @@ class stcVec {
     const T* data() const { return data_; }
     T* at(int i) { return data_ + i; }
     const T* at(int i) const { return data_ + i; }
-    T& operator[](int i) { return data_[i]; }
-    const T& operator[](int i) const { return data_[i]; }
+    T& operator[](int i) {
+        QUILLON_DCHECK(i >= 0 && i < capacity_);
+        return data_[i];
+    }
+    const T& operator[](int i) const {
+        QUILLON_DCHECK(i >= 0 && i < capacity_);
+        return data_[i];
+    }
     T* begin() { return data_; }
     T* end() { return data_ + length_; }
     const T* begin() const { return data_; }
