@@ -14,6 +14,7 @@ qelVoxelSpace1D::~qelVoxelSpace1D() = default;
 
 void qelVoxelSpace1D::clear() {
     cells_.clear();
+    std::fill_n(outsideTotals_keV_, static_cast<int>(kOutsideSideCount), 0.0);
     maximumValue_ = 0.0;
     minimumValue_ = 0.0;
     minimumNonZeroValue_ = 0.0;
@@ -64,4 +65,22 @@ void qelVoxelSpace1D::computeValueRange() {
     maximumValue_ = maximum;
     minimumValue_ = minimum;
     minimumNonZeroValue_ = minimumNonZero;
+}
+
+bool qelVoxelSpace1D::depositAtPoint(const stcPoint& point, double energy_keV) {
+    std::int32_t ix, iy, iz;
+    if (computeIndices(point, ix, iy, iz)) {
+        float* value = getEntry(ix, iy, iz);
+        if (value == nullptr) return false;
+        *value += static_cast<float>(energy_keV);
+        return true;
+    }
+    const OutsideSide side = iz < 0              ? kOutsideBelowZ
+                             : iz >= getCountZ() ? kOutsideAboveZ
+                             : iy < 0            ? kOutsideBelowY
+                             : iy >= getCountY() ? kOutsideAboveY
+                             : ix < 0            ? kOutsideBelowX
+                                                 : kOutsideAboveX;
+    outsideTotals_keV_[side] += energy_keV;
+    return true;
 }

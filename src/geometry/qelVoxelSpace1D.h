@@ -19,6 +19,18 @@ struct stcVoxelEntry {
 
 class qelVoxelSpace1D : public stcVoxelSpace {
   public:
+    // The sides of the grid whose outside totals take the energy of midpoint deposits that fall
+    // outside it, in the order they are tested.
+    enum OutsideSide {
+        kOutsideBelowZ,
+        kOutsideAboveZ,
+        kOutsideBelowY,
+        kOutsideAboveY,
+        kOutsideBelowX,
+        kOutsideAboveX,
+        kOutsideSideCount
+    };
+
     qelVoxelSpace1D();
     qelVoxelSpace1D(const qelVoxelSpace1D&) = delete;
     qelVoxelSpace1D& operator=(const qelVoxelSpace1D&) = delete;
@@ -44,6 +56,13 @@ class qelVoxelSpace1D : public stcVoxelSpace {
     float* getEntry(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
         return cells_.findOrAppend(ix, iy, iz);
     }
+    // The whole of `energy_keV` (rounded to a float) into the voxel of `point`; outside the grid, into
+    // the outside total of the first side the point lies beyond: z below, z above, y below, y above,
+    // x below, x above. False when the voxel's cell cannot grow.
+    bool depositAtPoint(const stcPoint& point, double energy_keV);
+    // keV deposited beyond a side by depositAtPoint since the last setup or clear.
+    double getOutsideTotal_keV(OutsideSide side) const { return outsideTotals_keV_[side]; }
+
     // Enlarges a full cell by ln(nz) entries (at least one, at most nz in all).
     bool growCell(std::int32_t ix, std::int32_t iy) { return cells_.growCell(ix, iy); }
     float getGrowthStep() const { return cells_.getGrowthStep(); }
@@ -82,4 +101,5 @@ class qelVoxelSpace1D : public stcVoxelSpace {
     double maximumValue_ = 0.0;
     double minimumValue_ = 0.0;
     double minimumNonZeroValue_ = 0.0;
+    double outsideTotals_keV_[kOutsideSideCount] = {};
 };

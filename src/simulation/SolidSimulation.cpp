@@ -206,15 +206,13 @@ bool SolidSimulation::setupSimulation() {
     int maximumAtoms = 0;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
         maximumAtoms = std::max(maximumAtoms, static_cast<int>(specimen.getRegion(i).getNumberOfAtoms()));
-    stepShellCrossSections_A2_.create(Atom::kShellGroupsUsed * std::max(maximumAtoms, 1));
-    stepLineExponents_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
-    stepLineFactors_.create(kNumberOfXrayLines * std::max(maximumAtoms, 1));
+    atomPieceTerms_.assign(std::max(maximumAtoms, 1), AtomPieceTerms());
     stepContinuumCrossSections_A2_.create(p.numberEnergyWindows * std::max(maximumAtoms, 1));
     stepContinuumExponents_.create(p.numberEnergyWindows);
     stepContinuumFactors_.create(p.numberEnergyWindows);
-    photonPathRegions_.create(std::max(photonSegments.capacity(), 1));
-    photonPathLengths_A_.create(std::max(photonSegments.capacity(), 1));
-    photonPathAbsorbingCount_ = photonPathSegmentCount_ = 0;
+    piece_ = PieceTerms();
+    piece_.absorbingRegions.create(std::max(photonSegments.capacity(), 1));
+    piece_.absorbingLengths_A.create(std::max(photonSegments.capacity(), 1));
     stcPoint lower, upper;
     specimenBottom_A_ = specimen.getRegion(0).getVolume().getBoundingBox(lower, upper) ? upper.z : 0.0;
 

@@ -199,15 +199,38 @@ class SolidSimulation {
     void recordEvent(std::int32_t type);
 
     // One piece of path.
+    // What the X-ray computations of a piece read besides its region and length: the energy terms at
+    // the piece's start (E1), the angle between the electron's direction and the detector, and the
+    // photon path toward the detector (the region index and length of each of its segments through a
+    // region with atoms). The transport fills piece_ for every piece; the post-processing builds one
+    // for its isolated film and leaves the electron alone.
+    struct PieceTerms {
+        EnergyTerms energy;
+        double sinAngleToDetector = 0.0;
+        double cosAngleToDetector = 0.0;
+        std::int32_t photonSegmentCount = 0;  // segments of any kind
+        std::int32_t absorbingCount = 0;      // of them, through regions with atoms
+        stcVec<std::int32_t> absorbingRegions;
+        stcVec<> absorbingLengths_A;
+    };
+    // Per atom of the current region, for the piece in hand: the ionisation cross sections of the K,
+    // L3 and M5 subshells at E1 (square angstrom, 0 where the atom lacks the subshell), and per line
+    // the absorption exponent on the photon path and its factor exp(-exponent). Computed once, read
+    // by the line intensities and the emitted lines.
+    struct AtomPieceTerms {
+        double shellCrossSections_A2[Atom::kShellGroupsUsed] = {};
+        double lineExponents[kNumberOfXrayLines] = {};
+        double lineFactors[kNumberOfXrayLines] = {};
+    };
     void depositEnergyAndXrays(double x, const LineSegment* segment);
     void chooseDepositingAtom(Region& region, double E1, double dE);
     void computePhotonPath(std::int32_t regionIndex, double x, const LineSegment* segment);
-    void computeLineAbsorptionExponents(const Atom& atom, double* exponents) const;
+    void computeLineAbsorptionExponents(const Atom& atom, const PieceTerms& piece, double* exponents) const;
     void computeIonizations(Region& region, double E1, double x);
     void computeCharacteristicGeneration(Region& region, double E1, double x);
     void computeEmittedLines(Region& region);
     void computeContinuumGeneration(Region& region, std::int32_t first, std::int32_t last, double E1,
-                                    double x);
+                                    double x, const PieceTerms& piece);
     void countLineWindows(const Region& region, double E1, double x);
     void countLineWindowsEmitted(double E1);
     void depositEnergyInVoxels(double x);
@@ -232,19 +255,11 @@ class SolidSimulation {
     bool setUp_ = false;
     std::string setupFailure_;
     stcPoint photonDirection_;
-    // Per piece of path: the photon path's segments through regions with atoms (region index and
-    // length in angstrom), and the number of segments of any kind.
-    stcVec<std::int32_t> photonPathRegions_;
-    stcVec<> photonPathLengths_A_;
-    std::int32_t photonPathAbsorbingCount_ = 0;
-    std::int32_t photonPathSegmentCount_ = 0;
     double specimenBottom_A_ = 0.0;  // largest z of the specimen volume
-    // Per atom of the current region, for the piece in hand: the ionisation cross sections of the
-    // K, L3 and M5 subshells (square angstrom), the absorption exponent of each of the nine lines on
-    // the photon path and its factor; computed once, read by the line intensities and emitted lines.
-    stcVec<> stepShellCrossSections_A2_;
-    stcVec<> stepLineExponents_;
-    stcVec<> stepLineFactors_;  // exp(-exponent) of the lines the atom holds; -1 for the others
+    // The piece of path in hand, and its terms per atom of the current region (sized at set-up for
+    // the region with the most atoms).
+    PieceTerms piece_;
+    std::vector<AtomPieceTerms> atomPieceTerms_;
     // Per atom of the current region and window: the continuum cross section of the piece.
     stcVec<> stepContinuumCrossSections_A2_;
     stcVec<> stepContinuumExponents_;  // per window, of the photon path's absorption

@@ -59,20 +59,24 @@ void SolidSimulation::computeThinFilmXrayIntensities() {
     const double E0 = microscope.incidentEnergy_keV;
     const std::int32_t windows = simulationParameters.numberEnergyWindows;
     const int regionCount = specimen.getNumberOfRegions();
+    // The film's piece: electrons of E0 entering as the beam's electrons do, with nothing absorbing
+    // on the way to the detector (no photon path).
+    PieceTerms film;
+    film.energy.setEnergy(E0);
+    Electron beamElectron;
+    const stcPoint& beam = microscope.beamDirection;
+    beamElectron.direction = {-beam.x, -beam.y, beam.z};
+    beamElectron.computeAngleToBeam(photonDirection_);
+    film.sinAngleToDetector = beamElectron.sinAngleToDetector;
+    film.cosAngleToDetector = beamElectron.cosAngleToDetector;
     thinFilm_.assign(regionCount, ThinFilmDivisors());
     for (int r = 0; r < regionCount; ++r) {
         Region& region = specimen.getRegion(r);
         if (region.getNumberOfAtoms() == 0) continue;
-        // N electrons crossing one voxel layer, entering as the beam's electrons do.
+        // N electrons crossing one voxel layer.
         const double f = simulationParameters.numberElectrons * region.getVoxelSpace().getSize(kZAxis);
-        electron.previousEnergy.setEnergy(E0);
-        const stcPoint& beam = microscope.beamDirection;
-        electron.direction = {-beam.x, -beam.y, beam.z};
-        electron.computeAngleToBeam(photonDirection_);
-        // An isolated film absorbs nothing on the way to the detector.
-        photonPathAbsorbingCount_ = photonPathSegmentCount_ = 0;
         computeThinFilmCrossSections(region, E0);
-        computeContinuumGeneration(region, 0, windows - 1, E0, f);
+        computeContinuumGeneration(region, 0, windows - 1, E0, f, film);
         computeCharacteristicGeneration(region, E0, f);
 
         ThinFilmDivisors& divisors = thinFilm_[r];
@@ -96,7 +100,7 @@ void SolidSimulation::computeThinFilmCrossSections(Region& region, double E0) {
     for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
         const Atom& atom = region.getAtom(a);
         const int Z = static_cast<int>(atom.getAtomicNumber());
-        double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
+        double* shellCrossSections = atomPieceTerms_[a].shellCrossSections_A2;
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
             const int subshell = Atom::getShellGroupSubshell(g);
             shellCrossSections[g] = atom.getXrayResults().hasSubshell(subshell)

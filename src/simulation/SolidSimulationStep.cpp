@@ -6,12 +6,14 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Check.h"
 #include "DoubleEpsilon.h"
 #include "ExpNegative.h"
 #include "geometry/VoxelWalk.h"
 #include "simulation/SolidSimulation.h"
 
 void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment) {
+    QUILLON_DCHECK(currentRegion == &specimen.getRegion(currentRegionIndex));
     Region& region = *currentRegion;
     const double E2 =
         region.computeEnergyLoss(x, electron.currentEnergy.energy_keV, electron.currentEnergy.beta);
@@ -26,6 +28,9 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
     chooseDepositingAtom(region, E1, dE);
 
     if (x < FLT_EPSILON) return;
+    piece_.energy = electron.previousEnergy;
+    piece_.sinAngleToDetector = electron.sinAngleToDetector;
+    piece_.cosAngleToDetector = electron.cosAngleToDetector;
     computePhotonPath(currentRegionIndex, x, segment);
     computeIonizations(region, E1, x);
     generalizedWalk.addStep(E2, x);
@@ -57,7 +62,7 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
         else
             return;
     }
-    computeContinuumGeneration(region, 0, D - 1, E1, x);
+    computeContinuumGeneration(region, 0, D - 1, E1, x, piece_);
     computeCharacteristicGeneration(region, E1, x);
     computeEmittedLines(region);
     depositXraysInRegionVoxels(region, x, E1, D);
@@ -81,25 +86,27 @@ void SolidSimulation::computePhotonPath(std::int32_t regionIndex, double x, cons
         segment ? segment->entryPoint +
                       ((segment->exitDistance - segment->entryDistance) / 2.0) * electron.direction
                 : electron.previousPosition + (x / 2.0) * electron.direction;
-    photonPathSegmentCount_ =
+    PieceTerms& piece = piece_;
+    piece.photonSegmentCount =
         regionTree.intersectLineWithRegions(&specimen.getRegion(regionIndex).getVolume(), regionIndex,
                                             emission, photonDirection_, photonSegments);
-    photonPathAbsorbingCount_ = 0;
-    for (int k = 0; k < photonPathSegmentCount_; ++k) {
+    piece.absorbingCount = 0;
+    for (int k = 0; k < piece.photonSegmentCount; ++k) {
         const LineSegment& s = photonSegments[k];
         if (specimen.getRegion(s.regionIndex).getNumberOfAtoms() == 0) continue;
-        photonPathRegions_[photonPathAbsorbingCount_] = s.regionIndex;
-        photonPathLengths_A_[photonPathAbsorbingCount_] = s.exitDistance - s.entryDistance;
-        ++photonPathAbsorbingCount_;
+        piece.absorbingRegions[piece.absorbingCount] = s.regionIndex;
+        piece.absorbingLengths_A[piece.absorbingCount] = s.exitDistance - s.entryDistance;
+        ++piece.absorbingCount;
     }
 }
 
-void SolidSimulation::computeLineAbsorptionExponents(const Atom& atom, double* exponents) const {
+void SolidSimulation::computeLineAbsorptionExponents(const Atom& atom, const PieceTerms& piece,
+                                                     double* exponents) const {
     std::fill_n(exponents, kNumberOfXrayLines, 0.0);
     const stcMtxQD& mu = atom.getLineAbsorptionMatrix();
-    for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
-        const double* row = mu[photonPathRegions_[k]];
-        const double L = photonPathLengths_A_[k];
+    for (int k = 0; k < piece.absorbingCount; ++k) {
+        const double* row = mu[piece.absorbingRegions[k]];
+        const double L = piece.absorbingLengths_A[k];
         for (int line = 0; line < kNumberOfXrayLines; ++line)
             if (row[line] > 0.0) exponents[line] += L * row[line];
     }
@@ -112,29 +119,27 @@ void SolidSimulation::computeIonizations(Region& region, double E1, double x) {
         AtomXrayResults& xray = atom.getXrayResults();
         const int Z = static_cast<int>(atom.getAtomicNumber());
         const double c = x * atom.getNumberDensity_1_A3();
-        double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
-        std::fill_n(shellCrossSections, Atom::kShellGroupsUsed, 0.0);
+        AtomPieceTerms& terms = atomPieceTerms_[a];
+        std::fill_n(terms.shellCrossSections_A2, Atom::kShellGroupsUsed, 0.0);
 
         xray.resetStepVacancies();
         for (const int subshell : xray.getSubshells()) {
             const double sigma = model.computeCrossSection(E1, Z, subshell);
             for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
-                if (Atom::getShellGroupSubshell(g) == subshell) shellCrossSections[g] = sigma;
+                if (Atom::getShellGroupSubshell(g) == subshell) terms.shellCrossSections_A2[g] = sigma;
             xray.setPrimaryVacancies(subshell, sigma * c);
         }
         xray.computeVacancies();
         xray.computeGeneratedIntensities();
 
-        double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
-        computeLineAbsorptionExponents(atom, exponents);
-        // The emitted lines of the piece read the same factors: kept, -1 marking a line not computed.
-        double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
-        std::fill_n(lineFactors, kNumberOfXrayLines, -1.0);
+        // Every line's factor, for the emitted lines of the piece as well; a path through no
+        // absorbing material leaves a line whole, exactly what exp(-0) gives.
+        computeLineAbsorptionExponents(atom, piece_, terms.lineExponents);
+        for (int line = 0; line < kNumberOfXrayLines; ++line)
+            terms.lineFactors[line] =
+                terms.lineExponents[line] == 0.0 ? 1.0 : std::exp(-terms.lineExponents[line]);
         XrayLineValues factors;
-        for (const int line : xray.getLines()) {
-            lineFactors[line] = std::exp(-exponents[line]);
-            factors.set(line, lineFactors[line]);
-        }
+        for (const int line : xray.getLines()) factors.set(line, terms.lineFactors[line]);
         xray.computeEmittedIntensities(factors);
         xray.accumulateVacancies();
     }
@@ -146,7 +151,7 @@ void SolidSimulation::computeCharacteristicGeneration(Region& region, double E1,
         const AtomXrayResults& xray = atom.getXrayResults();
         const double c = x * atom.getNumberDensity_1_A3();
         double* groups = atom.getShellIonizations();
-        const double* shellCrossSections = &stepShellCrossSections_A2_[a * Atom::kShellGroupsUsed];
+        const double* shellCrossSections = atomPieceTerms_[a].shellCrossSections_A2;
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
             groups[g] = 0.0;
             if (xray.hasShell(g) &&
@@ -161,26 +166,21 @@ void SolidSimulation::computeEmittedLines(Region& region) {
         Atom& atom = region.getAtom(a);
         const double* groups = atom.getShellIonizations();
         double* emitted = atom.getLineEmissions();
-        const double* exponents = &stepLineExponents_[a * kNumberOfXrayLines];
-        const double* lineFactors = &stepLineFactors_[a * kNumberOfXrayLines];
+        const double* lineFactors = atomPieceTerms_[a].lineFactors;
         std::fill_n(emitted, kNumberOfXrayLines, 0.0);
         for (int g = 0; g < Atom::kShellGroupsUsed; ++g) {
             if (!(groups[g] > 0.0)) continue;
-            // A photon path through no absorbing material leaves the line whole: exp(0) = 1, exactly
-            // what the call would return.
             for (int line = kXrayLineGroups[g].firstLine; line <= kXrayLineGroups[g].lastLine; ++line)
-                emitted[line] = groups[g] * (lineFactors[line] >= 0.0 ? lineFactors[line]
-                                             : exponents[line] == 0.0 ? 1.0
-                                                                      : std::exp(-exponents[line]));
+                emitted[line] = groups[g] * lineFactors[line];
         }
     }
 }
 
 void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t first, std::int32_t last,
-                                                 double E1, double x) {
+                                                 double E1, double x, const PieceTerms& piece) {
     const XRayCSBremsstrahlungModel& model = physicalModel.getXRayCSBremsstrahlungModel();
-    const EnergyTerms& terms = electron.previousEnergy;
-    const double sinTheta = electron.sinAngleToDetector, cosTheta = electron.cosAngleToDetector;
+    const EnergyTerms& terms = piece.energy;
+    const double sinTheta = piece.sinAngleToDetector, cosTheta = piece.cosAngleToDetector;
     double* const generated = region.getContinuumGenerated().data();
     double* const emitted = region.getContinuumEmitted().data();
     const int windows = simulationParameters.numberEnergyWindows;
@@ -196,6 +196,7 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
     // The cross sections of each atom over the windows first, so that what depends on the energy and
     // the element alone is computed once per atom, not once per window.
     const int atoms = region.getNumberOfAtoms();
+    QUILLON_DCHECK(atoms * windows <= stepContinuumCrossSections_A2_.capacity());
     for (int a = 0; a < atoms; ++a) {
         const Atom& atom = region.getAtom(a);
         model.computeCrossSections(E1, &windowCentres[first], blockEnd - first + 1, atom.getAtomicNumber(),
@@ -218,16 +219,16 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
         }
         for (std::int32_t i = first; i <= last; ++i) generated[i] *= x;
     }
-    if (photonPathSegmentCount_ == 0 || photonPathAbsorbingCount_ == 0) {
+    if (piece.photonSegmentCount == 0 || piece.absorbingCount == 0) {
         // No absorbing material toward the detector: the continuum leaves whole.
         std::copy(generated + first, generated + last + 1, emitted + first);
         return;
     }
     double* const exponent = stepContinuumExponents_.data();
     double* const factor = stepContinuumFactors_.data();
-    for (int k = 0; k < photonPathAbsorbingCount_; ++k) {
-        const double* mu = specimen.getRegion(photonPathRegions_[k]).getAbsorptionCoefficients().data();
-        const double L = photonPathLengths_A_[k];
+    for (int k = 0; k < piece.absorbingCount; ++k) {
+        const double* mu = specimen.getRegion(piece.absorbingRegions[k]).getAbsorptionCoefficients().data();
+        const double L = piece.absorbingLengths_A[k];
         if (k == 0)
             for (std::int32_t i = first; i <= blockEnd; ++i) exponent[i] = mu[i] > 0.0 ? L * mu[i] : 0.0;
         else
@@ -241,9 +242,8 @@ void SolidSimulation::computeContinuumGeneration(Region& region, std::int32_t fi
 
 void SolidSimulation::countLineWindows(const Region& region, double E1, double x) {
     if (region.getNumberOfAtoms() == 0) return;
-    lineWindows.countGenerated(region, E1, x, physicalModel.getXRayCSBremsstrahlungModel(),
-                               electron.previousEnergy, electron.sinAngleToDetector,
-                               electron.cosAngleToDetector);
+    lineWindows.countGenerated(region, E1, x, physicalModel.getXRayCSBremsstrahlungModel(), piece_.energy,
+                               piece_.sinAngleToDetector, piece_.cosAngleToDetector);
     countLineWindowsEmitted(E1);
 }
 
@@ -255,6 +255,12 @@ void SolidSimulation::depositEnergyInVoxels(double x) {
     if (!(x > 0.0)) return;
     qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
     const double dE = electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
+    if (voxelMidpointMode) {
+        // The whole loss in the voxel of the piece's midpoint, the same point as the X-rays'.
+        const stcPoint& start = electron.previousPosition;
+        grid.depositAtPoint((electron.position - start) * 0.5 + start, dE);
+        return;
+    }
     VoxelWalk walk(grid);
     const bool inGrid = walk.start(electron.previousPosition, electron.direction, x);
     if (walk.startedOutside())

@@ -1,5 +1,6 @@
 // Single pieces of path: where the photons of a piece go, the lines of a piece without absorption,
-// a piece too short for X-rays, and the split of a piece's energy over the voxels.
+// a piece too short for X-rays, and the split of a piece's energy over the voxels (or, with the
+// midpoint variant, its midpoint voxel).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -123,6 +124,78 @@ TEST(SolidSimulationStep, PieceEnergyIsSplitByChordLength) {
     EXPECT_NEAR(tallySum(grid) - before, 0.5 * 0.5, 1e-5);
     EXPECT_GE(simulation->internalDumpResults.outOfGridEvents, 1u);
     EXPECT_GE(simulation->internalDumpResults.indicesBelowZero[2], 1.0);
+}
+
+// With the midpoint variant, a piece's whole loss goes to the voxel of its midpoint; a midpoint
+// outside the grid adds it to the outside total of the first side it lies beyond, z before y before x.
+TEST(SolidSimulationStep, MidpointModePutsTheLossInOneVoxelOrOneOutsideTotal) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    ASSERT_TRUE(simulation->setupSimulation());
+    simulation->voxelMidpointMode = true;
+    Electron& e = simulation->electron;
+    const qelVoxelSpace1D& grid = simulation->specimen.getEnergyVoxelSpace();
+    const stcPoint size = grid.getVoxelSize();
+    const stcPoint lower = grid.getLowerCorner();
+    const stcPoint upper{lower.x + grid.getCountX() * size.x, lower.y + grid.getCountY() * size.y,
+                         lower.z + grid.getCountZ() * size.z};
+    e.direction = {0.0, 0.0, 1.0};
+    e.previousEnergy.energy_keV = 20.0;
+    e.currentEnergy.energy_keV = 19.5;
+    const auto depositAround = [&](const stcPoint& midpoint) {
+        const double half = 0.1 * size.z;
+        e.previousPosition = {midpoint.x, midpoint.y, midpoint.z - half};
+        e.position = {midpoint.x, midpoint.y, midpoint.z + half};
+        SolidSimulationTestAccess::depositEnergyInVoxels(*simulation, 2.0 * half);
+    };
+
+    // Inside: a piece across three layers puts all of it in the middle one.
+    e.previousPosition = {1.0, 1.0, 0.5 * size.z};
+    e.position = {1.0, 1.0, 2.5 * size.z};
+    SolidSimulationTestAccess::depositEnergyInVoxels(*simulation, 2.0 * size.z);
+    ASSERT_EQ(grid.getNumberOfVoxels(), 1);
+    std::int32_t ix, iy, iz;
+    ASSERT_TRUE(grid.computeIndices({1.0, 1.0, 1.5 * size.z}, ix, iy, iz));
+    ASSERT_EQ(grid.getCellCount(ix, iy), 1);
+    EXPECT_EQ(grid.getCellEntry(ix, iy, 0).z, iz);
+    EXPECT_EQ(grid.getCellEntry(ix, iy, 0).value, 0.5f);
+
+    const double cx = 0.5 * (lower.x + upper.x), cy = 0.5 * (lower.y + upper.y),
+                 cz = 0.5 * (lower.z + upper.z);
+    const struct {
+        const char* name;
+        stcPoint midpoint;
+        qelVoxelSpace1D::OutsideSide side;
+    } cases[] = {
+        {"below z", {cx, cy, lower.z - size.z}, qelVoxelSpace1D::kOutsideBelowZ},
+        {"above z", {cx, cy, upper.z + size.z}, qelVoxelSpace1D::kOutsideAboveZ},
+        {"below y", {cx, lower.y - size.y, cz}, qelVoxelSpace1D::kOutsideBelowY},
+        {"above y", {cx, upper.y + size.y, cz}, qelVoxelSpace1D::kOutsideAboveY},
+        {"below x", {lower.x - size.x, cy, cz}, qelVoxelSpace1D::kOutsideBelowX},
+        {"above x", {upper.x + size.x, cy, cz}, qelVoxelSpace1D::kOutsideAboveX},
+        {"beyond x and z: z first",
+         {upper.x + size.x, cy, upper.z + size.z},
+         qelVoxelSpace1D::kOutsideAboveZ},
+        {"beyond x and y: y first",
+         {lower.x - size.x, upper.y + size.y, cz},
+         qelVoxelSpace1D::kOutsideAboveY},
+    };
+    double expected[qelVoxelSpace1D::kOutsideSideCount] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        depositAround(c.midpoint);
+        expected[c.side] += 0.5;
+        for (int side = 0; side < qelVoxelSpace1D::kOutsideSideCount; ++side)
+            EXPECT_EQ(grid.getOutsideTotal_keV(static_cast<qelVoxelSpace1D::OutsideSide>(side)),
+                      expected[side])
+                << side;
+        EXPECT_EQ(grid.getNumberOfVoxels(), 1);
+    }
+    // Off, the same piece outside the grid leaves the outside totals alone.
+    simulation->voxelMidpointMode = false;
+    depositAround({cx, cy, upper.z + size.z});
+    EXPECT_EQ(grid.getOutsideTotal_keV(qelVoxelSpace1D::kOutsideAboveZ),
+              expected[qelVoxelSpace1D::kOutsideAboveZ]);
 }
 
 }  // namespace
