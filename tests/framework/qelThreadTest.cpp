@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 // tlhelp32.h needs the types of windows.h.
 #include <tlhelp32.h>
 
