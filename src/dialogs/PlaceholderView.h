@@ -23,3 +23,13 @@ class DisplayParametersPlaceholder : public qelDialogTT {
 };
 
 bool createDisplayParametersPlaceholder(HINSTANCE instance, HWND owner, qelDialog** cell, int tooltips);
+
+// The spectrum view until its graphs exist: its "Run Spectrum Simulation" button starts a run.
+class SpectrumViewPlaceholder : public qelDialogTT {
+  public:
+    SpectrumViewPlaceholder(HWND window, const stcDialogParm* record);
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+bool createSpectrumViewPlaceholder(HINSTANCE instance, HWND parent, qelDialog** cell, int tooltips,
+                                   void* data);

@@ -2,10 +2,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "DebugLog.h"
 #include "dialogs/PlaceholderView.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -132,7 +136,7 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
     ClientToScreen(window_, &clientOrigin);
     const POINT at = {placement.left - clientOrigin.x, placement.top - clientOrigin.y};
 
-    void* simulation = nullptr;  // the worker's simulation, once there is a worker
+    void* simulation = simulationThreadObject != nullptr ? &simulationThreadObject->simulation : nullptr;
     struct ViewToCreate {
         qelDialog** cell;
         int resourceId;
@@ -143,7 +147,14 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
                                   {&snrViewObject, IDD_SNR_VIEW},
                                   {&tomographyViewObject, IDD_TOMOGRAPHY_VIEW}};
     for (const ViewToCreate& view : views) {
-        createPlaceholderView(instance_, window_, view.cell, view.resourceId, viewTooltips_, simulation);
+        if (view.cell == &statusViewObject) {
+            createResultSimulDlg(instance_, window_, view.cell, 0, viewTooltips_,
+                                 static_cast<SolidSimulation*>(simulation));
+        } else if (view.cell == &spectrumViewObject) {
+            createSpectrumViewPlaceholder(instance_, window_, view.cell, viewTooltips_, simulation);
+        } else {
+            createPlaceholderView(instance_, window_, view.cell, view.resourceId, viewTooltips_, simulation);
+        }
         if (*view.cell == nullptr) continue;
         HWND viewWindow = (*view.cell)->getWindow();
         if (view.cell != &statusViewObject) ShowWindow(viewWindow, SW_HIDE);
@@ -357,10 +368,6 @@ void QuillonDialog::onDisplayParametersMessage(UINT message) {
     // The window's settings go to the spectrum view, when it is current, once both exist.
 }
 
-void QuillonDialog::deleteSimulationThread() {
-    // The simulation worker comes with the run control; until then there is none to end.
-}
-
 int QuillonDialog::run(int) {
     // Runs on the refresh thread, which never calls a window: the GUI thread could be waiting for this
     // thread (at exit), and a window call would wait for the GUI thread. It only posts a request.
@@ -379,10 +386,15 @@ DWORD QuillonDialog::pauseAfterPass() {
 void QuillonDialog::refresh() {
     refreshRequested_.store(false);
     updateStatusText(-1);
+    checkFinishedWorker();
     if (!runFinished_.load()) return;
     if (resultsPending_.load()) {
         // The finished run goes to the spectrum view and sets the "Display Parameters" definition limit
         // once those windows have their classes.
+        if (simulationThreadObject != nullptr) {
+            const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
+            setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
+        }
         resultsPending_.store(false);
     }
     runFinished_.store(false);
@@ -417,55 +429,9 @@ void QuillonDialog::onPaint() {
     paint.drawSunkenGroupFrame(IDC_VIEW_TITLE, IDC_VIEW_PLACEMENT);
 }
 
-// The work of these comes with the run control, the file and settings commands and the status view.
-void QuillonDialog::onSimulationMessage(UINT) {}
-void QuillonDialog::createSimulationThread() {}
-bool QuillonDialog::readSimulationFile() {
-    return false;
+void QuillonDialog::onStatusViewCommand(WPARAM wParam, LPARAM) {
+    if (auto* view = dynamic_cast<qelResultSimulDlg*>(statusViewObject)) view->onCommand(LOWORD(wParam));
 }
-bool QuillonDialog::writeSimulationFile() {
-    return false;
-}
-bool QuillonDialog::readSpecimenParameters() {
-    return false;
-}
-bool QuillonDialog::writeSpecimenParameters() {
-    return false;
-}
-bool QuillonDialog::readMicroscopeParameters() {
-    return false;
-}
-bool QuillonDialog::writeMicroscopeParameters() {
-    return false;
-}
-bool QuillonDialog::readModelsParameters() {
-    return false;
-}
-bool QuillonDialog::writeModelsParameters() {
-    return false;
-}
-bool QuillonDialog::readSimulationParametersOptions() {
-    return false;
-}
-bool QuillonDialog::writeSimulationParametersOptions() {
-    return false;
-}
-bool QuillonDialog::batchFilesSpectrumSimulation() {
-    return false;
-}
-bool QuillonDialog::getUserSpecimen() {
-    return false;
-}
-bool QuillonDialog::getUserMicroscope() {
-    return false;
-}
-bool QuillonDialog::getUserModel() {
-    return false;
-}
-bool QuillonDialog::getUserSimulation() {
-    return false;
-}
-void QuillonDialog::onStatusViewCommand(WPARAM, LPARAM) {}
 
 QuillonDialogParameters::QuillonDialogParameters(qelDialog** cell, int modal, int tooltips, void* record_data)
     : stcDialogParm(cell, modal, mainWindowTooltips, tooltips) {

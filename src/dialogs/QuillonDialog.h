@@ -3,13 +3,16 @@
 // that slide inside it, the status bar under it, the "Display Parameters" window, and the refresh
 // thread that keeps the status bar's time current.
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dialogs/SettingsDialogs.h"
+#include "dialogs/utilities.h"
 #include "framework/qelDialogTT.h"
 #include "framework/qelStatusBar.h"
 #include "framework/qelThread.h"
-#include "framework/stcOPENFILENAME.h"
+#include "options/SimulationParameters.h"
 
 class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar {
   public:
@@ -40,12 +43,82 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void enableFileMenus(bool on);
     void viewDisplayDialog(bool show, bool hide);
     void onDisplayParametersMessage(UINT message);
-    // Ends and deletes the simulation worker, if there is one.
-    void deleteSimulationThread();
 
     int getCurrentView() const { return currentView_; }
     bool isSilent() const { return silent_ != 0; }
     bool isStatusBarShown() const { return statusBarShown_ != 0; }
+
+    // Run control. The scans of the map, SNR and tomography views take part through SimulationScan.
+    enum LoopKind { kMapScan = 0, kSnrScan = 1, kTomographyScan = 2, kBatch = 3 };
+    static constexpr int kScanKinds = 3;
+    // Where a scan is, for the status view's progress bar and statistics.
+    struct ScanProgress {
+        bool atFirst = true;       // the scan's first run: the progress range is set
+        bool atLast = true;        // its last run: the progress bar is filled
+        long long points = 1;      // runs in the whole scan
+        std::string electronText;  // appended to the electron count, e.g. "   (2/4, 1/3)"
+    };
+    // What the per-run step of a scan did.
+    enum class ScanStep { kNextRunStarted, kComplete, kAlreadyEnded };
+    class SimulationScan {
+      public:
+        virtual ~SimulationScan() = default;
+        virtual void beginScan() = 0;
+        virtual ScanStep updateScan() = 0;  // after each run
+        virtual void endScan() = 0;         // Stop during the scan
+        virtual void onSimulationMessage(UINT message) = 0;
+        virtual bool getProgress(ScanProgress& progress) const = 0;
+    };
+    // The view that runs scans of `kind` (none: such scans have no steps).
+    void setSimulationScan(int kind, SimulationScan* scan);
+    bool getScanProgress(ScanProgress& progress) const;
+
+    bool createSimulationThread();
+    void deleteSimulationThread();
+    void runSpectrumSimulation();
+    void runMapSimulation();
+    void runSNRSimulation();
+    void runTomographySimulation();
+    void runSimulationThread();
+    // Starts the worker on the current settings, without the set-up and memory checks (a scan's next
+    // run); false when the worker is missing or the set-up refused the run.
+    bool startSimulationThread();
+    void stopSimulationThread();
+    void continueSimulationThread();
+    bool isSimulationThreadSetupComplete();
+    bool getUserInteraction();
+    bool isMapSimulation() const;
+    bool isSNRSimulation() const;
+    bool isTomographySimulation() const;
+    void onSimulationMessage(UINT message);
+    void enableTrajectoryMenus(bool on);
+    bool batchFilesSpectrumSimulation();
+    bool readBatchSimulationFile(const std::string& name);
+    void runBatchSpectrumSimulation();
+    bool runBatchSpectrumUpdate();
+    int getElectronsPerTimeSlice() const { return electronsPerTimeSlice_; }
+    void setElectronsPerTimeSlice(int perSlice);
+
+    // File and Settings commands; true when a file name was obtained or the dialog confirmed.
+    bool readSimulationFile();
+    bool writeSimulationFile();
+    bool readSpecimenParameters();
+    bool writeSpecimenParameters();
+    bool readMicroscopeParameters();
+    bool writeMicroscopeParameters();
+    bool readModelsParameters();
+    bool writeModelsParameters();
+    bool readSimulationParametersOptions();
+    bool writeSimulationParametersOptions();
+    bool getUserSpecimen();
+    bool getUserMicroscope();
+    bool getUserModel();
+    bool getUserSimulation();
+    // What "Simulation Settings" does after OK, given the settings before the dialog.
+    void applySimulationSettings(const SimulationParameters& before);
+    // The definition limit last handed to the "Display Parameters" window.
+    std::int32_t getDisplayDefinitionLimit() const { return definitionLimit_; }
+    struct FileCommand;
 
     // The refresh thread's pass: asks the GUI thread for the refresh step when it is due.
     int run(int ticks) override;
@@ -61,32 +134,24 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void refresh();
     void destroyViews();
 
-    // Commands and messages whose work comes with the run control, the file and settings commands and
-    // the status view.
-    void onSimulationMessage(UINT message);
-    void createSimulationThread();
-    bool readSimulationFile();
-    bool writeSimulationFile();
-    bool readSpecimenParameters();
-    bool writeSpecimenParameters();
-    bool readMicroscopeParameters();
-    bool writeMicroscopeParameters();
-    bool readModelsParameters();
-    bool writeModelsParameters();
-    bool readSimulationParametersOptions();
-    bool writeSimulationParametersOptions();
-    bool batchFilesSpectrumSimulation();
-    bool getUserSpecimen();
-    bool getUserMicroscope();
-    bool getUserModel();
-    bool getUserSimulation();
     void onStatusViewCommand(WPARAM wParam, LPARAM lParam);
+    bool runFileCommand(const FileCommand& command, HWND owner);
+    bool askFileName(bool save, const char* title, const char* filterName, const char* extension, HWND owner,
+                     std::string& path);
+    void forgetStoppedRun();
+    void postViewRefresh();
+    void setDisplayDefinitionLimit(std::int32_t limit);
+    bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);
+    void slideTo(int view, int direction);
+    void runScan(int kind);
+    // A finished worker whose last message never arrived is treated as if it had (periodic refresh).
+    void checkFinishedWorker();
 
     int electronsPerTimeSlice_ = 10;
     unsigned char savedTrajectoryFlag_ = 0;
     unsigned char loopRunning_ = 0;
     int loopKind_ = 0;
-    stcOPENFILENAME fileDialog_;
+    stcDataFileRecord fileRecord_;  // shared by the file commands: each opens in the folder chosen last
     unsigned char batchFinished_ = 0;
     size_t batchCurrent_ = 0;
     std::vector<std::string> batchFiles_;
@@ -101,6 +166,9 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     unsigned char viewTooltips_ = 1;  // handed to every view and to the "Display Parameters" window
     // A refresh request is in the queue: the thread posts no second one.
     std::atomic<bool> refreshRequested_{false};
+    SimulationScan* scans_[kScanKinds] = {};
+    bool finishSeen_ = true;  // the last run's WM_APP+14 has been handled
+    std::int32_t definitionLimit_ = 0;
 };
 
 // The creation record of the main window.

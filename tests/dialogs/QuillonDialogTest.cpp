@@ -266,18 +266,18 @@ TEST_F(MainWindowTest, ColoursOfTheBackgroundAndTheViewTitle) {
     DeleteDC(context);
 }
 
-TEST_F(MainWindowTest, LaterCommandsAndWorkerMessagesChangeNothingYet) {
+// The trajectory commands have no menu items and change nothing visible while no run records
+// trajectories; an unknown command does nothing.
+TEST_F(MainWindowTest, TrajectoryAndUnknownCommandsChangeNothingVisible) {
     guitest::DialogAnswerer answerer;
-    for (int id : {ID_FILE_READ_SIMULATION, ID_FILE_WRITE_SPECIMEN, ID_SETTINGS_MICROSCOPE, 40085, 12345}) {
+    for (int id : {40085, 40087, 40089, 40091, 12345}) {
         command(id);
-    }
-    for (UINT message = kSimulationStarted; message <= kSimulationFinished; ++message) {
-        SendMessageA(window, message, 0, 0);
     }
     guitest::pumpFor(50);
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_EQ(answerer.cancelledDialogs(), 0);
     EXPECT_EQ(title(), "Simulation Status");
+    EXPECT_EQ(statusText(0), "Idle");
 }
 
 // Each way of closing, many times in one process: the window, its views and its thread go, the object

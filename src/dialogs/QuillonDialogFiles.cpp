@@ -1,0 +1,262 @@
+// The File and Settings commands of the main window: reading and writing the parameter files of the
+// worker's simulation, and the four settings dialogs on it.
+#include <algorithm>
+
+#include "DebugLog.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogs.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/utilities.h"
+
+struct QuillonDialog::FileCommand {
+    bool save;
+    const char* title;
+    const char* filterName;
+    const char* extension;
+    const char* noNameText;
+    bool logNoName;
+    void (SolidSimulation::*operation)(const std::string&);
+};
+
+namespace {
+
+using FileCommand = QuillonDialog::FileCommand;
+
+const FileCommand kReadSimulation = {false,
+                                     "Select Simulation File to Read",
+                                     "SIM Files",
+                                     "sim",
+                                     "Can't get simulation parameters file name",
+                                     true,
+                                     &SolidSimulation::readSimulationFile};
+const FileCommand kWriteSimulation = {
+    true, "Select Simulation File to Write",    "SIM Files", "sim", "Can't get simulation File name",
+    true, &SolidSimulation::writeSimulationFile};
+const FileCommand kReadSpecimen = {false,
+                                   "Select Sample File to Read",
+                                   "SAM Files",
+                                   "sam",
+                                   "Can't get sample file name",
+                                   true,
+                                   &SolidSimulation::readSpecimenParameters};
+const FileCommand kWriteSpecimen = {true,
+                                    "Select Sample File to Write",
+                                    "SAM Files",
+                                    "sam",
+                                    "Can't get sample file name",
+                                    false,
+                                    &SolidSimulation::writeSpecimenParameters};
+const FileCommand kReadMicroscope = {
+    false, "Select Microscope File to Read",          "MIC Files", "mic", "Can't get microscope file name",
+    true,  &SolidSimulation::readMicroscopeParameters};
+const FileCommand kWriteMicroscope = {
+    true, "Select Microscope File to Write",          "MIC Files", "mic", "Can't get microscope file name",
+    true, &SolidSimulation::writeMicroscopeParameters};
+const FileCommand kReadModel = {
+    false, "Select Physical Model File to Read",  "MDL Files", "mdl", "Can't get physical model file name",
+    true,  &SolidSimulation::readModelsParameters};
+const FileCommand kWriteModel = {
+    true, "Select Physical Model File to Write",  "MDL Files", "mdl", "Can't get physical model file name",
+    true, &SolidSimulation::writeModelsParameters};
+const FileCommand kReadParameters = {false,
+                                     "Select Simulation Parameters File to Read",
+                                     "PAR Files",
+                                     "par",
+                                     "Can't get simulation parameters file name",
+                                     true,
+                                     &SolidSimulation::readSimulationParametersOptions};
+const FileCommand kWriteParameters = {true,
+                                      "Select Simulation Parameters File to Write",
+                                      "PAR Files",
+                                      "par",
+                                      "Can't get simulation parameters file name",
+                                      true,
+                                      &SolidSimulation::writeSimulationParametersOptions};
+
+qelResultSimulDlg* statusView() {
+    return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+}
+
+std::int32_t smallestLayerCount(const SimulationParameters& p) {
+    return std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ});
+}
+
+}  // namespace
+
+bool QuillonDialog::askFileName(bool save, const char* title, const char* filterName, const char* extension,
+                                HWND owner, std::string& path) {
+    char chosen[MAX_PATH] = "";
+    const bool obtained = save ? getSaveFilename(owner, fileRecord_, title, filterName, extension, chosen)
+                               : getOpenFilename(owner, fileRecord_, title, filterName, extension, chosen);
+    if (!obtained) return false;
+    path = chosen;
+    return true;
+}
+
+bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner) {
+    if (!createSimulationThread()) {
+        LOG_ERROR("QuillonDialog::runFileCommand") << "Cannot create simulation thread object";
+        return false;
+    }
+    std::string path;
+    if (!askFileName(command.save, command.title, command.filterName, command.extension, owner, path)) {
+        if (command.logNoName) LOG_ERROR("QuillonDialog::runFileCommand") << command.noNameText;
+        MessageBoxA(owner, command.noNameText, "Read Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    (simulationThreadObject->simulation.*command.operation)(path);
+    return true;
+}
+
+// A read replaces what a stopped run was set up with: Continue would simulate on objects that the
+// set-up never prepared.
+void QuillonDialog::forgetStoppedRun() {
+    if (simulationThreadObject != nullptr) simulationThreadObject->rememberedElectronTotal = 0u;
+    if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
+}
+
+// The views that keep something of the run drop it on this message.
+void QuillonDialog::postViewRefresh() {
+    for (qelDialog* view : {spectrumViewObject, mapViewObject, snrViewObject, tomographyViewObject})
+        if (view != nullptr) PostMessageA(view->getWindow(), kViewRefresh, 0, 0);
+}
+
+void QuillonDialog::setDisplayDefinitionLimit(std::int32_t limit) {
+    definitionLimit_ = limit;
+}
+
+bool QuillonDialog::readSimulationFile() {
+    if (!runFileCommand(kReadSimulation, getDialogWindowHandle(-1))) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    setDisplayDefinitionLimit(smallestLayerCount(simulationThreadObject->simulation.simulationParameters));
+    return true;
+}
+
+bool QuillonDialog::writeSimulationFile() {
+    return runFileCommand(kWriteSimulation, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::readSpecimenParameters() {
+    if (!runFileCommand(kReadSpecimen, window_)) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::writeSpecimenParameters() {
+    return runFileCommand(kWriteSpecimen, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::readMicroscopeParameters() {
+    if (!runFileCommand(kReadMicroscope, getDialogWindowHandle(-1))) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::writeMicroscopeParameters() {
+    return runFileCommand(kWriteMicroscope, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::readModelsParameters() {
+    if (!runFileCommand(kReadModel, getDialogWindowHandle(-1))) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::writeModelsParameters() {
+    return runFileCommand(kWriteModel, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::readSimulationParametersOptions() {
+    if (!runFileCommand(kReadParameters, getDialogWindowHandle(-1))) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    setDisplayDefinitionLimit(smallestLayerCount(simulationThreadObject->simulation.simulationParameters));
+    return true;
+}
+
+bool QuillonDialog::writeSimulationParametersOptions() {
+    return runFileCommand(kWriteParameters, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener) {
+    if (!createSimulationThread()) {
+        LOG_ERROR("QuillonDialog::openSettingsDialog") << "Cannot create simulation thread object";
+        MessageBoxA(getDialogWindowHandle(-1), cannotOpenText, "Creation Error",
+                    MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    qelDialog* cell = nullptr;
+    return opener(instance_, getDialogWindowHandle(-1), &cell, 1, 1, simulationThreadObject->simulation);
+}
+
+bool QuillonDialog::getUserSpecimen() {
+    if (!openSettingsDialog("Couldn't create specimen dialog", openSpecimenSettings)) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::getUserMicroscope() {
+    if (!openSettingsDialog("Couldn't create microscope dialog", openMicroscopeSettings)) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::getUserModel() {
+    if (!openSettingsDialog("Couldn't create physical model dialog", openModelSettings)) return false;
+    forgetStoppedRun();
+    postViewRefresh();
+    return true;
+}
+
+bool QuillonDialog::getUserSimulation() {
+    if (simulationThreadObject == nullptr && !createSimulationThread()) {
+        MessageBoxA(getDialogWindowHandle(-1), "Couldn't create simulation parameters dialog",
+                    "Creation Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    const SimulationParameters before = simulationThreadObject->simulation.simulationParameters;
+    if (!openSettingsDialog("Couldn't create simulation parameters dialog", openSimulationSettings))
+        return false;
+    applySimulationSettings(before);
+    postViewRefresh();
+    return true;
+}
+
+void QuillonDialog::applySimulationSettings(const SimulationParameters& before) {
+    SolidThreadResult& worker = *simulationThreadObject;
+    const SimulationParameters& after = worker.simulation.simulationParameters;
+    setDisplayDefinitionLimit(smallestLayerCount(after));
+    const bool layoutChanged = after.numberEnergyWindows != before.numberEnergyWindows ||
+                               after.numberLayersX != before.numberLayersX ||
+                               after.numberLayersY != before.numberLayersY ||
+                               after.numberLayersZ != before.numberLayersZ;
+    if (layoutChanged) {
+        // The voxel tallies of a stopped run no longer match the settings.
+        forgetStoppedRun();
+        return;
+    }
+    if (worker.rememberedElectronTotal != 0u && after.numberElectrons != before.numberElectrons) {
+        // A stopped run is remembered: the new total is what Continue runs to, when there is more to do.
+        const std::uint32_t total = after.numberElectrons;
+        worker.rememberedElectronTotal = total > worker.simulation.getSimulatedElectronCount() ? total : 0u;
+        if (worker.rememberedElectronTotal != 0u) {
+            const int perSlice = std::max(1, electronsPerTimeSlice_);
+            worker.timeSlices =
+                static_cast<std::int32_t>((static_cast<unsigned long long>(total) + perSlice - 1) / perSlice);
+            if (qelResultSimulDlg* view = statusView()) {
+                view->setProgressRange(static_cast<std::uint32_t>(worker.timeSlices));
+                view->setProgressPosition(worker.getCompletedSlices());
+            }
+        }
+    }
+    if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
+}

@@ -1,0 +1,334 @@
+// The run control of the main window: starting, stopping and continuing a run on the simulation
+// worker, and the answer to the worker's messages.
+#include <algorithm>
+#include <fstream>
+
+#include "DebugLog.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/resource.h"
+
+namespace {
+
+void showWarning(HWND owner, const char* text, const char* caption) {
+    MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
+}
+
+qelResultSimulDlg* statusView() {
+    return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+}
+
+// Set-up can take a noticeable part of a second on a large grid; the window cannot answer meanwhile.
+class WaitCursor {
+  public:
+    WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    HCURSOR previous_;
+};
+
+std::string trimmed(const std::string& line) {
+    const char* blanks = " \t\r\n\f\v";
+    const size_t first = line.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool QuillonDialog::createSimulationThread() {
+    if (simulationThreadObject != nullptr) return true;
+    simulationThreadObject = new (std::nothrow) SolidThreadResult();
+    if (simulationThreadObject != nullptr) return true;
+    LOG_ERROR("QuillonDialog::createSimulationThread") << "Couldn't create simulation thread";
+    showWarning(getDialogWindowHandle(-1), "Couldn't create simulation thread", "Creation Error");
+    return false;
+}
+
+void QuillonDialog::deleteSimulationThread() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return;
+    // The thread stops after its pass in progress; only then may the simulation go.
+    worker->stop();
+    simulationThreadObject = nullptr;
+    delete worker;
+}
+
+bool QuillonDialog::isMapSimulation() const {
+    return loopRunning_ != 0 && loopKind_ == kMapScan;
+}
+bool QuillonDialog::isSNRSimulation() const {
+    return loopRunning_ != 0 && loopKind_ == kSnrScan;
+}
+bool QuillonDialog::isTomographySimulation() const {
+    return loopRunning_ != 0 && loopKind_ == kTomographyScan;
+}
+
+void QuillonDialog::setSimulationScan(int kind, SimulationScan* scan) {
+    if (kind >= 0 && kind < kScanKinds) scans_[kind] = scan;
+}
+
+bool QuillonDialog::getScanProgress(ScanProgress& progress) const {
+    if (loopRunning_ == 0 || loopKind_ < 0 || loopKind_ >= kScanKinds || scans_[loopKind_] == nullptr)
+        return false;
+    return scans_[loopKind_]->getProgress(progress);
+}
+
+void QuillonDialog::setElectronsPerTimeSlice(int perSlice) {
+    electronsPerTimeSlice_ = std::clamp(perSlice, 1, 100);
+}
+
+void QuillonDialog::enableTrajectoryMenus(bool on) {
+    qelResultSimulDlg* view = statusView();
+    if (view != nullptr) {
+        view->trajectoryDisplay = -1;
+        view->holdTrajectories = 0;
+    }
+    HMENU menu = GetMenu(window_);
+    const bool recorded = simulationThreadObject != nullptr &&
+                          simulationThreadObject->simulation.trajectoryPointBuffer.isEnabled();
+    for (int id : {qelResultSimulDlg::kShowTrajectoriesXY, qelResultSimulDlg::kShowTrajectoriesXZ,
+                   qelResultSimulDlg::kShowTrajectoriesYZ, qelResultSimulDlg::kHoldTrajectories}) {
+        CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_UNCHECKED);
+        if (on && recorded) EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
+    }
+}
+
+// Slides until `view` is current, one step at a time in `direction`.
+void QuillonDialog::slideTo(int view, int direction) {
+    for (int step = 0; step < kShownViews && currentView_ != view; ++step) slideView(direction);
+}
+
+void QuillonDialog::runSpectrumSimulation() {
+    loopRunning_ = 0;
+    slideTo(kStatusView, -1);
+    enableTrajectoryMenus(true);
+    runSimulationThread();
+}
+
+void QuillonDialog::runScan(int kind) {
+    loopRunning_ = 1;
+    loopKind_ = kind;
+    if (qelResultSimulDlg* view = statusView()) view->markScanStart();
+    slideTo(kStatusView, +1);
+    enableTrajectoryMenus(true);
+    runSimulationThread();
+}
+
+void QuillonDialog::runMapSimulation() {
+    runScan(kMapScan);
+}
+void QuillonDialog::runSNRSimulation() {
+    runScan(kSnrScan);
+}
+void QuillonDialog::runTomographySimulation() {
+    runScan(kTomographyScan);
+}
+
+void QuillonDialog::runBatchSpectrumSimulation() {
+    resultsPending_.store(true);
+    loopRunning_ = 1;
+    loopKind_ = kBatch;
+    slideTo(kStatusView, -1);
+    enableTrajectoryMenus(true);
+    runSimulationThread();
+}
+
+bool QuillonDialog::getUserInteraction() {
+    bool confirmed = getUserSpecimen() && getUserMicroscope() && getUserModel() && getUserSimulation();
+    if (!confirmed) {
+        LOG_WARNING("QuillonDialog::getUserInteraction") << "Could not get all information from the user.";
+        return false;
+    }
+    return checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1));
+}
+
+bool QuillonDialog::isSimulationThreadSetupComplete() {
+    if (simulationThreadObject->isSetupComplete() || getUserInteraction()) return true;
+    LOG_ERROR("QuillonDialog::isSimulationThreadSetupComplete") << "Couldn't setup simulation configuration";
+    showWarning(getDialogWindowHandle(-1), "Couldn't setup simulation configuration", "Setup Error");
+    return false;
+}
+
+void QuillonDialog::runSimulationThread() {
+    if (!createSimulationThread()) {
+        LOG_ERROR("QuillonDialog::runSimulationThread") << "Cannot create simulation thread object";
+        return;
+    }
+    if (!isSimulationThreadSetupComplete()) {
+        LOG_ERROR("QuillonDialog::runSimulationThread") << "Simulation thread object setup is not completed";
+        return;
+    }
+    if (loopRunning_ != 0) {
+        if (loopKind_ == kBatch) {
+            Sleep(1000);
+        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr) {
+            scans_[loopKind_]->beginScan();
+        }
+        startSimulationThread();
+        return;
+    }
+    if (checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1))) {
+        startSimulationThread();
+    } else {
+        LOG_ERROR("QuillonDialog::runSimulationThread")
+            << "Simulation thread object problem with memory load";
+    }
+}
+
+bool QuillonDialog::startSimulationThread() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) {
+        LOG_ERROR("QuillonDialog::startSimulationThread") << "Simulation thread object does not exist";
+        return false;
+    }
+    worker->configure(instance_, window_, electronsPerTimeSlice_);
+    worker->loopRunning = loopRunning_;
+    worker->loopKind = loopKind_;
+    bool started = false;
+    {
+        WaitCursor wait;
+        started = worker->startRun();
+    }
+    if (!started) {
+        // The engine's record names what it refused; the user learns that nothing runs.
+        LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up";
+        showWarning(getDialogWindowHandle(-1), "Couldn't setup simulation configuration", "Setup Error");
+        loopRunning_ = 0;
+        return false;
+    }
+    resultsPending_.store(true);
+    finishSeen_ = false;
+    return true;
+}
+
+void QuillonDialog::stopSimulationThread() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) {
+        LOG_ERROR("QuillonDialog::stopSimulationThread") << "Simulation thread object does not exist";
+        return;
+    }
+    worker->requestStop();
+    if (loopRunning_ != 0 && loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr)
+        scans_[loopKind_]->endScan();
+}
+
+void QuillonDialog::continueSimulationThread() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) {
+        LOG_ERROR("QuillonDialog::continueSimulationThread") << "Simulation thread object does not exist";
+        return;
+    }
+    if (worker->continueRun()) finishSeen_ = false;
+    resultsPending_.store(true);
+}
+
+void QuillonDialog::onSimulationMessage(UINT message) {
+    qelResultSimulDlg* view = statusView();
+    if (message == kSimulationStarted || message == kSimulationContinued) {
+        enableFileMenus(false);
+        EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), FALSE);
+        EnableWindow(getDlgItem(IDC_NEXT_VIEW), FALSE);
+        updateStatusText(static_cast<int>(message));
+        if (view != nullptr) view->onSimulationMessage(message);
+        return;
+    }
+    if (message != kSimulationFinished) {
+        // One message per time slice: the status bar text only when it changes.
+        if (static_cast<int>(message) != lastSimulationMessage_.load())
+            updateStatusText(static_cast<int>(message));
+        if (view != nullptr) view->onSimulationMessage(message);
+        return;
+    }
+    finishSeen_ = true;
+    if (loopRunning_ != 0) {
+        if (loopKind_ == kBatch) {
+            if (!runBatchSpectrumUpdate()) return;
+            slideTo(kSpectrumView, -1);
+        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr) {
+            const ScanStep step = scans_[loopKind_]->updateScan();
+            if (step == ScanStep::kNextRunStarted) return;
+            scans_[loopKind_]->onSimulationMessage(message);
+            if (loopKind_ == kMapScan) slideTo(kMapView, -1);
+        }
+        loopRunning_ = 0;
+    } else {
+        slideTo(kSpectrumView, +1);
+    }
+    runFinished_.store(true);
+    enableFileMenus(true);
+    EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), TRUE);
+    EnableWindow(getDlgItem(IDC_NEXT_VIEW), TRUE);
+    updateStatusText(static_cast<int>(message));
+    if (view != nullptr) view->onSimulationMessage(message);
+}
+
+// The periodic refresh: a worker that has finished but whose last message never arrived is treated
+// as if it had.
+void QuillonDialog::checkFinishedWorker() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr || finishSeen_ || !worker->everStarted || !worker->finished) return;
+    MSG pending;
+    if (PeekMessageA(&pending, window_, kSimulationFinished, kSimulationFinished, PM_NOREMOVE)) return;
+    onSimulationMessage(kSimulationFinished);
+}
+
+bool QuillonDialog::batchFilesSpectrumSimulation() {
+    if (!createSimulationThread()) {
+        LOG_ERROR("QuillonDialog::batchFilesSpectrumSimulation") << "Cannot create simulation thread object";
+        return false;
+    }
+    std::string path;
+    if (!askFileName(false, "Select Batch File to Read", "Batch File", "bfs", getDialogWindowHandle(-1),
+                     path)) {
+        showWarning(getDialogWindowHandle(-1), "Cannot get the batch filename", "Read Error");
+        return false;
+    }
+    batchFiles_.clear();
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string name = trimmed(line);
+        if (!name.empty()) batchFiles_.push_back(name);
+    }
+    if (batchFiles_.empty()) {
+        LOG_WARNING("QuillonDialog::batchFilesSpectrumSimulation")
+            << "No simulation file in the batch file: " << path;
+        return false;
+    }
+    batchFinished_ = 0;
+    batchIndex_ = 0;
+    batchCurrent_ = 0;
+    readBatchSimulationFile(batchFiles_[batchCurrent_]);
+    ++batchCurrent_;
+    batchIndex_ = 1;
+    return true;
+}
+
+bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
+    simulationThreadObject->simulation.readSimulationFile(name);
+    forgetStoppedRun();
+    runBatchSpectrumSimulation();
+    return true;
+}
+
+bool QuillonDialog::runBatchSpectrumUpdate() {
+    if (simulationThreadObject == nullptr) {
+        LOG_ERROR("QuillonDialog::runBatchSpectrumUpdate") << "Simulation thread object does not exist";
+        return false;
+    }
+    if (batchIndex_ < batchFiles_.size()) {
+        readBatchSimulationFile(batchFiles_[batchCurrent_]);
+        ++batchCurrent_;
+        ++batchIndex_;
+    } else {
+        batchFinished_ = 1;
+    }
+    return batchFinished_ != 0;
+}

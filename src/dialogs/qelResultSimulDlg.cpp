@@ -1,0 +1,470 @@
+#include "dialogs/qelResultSimulDlg.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/resource.h"
+#include "framework/qelPaint.h"
+
+namespace {
+
+// Asks the view to start editing row 0's value, once the click that asked for it is handled.
+constexpr UINT kStartValueEdit = WM_APP + 0x110;
+constexpr double kStatisticsInterval_s = 0.1;
+
+const char* const kHeaders[] = {"Result", "Value", nullptr};
+const char* const kLabels[] = {"Electrons per time slice",
+                               "Simulation",
+                               "Elapsed Time",
+                               "Electron Number",
+                               "Collision Number",
+                               "Maximum Depth",
+                               "Energy Deposited",
+                               "BSE yield",
+                               "3D",
+                               "Total Voxel Number",
+                               "Memory",
+                               "Memory Virtual",
+                               "Memory Physical",
+                               "Memory Load Energy",
+                               "Memory Load 3D",
+                               nullptr};
+const char* const kEmptyValues[] = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", nullptr};
+const char* const kRowTooltips[] = {"Simulated electrons per time slice",
+                                    nullptr,
+                                    "Simulation running time",
+                                    "Total number of simulated electrons",
+                                    "Total number of simulated collisions",
+                                    "Maximum depth attained by an electron",
+                                    "Total energy deposited in specimen",
+                                    "Number of retrodiffused electrons",
+                                    nullptr,
+                                    "Number of reserved 3D voxels",
+                                    nullptr,
+                                    "Available virtual memory",
+                                    "Available physical memory",
+                                    "Reserved memory for energy computations",
+                                    "Reserved memory for 3D computations"};
+
+bool isTitleRow(int row) {
+    return row == qelResultSimulDlg::kRowSimulationTitle || row == qelResultSimulDlg::kRow3dTitle ||
+           row == qelResultSimulDlg::kRowMemoryTitle;
+}
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kLightGrey = RGB(223, 223, 223);
+
+// The memory rows show the low 32 bits, as a "%lu" of a 32-bit long does.
+unsigned long low32(double bytes) {
+    if (!(bytes > 0.0)) return 0;
+    if (bytes >= 18446744073709551615.0) return static_cast<unsigned long>(0xFFFFFFFFu);
+    return static_cast<unsigned long>(static_cast<std::uint32_t>(static_cast<unsigned long long>(bytes)));
+}
+
+unsigned long low32(unsigned long long bytes) {
+    return static_cast<unsigned long>(static_cast<std::uint32_t>(bytes));
+}
+
+std::int32_t countVoxels(const SolidSimulation& simulation) {
+    long long total = 0;
+    const Specimen& specimen = simulation.specimen;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const Region& region = specimen.getRegion(i);
+        total += region.getVoxelSpace().getNumberOfVoxels();
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a)
+            total += region.getAtom(a).getVoxelSpace().getNumberOfVoxels();
+    }
+    return static_cast<std::int32_t>(std::min<long long>(total, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+std::int32_t getScanIndex(const stcScanAxis& axis, double value) {
+    if (axis.count < 2 || axis.end == axis.start) return 0;
+    const double step = (axis.end - axis.start) / (axis.count - 1);
+    const double index = std::round((value - axis.start) / step);  // halves away from zero
+    if (!std::isfinite(index)) return 0;
+    if (index > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (index < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(index);
+}
+
+qelResultSimulDlg::qelResultSimulDlg(HWND window, const stcDialogParm* record)
+    : qelDialogTT(window, record),
+      tooltipsOn(record != nullptr ? record->tooltips : 1),
+      statisticsList(std::make_unique<qelListView>(window, IDC_STATUS_STATISTICS)) {}
+
+qelResultSimulDlg::~qelResultSimulDlg() = default;
+
+QuillonDialog* qelResultSimulDlg::mainWindow() const {
+    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
+}
+
+void qelResultSimulDlg::onInitDialog(HWND, UINT, WPARAM) {
+    statisticsList->setEditable(0);
+    statisticsList->setColors(kWhite, kBlue, kBlue);
+    statisticsList->fill(kHeaders, kLabels, kEmptyValues);
+    updateStatistics();
+    HWND list = statisticsList->getWindow();
+    if (tooltipsOn) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+    activate(tooltipsOn);
+    for (int id : {IDC_STATUS_SPECIMEN, IDC_STATUS_MICROSCOPE, IDC_STATUS_MODEL, IDC_STATUS_SIMULATION,
+                   IDC_STATUS_STATISTICS})
+        EnableWindow(getDlgItem(id), TRUE);
+    EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
+    EnableWindow(getDlgItem(IDC_STATUS_CONTINUE),
+                 simulationThreadObject != nullptr && simulationThreadObject->rememberedElectronTotal != 0u);
+}
+
+void qelResultSimulDlg::enableButtons(bool on) {
+    for (int id : {IDC_STATUS_SPECIMEN, IDC_STATUS_MICROSCOPE, IDC_STATUS_MODEL, IDC_STATUS_SIMULATION,
+                   IDC_STATUS_STATISTICS})
+        EnableWindow(getDlgItem(id), on);
+    EnableWindow(getDlgItem(IDC_STATUS_STOP), !on);
+    EnableWindow(getDlgItem(IDC_STATUS_CONTINUE), on && simulationThreadObject != nullptr &&
+                                                      simulationThreadObject->rememberedElectronTotal != 0u);
+}
+
+void qelResultSimulDlg::setProgressRange(std::uint32_t slices) {
+    if (slices == 0) return;
+    long long range = slices;
+    QuillonDialog* main = mainWindow();
+    if (main != nullptr) {
+        QuillonDialog::ScanProgress scan;
+        if (main->getScanProgress(scan)) {
+            if (!scan.atFirst) return;
+            range *= scan.points;
+        }
+    }
+    HWND bar = getDlgItem(IDC_STATUS_PROGRESS);
+    const int clamped = static_cast<int>(std::min<long long>(range, std::numeric_limits<int>::max()));
+    SendMessageA(bar, PBM_SETRANGE32, 0, clamped);
+    SendMessageA(bar, PBM_SETSTEP, 1, 0);
+    SendMessageA(bar, PBM_SETPOS, 0, 0);
+}
+
+void qelResultSimulDlg::setProgressPosition(std::uint32_t slices) {
+    long long position = slices;
+    QuillonDialog* main = mainWindow();
+    if (main != nullptr) {
+        QuillonDialog::ScanProgress scan;
+        if (main->getScanProgress(scan)) {
+            if (!scan.atLast) return;
+            position *= scan.points;
+        }
+    }
+    const int clamped = static_cast<int>(std::min<long long>(position, std::numeric_limits<int>::max()));
+    SendMessageA(getDlgItem(IDC_STATUS_PROGRESS), PBM_SETPOS, clamped, 0);
+}
+
+void qelResultSimulDlg::stepProgress() {
+    SendMessageA(getDlgItem(IDC_STATUS_PROGRESS), PBM_STEPIT, 0, 0);
+}
+
+void qelResultSimulDlg::onSimulationMessage(UINT message) {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return;
+    switch (message) {
+        case kSimulationStarted:
+            setProgressRange(static_cast<std::uint32_t>(worker->timeSlices));
+            enableButtons(false);
+            updateStatistics();
+            break;
+        case kSimulationContinued:
+            setProgressPosition(worker->getCompletedSlices());
+            enableButtons(false);
+            break;
+        case kSimulationTimeSlice:
+            updateStatistics(false);
+            stepProgress();
+            break;
+        case kSimulationComputing:
+            EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
+            break;
+        case kSimulationFinished:
+            updateStatistics();
+            setProgressPosition(static_cast<std::uint32_t>(worker->timeSlices));
+            enableButtons(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void qelResultSimulDlg::updateStatistics(bool force) {
+    const long long now = qelTimer::readCounter();
+    if (!force && static_cast<double>(now - lastStatisticsTime_) * qelTimer::getSecondsPerTick() <
+                      kStatisticsInterval_s)
+        return;
+    lastStatisticsTime_ = now;
+
+    MEMORYSTATUSEX memory = {};
+    memory.dwLength = sizeof memory;
+    GlobalMemoryStatusEx(&memory);
+
+    char elapsed[128] = "00:00:00";
+    char electrons[128] = "0";
+    unsigned long collisions = 0;
+    double maximumDepth = 0.0;
+    double deposited = 0.0;
+    double yield = 0.0;
+    std::int32_t voxels = 0;
+    double loadEnergy = 0.0;
+    double load3d = 0.0;
+
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker != nullptr) {
+        const SolidSimulation& simulation = worker->simulation;
+        // Before the first run the count is not a run's: nothing has been simulated.
+        const std::uint32_t n = worker->everStarted ? simulation.getSimulatedElectronCount() : 0u;
+        if (n == 0) {
+            scanStartTime = 0;
+            scanStartPending = 1;
+        }
+        std::snprintf(electrons, sizeof electrons, "%lu", static_cast<unsigned long>(n));
+        QuillonDialog* main = mainWindow();
+        QuillonDialog::ScanProgress scan;
+        if (!worker->everStarted) {
+            // Before the first run there is no running time to show.
+        } else if (main != nullptr && main->getScanProgress(scan)) {
+            char runTime[32] = "";
+            worker->formatElapsedTime(nullptr, runTime);
+            if (scanStartPending) {
+                scanStartPending = 0;
+                scanStartTime = worker->getStartValue();
+            }
+            char scanTime[32] = "";
+            formatTime(
+                static_cast<double>(qelTimer::readCounter() - scanStartTime) * qelTimer::getSecondsPerTick(),
+                scanTime);
+            std::snprintf(elapsed, sizeof elapsed, "%s   %s", runTime, scanTime);
+            if (!scan.electronText.empty()) {
+                std::snprintf(electrons, sizeof electrons, "%lu%s", static_cast<unsigned long>(n),
+                              scan.electronText.c_str());
+            }
+        } else {
+            worker->formatElapsedTime(nullptr, elapsed);
+        }
+        collisions = simulation.electronResults.collisionCount;
+        maximumDepth = simulation.electronResults.maximumPositionZ_A;
+        deposited = simulation.specimen.getAbsorbedEnergy_keV();
+        // Before the first electron there is no yield to speak of: 0.
+        yield = n > 0 ? static_cast<double>(simulation.electronResults.backscatteredCount) / n : 0.0;
+        voxels = countVoxels(simulation);
+        loadEnergy = simulation.computeMemoryLoadEnergy(voxels);
+        load3d = simulation.computeMemoryLoad3D(voxels);
+    }
+
+    qelListView& list = *statisticsList;
+    if (list.getColumnCount() < 2) return;
+    const QuillonDialog* main = mainWindow();
+    const int perSlice = main != nullptr ? main->getElectronsPerTimeSlice() : 10;
+    if (!editingCell) list.setCellValue(kRowElectronsPerSlice, 1, kCellInt, &perSlice);
+    list.setCellText(kRowElapsedTime, 1, elapsed);
+    list.setCellText(kRowElectronNumber, 1, electrons);
+    list.setCellValue(kRowCollisions, 1, kCellUnsignedLong, &collisions);
+    list.setCellDouble(kRowMaximumDepth, 1, maximumDepth);
+    list.setCellDouble(kRowEnergyDeposited, 1, deposited);
+    list.setCellDouble(kRowBseYield, 1, yield);
+    list.setCellValue(kRowTotalVoxels, 1, kCellInt, &voxels);
+    const unsigned long virtualBytes = low32(static_cast<unsigned long long>(memory.ullAvailVirtual));
+    const unsigned long physicalBytes = low32(static_cast<unsigned long long>(memory.ullAvailPhys));
+    const unsigned long energyBytes = low32(loadEnergy);
+    const unsigned long voxelBytes = low32(load3d);
+    list.setCellValue(kRowMemoryVirtual, 1, kCellUnsignedLong, &virtualBytes);
+    list.setCellValue(kRowMemoryPhysical, 1, kCellUnsignedLong, &physicalBytes);
+    list.setCellValue(kRowMemoryLoadEnergy, 1, kCellUnsignedLong, &energyBytes);
+    list.setCellValue(kRowMemoryLoad3d, 1, kCellUnsignedLong, &voxelBytes);
+}
+
+void qelResultSimulDlg::startValueEdit() {
+    HWND list = statisticsList->getWindow();
+    statisticsList->setEditingCell(kRowElectronsPerSlice, 1);
+    SetFocus(list);
+    SendMessageA(list, LVM_EDITLABELA, kRowElectronsPerSlice, 0);
+}
+
+INT_PTR qelResultSimulDlg::onCustomDraw(NMLVCUSTOMDRAW* draw) {
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+            if (isTitleRow(row)) {
+                draw->clrText = kGreen;
+                draw->clrTextBk = kBlack;
+            } else if (draw->iSubItem == 0) {
+                draw->clrText = kWhite;
+                draw->clrTextBk = kBlue;
+            } else {
+                draw->clrText = kBlack;
+                draw->clrTextBk = row == kRowElectronsPerSlice ? kWhite : kLightGrey;
+            }
+            return CDRF_NEWFONT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
+    qelListView& list = *statisticsList;
+    INT_PTR result = list.onNotify(header);
+    switch (header->code) {
+        case LVN_BEGINLABELEDITA: {
+            const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+            if (result == 0 && info->item.iItem == kRowElectronsPerSlice) {
+                editingCell = 1;
+            } else {
+                result = 1;
+            }
+            break;
+        }
+        case LVN_ENDLABELEDITA: {
+            const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+            QuillonDialog* main = mainWindow();
+            if (info->item.pszText != nullptr && list.getEditingRow() == kRowElectronsPerSlice &&
+                main != nullptr) {
+                int perSlice = main->getElectronsPerTimeSlice();
+                readListViewInt(list, kRowElectronsPerSlice, "Electron number per run", perSlice, 1, 100);
+                main->setElectronsPerTimeSlice(perSlice);
+            }
+            editingCell = 0;
+            break;
+        }
+        case NM_CLICK: {
+            const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+            if (activate->iItem == kRowElectronsPerSlice && activate->iSubItem == 1)
+                PostMessageA(window_, kStartValueEdit, 0, 0);
+            break;
+        }
+        case LVN_GETINFOTIPA: {
+            auto* tip = reinterpret_cast<NMLVGETINFOTIPA*>(const_cast<NMHDR*>(header));
+            const int row = tip->iItem;
+            if (tip->pszText != nullptr && tip->cchTextMax > 0) {
+                const char* text = row >= 0 && row < kRowCount ? kRowTooltips[row] : nullptr;
+                std::snprintf(tip->pszText, static_cast<size_t>(tip->cchTextMax), "%s",
+                              text != nullptr ? text : "");
+            }
+            break;
+        }
+        case NM_CUSTOMDRAW:
+            result = onCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)));
+            break;
+        default:
+            break;
+    }
+    return setDialogNotifyResult(window_, header, result);
+}
+
+void qelResultSimulDlg::onCommand(int id) {
+    HMENU menu = quillonDialogObject != nullptr ? GetMenu(quillonDialogObject->getWindow()) : nullptr;
+    switch (id) {
+        case kShowTrajectoriesXY:
+        case kShowTrajectoriesXZ:
+        case kShowTrajectoriesYZ: {
+            const int projection = (id - kShowTrajectoriesXY) / 2;
+            trajectoryDisplay = trajectoryDisplay == projection ? -1 : projection;
+            if (menu != nullptr) {
+                for (int other : {kShowTrajectoriesXY, kShowTrajectoriesXZ, kShowTrajectoriesYZ}) {
+                    const bool checked = (other - kShowTrajectoriesXY) / 2 == trajectoryDisplay;
+                    CheckMenuItem(menu, static_cast<UINT>(other),
+                                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+                }
+            }
+            break;
+        }
+        case kHoldTrajectories:
+            holdTrajectories = holdTrajectories ? 0 : 1;
+            if (menu != nullptr)
+                CheckMenuItem(menu, kHoldTrajectories,
+                              MF_BYCOMMAND | (holdTrajectories ? MF_CHECKED : MF_UNCHECKED));
+            break;
+        default:
+            break;
+    }
+}
+
+INT_PTR qelResultSimulDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) return 0;
+    const BaseResult base = baseDialogProc(window, message, wParam, lParam);
+    if (base.closed) return base.result;
+    switch (message) {
+        case WM_COMMAND: {
+            QuillonDialog* main = mainWindow();
+            if (main == nullptr || HIWORD(wParam) != BN_CLICKED) break;
+            switch (LOWORD(wParam)) {
+                case IDC_STATUS_SPECIMEN:
+                    main->getUserSpecimen();
+                    break;
+                case IDC_STATUS_MICROSCOPE:
+                    main->getUserMicroscope();
+                    break;
+                case IDC_STATUS_MODEL:
+                    main->getUserModel();
+                    break;
+                case IDC_STATUS_SIMULATION:
+                    main->getUserSimulation();
+                    break;
+                case IDC_STATUS_CONTINUE:
+                    main->continueSimulationThread();
+                    break;
+                case IDC_STATUS_STOP:
+                    main->stopSimulationThread();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->idFrom == static_cast<UINT_PTR>(IDC_STATUS_STATISTICS)) return onNotify(header);
+            break;
+        }
+        case kStartValueEdit:
+            startValueEdit();
+            break;
+        default:
+            break;
+    }
+    return base.result;
+}
+
+HBRUSH qelResultSimulDlg::onCtlColor(HWND, HDC context, UINT message) {
+    if (message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC) {
+        SetBkMode(context, TRANSPARENT);
+        return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    }
+    return nullptr;
+}
+
+void qelResultSimulDlg::onPaint() {
+    qelPaint paint(window_, true, kWhite, kBlack);
+    paint.drawSunkenFrame(IDC_STATUS_PROGRESS);
+    paint.drawSunkenFrame(IDC_STATUS_STATISTICS);
+}
+
+INT_PTR CALLBACK resultSimulDlgProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return qelDialogProcedure<qelResultSimulDlg>(window, message, wParam, lParam);
+}
+
+bool createResultSimulDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                          SolidSimulation* simulation) {
+    stcDialogParm record(cell, modal, nullptr, tooltips);
+    record.data = simulation;
+    return createDialog(instance, IDD_STATUS_VIEW, parent, resultSimulDlgProcedure, modal, &record) != 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The status view (dialog 122), view 0 of the main window: the settings buttons, Stop and Continue,
+// the progress of the run over its time slices, and a list of running statistics whose first row,
+// the electrons per time slice, is edited in place.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/qelDialogTT.h"
+#include "framework/qelListView.h"
+
+class SolidSimulation;
+class QuillonDialog;
+
+// One axis of a scan grid.
+struct stcScanAxis {
+    std::int32_t kind = 0;
+    double start = 0.0;
+    double end = 0.0;
+    std::int32_t count = 0;
+};
+
+// Index of the grid point nearest to `value`, rounded half away from zero; 0 for fewer than 2 points
+// or an axis without extent.
+std::int32_t getScanIndex(const stcScanAxis& axis, double value);
+
+class qelResultSimulDlg : public qelDialogTT {
+  public:
+    // Rows of the statistics list.
+    enum Row {
+        kRowElectronsPerSlice = 0,
+        kRowSimulationTitle = 1,
+        kRowElapsedTime = 2,
+        kRowElectronNumber = 3,
+        kRowCollisions = 4,
+        kRowMaximumDepth = 5,
+        kRowEnergyDeposited = 6,
+        kRowBseYield = 7,
+        kRow3dTitle = 8,
+        kRowTotalVoxels = 9,
+        kRowMemoryTitle = 10,
+        kRowMemoryVirtual = 11,
+        kRowMemoryPhysical = 12,
+        kRowMemoryLoadEnergy = 13,
+        kRowMemoryLoad3d = 14,
+        kRowCount = 15
+    };
+    // Trajectory display commands, passed on by the main window.
+    static constexpr int kShowTrajectoriesXY = 40085;
+    static constexpr int kShowTrajectoriesXZ = 40087;
+    static constexpr int kShowTrajectoriesYZ = 40089;
+    static constexpr int kHoldTrajectories = 40091;
+
+    qelResultSimulDlg(HWND window, const stcDialogParm* record);
+    ~qelResultSimulDlg() override;
+
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
+    void onPaint() override;
+
+    // The main window's answer to the worker's messages, for this view.
+    void onSimulationMessage(UINT message);
+    // Idle (on): settings buttons and list enabled, Stop disabled; running: the reverse. Continue
+    // follows the worker's remembered total either way.
+    void enableButtons(bool on);
+    // Rewrites the value column. At most about ten times a second unless forced.
+    void updateStatistics(bool force = true);
+    void setProgressRange(std::uint32_t slices);
+    void setProgressPosition(std::uint32_t slices);
+    void stepProgress();
+    // The trajectory display commands.
+    void onCommand(int id);
+    // The next refresh takes its time as the start of a scan.
+    void markScanStart() { scanStartPending = 1; }
+
+    qelListView* getStatisticsList() const { return statisticsList.get(); }
+    int getTrajectoryDisplay() const { return trajectoryDisplay; }
+    bool isHoldingTrajectories() const { return holdTrajectories != 0; }
+    bool areTrajectoryPlotsReady() const { return trajectoryPlotsReady != 0; }
+
+    unsigned char holdTrajectories = 0;
+    std::int32_t trajectoryDisplay = -1;  // 0 XY, 1 XZ, 2 YZ, -1 none
+    unsigned char trajectoryPlotsReady = 0;
+    long long scanStartTime = 0;
+    unsigned char scanStartPending = 1;
+    unsigned char editingCell = 0;
+    int tooltipsOn = 1;
+
+  private:
+    INT_PTR onNotify(const NMHDR* header);
+    INT_PTR onCustomDraw(NMLVCUSTOMDRAW* draw);
+    void startValueEdit();
+    QuillonDialog* mainWindow() const;
+
+    std::unique_ptr<qelListView> statisticsList;
+    long long lastStatisticsTime_ = 0;
+};
+
+// Creates dialog 122 modeless as a child of `parent`; true when a window was created.
+bool createResultSimulDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                          SolidSimulation* simulation);
+
+INT_PTR CALLBACK resultSimulDlgProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,415 @@
+// Runs started, stopped and continued through the main window and its status view, and the File and
+// Settings commands, on a small simulation in this process.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogs.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/resource.h"
+#include "framework/GuiTestSupport.h"
+
+namespace {
+
+// Clicks the status view's Stop when the main window handles the given time slice message of a run,
+// so that a fast run is stopped while it is surely running.
+WNDPROC savedMainProcedure = nullptr;
+int slicesUntilStop = -1;
+
+LRESULT CALLBACK stoppingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcA(savedMainProcedure, window, message, wParam, lParam);
+    if (message == kSimulationTimeSlice && slicesUntilStop > 0 && --slicesUntilStop == 0 &&
+        statusViewObject != nullptr)
+        SendMessageA(GetDlgItem(statusViewObject->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class RunControlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setViewLevels();
+        ASSERT_TRUE(
+            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
+        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        window = main->getWindow();
+        status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+        ASSERT_NE(status, nullptr);
+        ASSERT_NE(simulationThreadObject, nullptr);
+        worker = simulationThreadObject;
+        guitest::pumpFor(30);
+    }
+
+    void TearDown() override {
+        openSpecimenSettings = savedOpeners[0];
+        openMicroscopeSettings = savedOpeners[1];
+        openModelSettings = savedOpeners[2];
+        openSimulationSettings = savedOpeners[3];
+        if (quillonDialogObject != nullptr) {
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
+        }
+        guitest::takeQuitCode();
+        EXPECT_EQ(simulationThreadObject, nullptr);
+    }
+
+    // Starts a spectrum run of one electron per slice that the status view's Stop ends at slice `slice`.
+    void runAndStopAt(int slice) {
+        main->setElectronsPerTimeSlice(1);
+        slicesUntilStop = slice;
+        savedMainProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stoppingProcedure)));
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedMainProcedure));
+        ASSERT_EQ(slicesUntilStop, 0);
+    }
+    void smallRun(std::uint32_t electrons) {
+        workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
+    }
+    bool waitUntilIdle(int timeoutMs = 60000) {
+        return guitest::pumpUntil(
+            [&] {
+                return worker->finished && statusText() == "Idle" &&
+                       IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW));
+            },
+            timeoutMs);
+    }
+    HWND statusControl(int id) const { return GetDlgItem(status->getWindow(), id); }
+    void clickStatus(int id) { SendMessageA(statusControl(id), BM_CLICK, 0, 0); }
+    std::string cell(int row) { return status->getStatisticsList()->getCellText(row, 1); }
+    std::string statusText() const {
+        char text[256] = {};
+        HWND bar = FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr);
+        SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    bool menuEnabled(int id) const {
+        return (GetMenuState(GetMenu(window), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    }
+    int progressPosition() const {
+        return static_cast<int>(SendMessageA(statusControl(IDC_STATUS_PROGRESS), PBM_GETPOS, 0, 0));
+    }
+    int progressRange() const {
+        return static_cast<int>(SendMessageA(statusControl(IDC_STATUS_PROGRESS), PBM_GETRANGE, FALSE, 0));
+    }
+    // Edits row 0's value as a user would: a click on the cell, the text, Enter.
+    void editElectronsPerSlice(const char* text) {
+        NMITEMACTIVATE click = {};
+        HWND list = status->getStatisticsList()->getWindow();
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = IDC_STATUS_STATISTICS;
+        click.hdr.code = NM_CLICK;
+        click.iItem = 0;
+        click.iSubItem = 1;
+        SendMessageA(status->getWindow(), WM_NOTIFY, IDC_STATUS_STATISTICS, reinterpret_cast<LPARAM>(&click));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) != 0; }));
+        HWND editor = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
+        SetWindowTextA(editor, text);
+        SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
+        guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) == 0; });
+        guitest::pumpFor(20);
+    }
+
+    const workertest::Folder folder{"run_control"};
+    QuillonDialog* main = nullptr;
+    HWND window = nullptr;
+    qelResultSimulDlg* status = nullptr;
+    SolidThreadResult* worker = nullptr;
+    const SettingsDialogOpener savedOpeners[4] = {openSpecimenSettings, openMicroscopeSettings,
+                                                  openModelSettings, openSimulationSettings};
+};
+
+TEST_F(RunControlTest, StatusViewStartsIdle) {
+    qelListView& list = *status->getStatisticsList();
+    ASSERT_EQ(list.getRowCount(), qelResultSimulDlg::kRowCount);
+    ASSERT_EQ(list.getColumnCount(), 2);
+    EXPECT_STREQ(list.getCellText(0, 0), "Electrons per time slice");
+    EXPECT_STREQ(list.getCellText(14, 0), "Memory Load 3D");
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronsPerSlice), "10");
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowElapsedTime), "00:00:00");
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "0");
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowBseYield), "0");
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowSimulationTitle), "");
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_STOP)));
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_SPECIMEN)));
+    EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_STATISTICS)));
+}
+
+TEST_F(RunControlTest, ElectronsPerSliceIsEditedInPlaceWithinOneToHundred) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"101", false}, Case{"abc", false}, Case{"100", true}}) {
+        SCOPED_TRACE(c.text);
+        guitest::DialogAnswerer answerer;
+        editElectronsPerSlice(c.text);
+        if (c.accepted) {
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_EQ(main->getElectronsPerTimeSlice(), 100);
+            EXPECT_EQ(cell(0), "100");
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Electron number per run Error");
+            EXPECT_EQ(answerer.boxes()[0].text, "Electron number per run must be in [1, 100]");
+            EXPECT_EQ(main->getElectronsPerTimeSlice(), 10);
+            EXPECT_EQ(cell(0), "10");
+        }
+    }
+    // The next run uses it.
+    smallRun(1000);
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->electronsPerTimeSlice, 100);
+    EXPECT_EQ(worker->timeSlices, 10);
+}
+
+TEST_F(RunControlTest, LabelsAndTitlesCannotBeEdited) {
+    HWND list = status->getStatisticsList()->getWindow();
+    struct Cell {
+        int row, column;
+    };
+    for (const Cell& c : {Cell{0, 0}, Cell{1, 1}, Cell{3, 1}, Cell{8, 0}}) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        status->getStatisticsList()->setEditingCell(c.row, c.column);
+        SetFocus(list);
+        SendMessageA(list, LVM_EDITLABELA, c.row, 0);
+        guitest::pumpFor(30);
+        EXPECT_EQ(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0), 0);
+        EXPECT_EQ(status->editingCell, 0);
+    }
+}
+
+TEST_F(RunControlTest, SpectrumRunFromTheSpectrumView) {
+    smallRun(1000);
+    main->slideView(+1);  // the spectrum view, whose button starts the run
+    ASSERT_EQ(main->getCurrentView(), QuillonDialog::kSpectrumView);
+    std::vector<std::string> statusTexts;
+    int slicesSeen = 0;
+    SendMessageA(GetDlgItem(spectrumViewObject->getWindow(), IDC_RUN_SPECTRUM_SIMULATION), BM_CLICK, 0, 0);
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
+    EXPECT_EQ(progressRange(), 100);
+    // While it runs: commands greyed, Stop enabled.
+    guitest::pumpUntil([&] { return worker->simulation.getSimulatedElectronCount() > 0; });
+    if (!worker->finished) {
+        EXPECT_FALSE(menuEnabled(ID_FILE_READ_SIMULATION));
+        EXPECT_FALSE(menuEnabled(ID_SETTINGS_SIMULATION));
+        EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_SPECIMEN)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW)));
+        ++slicesSeen;
+    }
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1000u);
+    EXPECT_EQ(progressPosition(), 100);
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "1000");
+    EXPECT_NE(cell(qelResultSimulDlg::kRowBseYield), "0");
+    EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+    EXPECT_FALSE(menuEnabled(ID_FILE_BATCH_SPECTRUM));
+    EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_SPECIMEN)));
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_STOP)));
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kSpectrumView);
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+}
+
+TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
+    smallRun(1000);
+    runAndStopAt(30);
+    const std::uint32_t lowered = worker->simulation.simulationParameters.numberElectrons;
+    ASSERT_LT(lowered, 1000u);
+    EXPECT_GE(lowered, 31u);
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), lowered);
+    EXPECT_EQ(worker->rememberedElectronTotal, 1000u);
+    EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+
+    clickStatus(IDC_STATUS_CONTINUE);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1000u);
+    EXPECT_EQ(progressPosition(), progressRange());
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
+    smallRun(1000);
+    worker->simulation.writeSpecimenParameters(folder.base("film.sam"));
+    runAndStopAt(10);
+    ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    guitest::FileNameAnswers answers({folder.base("film.sam")});
+    EXPECT_TRUE(main->readSpecimenParameters());
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
+    smallRun(400);
+    const auto stopEarly = [&] {
+        runAndStopAt(10);
+        ASSERT_EQ(worker->rememberedElectronTotal, 400u);
+    };
+    // A higher total: Continue runs up to it.
+    stopEarly();
+    SimulationParameters before = worker->simulation.simulationParameters;
+    worker->simulation.simulationParameters.numberElectrons = 600;
+    main->applySimulationSettings(before);
+    EXPECT_EQ(worker->rememberedElectronTotal, 600u);
+    ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    main->continueSimulationThread();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 600u);
+
+    // A changed voxel layout: no Continue.
+    worker->simulation.simulationParameters.numberElectrons = 400;
+    stopEarly();
+    before = worker->simulation.simulationParameters;
+    worker->simulation.simulationParameters.numberLayersX = 16;
+    main->applySimulationSettings(before);
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+
+    // No stopped run: nothing to continue.
+    before = worker->simulation.simulationParameters;
+    worker->simulation.simulationParameters.numberElectrons = 900;
+    main->applySimulationSettings(before);
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+TEST_F(RunControlTest, EmptySpecimenAsksForTheSettingsInTurn) {
+    std::vector<std::string>* opened = new std::vector<std::string>;
+    static std::vector<std::string>* log = nullptr;
+    log = opened;
+    openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("specimen");
+        return true;
+    };
+    openMicroscopeSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("microscope");
+        return false;
+    };
+    openModelSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("model");
+        return true;
+    };
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_EQ(statusText(), "Idle");
+    delete opened;
+}
+
+TEST_F(RunControlTest, HugeRunAsksAndCancelStartsNothing) {
+    smallRun(100);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    p.numberLayersX = p.numberLayersY = p.numberLayersZ = 100000;
+    guitest::DialogAnswerer answerer(IDCANCEL);
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
+    EXPECT_EQ(answerer.boxes()[1].caption, "3D Memory Overload");
+    EXPECT_EQ(answerer.boxes()[1].text, "Operation cancelled");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+}
+
+TEST_F(RunControlTest, CancelledFileCommandsSayWhatWasMissing) {
+    struct Case {
+        bool (QuillonDialog::*command)();
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&QuillonDialog::readSimulationFile, "Select Simulation File to Read",
+         "Can't get simulation parameters file name"},
+        {&QuillonDialog::writeSimulationFile, "Select Simulation File to Write",
+         "Can't get simulation File name"},
+        {&QuillonDialog::readSpecimenParameters, "Select Sample File to Read", "Can't get sample file name"},
+        {&QuillonDialog::writeSpecimenParameters, "Select Sample File to Write",
+         "Can't get sample file name"},
+        {&QuillonDialog::readMicroscopeParameters, "Select Microscope File to Read",
+         "Can't get microscope file name"},
+        {&QuillonDialog::writeMicroscopeParameters, "Select Microscope File to Write",
+         "Can't get microscope file name"},
+        {&QuillonDialog::readModelsParameters, "Select Physical Model File to Read",
+         "Can't get physical model file name"},
+        {&QuillonDialog::writeModelsParameters, "Select Physical Model File to Write",
+         "Can't get physical model file name"},
+        {&QuillonDialog::readSimulationParametersOptions, "Select Simulation Parameters File to Read",
+         "Can't get simulation parameters file name"},
+        {&QuillonDialog::writeSimulationParametersOptions, "Select Simulation Parameters File to Write",
+         "Can't get simulation parameters file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        guitest::FileNameAnswers answers;  // every request cancelled
+        guitest::DialogAnswerer answerer;
+        EXPECT_FALSE((main->*c.command)());
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].title, c.title);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+        EXPECT_EQ(answerer.boxes()[0].text, c.text);
+    }
+}
+
+TEST_F(RunControlTest, ReadAndWriteASimulationSet) {
+    smallRun(100);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    p.numberLayersX = 64;
+    p.numberLayersY = 32;
+    p.numberLayersZ = 128;
+    // The command writes the same six files as the engine's own writer.
+    std::filesystem::create_directories(folder.path + "/engine");
+    std::filesystem::create_directories(folder.path + "/gui");
+    worker->simulation.writeSimulationFile(folder.path + "/engine/set.sim");
+    {
+        guitest::FileNameAnswers answers({folder.path + "/gui/set.sim"});
+        EXPECT_TRUE(main->writeSimulationFile());
+    }
+    for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
+        SCOPED_TRACE(extension);
+        const std::string engine = readFile(folder.path + "/engine/set" + extension);
+        EXPECT_FALSE(engine.empty());
+        EXPECT_EQ(readFile(folder.path + "/gui/set" + extension), engine);
+    }
+
+    p.numberLayersX = p.numberLayersY = p.numberLayersZ = 8;
+    guitest::FileNameAnswers answers({folder.path + "/gui/set.sim"});
+    EXPECT_TRUE(main->readSimulationFile());
+    EXPECT_EQ(p.numberLayersY, 32);
+    EXPECT_EQ(main->getDisplayDefinitionLimit(), 32);
+}
+
+TEST_F(RunControlTest, BatchFileWithoutSimulationFilesStartsNothing) {
+    const std::string batch = folder.base("empty.bfs");
+    std::ofstream(batch) << "  \n\t\n";
+    guitest::FileNameAnswers answers({batch});
+    EXPECT_FALSE(main->batchFilesSpectrumSimulation());
+    EXPECT_FALSE(worker->everStarted);
+}
+
+}  // namespace
