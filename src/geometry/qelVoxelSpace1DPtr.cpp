@@ -128,15 +128,17 @@ void qelVoxelSpace1DPtr::sumColumns(bool emitted, std::int32_t columns, stcVec<>
     const std::int32_t stored = std::min(columns, emitted ? emittedLength_ : generatedLength_);
     const std::int32_t nz = cells_.getCountZ();
     if (stored <= 0 || nz <= 0) return;
-    // The Z profiles of all columns side by side, filled in the entries' order as each single
-    // profile would be, so every sum takes the same roundings as a column projected alone.
+    // The Z profiles of all columns, filled in the entries' order as each single profile would be,
+    // so every sum takes the same roundings as a column projected alone. A layer's columns lie side
+    // by side: an entry adds to one contiguous row.
     std::vector<double> profiles(std::size_t(stored) * std::size_t(nz), 0.0);
     cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t iz, const float* v) {
-        for (std::int32_t c = 0; c < stored; ++c) profiles[std::size_t(c) * nz + iz] += double(v[offset + c]);
+        double* row = &profiles[std::size_t(iz) * std::size_t(stored)];
+        for (std::int32_t c = 0; c < stored; ++c) row[c] += double(v[offset + c]);
     });
     for (std::int32_t c = 0; c < stored; ++c) {
         double sum = 0.0;
-        for (std::int32_t z = 0; z < nz; ++z) sum += profiles[std::size_t(c) * nz + z];
+        for (std::int32_t z = 0; z < nz; ++z) sum += profiles[std::size_t(z) * std::size_t(stored) + c];
         sums[c] = sum;
     }
 }
@@ -164,49 +166,42 @@ void qelVoxelSpace1DPtr::projectEmittedOnPlane(int plane, std::int32_t layer, st
     projectArrayOnPlane(plane, layer, true, column, allLayers, map, count);
 }
 
-void qelVoxelSpace1DPtr::computeProfileRanges(bool emitted, Range (&ranges)[3]) const {
-    for (Range& range : ranges) range = {-FLT_MAX, FLT_MAX, FLT_MAX};
-    const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
-    const std::int32_t offset = emitted ? generatedLength_ : 0;
-    const std::int32_t counts[3] = {getCountX(), getCountY(), getCountZ()};
-    // The profiles of every column of an axis from one walk over the entries (a walk per column and
-    // axis made this most of the post-processing of a bulk run): element (index, column) adds the
-    // same entries in the same order as the projection of that column alone, so the sums are equal.
-    stcVec<> sums, profile;
-    for (int axis = 0; axis < 3; ++axis) {
-        const std::int32_t n = counts[axis];
-        if (n <= 0 || length <= 0) continue;
-        const std::size_t elements = std::size_t(n) * std::size_t(length);
-        if (elements > std::size_t(INT32_MAX) || !sums.resize(std::int32_t(elements), true, 0.0) ||
-            !profile.resize(n, true, 0.0)) {
-            LOG_ERROR("qelVoxelSpace1DPtr::computeProfileRanges")
-                << "Cannot allocate the profiles of " << length << " columns over " << n << " voxels";
-            return;
-        }
-        double* s = sums.data();
-        cells_.forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
-            double* row = s + std::size_t(axis == 0 ? ix : axis == 1 ? iy : iz) * std::size_t(length);
-            for (std::int32_t column = 0; column < length; ++column)
-                row[column] += double(v[offset + column]);
-        });
-        double* p = profile.data();
-        Range& range = ranges[axis];
-        for (std::int32_t column = 0; column < length; ++column) {
-            for (std::int32_t i = 0; i < n; ++i) p[i] = s[std::size_t(i) * std::size_t(length) + column];
-            range.maximum = std::max(range.maximum, roundToSingle(::getMaximum(p, n)));
-            range.minimum = std::min(range.minimum, ::getMinimum(p, n));
-            const double smallest = ::getMinimumAbsNonZero(p, n);
-            if (smallest != 0.0) range.minimumNonZero = std::min(range.minimumNonZero, smallest);
-        }
-    }
-}
-
 void qelVoxelSpace1DPtr::computeValueRange() {
     Range generated{-FLT_MAX, FLT_MAX, FLT_MAX};
     Range emitted = generated;
     Range overall = generated;
+    for (Range& range : generatedProfile_) range = generated;
+    for (Range& range : emittedProfile_) range = generated;
     const std::int32_t generatedLength = generatedLength_;
     const std::int32_t emittedLength = emittedLength_;
+    const std::int32_t width = generatedLength + emittedLength;
+    const std::int32_t counts[3] = {getCountX(), getCountY(), getCountZ()};
+
+    // The profiles of every column of both arrays along the three axes, summed in the same walk over
+    // the entries as the value ranges (a walk per column and axis made this most of the
+    // post-processing of a bulk run; a walk per array and axis still read the whole tally seven
+    // times): element (index, column) of an axis adds the same entries in the same order as the
+    // projection of that column alone, so the sums are equal.
+    stcVec<> sums[3], profile;
+    bool profiles = width > 0;
+    for (int axis = 0; axis < 3 && profiles; ++axis) {
+        const std::int32_t n = counts[axis];
+        if (n <= 0) continue;
+        const std::size_t elements = std::size_t(n) * std::size_t(width);
+        if (elements > std::size_t(INT32_MAX) || !sums[axis].resize(std::int32_t(elements), true, 0.0) ||
+            !profile.resize(std::max(profile.length(), n), true, 0.0)) {
+            LOG_ERROR("qelVoxelSpace1DPtr::computeValueRange")
+                << "Cannot allocate the profiles of " << width << " columns over " << n << " voxels";
+            profiles = false;
+        }
+    }
+    // A grid without voxels along an axis holds no entry: its other axes get zero profiles.
+    double* const sx = sums[0].data();
+    double* const sy = sums[1].data();
+    double* const sz = sums[2].data();
+    const bool walkProfiles = profiles && sx != nullptr && sy != nullptr && sz != nullptr;
+    const std::size_t w = std::size_t(width);
+
     // An array of no values has no range: it takes no part.
     const auto widen = [&overall](Range& range, const float* values, std::int32_t n) {
         if (n == 0) return;
@@ -214,13 +209,42 @@ void qelVoxelSpace1DPtr::computeValueRange() {
         range.widen(r.minimum, r.maximum, r.minimumNonZero);
         overall.widen(r.minimum, r.maximum, r.minimumNonZero);
     };
-    cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t, const float* v) {
+    cells_.forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
         widen(generated, v, generatedLength);
         widen(emitted, v + generatedLength, emittedLength);
+        if (!walkProfiles) return;
+        double* const rx = sx + std::size_t(ix) * w;
+        double* const ry = sy + std::size_t(iy) * w;
+        double* const rz = sz + std::size_t(iz) * w;
+        for (std::int32_t column = 0; column < width; ++column) {
+            const double value = v[column];
+            rx[column] += value;
+            ry[column] += value;
+            rz[column] += value;
+        }
     });
     generated_ = generated;
     emitted_ = emitted;
     overall_ = overall;
-    computeProfileRanges(false, generatedProfile_);
-    computeProfileRanges(true, emittedProfile_);
+    if (!profiles) return;
+
+    double* p = profile.data();
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::int32_t n = counts[axis];
+        if (n <= 0) continue;
+        const double* s = sums[axis].data();
+        for (const bool isEmitted : {false, true}) {
+            const std::int32_t length = isEmitted ? emittedLength : generatedLength;
+            const std::int32_t offset = isEmitted ? generatedLength : 0;
+            Range& range = isEmitted ? emittedProfile_[axis] : generatedProfile_[axis];
+            for (std::int32_t column = 0; column < length; ++column) {
+                for (std::int32_t i = 0; i < n; ++i)
+                    p[i] = s[std::size_t(i) * w + std::size_t(offset + column)];
+                range.maximum = std::max(range.maximum, roundToSingle(::getMaximum(p, n)));
+                range.minimum = std::min(range.minimum, ::getMinimum(p, n));
+                const double smallest = ::getMinimumAbsNonZero(p, n);
+                if (smallest != 0.0) range.minimumNonZero = std::min(range.minimumNonZero, smallest);
+            }
+        }
+    }
 }

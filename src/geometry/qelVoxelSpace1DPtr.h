@@ -127,7 +127,6 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
                             stcVec<>& profile) const;
     void projectArrayOnPlane(int plane, std::int32_t layer, bool emitted, std::int32_t column, bool allLayers,
                              stcMtx& map, std::int32_t& count) const;
-    void computeProfileRanges(bool emitted, Range (&ranges)[3]) const;
 
     qelVoxelCellStore<GrowthRule, true> cells_;
     std::int32_t generatedLength_ = 0;

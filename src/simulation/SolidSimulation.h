@@ -246,8 +246,8 @@ class SolidSimulation {
     };
     void computeThinFilmCrossSections(Region& region, double E0);
     void restoreRawXrayTallies();
-    static void scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors,
-                                 float (*scale)(float, double));
+    // Divides the region's X-ray tallies by the divisors, or multiplies them back.
+    static void scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors, bool divide);
 
     void writeOptionsFile();
     void writeSpectraFiles();

@@ -4,6 +4,7 @@
 // and the specimen, the simulated detector spectra on request and the value ranges of the tallies.
 // A stopped run is continued after undoing the divisions.
 #include <algorithm>
+#include <vector>
 
 #include "DebugLog.h"
 #include "DoubleEpsilon.h"
@@ -30,6 +31,42 @@ float divideValue(float value, double divisor) {
 }
 float multiplyValue(float value, double divisor) {
     return static_cast<float>(static_cast<double>(value) * divisor);
+}
+
+// The scaling inlined into the loops over every tally entry (a call per value made it a pass
+// slower than the walk over the entries itself).
+template <class Scale>
+void scaleTallies(Region& region, const stcVec<>& T, const std::vector<double>& groupDivisors, Scale scale) {
+    const double* t = T.data();
+    region.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
+        const std::int32_t n = std::min({T.length(), entry.getGeneratedLength(), entry.getEmittedLength()});
+        float* generated = entry.getGenerated();
+        float* emitted = entry.getEmitted();
+        // Selects rather than skips, so that the loop runs in vector registers; a window whose divisor
+        // is below epsilon keeps its values.
+        for (std::int32_t l = 0; l < n; ++l) {
+            const bool used = t[l] >= kDoubleEpsilon;
+            generated[l] = used ? scale(generated[l], t[l]) : generated[l];
+            emitted[l] = used ? scale(emitted[l], t[l]) : emitted[l];
+        }
+    });
+    const int atoms = std::min<int>(region.getNumberOfAtoms(),
+                                    static_cast<int>(groupDivisors.size()) / Atom::kShellGroupsUsed);
+    for (int a = 0; a < atoms; ++a) {
+        Atom& atom = region.getAtom(a);
+        const double* groups = &groupDivisors[a * Atom::kShellGroupsUsed];
+        bool used[Atom::kShellGroupsUsed];
+        for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
+            used[g] = atom.getXrayResults().hasShell(g) && groups[g] >= kDoubleEpsilon;
+        atom.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
+            for (int g = 0; g < Atom::kShellGroupsUsed && g < entry.getGeneratedLength(); ++g)
+                if (used[g]) entry.generated(g) = scale(entry.generated(g), groups[g]);
+            for (int line = 0; line < kNumberOfXrayLines && line < entry.getEmittedLength(); ++line) {
+                const int g = Atom::getShellGroup(line);
+                if (used[g]) entry.emitted(line) = scale(entry.emitted(line), groups[g]);
+            }
+        });
+    }
 }
 
 }  // namespace
@@ -88,7 +125,7 @@ void SolidSimulation::computeThinFilmXrayIntensities() {
                 if (atom.getXrayResults().hasShell(g))
                     divisors.groups[a * Atom::kShellGroupsUsed + g] = atom.getShellIonizations()[g];
         }
-        scaleXrayTallies(region, divisors, divideValue);
+        scaleXrayTallies(region, divisors, true);
     }
     thinFilmApplied_ = true;
 }
@@ -130,39 +167,16 @@ void SolidSimulation::restoreRawXrayTallies() {
     for (int r = 0; r < regionCount; ++r) {
         Region& region = specimen.getRegion(r);
         if (region.getNumberOfAtoms() == 0) continue;
-        scaleXrayTallies(region, thinFilm_[r], multiplyValue);
+        scaleXrayTallies(region, thinFilm_[r], false);
     }
     thinFilmApplied_ = false;
 }
 
-void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors,
-                                       float (*scale)(float, double)) {
-    const stcVec<>& T = divisors.continuum;
-    region.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
-        const std::int32_t n = std::min({T.length(), entry.getGeneratedLength(), entry.getEmittedLength()});
-        for (std::int32_t l = 0; l < n; ++l) {
-            if (!(T[l] >= kDoubleEpsilon)) continue;
-            entry.generated(l) = scale(entry.generated(l), T[l]);
-            entry.emitted(l) = scale(entry.emitted(l), T[l]);
-        }
-    });
-    const int atoms = std::min<int>(region.getNumberOfAtoms(),
-                                    static_cast<int>(divisors.groups.size()) / Atom::kShellGroupsUsed);
-    for (int a = 0; a < atoms; ++a) {
-        Atom& atom = region.getAtom(a);
-        const double* groups = &divisors.groups[a * Atom::kShellGroupsUsed];
-        bool used[Atom::kShellGroupsUsed];
-        for (int g = 0; g < Atom::kShellGroupsUsed; ++g)
-            used[g] = atom.getXrayResults().hasShell(g) && groups[g] >= kDoubleEpsilon;
-        atom.getVoxelSpace().forEachEntry([&](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
-            for (int g = 0; g < Atom::kShellGroupsUsed && g < entry.getGeneratedLength(); ++g)
-                if (used[g]) entry.generated(g) = scale(entry.generated(g), groups[g]);
-            for (int line = 0; line < kNumberOfXrayLines && line < entry.getEmittedLength(); ++line) {
-                const int g = Atom::getShellGroup(line);
-                if (used[g]) entry.emitted(line) = scale(entry.emitted(line), groups[g]);
-            }
-        });
-    }
+void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors, bool divide) {
+    if (divide)
+        scaleTallies(region, divisors.continuum, divisors.groups, divideValue);
+    else
+        scaleTallies(region, divisors.continuum, divisors.groups, multiplyValue);
 }
 
 void SolidSimulation::computeSpectra() {
