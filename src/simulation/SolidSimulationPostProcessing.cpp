@@ -173,10 +173,14 @@ void SolidSimulation::restoreRawXrayTallies() {
 }
 
 void SolidSimulation::scaleXrayTallies(Region& region, const ThinFilmDivisors& divisors, bool divide) {
+    // Lambdas, not the functions themselves: each is a type of its own, so each loop gets its own
+    // copy with the scaling inlined.
     if (divide)
-        scaleTallies(region, divisors.continuum, divisors.groups, divideValue);
+        scaleTallies(region, divisors.continuum, divisors.groups,
+                     [](float value, double divisor) { return divideValue(value, divisor); });
     else
-        scaleTallies(region, divisors.continuum, divisors.groups, multiplyValue);
+        scaleTallies(region, divisors.continuum, divisors.groups,
+                     [](float value, double divisor) { return multiplyValue(value, divisor); });
 }
 
 void SolidSimulation::computeSpectra() {
