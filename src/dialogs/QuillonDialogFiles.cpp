@@ -18,63 +18,94 @@ struct QuillonDialog::FileCommand {
     const char* extension;
     const char* noNameText;
     bool logNoName;
-    void (SolidSimulation::*operation)(const std::string&);
+    // The engine reports a failure in its log; the command has done its part once it has a name.
+    void (*operation)(SolidSimulation& simulation, const std::string& path);
 };
 
 namespace {
 
 using FileCommand = QuillonDialog::FileCommand;
 
-const FileCommand kReadSimulation = {false,
-                                     "Select Simulation File to Read",
-                                     "SIM Files",
-                                     "sim",
-                                     "Can't get simulation parameters file name",
-                                     true,
-                                     &SolidSimulation::readSimulationFile};
+const FileCommand kReadSimulation = {
+    false,
+    "Select Simulation File to Read",
+    "SIM Files",
+    "sim",
+    "Can't get simulation parameters file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.readSimulationFile(path); }};
 const FileCommand kWriteSimulation = {
-    true, "Select Simulation File to Write",    "SIM Files", "sim", "Can't get simulation File name",
-    true, &SolidSimulation::writeSimulationFile};
-const FileCommand kReadSpecimen = {false,
-                                   "Select Sample File to Read",
-                                   "SAM Files",
-                                   "sam",
-                                   "Can't get sample file name",
-                                   true,
-                                   &SolidSimulation::readSpecimenParameters};
-const FileCommand kWriteSpecimen = {true,
-                                    "Select Sample File to Write",
-                                    "SAM Files",
-                                    "sam",
-                                    "Can't get sample file name",
-                                    false,
-                                    &SolidSimulation::writeSpecimenParameters};
+    true,
+    "Select Simulation File to Write",
+    "SIM Files",
+    "sim",
+    "Can't get simulation File name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.writeSimulationFile(path); }};
+const FileCommand kReadSpecimen = {
+    false,
+    "Select Sample File to Read",
+    "SAM Files",
+    "sam",
+    "Can't get sample file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.readSpecimenParameters(path); }};
+const FileCommand kWriteSpecimen = {
+    true,
+    "Select Sample File to Write",
+    "SAM Files",
+    "sam",
+    "Can't get sample file name",
+    false,
+    [](SolidSimulation& s, const std::string& path) { s.writeSpecimenParameters(path); }};
 const FileCommand kReadMicroscope = {
-    false, "Select Microscope File to Read",          "MIC Files", "mic", "Can't get microscope file name",
-    true,  &SolidSimulation::readMicroscopeParameters};
+    false,
+    "Select Microscope File to Read",
+    "MIC Files",
+    "mic",
+    "Can't get microscope file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.readMicroscopeParameters(path); }};
 const FileCommand kWriteMicroscope = {
-    true, "Select Microscope File to Write",          "MIC Files", "mic", "Can't get microscope file name",
-    true, &SolidSimulation::writeMicroscopeParameters};
+    true,
+    "Select Microscope File to Write",
+    "MIC Files",
+    "mic",
+    "Can't get microscope file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.writeMicroscopeParameters(path); }};
 const FileCommand kReadModel = {
-    false, "Select Physical Model File to Read",  "MDL Files", "mdl", "Can't get physical model file name",
-    true,  &SolidSimulation::readModelsParameters};
+    false,
+    "Select Physical Model File to Read",
+    "MDL Files",
+    "mdl",
+    "Can't get physical model file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.readModelsParameters(path); }};
 const FileCommand kWriteModel = {
-    true, "Select Physical Model File to Write",  "MDL Files", "mdl", "Can't get physical model file name",
-    true, &SolidSimulation::writeModelsParameters};
-const FileCommand kReadParameters = {false,
-                                     "Select Simulation Parameters File to Read",
-                                     "PAR Files",
-                                     "par",
-                                     "Can't get simulation parameters file name",
-                                     true,
-                                     &SolidSimulation::readSimulationParametersOptions};
-const FileCommand kWriteParameters = {true,
-                                      "Select Simulation Parameters File to Write",
-                                      "PAR Files",
-                                      "par",
-                                      "Can't get simulation parameters file name",
-                                      true,
-                                      &SolidSimulation::writeSimulationParametersOptions};
+    true,
+    "Select Physical Model File to Write",
+    "MDL Files",
+    "mdl",
+    "Can't get physical model file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.writeModelsParameters(path); }};
+const FileCommand kReadParameters = {
+    false,
+    "Select Simulation Parameters File to Read",
+    "PAR Files",
+    "par",
+    "Can't get simulation parameters file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.readSimulationParametersOptions(path); }};
+const FileCommand kWriteParameters = {
+    true,
+    "Select Simulation Parameters File to Write",
+    "PAR Files",
+    "par",
+    "Can't get simulation parameters file name",
+    true,
+    [](SolidSimulation& s, const std::string& path) { s.writeSimulationParametersOptions(path); }};
 
 qelResultSimulDlg* statusView() {
     return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
@@ -107,7 +138,7 @@ bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner) {
         MessageBoxA(owner, command.noNameText, "Read Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }
-    (simulationThreadObject->simulation.*command.operation)(path);
+    command.operation(simulationThreadObject->simulation, path);
     return true;
 }
 

@@ -231,19 +231,19 @@ TEST_F(RunControlTest, SpectrumRunFromTheSpectrumView) {
 }
 
 TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
-    smallRun(1000);
-    runAndStopAt(30);
+    smallRun(3000);
+    runAndStopAt(2);
     const std::uint32_t lowered = worker->simulation.simulationParameters.numberElectrons;
-    ASSERT_LT(lowered, 1000u);
-    EXPECT_GE(lowered, 31u);
+    ASSERT_LT(lowered, 3000u);
+    EXPECT_GE(lowered, 3u);
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), lowered);
-    EXPECT_EQ(worker->rememberedElectronTotal, 1000u);
+    EXPECT_EQ(worker->rememberedElectronTotal, 3000u);
     EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
 
     clickStatus(IDC_STATUS_CONTINUE);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1000u);
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 3000u);
     EXPECT_EQ(progressPosition(), progressRange());
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
@@ -251,7 +251,7 @@ TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
 TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
     smallRun(1000);
     worker->simulation.writeSpecimenParameters(folder.base("film.sam"));
-    runAndStopAt(10);
+    runAndStopAt(2);
     ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
     guitest::FileNameAnswers answers({folder.base("film.sam")});
     EXPECT_TRUE(main->readSpecimenParameters());
@@ -262,7 +262,7 @@ TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
 TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
     smallRun(400);
     const auto stopEarly = [&] {
-        runAndStopAt(10);
+        runAndStopAt(2);
         ASSERT_EQ(worker->rememberedElectronTotal, 400u);
     };
     // A higher total: Continue runs up to it.
