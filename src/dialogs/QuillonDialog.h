@@ -14,6 +14,8 @@
 #include "framework/qelThread.h"
 #include "options/SimulationParameters.h"
 
+class SolidThreadResult;
+
 class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar {
   public:
     // Views in the order of the rotation; only the first three are ever shown.
@@ -146,6 +148,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void runScan(int kind);
     // A finished worker whose last message never arrived is treated as if it had (periodic refresh).
     void checkFinishedWorker();
+    void reportUnwrittenResults(const SolidThreadResult& worker);
 
     int electronsPerTimeSlice_ = 10;
     unsigned char savedTrajectoryFlag_ = 0;

@@ -10,6 +10,7 @@
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/utilities.h"
+#include "options/OutputFile.h"
 
 struct QuillonDialog::FileCommand {
     bool save;
@@ -18,13 +19,23 @@ struct QuillonDialog::FileCommand {
     const char* extension;
     const char* noNameText;
     bool logNoName;
-    // The engine reports a failure in its log; the command has done its part once it has a name.
-    void (*operation)(SolidSimulation& simulation, const std::string& path);
+    // The engine's outcome, which names the file and the first bad value; the command has done its
+    // part once it has a name, and a failure is shown to the user.
+    FileStatus (*operation)(SolidSimulation& simulation, const std::string& path);
 };
 
 namespace {
 
 using FileCommand = QuillonDialog::FileCommand;
+
+// The parameter writers report a failed file only to the thread's output recorder.
+template <class Write>
+FileStatus writtenBy(Write write) {
+    OutputFailureRecorder failures;
+    write();
+    if (!failures.hasFailure()) return FileStatus::success();
+    return FileStatus::failure("cannot write the file " + failures.firstFailedFile());
+}
 
 const FileCommand kReadSimulation = {
     false,
@@ -33,15 +44,16 @@ const FileCommand kReadSimulation = {
     "sim",
     "Can't get simulation parameters file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { s.readSimulationFile(path); }};
-const FileCommand kWriteSimulation = {
-    true,
-    "Select Simulation File to Write",
-    "SIM Files",
-    "sim",
-    "Can't get simulation File name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { s.writeSimulationFile(path); }};
+    [](SolidSimulation& s, const std::string& path) { return s.readSimulationFile(path); }};
+const FileCommand kWriteSimulation = {true,
+                                      "Select Simulation File to Write",
+                                      "SIM Files",
+                                      "sim",
+                                      "Can't get simulation File name",
+                                      true,
+                                      [](SolidSimulation& s, const std::string& path) {
+                                          return writtenBy([&] { s.writeSimulationFile(path); });
+                                      }};
 const FileCommand kReadSpecimen = {
     false,
     "Select Sample File to Read",
@@ -49,15 +61,16 @@ const FileCommand kReadSpecimen = {
     "sam",
     "Can't get sample file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { s.readSpecimenParameters(path); }};
-const FileCommand kWriteSpecimen = {
-    true,
-    "Select Sample File to Write",
-    "SAM Files",
-    "sam",
-    "Can't get sample file name",
-    false,
-    [](SolidSimulation& s, const std::string& path) { s.writeSpecimenParameters(path); }};
+    [](SolidSimulation& s, const std::string& path) { return s.readSpecimenParameters(path); }};
+const FileCommand kWriteSpecimen = {true,
+                                    "Select Sample File to Write",
+                                    "SAM Files",
+                                    "sam",
+                                    "Can't get sample file name",
+                                    false,
+                                    [](SolidSimulation& s, const std::string& path) {
+                                        return writtenBy([&] { s.writeSpecimenParameters(path); });
+                                    }};
 const FileCommand kReadMicroscope = {
     false,
     "Select Microscope File to Read",
@@ -65,15 +78,16 @@ const FileCommand kReadMicroscope = {
     "mic",
     "Can't get microscope file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { s.readMicroscopeParameters(path); }};
-const FileCommand kWriteMicroscope = {
-    true,
-    "Select Microscope File to Write",
-    "MIC Files",
-    "mic",
-    "Can't get microscope file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { s.writeMicroscopeParameters(path); }};
+    [](SolidSimulation& s, const std::string& path) { return s.readMicroscopeParameters(path); }};
+const FileCommand kWriteMicroscope = {true,
+                                      "Select Microscope File to Write",
+                                      "MIC Files",
+                                      "mic",
+                                      "Can't get microscope file name",
+                                      true,
+                                      [](SolidSimulation& s, const std::string& path) {
+                                          return writtenBy([&] { s.writeMicroscopeParameters(path); });
+                                      }};
 const FileCommand kReadModel = {
     false,
     "Select Physical Model File to Read",
@@ -81,15 +95,16 @@ const FileCommand kReadModel = {
     "mdl",
     "Can't get physical model file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { s.readModelsParameters(path); }};
-const FileCommand kWriteModel = {
-    true,
-    "Select Physical Model File to Write",
-    "MDL Files",
-    "mdl",
-    "Can't get physical model file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { s.writeModelsParameters(path); }};
+    [](SolidSimulation& s, const std::string& path) { return s.readModelsParameters(path); }};
+const FileCommand kWriteModel = {true,
+                                 "Select Physical Model File to Write",
+                                 "MDL Files",
+                                 "mdl",
+                                 "Can't get physical model file name",
+                                 true,
+                                 [](SolidSimulation& s, const std::string& path) {
+                                     return writtenBy([&] { s.writeModelsParameters(path); });
+                                 }};
 const FileCommand kReadParameters = {
     false,
     "Select Simulation Parameters File to Read",
@@ -97,15 +112,16 @@ const FileCommand kReadParameters = {
     "par",
     "Can't get simulation parameters file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { s.readSimulationParametersOptions(path); }};
-const FileCommand kWriteParameters = {
-    true,
-    "Select Simulation Parameters File to Write",
-    "PAR Files",
-    "par",
-    "Can't get simulation parameters file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { s.writeSimulationParametersOptions(path); }};
+    [](SolidSimulation& s, const std::string& path) { return s.readSimulationParametersOptions(path); }};
+const FileCommand kWriteParameters = {true,
+                                      "Select Simulation Parameters File to Write",
+                                      "PAR Files",
+                                      "par",
+                                      "Can't get simulation parameters file name",
+                                      true,
+                                      [](SolidSimulation& s, const std::string& path) {
+                                          return writtenBy([&] { s.writeSimulationParametersOptions(path); });
+                                      }};
 
 qelResultSimulDlg* statusView() {
     return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
@@ -138,7 +154,10 @@ bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner) {
         MessageBoxA(owner, command.noNameText, "Read Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }
-    command.operation(simulationThreadObject->simulation, path);
+    const FileStatus status = command.operation(simulationThreadObject->simulation, path);
+    if (!status.ok())
+        MessageBoxA(owner, status.message().c_str(), command.save ? "Write Error" : "Read Error",
+                    MB_TASKMODAL | MB_ICONWARNING);
     return true;
 }
 

@@ -246,7 +246,12 @@ void QuillonDialog::onSimulationMessage(UINT message) {
         if (view != nullptr) view->onSimulationMessage(message);
         return;
     }
+    SolidThreadResult* worker = simulationThreadObject;
+    // The periodic refresh may have handled this finish already, and a finish left in the queue must
+    // not end the run that started since.
+    if (finishSeen_ || worker == nullptr || !worker->finished) return;
     finishSeen_ = true;
+    reportUnwrittenResults(*worker);
     if (loopRunning_ != 0) {
         if (loopKind_ == kBatch) {
             if (!runBatchSpectrumUpdate()) return;
@@ -267,6 +272,17 @@ void QuillonDialog::onSimulationMessage(UINT message) {
     EnableWindow(getDlgItem(IDC_NEXT_VIEW), TRUE);
     updateStatusText(static_cast<int>(message));
     if (view != nullptr) view->onSimulationMessage(message);
+}
+
+// A run whose result files could not all be written did not succeed: the user learns which file
+// failed before anything reads the results.
+void QuillonDialog::reportUnwrittenResults(const SolidThreadResult& worker) {
+    const FileStatus& written = worker.getWriteStatus();
+    if (written.ok()) return;
+    LOG_ERROR("QuillonDialog::onSimulationMessage")
+        << "The run's results were not written: " << written.message();
+    const std::string text = "The simulation ran, but its results were not all written: " + written.message();
+    showWarning(getDialogWindowHandle(-1), text.c_str(), "Write Error");
 }
 
 // The periodic refresh: a worker that has finished but whose last message never arrived is treated
@@ -305,17 +321,24 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
     batchFinished_ = 0;
     batchIndex_ = 0;
     batchCurrent_ = 0;
-    readBatchSimulationFile(batchFiles_[batchCurrent_]);
+    const bool started = readBatchSimulationFile(batchFiles_[batchCurrent_]);
     ++batchCurrent_;
     batchIndex_ = 1;
-    return true;
+    return started;
 }
 
+// True when the entry's run has started. A batch runs on unattended: an entry that cannot be read is
+// not run on whatever settings the failed read left, and the batch ends there.
 bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
-    simulationThreadObject->simulation.readSimulationFile(name);
+    const FileStatus read = simulationThreadObject->simulation.readSimulationFile(name);
     forgetStoppedRun();
+    if (!read.ok()) {
+        LOG_ERROR("QuillonDialog::readBatchSimulationFile") << "Batch ended: " << read.message();
+        loopRunning_ = 0;
+        return false;
+    }
     runBatchSpectrumSimulation();
-    return true;
+    return !simulationThreadObject->finished;
 }
 
 bool QuillonDialog::runBatchSpectrumUpdate() {
@@ -324,7 +347,8 @@ bool QuillonDialog::runBatchSpectrumUpdate() {
         return false;
     }
     if (batchIndex_ < batchFiles_.size()) {
-        readBatchSimulationFile(batchFiles_[batchCurrent_]);
+        // An entry that starts no run ends the batch: no finish of it would ever come.
+        if (!readBatchSimulationFile(batchFiles_[batchCurrent_])) batchFinished_ = 1;
         ++batchCurrent_;
         ++batchIndex_;
     } else {

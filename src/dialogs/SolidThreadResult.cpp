@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "dialogs/QuillonMessages.h"
 
@@ -62,17 +63,22 @@ int SolidThreadResult::run(int) {
     post(kSimulationComputing);
     simulation.normalizeResults();
     post(kSimulationXrayResults);
-    simulation.computeXrayResults();
+    // Every step writes what it can; the first file that could not be written is the run's outcome.
+    FileStatus written = simulation.computeXrayResults();
+    const auto keepFirstFailure = [&written](FileStatus status) {
+        if (written.ok()) written = std::move(status);
+    };
     post(kSimulationVoxelRanges);
     simulation.computeVoxelRanges();
     if (computeEdsSpectra) {
         post(kSimulationSpectra);
         if (simulation.resultsParameters.isComputeXraySimulatedSpectrum())
-            simulation.computeSimulatedSpectra(simulation.simulationParameters.getNumberChannels(),
-                                               loopRunning != 0 && loopKind != 3);
+            keepFirstFailure(simulation.computeSimulatedSpectra(
+                simulation.simulationParameters.getNumberChannels(), loopRunning != 0 && loopKind != 3));
     }
     post(kSimulationComputing);
-    simulation.writeResults();
+    keepFirstFailure(simulation.writeResults());
+    writeStatus_ = std::move(written);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     finished = true;
     post(kSimulationFinished);
@@ -104,6 +110,7 @@ bool SolidThreadResult::startRun() {
     }
     setStartValue(qelTimer::readCounter());
     everStarted = true;
+    writeStatus_ = FileStatus::success();
     // Posted before the worker wakes, so that the main window hears of the start before any slice.
     post(kSimulationStarted);
     setDone(0);
@@ -116,6 +123,7 @@ bool SolidThreadResult::continueRun() {
     simulation.denormalizeThinFilmXrayIntensities();
     simulation.simulationParameters.numberElectrons = rememberedElectronTotal.load();
     rememberedElectronTotal = 0u;
+    writeStatus_ = FileStatus::success();
     finished = false;
     post(kSimulationContinued);
     setDone(0);

@@ -64,6 +64,9 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     bool isSetupComplete() const;
     // A run is being simulated or post-processed.
     bool isRunning() const { return getThreadHandle() != nullptr && !finished; }
+    // Whether the last finished run wrote all its result files: else the first that failed, named.
+    // Read it once `finished` is set; a run that could not write its results did not succeed.
+    const FileStatus& getWriteStatus() const { return writeStatus_; }
 
     SolidSimulation simulation;
     std::int32_t timeSlices = 0;
@@ -82,6 +85,9 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     // Posts to the main window; a full queue is retried, because the messages after the last slice
     // drive the main window back to idle.
     void post(UINT message);
+
+    // Written by the worker before it sets `finished`, by the GUI thread only while it is idle.
+    FileStatus writeStatus_;
 };
 
 // The one worker of the program; none until the main window creates it.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +106,9 @@ qelResultSimulDlg::qelResultSimulDlg(HWND window, const stcDialogParm* record)
       tooltipsOn(record != nullptr ? record->tooltips : 1),
       statisticsList(std::make_unique<qelListView>(window, IDC_STATUS_STATISTICS)) {}
 
-qelResultSimulDlg::~qelResultSimulDlg() = default;
+qelResultSimulDlg::~qelResultSimulDlg() {
+    if (trajectoryWindow != nullptr) trajectoryWindow->closeDialog(0);
+}
 
 QuillonDialog* qelResultSimulDlg::mainWindow() const {
     return dynamic_cast<QuillonDialog*>(quillonDialogObject);
@@ -178,6 +181,7 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
     switch (message) {
         case kSimulationStarted:
             setProgressRange(static_cast<std::uint32_t>(worker->timeSlices));
+            prepareTrajectoryPlots();
             enableButtons(false);
             updateStatistics();
             break;
@@ -188,6 +192,7 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
         case kSimulationTimeSlice:
             updateStatistics(false);
             stepProgress();
+            drawTrajectory();
             break;
         case kSimulationComputing:
             EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
@@ -195,11 +200,105 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
         case kSimulationFinished:
             updateStatistics();
             setProgressPosition(static_cast<std::uint32_t>(worker->timeSlices));
+            if (worker->simulation.trajectoryPointBuffer.isEnabled() && quillonDialogObject != nullptr)
+                EnableMenuItem(GetMenu(quillonDialogObject->getWindow()), kHoldTrajectories,
+                               MF_BYCOMMAND | MF_ENABLED);
             enableButtons(true);
             break;
         default:
             break;
     }
+}
+
+void qelResultSimulDlg::prepareTrajectoryPlots() {
+    const SolidSimulation& simulation = simulationThreadObject->simulation;
+    const TrajectoryPointBuffer& buffer = simulation.trajectoryPointBuffer;
+    if (!buffer.isEnabled()) return;
+    if (quillonDialogObject != nullptr)
+        EnableMenuItem(GetMenu(quillonDialogObject->getWindow()), kHoldTrajectories,
+                       MF_BYCOMMAND | MF_GRAYED);
+    // Wide enough for the thinnest side of the largest region.
+    double extent = 0.0;
+    for (int r = 0; r < simulation.specimen.getNumberOfRegions(); ++r) {
+        const double* extents = simulation.specimen.getRegion(r).getExtents_A();
+        extent = std::max(extent, std::min({extents[0], extents[1], extents[2]}));
+    }
+    trajectoryExtent_A = std::isfinite(extent) && extent > 0.0 ? extent : 1.0;
+    trajectoryPoints.resize(std::max(buffer.getCapacityHint(), 1));
+    trajectoryPoints.setLength(0);
+    for (int p = 0; p < kProjections; ++p) {
+        projectedPoints[p].reserve(static_cast<size_t>(trajectoryPoints.capacity()));
+        // The axis labels are the second coordinate in nanometres.
+        const double extent_nm = trajectoryExtent_A / 10.0;
+        trajectoryPlots[p] = std::make_unique<qelPlot>(window_, &trajectoryBitmaps[p], plotSettings[0],
+                                                       plotSettings[1], extent_nm, -extent_nm, 0, 0, 1);
+        if (!trajectoryPlots[p]->initialize(window_, &trajectoryBitmaps[p], plotSettings[0], plotSettings[1],
+                                            kTrajectoryPlotSize, kTrajectoryPlotSize)) {
+            trajectoryPlotsReady = 0;
+            return;
+        }
+        clearTrajectoryPlot(p);
+    }
+    trajectoryPlotsReady = 1;
+}
+
+void qelResultSimulDlg::clearTrajectoryPlot(int projection) {
+    trajectoryBitmaps[projection].erase(kTrajectoryBackground);
+    trajectoryPlots[projection]->drawAxisY(RGB(127, 127, 127), 1);
+}
+
+void qelResultSimulDlg::drawTrajectory() {
+    if (!trajectoryPlotsReady) return;
+    TrajectoryPointBuffer& buffer = simulationThreadObject->simulation.trajectoryPointBuffer;
+    if (!buffer.takeForDisplay()) return;
+    // The points are the display's until it hands the buffer back.
+    const stcVec<stcPoint>& recorded = buffer.getPoints();
+    const int count = recorded.length();
+    if (count > trajectoryPoints.capacity()) trajectoryPoints.resize(count);
+    trajectoryPoints.setLength(count);
+    for (int i = 0; i < count; ++i) trajectoryPoints[i] = recorded[i];
+    buffer.releaseForDisplay();
+    if (count == 0) return;
+
+    const bool endedAboveSurface = trajectoryPoints[count - 1].z < 0.0;
+    const COLORREF colour = endedAboveSurface ? RGB(255, 0, 0) : RGB(0, 0, 255);
+    for (int p = 0; p < kProjections; ++p) {
+        qelPlot& plot = *trajectoryPlots[p];
+        const double scaleX = plot.getPlotWidth() / (2.0 * trajectoryExtent_A);
+        const double scaleY = plot.getPlotHeight() / (2.0 * trajectoryExtent_A);
+        std::vector<POINT>& points = projectedPoints[p];
+        points.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const stcPoint& point = trajectoryPoints[i];
+            // XY, XZ, YZ: the first coordinate across, the second down.
+            const double across = p == 2 ? point.y : point.x;
+            const double down = p == 0 ? point.y : point.z;
+            points[static_cast<size_t>(i)] = POINT{
+                plot.getMarginX() + static_cast<LONG>(std::round((across + trajectoryExtent_A) * scaleX)),
+                plot.getMarginY() + static_cast<LONG>(std::round((down + trajectoryExtent_A) * scaleY))};
+        }
+        if (!holdTrajectories) clearTrajectoryPlot(p);
+        plot.setLine(1, colour, 1);
+        plot.drawCurve(points, colour, 1);
+    }
+    showTrajectoryWindow();
+}
+
+void qelResultSimulDlg::showTrajectoryWindow() {
+    if (trajectoryDisplay < 0 || trajectoryDisplay >= kProjections) {
+        if (trajectoryWindow != nullptr) trajectoryWindow->closeDialog(0);
+        return;
+    }
+    if (!trajectoryPlotsReady) return;
+    static const char* const kNames[kProjections] = {"XY", "XZ", "YZ"};
+    const SolidThreadResult* worker = simulationThreadObject;
+    char title[128];
+    std::snprintf(title, sizeof title, "%s Electron Trajectories Display - Number of Electrons %d",
+                  kNames[trajectoryDisplay],
+                  worker != nullptr ? static_cast<int>(worker->simulation.getSimulatedElectronCount()) : 0);
+    showBitmapWindow(GetModuleHandleA(nullptr), window_, &trajectoryWindow,
+                     &trajectoryBitmaps[trajectoryDisplay], title, &trajectoryPlacement, 0, 0.0f, 0.0f,
+                     false);
 }
 
 void qelResultSimulDlg::updateStatistics(bool force) {
@@ -385,6 +484,7 @@ void qelResultSimulDlg::onCommand(int id) {
                                   MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
                 }
             }
+            showTrajectoryWindow();
             break;
         }
         case kHoldTrajectories:

@@ -6,9 +6,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "dialogs/qelBitmapDlgX.h"
+#include "dialogs/qelPlot.h"
+#include "framework/qelBitmap.h"
 #include "framework/qelDialogTT.h"
 #include "framework/qelListView.h"
+#include "geometry/stcPoint.h"
+#include "geometry/stcVec.h"
 
 class SolidSimulation;
 class QuillonDialog;
@@ -75,6 +81,14 @@ class qelResultSimulDlg : public qelDialogTT {
     // The next refresh takes its time as the start of a scan.
     void markScanStart() { scanStartPending = 1; }
 
+    // The trajectory projections: 0 XY, 1 XZ, 2 YZ.
+    static constexpr int kProjections = 3;
+    static constexpr int kTrajectoryPlotSize = 512;
+    static constexpr COLORREF kTrajectoryBackground = RGB(223, 223, 223);
+    const qelBitmap& getTrajectoryBitmap(int projection) const { return trajectoryBitmaps[projection]; }
+    // The image window of the selected projection, or none.
+    qelDialog* getTrajectoryWindow() const { return trajectoryWindow; }
+
     qelListView* getStatisticsList() const { return statisticsList.get(); }
     int getTrajectoryDisplay() const { return trajectoryDisplay; }
     bool isHoldingTrajectories() const { return holdTrajectories != 0; }
@@ -93,6 +107,22 @@ class qelResultSimulDlg : public qelDialogTT {
     INT_PTR onCustomDraw(NMLVCUSTOMDRAW* draw);
     void startValueEdit();
     QuillonDialog* mainWindow() const;
+    // At a run's start, when it records trajectories: three empty plots sized for its trajectories.
+    void prepareTrajectoryPlots();
+    // After a time slice: the trajectory the simulation handed over, in the three plots.
+    void drawTrajectory();
+    void clearTrajectoryPlot(int projection);
+    // The selected projection in the image window, or the window closed when none is selected.
+    void showTrajectoryWindow();
+
+    stcVec<stcPoint> trajectoryPoints;
+    std::vector<POINT> projectedPoints[kProjections];
+    int plotSettings[2] = {4, 3};  // the plots' margins
+    qelBitmap trajectoryBitmaps[kProjections];
+    std::unique_ptr<qelPlot> trajectoryPlots[kProjections];
+    stcWindowPlacement trajectoryPlacement{64, 64, 512, 512, 512, 512, 64, 64, 512, 512};
+    qelDialog* trajectoryWindow = nullptr;  // its object cell
+    double trajectoryExtent_A = 0.0;
 
     std::unique_ptr<qelListView> statisticsList;
     long long lastStatisticsTime_ = 0;

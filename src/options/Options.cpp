@@ -104,6 +104,7 @@ bool Options::openForWriting(std::ofstream& file, const std::filesystem::path& p
     file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (file.is_open()) return true;
     LOG_ERROR("Options::openForWriting") << "Cannot open file for writing: " << path.string();
+    noteOutputFileFailure(path.string());
     return false;
 }
 

@@ -41,6 +41,35 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Pixels of the picture in the colour (a COLORREF), read in one copy.
+int countPixels(const qelBitmap& bitmap, COLORREF colour) {
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (copy == nullptr) return -1;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, copy);
+    BitBlt(dc, 0, 0, width, height, bitmap.getDC(), 0, 0, SRCCOPY);
+    GdiFlush();
+    const std::uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    int count = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < width * height; ++i)
+        if ((pixels[i] & 0xFFFFFF) == wanted) ++count;
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(copy);
+    return count;
+}
+
 class RunControlTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -404,12 +433,138 @@ TEST_F(RunControlTest, ReadAndWriteASimulationSet) {
     EXPECT_EQ(main->getDisplayDefinitionLimit(), 32);
 }
 
-TEST_F(RunControlTest, BatchFileWithoutSimulationFilesStartsNothing) {
-    const std::string batch = folder.base("empty.bfs");
-    std::ofstream(batch) << "  \n\t\n";
-    guitest::FileNameAnswers answers({batch});
-    EXPECT_FALSE(main->batchFilesSpectrumSimulation());
-    EXPECT_FALSE(worker->everStarted);
+// With trajectory recording switched on (nothing in the program does), the slices' trajectories are
+// drawn in the three projections, blue or red by where they ended, accumulated while held; the
+// selected projection shows in the image window, and selecting it again closes the window.
+TEST_F(RunControlTest, RecordedTrajectoriesAreDrawnInTheThreeProjections) {
+    smallRun(200);
+    TrajectoryPointBuffer& buffer = worker->simulation.trajectoryPointBuffer;
+    buffer.setEnabled(true);
+    SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kHoldTrajectories, 0);
+    main->runSpectrumSimulation();
+    EXPECT_EQ(status->getTrajectoryDisplay(), -1);  // every run starts without a selection or hold
+    EXPECT_FALSE(status->isHoldingTrajectories());
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(status->areTrajectoryPlotsReady());
+    const auto plot = [&](int p) -> const qelBitmap& { return status->getTrajectoryBitmap(p); };
+    for (int p = 0; p < qelResultSimulDlg::kProjections; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(plot(p).getWidth(), qelResultSimulDlg::kTrajectoryPlotSize);
+        EXPECT_GT(countPixels(plot(p), qelResultSimulDlg::kTrajectoryBackground), 0);
+        EXPECT_GT(countPixels(plot(p), RGB(0, 0, 255)), 0);  // the run's trajectories end in the film
+    }
+
+    // Trajectories handed over as the simulation does, each followed by a slice's message: one that
+    // ends in the film and one that ends above the surface, starting at the middle of each picture.
+    const auto slice = [&](double endZ) {
+        ASSERT_TRUE(buffer.startTrajectory(stcPoint{0.0, 0.0, 0.0}));
+        buffer.addPoint(stcPoint{40.0, 20.0, 60.0});
+        buffer.finishTrajectory(stcPoint{-30.0, -20.0, endZ});
+        status->onSimulationMessage(kSimulationTimeSlice);
+        EXPECT_FALSE(buffer.isHeldForDisplay());
+    };
+    SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kHoldTrajectories, 0);
+    ASSERT_TRUE(status->isHoldingTrajectories());
+    slice(80.0);
+    slice(-5.0);
+    for (int p = 0; p < qelResultSimulDlg::kProjections; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GT(countPixels(plot(p), RGB(255, 0, 0)), 3);
+        EXPECT_GT(countPixels(plot(p), RGB(0, 0, 255)), 3);
+    }
+    SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kHoldTrajectories, 0);
+    slice(-5.0);
+    buffer.setEnabled(false);
+    for (int p = 0; p < qelResultSimulDlg::kProjections; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GT(countPixels(plot(p), RGB(255, 0, 0)), 3);
+        EXPECT_EQ(countPixels(plot(p), RGB(0, 0, 255)), 0);
+        EXPECT_EQ(plot(p).getPixel(256, 256), RGB(255, 0, 0));
+    }
+
+    SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kShowTrajectoriesXZ, 0);
+    ASSERT_NE(status->getTrajectoryWindow(), nullptr);
+    EXPECT_EQ(guitest::windowText(status->getTrajectoryWindow()->getWindow()),
+              "XZ Electron Trajectories Display - Number of Electrons 200");
+    EXPECT_EQ(status->getTrajectoryDisplay(), 1);
+    SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kShowTrajectoriesXZ, 0);
+    guitest::pumpFor(20);
+    EXPECT_EQ(status->getTrajectoryWindow(), nullptr);
+    EXPECT_EQ(status->getTrajectoryDisplay(), -1);
+}
+
+// A run whose result files cannot be written ends as usual but says so, naming a file; the next run
+// into a writable folder says nothing.
+TEST_F(RunControlTest, ARunThatCouldNotWriteItsResultsSaysSo) {
+    smallRun(100);
+    worker->simulation.simulationParameters.setBaseFilename(folder.path + "/missing/run");
+    {
+        guitest::DialogAnswerer answerer;
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_FALSE(worker->getWriteStatus().ok());
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Write Error");
+        EXPECT_NE(answerer.boxes()[0].text.find("missing"), std::string::npos) << answerer.boxes()[0].text;
+        EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+    }
+    worker->simulation.simulationParameters.setBaseFilename(folder.base("run"));
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(worker->getWriteStatus().ok());
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+}
+
+// A file that cannot be read or written is named to the user; the command still counts as done, and a
+// read still makes Continue unavailable.
+TEST_F(RunControlTest, FileCommandsShowTheEnginesFailure) {
+    const std::string bad = folder.base("bad.mic");
+    std::ofstream(bad) << "BeamEnergy=abc\n";
+    struct Case {
+        bool (QuillonDialog::*command)();
+        std::string path;
+        const char* caption;
+        const char* named;
+    };
+    const Case cases[] = {
+        {&QuillonDialog::readMicroscopeParameters, bad, "Read Error", "bad.mic"},
+        {&QuillonDialog::readSimulationFile, folder.base("none.sim"), "Read Error", "none.sim"},
+        {&QuillonDialog::writeSpecimenParameters, folder.path + "/missing/film.sam", "Write Error",
+         "film.sam"},
+        {&QuillonDialog::writeSimulationFile, folder.path + "/missing/set.sim", "Write Error", "set.sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        guitest::FileNameAnswers answers({c.path});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE((main->*c.command)());
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
+        EXPECT_NE(answerer.boxes()[0].text.find(c.named), std::string::npos) << answerer.boxes()[0].text;
+    }
+    guitest::FileNameAnswers answers({folder.base("good.sam")});
+    guitest::DialogAnswerer answerer;
+    EXPECT_TRUE(main->writeSpecimenParameters());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// A batch without a simulation file, or whose first file cannot be read, runs nothing on whatever
+// settings there are and leaves the window idle.
+TEST_F(RunControlTest, BatchFileWithoutReadableSimulationFilesStartsNothing) {
+    smallRun(100);
+    for (const char* content : {"  \n\t\n", "  missing.sim \n"}) {
+        SCOPED_TRACE(content);
+        const std::string batch = folder.base("batch.bfs");
+        std::ofstream(batch) << content;
+        guitest::FileNameAnswers answers({batch});
+        EXPECT_FALSE(main->batchFilesSpectrumSimulation());
+        guitest::pumpFor(20);
+        EXPECT_FALSE(worker->everStarted);
+        EXPECT_EQ(statusText(), "Idle");
+        EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+    }
 }
 
 }  // namespace
