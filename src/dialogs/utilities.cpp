@@ -3,12 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "DebugLog.h"
-#include "dialogs/FileNameProvider.h"
 #include "framework/qelBitmap.h"
 #include "geometry/stcMtx.h"
 
@@ -30,31 +27,8 @@ void buildFilter(char* filter, std::size_t size, const char* filterName, const c
                   '\0');
 }
 
-// The tests' answer instead of the dialog, when they gave one; the folder is remembered as after a
-// dialog.
-bool takeProvidedFileName(stcDataFileRecord& record, const char* title, const char* extension, char* path,
-                          bool save, bool& chosen) {
-    FileNameRequest request;
-    request.save = save;
-    request.title = title != nullptr ? title : "";
-    request.extension = extension != nullptr ? extension : "";
-    std::optional<std::string> answer;
-    if (!provideFileName(request, answer)) return false;
-    chosen = false;
-    char full[MAX_PATH] = "";
-    if (!answer || GetFullPathNameA(answer->c_str(), MAX_PATH, full, nullptr) == 0) return true;
-    if (path != nullptr) lstrcpynA(path, full, MAX_PATH);
-    if (char* separator = std::strrchr(full, '\\')) *separator = '\0';
-    lstrcpynA(record.directory, full, MAX_PATH);
-    chosen = true;
-    return true;
-}
-
 bool chooseFile(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
                 const char* extension, char* path, bool save) {
-    if (path != nullptr) path[0] = '\0';
-    bool provided = false;
-    if (takeProvidedFileName(record, title, extension, path, save, provided)) return provided;
     char filter[2 * MAX_PATH + 16] = {};
     buildFilter(filter, sizeof(filter), filterName, extension);
     record.fileDialog.initialize(window, 0, filter, title, extension, save ? kSaveFlags : kOpenFlags,

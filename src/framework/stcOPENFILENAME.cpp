@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/FileNameProvider.h"
+
 static_assert(sizeof(OPENFILENAMEA) == 152, "the dialogs expect the full 64-bit OPENFILENAMEA");
 
 namespace {
@@ -96,7 +98,7 @@ const char* getFileDialogErrorText(DWORD code) {
 }
 
 void showFileDialogError(HWND owner) {
-    const char* text = getFileDialogErrorText(CommDlgExtendedError());
+    const char* text = getFileDialogErrorText(getFileDialogError());
     if (text) MessageBoxA(owner, text, "OpenFileName Error", MB_TASKMODAL | MB_ICONWARNING);
 }
 
@@ -150,7 +152,7 @@ bool stcOPENFILENAME::chooseOpenFile(HWND owner) {
     char savedFile[MAX_PATH];
     copyText(savedFile, file_);
     hwndOwner = owner;
-    const BOOL chosen = GetOpenFileNameA(this);
+    const BOOL chosen = runFileDialog(*this, false);
     // A failed call may leave the needed buffer size in the file buffer.
     if (!chosen) copyText(file_, savedFile);
     return afterChoice(chosen, owner);
@@ -161,7 +163,7 @@ bool stcOPENFILENAME::chooseSaveFile(HWND owner) {
     copyText(savedFile, file_);
     hwndOwner = owner;
     Flags |= OFN_HIDEREADONLY;
-    const BOOL chosen = GetSaveFileNameA(this);
+    const BOOL chosen = runFileDialog(*this, true);
     if (!chosen) copyText(file_, savedFile);
     return afterChoice(chosen, owner);
 }

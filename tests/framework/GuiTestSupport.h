@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/FileNameProvider.h"
+#include "framework/FileNameProvider.h"
 
 namespace guitest {
 

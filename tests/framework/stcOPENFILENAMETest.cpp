@@ -1,8 +1,12 @@
+#include <windows.h>
+
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "framework/FileNameProvider.h"
 #include "framework/GuiTestSupport.h"
 #include "framework/stcOPENFILENAME.h"
 
@@ -96,7 +100,7 @@ TEST(FileDialogRecord, KnownFailureShowsItsTextInTheErrorBox) {
     guitest::DialogAnswerer answerer;
     OPENFILENAMEA broken = {};
     broken.lStructSize = 12;  // no version of the structure has this size
-    ASSERT_FALSE(GetOpenFileNameA(&broken));
+    ASSERT_FALSE(runFileDialog(broken, false));
     ASSERT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
     showFileDialogError(nullptr);
     ASSERT_EQ(1u, answerer.boxes().size());
@@ -105,6 +109,31 @@ TEST(FileDialogRecord, KnownFailureShowsItsTextInTheErrorBox) {
     EXPECT_EQ(nullptr, getFileDialogErrorText(0));
     EXPECT_EQ(nullptr, getFileDialogErrorText(0x3004));
     EXPECT_STREQ("The dialog box could not be created.", getFileDialogErrorText(CDERR_DIALOGFAILURE));
+}
+
+// A common dialog's failure stays readable (CommDlgExtendedError) until the next dialog; an answer
+// of the tests' provider must not show that older error, or the stray box waits for a click forever.
+TEST(FileDialogRecord, ProviderAnswersAfterAFailedDialogShowNoOlderError) {
+    guitest::DialogAnswerer answerer;
+    OPENFILENAMEA broken = {};
+    broken.lStructSize = 12;
+    ASSERT_FALSE(runFileDialog(broken, false));
+    ASSERT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
+
+    guitest::FileNameAnswers answers({std::nullopt, std::string("C:\\results\\run.txt")});
+    stcOPENFILENAME record;
+    record.initialize(nullptr, 1, "Text File (*.txt)\0*.txt\0", "Framework Test Open", "txt",
+                      stcOPENFILENAME::kDefaultFlags, "C:\\windows\\win.ini");
+    EXPECT_FALSE(record.chooseOpenFile(nullptr));
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_STREQ("win.ini", record.lpstrFile);
+    ASSERT_TRUE(record.chooseSaveFile(nullptr));
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_STREQ("C:\\results\\", record.getDirectory(nullptr));
+    EXPECT_STREQ("run.txt", record.lpstrFile);
+    ASSERT_EQ(answers.requests().size(), 2u);
+    EXPECT_EQ(answers.requests()[0].initialDirectory, "C:\\windows\\");
+    EXPECT_TRUE(answers.requests()[1].save);
 }
 
 }  // namespace
