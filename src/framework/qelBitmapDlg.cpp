@@ -26,14 +26,14 @@ stcToolTipEntry* getBitmapOptionsToolTips() {
     return bitmapOptionsToolTips;
 }
 
-bool createBitmapFromRecord(const stcDialogParm& record, HWND window, qelBitmap& bitmap) {
-    if (record.data != nullptr) {
-        const bool created = bitmap.createForWindow(window, *static_cast<const BITMAP*>(record.data));
+bool stcDialogParm::createBitmap(HWND window, qelBitmap& bitmap) const {
+    if (data != nullptr) {
+        const bool created = bitmap.createForWindow(window, *static_cast<const BITMAP*>(data));
         bitmap.fill(RGB(0, 0, 0));
         return created;
     }
-    if (record.sourceBitmap != nullptr) return bitmap.createCopy(*record.sourceBitmap, true, SRCCOPY);
-    if (record.fileName != nullptr) return bitmap.loadForWindow(window, record.fileName);
+    if (sourceBitmap != nullptr) return bitmap.createCopy(*sourceBitmap, true, SRCCOPY);
+    if (fileName != nullptr) return bitmap.loadForWindow(window, fileName);
     const bool created = bitmap.createForWindow(window, getDisplayBitmapHeader());
     bitmap.fill(RGB(0, 0, 0));
     return created;
@@ -41,7 +41,7 @@ bool createBitmapFromRecord(const stcDialogParm& record, HWND window, qelBitmap&
 
 qelBitmapDlg::qelBitmapDlg(HWND window, const stcDialogParm* record) : qelDialogTT(window, record) {
     if (record != nullptr) {
-        createBitmapFromRecord(*record, window, *this);
+        record->createBitmap(window, *this);
     } else {
         qelBitmap::createForWindow(window, getDisplayBitmapHeader());
         qelBitmap::fill(RGB(0, 0, 0));

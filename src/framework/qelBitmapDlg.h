@@ -10,10 +10,6 @@
 #include "framework/stcOPENFILENAME.h"
 #include "framework/stcScrollBar.h"
 
-// The picture a bitmap window starts with, from its creation record: the record's header (black),
-// else a copy of its source bitmap, else its file, else half the screen (black).
-bool createBitmapFromRecord(const stcDialogParm& record, HWND window, qelBitmap& bitmap);
-
 class qelBitmapDlg : public qelDialogTT, public stcScrollBarHV, public stcOPENFILENAME, public qelBitmap {
   public:
     // The picture comes from the record (header, source bitmap or file), else it is half the screen,

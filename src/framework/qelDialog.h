@@ -28,6 +28,10 @@ struct stcDialogParm : stcDialogParmBase {
     void* data = nullptr;               // what a settings dialog edits, or a bitmap window's header
     qelBitmap* sourceBitmap = nullptr;  // set by openers that need it
     const char* fileName = nullptr;     // set by openers that need it
+
+    // The picture a bitmap window starts with: the header (black), else a copy of the source
+    // bitmap, else the file, else half the screen (black).
+    bool createBitmap(HWND window, qelBitmap& bitmap) const;
 };
 
 class qelDialog {
