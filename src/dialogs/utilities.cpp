@@ -1,5 +1,6 @@
 #include "dialogs/utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,13 +109,19 @@ bool makeIntensityBitmap(HWND window, const stcMtx& matrix, qelBitmap& bitmap, b
     if (!bitmap.create(nullptr, makeWindowBitmapHeader(window, rows, cols))) return false;
     bitmap.erase(RGB(0, 0, 0));
 
-    // One copy of a whole buffer: a call per pixel would cost a million calls for a large map.
+    // One copy of a whole buffer: a call per pixel would cost a million calls for a large map. The
+    // matrix is read in tiles, as its rows become the picture's columns.
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int x = 0; x < rows; ++x) {
-        for (int y = 0; y < cols; ++y) {
-            const std::uint32_t grey =
-                computeIntensityGrey(matrix.getValue(x, y), minimum, maximum, prescaled);
-            pixels[static_cast<std::size_t>(y) * rows + x] = grey * 0x010101u;
+    constexpr int kTile = 64;
+    for (int x0 = 0; x0 < rows; x0 += kTile) {
+        for (int y0 = 0; y0 < cols; y0 += kTile) {
+            for (int x = x0; x < std::min(x0 + kTile, rows); ++x) {
+                for (int y = y0; y < std::min(y0 + kTile, cols); ++y) {
+                    const double value = matrix.isDiagonal() ? matrix.getValue(x, y) : matrix[x][y];
+                    const std::uint32_t grey = computeIntensityGrey(value, minimum, maximum, prescaled);
+                    pixels[static_cast<std::size_t>(y) * rows + x] = grey * 0x010101u;
+                }
+            }
         }
     }
     return bitmap.setPixels(pixels.data(), rows, cols);
