@@ -148,8 +148,10 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
         if (key.kind == Kind::kCrystal) {
             const double z = crystalAtomicNumberOf(readValue<std::string>(line, key.key));
             if (z != kSilicon && z != kGermanium) LOG_ERROR(kReadWhere) << "Invalid crystal: " << z;
-            // A text that names no element cannot be written back; the crystal stays.
-            if (z != 0.0) crystalAtomicNumber = z;
+            // Another element is a crystal the user chose; a text that names none would leave the
+            // detector as it was, and could not be written back.
+            if (z == 0.0) rejectParameterValue(kReadWhere, key.key, line, "names no element");
+            crystalAtomicNumber = z;
             continue;
         }
         const double value = readValue<double>(line, key.key);

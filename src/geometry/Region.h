@@ -35,6 +35,9 @@ inline double meanFreePaths(double u) {
 class Region {
   public:
     static constexpr int kMaximumAtoms = 96;
+    // Mass fractions are used as given: a sum below 1 thins the region out, but no region holds more
+    // than its whole mass. The margin lets hand-rounded fractions (3 x 0.3333334) through.
+    static constexpr double kMaximumMassFractionSum = 1.0 + 1e-6;
 
     // The spectrum vectors filled after a run. Per energy window: the first six; per channel: the
     // others (per electron, detected without broadening, detected with the detector's broadening).

@@ -27,6 +27,10 @@ const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
 
 const int kMaximumElements = 96;
 const double kMaximumOldDensity_g_cm3 = 100.0;
+// A user density above 0 replaces the computed one. Both formats stop at 100 g/cm3; the floor lies
+// far below the least dense gas (hydrogen, 9e-5 g/cm3) and keeps the electron range, which grows as
+// its inverse, and so the voxel grid within the numbers.
+const double kMinimumUserDensity_g_cm3 = 1e-6;
 // Old fractions that sum to 1 within this margin are kept as they are.
 const double kFractionSumTolerance = 10.0 * std::numeric_limits<double>::epsilon();
 
@@ -130,6 +134,7 @@ struct VersionedReadState {
     Region* region = nullptr;  // the region that the next block keys apply to
     std::int32_t regionIndex = 0;
     unsigned pendingAtomicNumber = 0;
+    bool blockOpen = false;  // a region block has begun and its RegionParameters line has not come
 };
 
 void readLine(const std::string& line, VersionedReadState& state) {
@@ -149,9 +154,15 @@ void readLine(const std::string& line, VersionedReadState& state) {
         currentRegion(state.region, line);
         ++state.regionIndex;
         state.pendingAtomicNumber = 0;
+        state.blockOpen = true;
     }
     if (hasKey(line, kAtomicNumberKey)) {
         const unsigned atomicNumber = readValue<unsigned>(line, kAtomicNumberKey);
+        // Elements beyond the tables would be dropped by addElement, leaving the region without the
+        // element the user asked for.
+        if (atomicNumber < 1 || atomicNumber > static_cast<unsigned>(kMaximumElements)) {
+            rejectParameterValue(kReadWhere, kAtomicNumberKey, line, "is not an atomic number from 1 to 96");
+        }
         currentRegion(state.region, line);
         state.pendingAtomicNumber = atomicNumber;
     }
@@ -159,17 +170,24 @@ void readLine(const std::string& line, VersionedReadState& state) {
         const double fraction = readValue<double>(line, kWeightFractionKey);
         // A fraction of 0 or less leaves the element without mass; a region of such elements only
         // fails much later, as a voxel grid without extent.
-        if (!(fraction > 0.0) || !std::isfinite(fraction)) {
-            rejectParameterValue(kReadWhere, kWeightFractionKey, line, "is not a number above 0");
+        if (!(fraction > 0.0 && fraction <= 1.0)) {
+            rejectParameterValue(kReadWhere, kWeightFractionKey, line, "is not a mass fraction in (0, 1]");
         }
-        // An atomic number beyond int is no element; addElement ignores it like any other.
-        const int atomicNumber = state.pendingAtomicNumber <= static_cast<unsigned>(kMaximumElements)
-                                     ? static_cast<int>(state.pendingAtomicNumber)
-                                     : 0;
-        currentRegion(state.region, line).addElement(atomicNumber, fraction);
+        Region& region = currentRegion(state.region, line);
+        region.addElement(static_cast<int>(state.pendingAtomicNumber), fraction);
+        double sum = 0.0;
+        for (int i = 0; i < region.getNumberOfAtoms(); ++i) sum += region.getAtom(i).getMassFraction();
+        if (!(sum <= Region::kMaximumMassFractionSum)) {
+            rejectParameterValue(kReadWhere, kWeightFractionKey, line,
+                                 "brings the mass fractions of its region above a sum of 1");
+        }
     }
     if (hasKey(line, kUserDensityKey)) {
         const double density = readValue<double>(line, kUserDensityKey);
+        if (density > 0.0 && !(density >= kMinimumUserDensity_g_cm3 && density <= kMaximumOldDensity_g_cm3)) {
+            rejectParameterValue(kReadWhere, kUserDensityKey, line,
+                                 "is neither 0 (the computed density) nor a density from 1e-6 to 100 g/cm3");
+        }
         Region& region = currentRegion(state.region, line);
         if (density > 0.0) {
             region.setUserDensity_g_cm3(density);
@@ -186,6 +204,7 @@ void readLine(const std::string& line, VersionedReadState& state) {
         Region& region = currentRegion(state.region, line);
         SpecimenParameters::extractRegionParameters(region, text);
         region.update();
+        state.blockOpen = false;
         state.region = state.regionIndex < state.specimen.getNumberOfRegions()
                            ? &state.specimen.getRegion(state.regionIndex)
                            : nullptr;
@@ -328,9 +347,18 @@ void SpecimenParameters::readWithFileVersion(const std::filesystem::path& path) 
     std::ifstream file;
     if (!openForReading(file, path)) return;
     VersionedReadState state{*specimen_, numberRegions_};
-    const bool complete = readParameterLines(file, kReadWhere, failureReason_,
-                                             [&state](const std::string& line) { readLine(line, state); });
+    bool complete = readParameterLines(file, kReadWhere, failureReason_,
+                                       [&state](const std::string& line) { readLine(line, state); });
     file.close();
+    // A region given elements but never its volume keeps a shape without extent: the file was cut
+    // inside that region's block.
+    if (complete && state.blockOpen && state.region != nullptr && state.region->getNumberOfAtoms() > 0) {
+        const std::int32_t index = state.regionIndex - 1;
+        LOG_ERROR(kReadWhere) << "Region " << index << " has elements but no RegionParameters line: " << path;
+        failureReason_ =
+            "region " + std::to_string(index) + " has elements but no RegionParameters line (cut short?)";
+        complete = false;
+    }
     fileOk_ = complete;
 }
 

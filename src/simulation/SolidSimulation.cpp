@@ -48,35 +48,42 @@ bool SolidSimulation::isCompleted() const {
     return getSimulatedElectronCount() >= simulationParameters.numberElectrons;
 }
 
-std::string SolidSimulation::findSetupProblem() const {
+SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     const SimulationParameters& p = simulationParameters;
-    const auto problem = [](const char* cause, double value) {
+    const auto problem = [](unsigned files, const char* cause, double value) {
         std::ostringstream text;
         text << cause << ", not " << value;
-        return text.str();
+        return SetupProblem{text.str(), files};
     };
     const auto positive = [](double value) { return value > 0.0 && std::isfinite(value); };
-    if (p.numberElectrons < 1) return problem("ElectronNbr must be at least 1", p.numberElectrons);
-    if (p.numberEnergyWindows < 1) return problem("WindowNbr must be at least 1", p.numberEnergyWindows);
-    if (p.numberLayersX < 1) return problem("FilmNbrX must be at least 1", p.numberLayersX);
-    if (p.numberLayersY < 1) return problem("FilmNbrY must be at least 1", p.numberLayersY);
-    if (p.numberLayersZ < 1) return problem("FilmNbrZ must be at least 1", p.numberLayersZ);
-    if (!positive(microscope.incidentEnergy_keV))
-        return problem("the beam energy (keV) must be above 0", microscope.incidentEnergy_keV);
+    if (p.numberElectrons < 1)
+        return problem(kParametersFile, "ElectronNbr must be at least 1", p.numberElectrons);
+    if (p.numberEnergyWindows < 1)
+        return problem(kParametersFile, "WindowNbr must be at least 1", p.numberEnergyWindows);
+    if (p.numberLayersX < 1) return problem(kParametersFile, "FilmNbrX must be at least 1", p.numberLayersX);
+    if (p.numberLayersY < 1) return problem(kParametersFile, "FilmNbrY must be at least 1", p.numberLayersY);
+    if (p.numberLayersZ < 1) return problem(kParametersFile, "FilmNbrZ must be at least 1", p.numberLayersZ);
+    const double E0 = microscope.incidentEnergy_keV;
+    if (!positive(E0)) return problem(kMicroscopeFile, "BeamEnergy must be above 0 keV", E0);
     if (!positive(p.energyChannelWidth_eV))
-        return problem("the energy channel width (eV) must be above 0", p.energyChannelWidth_eV);
-    if (!(microscope.incidentEnergy_keV <= Microscope::kMaximumIncidentEnergy_keV))
-        return problem("the beam energy (keV) must be in (0, 30]", microscope.incidentEnergy_keV);
-    const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);
-    if (!(channels <= kMaximumChannels))
-        return problem("BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536",
-                       channels);
+        return problem(kParametersFile, "EnergyChannelWidth must be above 0 eV", p.energyChannelWidth_eV);
+    if (!(E0 <= Microscope::kMaximumIncidentEnergy_keV))
+        return problem(kMicroscopeFile, "BeamEnergy must be in (0, 30] keV", E0);
+    const double channels = std::ceil(E0 * 1000.0 / p.energyChannelWidth_eV);
+    if (!(channels <= kMaximumChannels)) {
+        std::ostringstream text;
+        text << "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not "
+             << channels << " (BeamEnergy=" << E0 << ", EnergyChannelWidth=" << p.energyChannelWidth_eV
+             << ")";
+        return {text.str(), kMicroscopeFile | kParametersFile};
+    }
     // The elastic factor divides the free path, the energy-loss factor scales every loss.
     if (!positive(p.getElasticCrossSectionScalingFactor()))
-        return problem("ElasticCrossSectionScalingFactor must be above 0",
+        return problem(kParametersFile, "ElasticCrossSectionScalingFactor must be above 0",
                        p.getElasticCrossSectionScalingFactor());
     if (!positive(p.getEnergyLossScalingFactor()))
-        return problem("EnergyLossScalingFactor must be above 0", p.getEnergyLossScalingFactor());
+        return problem(kParametersFile, "EnergyLossScalingFactor must be above 0",
+                       p.getEnergyLossScalingFactor());
 
     int regionsWithElements = 0;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
@@ -84,21 +91,32 @@ std::string SolidSimulation::findSetupProblem() const {
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
         double sum = 0.0;
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) sum += region.getAtom(a).getMassFraction();
-        if (!positive(sum)) {
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
+            const double fraction = region.getAtom(a).getMassFraction();
+            if (!(fraction > 0.0 && fraction <= 1.0)) {
+                std::ostringstream text;
+                text << "region " << i << ": the WeightFraction of element "
+                     << region.getAtom(a).getAtomicNumber() << " must be in (0, 1], not " << fraction;
+                return {text.str(), kSpecimenFile};
+            }
+            sum += fraction;
+        }
+        // Fractions are used as given, so a sum below 1 thins the region out; above 1 it holds more
+        // than its whole mass.
+        if (!(sum <= Region::kMaximumMassFractionSum)) {
             std::ostringstream text;
-            text << "region " << i << ": weight fractions sum to " << sum;
-            return text.str();
+            text << "region " << i << ": weight fractions sum to " << sum << ", more than 1";
+            return {text.str(), kSpecimenFile};
         }
     }
-    if (regionsWithElements == 0) return "no region of the specimen has elements";
+    if (regionsWithElements == 0) return {"no region of the specimen has elements", kSpecimenFile};
 
     std::filesystem::path missing;
     const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
     if (!isMacDataAvailable(mac, &missing)) {
         std::ostringstream text;
-        text << "no mass absorption coefficients for model " << mac << ", missing data file " << missing;
-        return text.str();
+        text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file " << missing;
+        return {text.str(), kModelFile};
     }
     // An element beyond the source's table would absorb nothing: every photon it should stop would
     // reach the detector.
@@ -106,32 +124,40 @@ std::string SolidSimulation::findSetupProblem() const {
         const Region& region = specimen.getRegion(i);
         for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
             const double Z = region.getAtom(a).getAtomicNumber();
-            if (Z > getLastMacAtomicNumber(mac))
-                return problem("an element is heavier than the last one of the selected absorption data", Z);
+            if (Z > getLastMacAtomicNumber(mac)) {
+                std::ostringstream text;
+                text << "region " << i << ": AtomicNumber=" << Z
+                     << " is beyond the absorption data of XRayMassAbsorptionCoefficientModel=" << mac
+                     << " (elements 1 to " << getLastMacAtomicNumber(mac) << ")";
+                return {text.str(), kSpecimenFile | kModelFile};
+            }
         }
     }
     if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
         std::ostringstream text;
-        text << "the ionisation cross sections have no data, missing data file "
-             << XRayCSCharacteristicModel::getBoteDataFilepath();
-        return text.str();
+        text << "XRayCSCharacteristicModel=" << physicalModel.getXRayCSCharacteristicModel().getModel()
+             << " has no data, missing data file " << XRayCSCharacteristicModel::getBoteDataFilepath();
+        return {text.str(), kModelFile};
     }
 
-    const double needed_bytes =
-        computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + computeMemoryLoadSpectra(channels);
+    const double needed_bytes = estimateRunMemory();
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
     if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
         std::ostringstream text;
-        text << "the voxel tallies and spectra need about " << needed_bytes << " bytes, only "
+        text << "FilmNbrX=" << p.numberLayersX << ", FilmNbrY=" << p.numberLayersY
+             << ", FilmNbrZ=" << p.numberLayersZ << ", WindowNbr=" << p.numberEnergyWindows << " and "
+             << channels << " spectrum channels need about " << needed_bytes << " bytes, only "
              << static_cast<double>(available_bytes) << " bytes of memory are available";
-        return text.str();
+        return {text.str(), kParametersFile};
     }
     return {};
 }
 
 bool SolidSimulation::setupSimulation() {
     setUp_ = false;
-    setupFailure_ = findSetupProblem();
+    const SetupProblem problem = findSetupProblem();
+    setupFailure_ = problem.cause;
+    setupFailureFiles_ = problem.files;
     if (!setupFailure_.empty()) {
         LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
         return false;
@@ -171,6 +197,7 @@ bool SolidSimulation::setupSimulation() {
                                    microscope.beamPosition)) {
         // Logged by the specimen; the checks above leave no other known cause.
         setupFailure_ = "the regions with elements give the voxel grid no extent";
+        setupFailureFiles_ = kSpecimenFile;
         return false;
     }
     electron.reset();
@@ -303,6 +330,12 @@ double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
     const double regions = specimen.getNumberOfRegions();
     const double elements = specimen.countRegionElements();
     return 8.0 * channels * (32.0 * regions + 4.0 * elements + 16.0);
+}
+
+double SolidSimulation::estimateRunMemory() const {
+    const double channels =
+        std::ceil(microscope.incidentEnergy_keV * 1000.0 / simulationParameters.energyChannelWidth_eV);
+    return computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + computeMemoryLoadSpectra(channels);
 }
 
 FileStatus SolidSimulation::writeResults() {

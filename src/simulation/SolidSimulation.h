@@ -61,6 +61,15 @@ class SolidSimulation {
     // Why the last set-up refused the run, for the user ("EnergyLossScalingFactor must be above 0,
     // not -1"); empty after a set-up that succeeded.
     const std::string& getSetupFailure() const { return setupFailure_; }
+    // The parameter files whose settings the refusal is about (SetupFile bits, 0 after a set-up that
+    // succeeded), so that a front end can name them beside the cause.
+    enum SetupFile : unsigned {
+        kSpecimenFile = 1u,
+        kModelFile = 2u,
+        kMicroscopeFile = 4u,
+        kParametersFile = 8u
+    };
+    unsigned getSetupFailureFiles() const { return setupFailureFiles_; }
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).
@@ -178,8 +187,14 @@ class SolidSimulation {
     friend class SolidSimulationTestAccess;
 
     // Set-up.
-    // The first setting that makes a run impossible, or empty.
-    std::string findSetupProblem() const;
+    // The first setting that makes a run impossible (an empty cause when there is none).
+    struct SetupProblem {
+        std::string cause;
+        unsigned files = 0;  // SetupFile bits
+    };
+    SetupProblem findSetupProblem() const;
+    // Bytes of every array a run allocates, at most: the check against the available memory.
+    double estimateRunMemory() const;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();
@@ -254,6 +269,7 @@ class SolidSimulation {
 
     bool setUp_ = false;
     std::string setupFailure_;
+    unsigned setupFailureFiles_ = 0;
     stcPoint photonDirection_;
     double specimenBottom_A_ = 0.0;  // largest z of the specimen volume
     // The piece of path in hand, and its terms per atom of the current region (sized at set-up for

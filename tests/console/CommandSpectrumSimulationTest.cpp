@@ -217,12 +217,14 @@ std::vector<std::string> defaultResultFiles(const std::filesystem::path& folder)
     return names;
 }
 
-// A named file that exists but cannot be used ends the command before any electron: one line on
-// standard error naming the file and the value, no result file, a failure status.
+// A named file that exists but cannot be used, or settings that no run can go with, end the command
+// before any electron: one line on standard error naming the file and the value, no result file, a
+// failure status.
 TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndValue) {
     const std::string sam = std::string(kExample) + ".sam";
     const std::string par = std::string(kExample) + ".par";
     const std::string mic = std::string(kExample) + ".mic";
+    const std::string mdl = std::string(kExample) + ".mdl";
     const std::string sim = std::string(kExample) + ".sim";
     struct Case {
         const char* name;
@@ -254,7 +256,22 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"beam tilted into the surface", mic, "BeamTilt", "90",
          "cannot read the microscope file " + mic + ": BeamTilt=90 is out of range"},
         {"weight fraction 0", sam, "WeightFraction", "0",
-         "cannot read the specimen file " + sam + ": WeightFraction=0 is not a number above 0"},
+         "cannot read the specimen file " + sam + ": WeightFraction=0 is not a mass fraction in (0, 1]"},
+        {"weight fraction 2", sam, "WeightFraction", "2",
+         "cannot read the specimen file " + sam + ": WeightFraction=2 is not a mass fraction in (0, 1]"},
+        {"no element", sam, "AtomicNumber", "97",
+         "cannot read the specimen file " + sam + ": AtomicNumber=97 is not an atomic number from 1 to 96"},
+        {"crystal of no element", mic, "DetectorCrystalAtom", "Xx",
+         "cannot read the microscope file " + mic + ": DetectorCrystalAtom=Xx names no element"},
+        // Set-up refusals name the files that hold the settings.
+        {"element beyond the absorption data", sam, "AtomicNumber", "93",
+         "the run could not be set up: " + sam + " and " + mdl +
+             ": region 0: AtomicNumber=93 is beyond the absorption data of "
+             "XRayMassAbsorptionCoefficientModel=3 (elements 1 to 92)"},
+        {"channels of two files", par, "EnergyChannelWidth", "0.1",
+         "the run could not be set up: " + mic + " and " + par +
+             ": BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 200000 "
+             "(BeamEnergy=20, EnergyChannelWidth=0.1)"},
         {"second region a cube", sam, "", secondCubeRegion,
          "cannot read the specimen file " + sam + ": RegionType=Cube is not SPHERE, BOX or CYLINDER"},
         {"simulation file naming the specimen only", sim, "", "Version=1.7.1\nspecimen=" + sam + "\n",

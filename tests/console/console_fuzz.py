@@ -11,11 +11,17 @@ A case fails when the program dies on a signal, a sanitizer reports, the time bo
 a refusal is not exactly one line on standard error naming the damaged file or key, or the
 program exits 0 although its debug log holds an error record (--allow counts such outcomes without
 failing). A time-out is no failure when the damage only asked for more electrons or photons.
+
+Two error records go with a run that is sound by design, and do not count: the results-selection
+file named by the simulation file that is missing or holds no Version line (every result is then
+selected), and a detector crystal of another element than silicon or germanium (the microscope
+file's crystal is used as given).
 """
 import argparse
 import concurrent.futures
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -182,6 +188,7 @@ class Worker:
         self.clean()
         inputs = os.path.join(self.folder, "case")
         os.makedirs(inputs)
+        case["inputs"] = inputs
         for ext, text in case["files"].items():
             with open(os.path.join(inputs, EXAMPLE + "." + ext), "wb") as f:
                 f.write(text)
@@ -212,6 +219,24 @@ class Worker:
         return classify(case, status, err, log), status, err, seconds
 
 
+# What the readers trim around keys and values.
+BLANKS = b" \t\r\n\v\f"
+
+
+def value_of(line):
+    """The value of a key=value line as the readers take it: between the first and a second "="."""
+    return line.split(b"=")[1].strip(BLANKS) if b"=" in line else b""
+
+
+def results_name(sim):
+    """The results-selection file name that a simulation file gives (the last "results" line)."""
+    name = b""
+    for line in sim.split(b"\n"):
+        if line.partition(b"=")[0].strip(BLANKS) == b"results":
+            name = value_of(line)
+    return name
+
+
 def names_its_file(case, line):
     names = [EXAMPLE + "." + case["ext"]]
     if case["key"]:
@@ -219,10 +244,22 @@ def names_its_file(case, line):
     if case["ext"] == "sim":
         # A damaged simulation file may name a file that does not exist: the line names that one.
         # (Its start only: standard error is read up to 64 kB.)
-        names += [l.partition(b"=")[2].strip()[:200].decode("latin-1")
-                  for l in case["files"]["sim"].split(b"\n") if b"=" in l and l.partition(b"=")[2].strip()]
+        names += [value_of(l)[:200].decode("latin-1") for l in case["files"]["sim"].split(b"\n")]
     text = line.decode("latin-1")
     return any(name and name in text for name in names)
+
+
+def error_messages(log):
+    """The messages of the error records of a debug log."""
+    return [line.split(b"], ", 3)[-1] for line in log.split(b"\n") if b"[s_5]" in line]
+
+
+def is_documented_fallback(message, results_paths):
+    """An error record that a sound run may leave (see the module's description)."""
+    if re.match(rb"Invalid crystal: [1-9]", message):
+        return True
+    text = message.rstrip(b"\"/")
+    return any(text.endswith(b": " + p) or text.endswith(b': "' + p) for p in results_paths)
 
 
 def asks_for_more_work(case):
@@ -244,7 +281,11 @@ def classify(case, status, err, log):
     if status < 0:
         return "crash"
     if status == 0:
-        return "silent" if b"[s_5]" in log else "ran"
+        # The results file resolves in the folder of the simulation file, which it is when unnamed.
+        inputs = case["inputs"].encode()
+        results = {inputs, os.path.join(inputs, results_name(case["files"]["sim"])).rstrip(b"/")}
+        failures = [m for m in error_messages(log) if not is_documented_fallback(m, results)]
+        return "silent" if failures else "ran"
     lines = [l for l in err.split(b"\n") if l.strip()]
     if len(lines) != 1 or not names_its_file(case, lines[0]):
         return "unclear-refusal"

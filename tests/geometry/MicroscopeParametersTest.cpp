@@ -143,7 +143,7 @@ TEST(MicroscopeParameters, OnlyBeamEnergyGivesDefaultsAndDetectorConstantsOfTheD
 TEST(MicroscopeParameters, CrystalTexts) {
     struct Case {
         const char* text;
-        double atomicNumber;
+        double atomicNumber;  // 0: the read fails and the target keeps its crystal
         const char* record;
     } const cases[] = {
         {"Ge", 32.0, nullptr},
@@ -151,18 +151,23 @@ TEST(MicroscopeParameters, CrystalTexts) {
         {"32", 32.0, nullptr},
         {"Si", 14.0, nullptr},
         {"C", 6.0, "Invalid crystal: 6"},
-        {"Xx", 14.0, "Invalid crystal: 0"},
-        {"", 14.0, "Invalid crystal: 0"},
-        {"97", 14.0, "Invalid crystal: 0"},
+        // A text that names no element would leave the detector on its default silicon unnoticed.
+        {"Xx", 0.0, "Invalid crystal: 0"},
+        {"", 0.0, "Invalid crystal: 0"},
+        {"97", 0.0, "Invalid crystal: 0"},
+        {"nan", 0.0, "Invalid crystal: 0"},
+        {"-0", 0.0, "Invalid crystal: 0"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Microscope read;
+        read.detector.crystalAtomicNumber = 32.0;
         LogCapture log;
-        ASSERT_TRUE(
-            readMicroscope(folder, std::string("Version=1.7.1\nDetectorCrystalAtom=") + c.text + "\n", read));
-        EXPECT_EQ(read.detector.crystalAtomicNumber, c.atomicNumber);
+        const bool ok =
+            readMicroscope(folder, std::string("Version=1.7.1\nDetectorCrystalAtom=") + c.text + "\n", read);
+        EXPECT_EQ(ok, c.atomicNumber != 0.0);
+        EXPECT_EQ(read.detector.crystalAtomicNumber, ok ? c.atomicNumber : 32.0);
         EXPECT_EQ(log.contains("Invalid crystal: "), c.record != nullptr);
         if (c.record) {
             EXPECT_TRUE(log.contains(c.record)) << log.text();

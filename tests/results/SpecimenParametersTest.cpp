@@ -247,6 +247,25 @@ TEST(SpecimenParameters, VersionedReadCases) {
         EXPECT_EQ(factsOf(s.getRegion(1)).extents, (std::vector<double>{1, 2, 3, 0, 0.6, 0.8, 10, 2}));
     }
     {
+        // Fractions are used as given: a sum below 1 is kept, and hand-rounded thirds that sum a
+        // little above 1 still read.
+        Specimen s;
+        ASSERT_TRUE(
+            readSpecimen(folder,
+                         kVersioned + region0 +
+                             "NumberElements=3\nAtomicNumber=26\nWeightFraction=0.3333334\n"
+                             "AtomicNumber=27\nWeightFraction=0.3333334\nAtomicNumber=28\n"
+                             "WeightFraction=0.3333334\nRegionType=BOX\nRegionParameters=0 1 0 1 0 1\n",
+                         s));
+        EXPECT_EQ(factsOf(s.getRegion(1)).elements.size(), 3u);
+        ASSERT_TRUE(readSpecimen(folder,
+                                 kVersioned + region0 +
+                                     "NumberElements=1\nAtomicNumber=26\nWeightFraction=0.5\n"
+                                     "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\n",
+                                 s));
+        EXPECT_EQ(factsOf(s.getRegion(1)).elements.at(0).second, 0.5);
+    }
+    {
         // Regions that the file does not describe stay empty.
         Specimen s;
         ASSERT_TRUE(readSpecimen(folder, kVersioned + "NumberRegions=3\n" + region0.substr(16), s));
@@ -283,6 +302,23 @@ TEST(SpecimenParameters, VersionedReadFailures) {
         {"fraction 0", "AtomicNumber=26\nWeightFraction=0\n", "Value out of range for WeightFraction: 0"},
         {"negative fraction", "AtomicNumber=26\nWeightFraction=-0.5\n",
          "Value out of range for WeightFraction: -0.5"},
+        {"fraction above 1", "AtomicNumber=26\nWeightFraction=2\n",
+         "Value out of range for WeightFraction: 2"},
+        {"infinite fraction", "AtomicNumber=26\nWeightFraction=inf\n",
+         "Cannot convert the value of the line: WeightFraction=inf"},
+        // Each fraction is within (0, 1], the second brings the region above its whole mass.
+        {"fractions summing above 1",
+         "AtomicNumber=26\nWeightFraction=0.7\nAtomicNumber=28\nWeightFraction=0.7\n",
+         "Value out of range for WeightFraction: 0.7"},
+        {"atomic number 0", "AtomicNumber=0\nWeightFraction=1\n", "Value out of range for AtomicNumber: 0"},
+        {"atomic number beyond the tables", "AtomicNumber=97\n", "Value out of range for AtomicNumber: 97"},
+        {"atomic number -1", "AtomicNumber=-1\n", "Cannot convert the value of the line: AtomicNumber=-1"},
+        {"density above 100", "UserDefinedMassDensity=101\n",
+         "Value out of range for UserDefinedMassDensity: 101"},
+        {"density of no range", "UserDefinedMassDensity=4.9e-324\n",
+         "Value out of range for UserDefinedMassDensity: 4.9e-324"},
+        {"cut inside a region block", "AtomicNumber=26\nWeightFraction=1\nRegionType=BOX\n",
+         "Region 1 has elements but no RegionParameters line"},
         {"region beyond the count", "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\nNumberElements=1\n",
          "No region declared for the line: NumberElements=1"},
         {"density beyond the count",

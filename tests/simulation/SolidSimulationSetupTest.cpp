@@ -20,6 +20,7 @@ struct RefusalCase {
     const char* name;
     std::function<void(SolidSimulation&)> spoil;
     const char* reason;  // the start of the cause that set-up gives
+    unsigned files;      // the parameter files it is about
 };
 
 class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -39,49 +40,55 @@ TEST_P(SetupRefusal, RefusesAndWritesNothing) {
     EXPECT_FALSE(simulation->setupSimulation());
     EXPECT_FALSE(simulation->isSetUp());
     EXPECT_EQ(simulation->getSetupFailure().rfind(GetParam().reason, 0), 0u) << simulation->getSetupFailure();
+    EXPECT_EQ(simulation->getSetupFailureFiles(), GetParam().files);
     EXPECT_TRUE(simulation->simulateElectron());  // nothing to simulate
     EXPECT_EQ(simulation->electronResults.collisionCount, 0u);
     EXPECT_TRUE(simulation->writeResults().ok());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+constexpr unsigned S = SolidSimulation::kSpecimenFile, D = SolidSimulation::kModelFile,
+                   M = SolidSimulation::kMicroscopeFile, P = SolidSimulation::kParametersFile;
+
 const RefusalCase kRefusalCases[] = {
     {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; },
-     "ElectronNbr must be at least 1, not 0"},
+     "ElectronNbr must be at least 1, not 0", P},
     {"NoWindow", [](SolidSimulation& s) { s.simulationParameters.numberEnergyWindows = 0; },
-     "WindowNbr must be at least 1, not 0"},
-    {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }, "FilmNbrX must be"},
+     "WindowNbr must be at least 1, not 0", P},
+    {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }, "FilmNbrX must be", P},
     {"NoLayerY", [](SolidSimulation& s) { s.simulationParameters.numberLayersY = -1; },
-     "FilmNbrY must be at least 1, not -1"},
-    {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }, "FilmNbrZ must be"},
+     "FilmNbrY must be at least 1, not -1", P},
+    {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }, "FilmNbrZ must be", P},
     {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; },
-     "the beam energy (keV) must be above 0, not 0"},
+     "BeamEnergy must be above 0 keV, not 0", M},
     {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; },
-     "the energy channel width"},
+     "EnergyChannelWidth must be above 0 eV, not 0", P},
     {"BeamEnergyAboveTheData", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 30.001; },
-     "the beam energy (keV) must be in (0, 30], not 30.001"},
+     "BeamEnergy must be in (0, 30] keV, not 30.001", M},
     {"BeamEnergyOfAnUnsignedMinusOne",
      [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; },
-     "the beam energy (keV) must be in"},
+     "BeamEnergy must be in (0, 30] keV", M},
     {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; },
-     "the beam energy (keV) must be in"},
+     "BeamEnergy must be in (0, 30] keV", M},
     {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; },
-     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536"},
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536", M | P},
     {"OneChannelTooMany",
      [](SolidSimulation& s) {
          s.microscope.incidentEnergy_keV = 20.0;
          s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
      },
-     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 65537"},
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 65537 "
+     "(BeamEnergy=20, EnergyChannelWidth=0.305176)",
+     M | P},
     {"ZeroElasticScaling",
      [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(0.0); },
-     "ElasticCrossSectionScalingFactor must be above 0, not 0"},
+     "ElasticCrossSectionScalingFactor must be above 0, not 0", P},
     {"NanElasticScaling",
      [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(std::nan("")); },
-     "ElasticCrossSectionScalingFactor must be above 0"},
+     "ElasticCrossSectionScalingFactor must be above 0", P},
     {"NegativeEnergyLossScaling",
      [](SolidSimulation& s) { s.simulationParameters.setEnergyLossScalingFactor(-1.0); },
-     "EnergyLossScalingFactor must be above 0, not -1"},
+     "EnergyLossScalingFactor must be above 0, not -1", P},
     {"ZeroWeightFractions",
      [](SolidSimulation& s) {
          for (int r = 0; r < s.specimen.getNumberOfRegions(); ++r) {
@@ -89,29 +96,39 @@ const RefusalCase kRefusalCases[] = {
              for (int a = 0; a < region.getNumberOfAtoms(); ++a) region.getAtom(a).setMassFraction(0.0);
          }
      },
-     "region "},
+     "region 0: the WeightFraction of element 29 must be in (0, 1], not 0", S},
+    {"FractionAboveOne", [](SolidSimulation& s) { s.specimen.getRegion(0).getAtom(0).setMassFraction(1.5); },
+     "region 0: the WeightFraction of element 29 must be in (0, 1], not 1.5", S},
+    // Each fraction is within (0, 1], their sum is not.
+    {"FractionsAboveAWhole", [](SolidSimulation& s) { s.specimen.getRegion(0).addElement(30, 0.5); },
+     "region 0: weight fractions sum to 1.5, more than 1", S},
     {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); },
-     "no region of the specimen has elements"},
+     "no region of the specimen has elements", S},
     {"NeptuniumBeyondTheHenkeTable",
      [](SolidSimulation& s) {
          s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+         s.specimen.getRegion(0).getAtom(0).setMassFraction(0.5);
          s.specimen.getRegion(0).addElement(93, 0.5);
      },
-     "an element is heavier than the last one of the selected absorption data, not 93"},
+     "region 0: AtomicNumber=93 is beyond the absorption data of XRayMassAbsorptionCoefficientModel=0 "
+     "(elements 1 to 92)",
+     S | D},
     {"RadonBeyondHeinrichs1966Table",
      [](SolidSimulation& s) {
          s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
+         s.specimen.getRegion(0).getAtom(0).setMassFraction(0.5);
          s.specimen.getRegion(0).addElement(86, 0.5);
      },
-     "an element is heavier than the last one of the selected absorption data, not 86"},
+     "region 0: AtomicNumber=86 is beyond the absorption data of XRayMassAbsorptionCoefficientModel=1",
+     S | D},
     {"UnknownMacSource", [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); },
-     "no mass absorption coefficients for model 7"},
+     "XRayMassAbsorptionCoefficientModel=7 has no data", D},
     {"TooManyVoxels",
      [](SolidSimulation& s) {
          s.simulationParameters.numberLayersX = s.simulationParameters.numberLayersY = 100000;
          s.simulationParameters.numberLayersZ = 100000;
      },
-     "the voxel tallies and spectra need about"},
+     "FilmNbrX=100000, FilmNbrY=100000, FilmNbrZ=100000, WindowNbr=", P},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
