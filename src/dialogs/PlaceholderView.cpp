@@ -1,7 +1,6 @@
 #include "dialogs/PlaceholderView.h"
 
 #include "dialogs/QuillonDialog.h"
-#include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/resource.h"
 
@@ -12,25 +11,6 @@ bool createPlaceholderView(HINSTANCE instance, HWND parent, qelDialog** cell, in
     stcDialogParm record(cell, 0, nullptr, tooltips);
     record.data = data;
     return createDialog(instance, resourceId, parent, qelDialogProcedure<PlaceholderView>, 0, &record) != 0;
-}
-
-DisplayParametersPlaceholder::DisplayParametersPlaceholder(HWND window, const stcDialogParm* record)
-    : qelDialogTT(window, record) {}
-
-INT_PTR DisplayParametersPlaceholder::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // The window's close box (and Escape) only hide it: the main window keeps it for its whole life.
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-        ShowWindow(window, SW_HIDE);
-        if (HWND owner = GetWindow(window, GW_OWNER)) SendMessageA(owner, kDisplayParametersHidden, 0, 0);
-        return TRUE;
-    }
-    return qelDialogTT::dialogProc(window, message, wParam, lParam);
-}
-
-bool createDisplayParametersPlaceholder(HINSTANCE instance, HWND owner, qelDialog** cell, int tooltips) {
-    stcDialogParm record(cell, 0, nullptr, tooltips);
-    return createDialog(instance, IDD_DISPLAY_PARAMETERS, owner,
-                        qelDialogProcedure<DisplayParametersPlaceholder>, 0, &record) != 0;
 }
 
 SpectrumViewPlaceholder::SpectrumViewPlaceholder(HWND window, const stcDialogParm* record)

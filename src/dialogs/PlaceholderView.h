@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the result views and the "Display Parameters" window until their own classes exist:
-// the windows of their dialog resources, with the framework's default behaviour, so that the main
-// window can create, place, rotate, show and hide them.
+// Stand-ins for the result views until their own classes exist: the windows of their dialog
+// resources, with the framework's default behaviour, so that the main window can create, place,
+// rotate, show and hide them.
 #include "framework/qelDialogTT.h"
 
 class PlaceholderView : public qelDialogTT {
@@ -13,16 +13,6 @@ class PlaceholderView : public qelDialogTT {
 // cell and `data` as the creation record's data. True when a window was created.
 bool createPlaceholderView(HINSTANCE instance, HWND parent, qelDialog** cell, int resourceId, int tooltips,
                            void* data);
-
-// The "Display Parameters" stand-in: closing it hides it and tells its owner with WM_APP+19, as the
-// real window does, so the main window's "DP" box follows it.
-class DisplayParametersPlaceholder : public qelDialogTT {
-  public:
-    DisplayParametersPlaceholder(HWND window, const stcDialogParm* record);
-    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-};
-
-bool createDisplayParametersPlaceholder(HINSTANCE instance, HWND owner, qelDialog** cell, int tooltips);
 
 // The spectrum view until its graphs exist: its "Run Spectrum Simulation" button starts a run.
 class SpectrumViewPlaceholder : public qelDialogTT {

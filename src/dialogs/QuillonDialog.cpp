@@ -9,6 +9,7 @@
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -126,7 +127,7 @@ void QuillonDialog::destroyViews() {
 void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
     activate(viewTooltips_);
 
-    createDisplayParametersPlaceholder(instance_, window_, &displayParametersObject, viewTooltips_);
+    createResultDisplayDlg(instance_, window_, &displayParametersObject, 0, viewTooltips_);
     if (displayParametersObject != nullptr) ShowWindow(displayParametersObject->getWindow(), SW_HIDE);
 
     // The views go where the hidden placement control is, each keeping its own size.
@@ -347,7 +348,7 @@ void QuillonDialog::enableFileMenus(bool on) {
 
 void QuillonDialog::viewDisplayDialog(bool show, bool hide) {
     if (displayParametersObject == nullptr &&
-        !createDisplayParametersPlaceholder(instance_, window_, &displayParametersObject, viewTooltips_)) {
+        !createResultDisplayDlg(instance_, window_, &displayParametersObject, 0, viewTooltips_)) {
         LOG_ERROR("QuillonDialog::viewDisplayDialog") << "Couldn't create results display dialog";
         return;
     }

@@ -8,6 +8,7 @@
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SettingsDialogs.h"
 #include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/utilities.h"
 #include "options/OutputFile.h"
@@ -176,6 +177,8 @@ void QuillonDialog::postViewRefresh() {
 
 void QuillonDialog::setDisplayDefinitionLimit(std::int32_t limit) {
     definitionLimit_ = limit;
+    if (auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject))
+        display->setDefinitionLimit(limit);
 }
 
 bool QuillonDialog::readSimulationFile() {

@@ -36,6 +36,23 @@
 // Controls of the spectrum view.
 #define IDC_RUN_SPECTRUM_SIMULATION 1219
 
+// Controls of the "Display Parameters" window.
+#define IDC_DP_CONTRAST_TEXT 1195
+#define IDC_DP_DEFINITION_TEXT 1196
+#define IDC_DP_CONTRAST 1197
+#define IDC_DP_DEFINITION 1198
+#define IDC_DP_BAR 1199
+#define IDC_DP_POINT 1200
+#define IDC_DP_MIX 1201
+#define IDC_DP_SCALE 1202
+#define IDC_DP_LOG 1203
+#define IDC_DP_AXIS_X 1204
+#define IDC_DP_AXIS_Y 1205
+#define IDC_DP_AXIS_Z 1206
+#define IDC_DP_PLANE_XY 1207
+#define IDC_DP_PLANE_XZ 1208
+#define IDC_DP_PLANE_YZ 1209
+
 // Menu 107: File.
 #define ID_FILE_READ_SIMULATION 40135
 #define ID_FILE_WRITE_SIMULATION 40134

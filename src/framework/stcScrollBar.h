@@ -17,6 +17,9 @@ struct stcScrollBar {
     // SB_THUMBTRACK to the track position. Returns the position the system kept; 0, without moving,
     // for any other code.
     int scroll(int code);
+    // The selectors' step: as scroll, but with `wrap` a line down from the last reachable position
+    // goes to the minimum and a line up from the minimum to the last reachable position.
+    int scrollWrap(int code, bool wrap);
     // Range for a picture extent shown in a client extent: a hidden bar only goes back to its minimum;
     // a shown bar gets a page of client / 16 and a maximum that lets the view reach the picture's end.
     void setRange(int extent, int client);
