@@ -104,15 +104,16 @@ int createDialog(HINSTANCE instance, int resourceId, HWND parent, DLGPROC proced
 // The text of GetLastError in an "Error" box.
 void showLastError();
 
-// The class procedure of dialog class T (constructible from (HWND, const stcDialogParm*)): builds the
+// The class procedure of dialog class T (constructible from (HWND, const Record*)): builds the
 // object on WM_INITDIALOG, then gives every message to it. Messages before WM_INITDIALOG answer 0. A
 // window whose object could not be allocated is closed at once (Cancel for a modal one): it could
-// never be closed otherwise.
-template <class T>
+// never be closed otherwise. A dialog with a creation record of its own names it as Record; every
+// record starts with stcDialogParmBase.
+template <class T, class Record = stcDialogParm>
 INT_PTR CALLBACK qelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     qelDialog* object = getDialogObject(window);
     if (message == WM_INITDIALOG && !object) {
-        const auto* record = reinterpret_cast<const stcDialogParm*>(lParam);
+        const auto* record = reinterpret_cast<const Record*>(lParam);
         try {
             object = new T(window, record);
         } catch (const std::bad_alloc&) {

@@ -16,6 +16,9 @@ char cellBuffer[kListViewCellBufferSize];
 RECT labelEditRect;
 WNDPROC savedEditLabelProc = nullptr;
 HWND labelEditor = nullptr;
+// Escape was pressed in the label editor of the edit in progress.
+bool labelEditEscaped = false;
+char emptyLabelText[1] = "";
 
 // The drop-down editor.
 struct ComboEdit {
@@ -443,6 +446,7 @@ void qelListView::beginLabelEdit(const NMLVDISPINFOA* info) {
         SendMessageA(list_, LVM_GETITEMRECT, editingRow_, reinterpret_cast<LPARAM>(&rect));
     }
     labelEditRect = rect;
+    labelEditEscaped = false;
     if (editor != nullptr) {
         labelEditor = editor;
         savedEditLabelProc = reinterpret_cast<WNDPROC>(
@@ -486,10 +490,17 @@ int qelListView::onNotify(const NMHDR* header, int companionId, const char* read
             if (editable_ == 0 && editingColumn_ <= 0) return 1;
             beginLabelEdit(reinterpret_cast<const NMLVDISPINFOA*>(header));
             return 0;
-        case LVN_ENDLABELEDITA:
-            if (editable_ != 0 || editingColumn_ != 0)
-                endLabelEdit(reinterpret_cast<const NMLVDISPINFOA*>(header));
+        case LVN_ENDLABELEDITA: {
+            auto* info = const_cast<NMLVDISPINFOA*>(reinterpret_cast<const NMLVDISPINFOA*>(header));
+            // Wine reports an editor emptied and confirmed like a cancelled edit, without a text; the
+            // editor, still there, tells them apart. The dialog then sees the empty text as Windows
+            // gives it.
+            if (info->item.pszText == nullptr && labelEditor != nullptr && !labelEditEscaped &&
+                IsWindow(labelEditor) && GetWindowTextLengthA(labelEditor) == 0)
+                info->item.pszText = emptyLabelText;
+            if (editable_ != 0 || editingColumn_ != 0) endLabelEdit(info);
             return 0;
+        }
         case LVN_ITEMCHANGED: {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
             if (companionId >= 0 && (change->uNewState & (LVIS_SELECTED | LVIS_FOCUSED)) != 0)
@@ -508,9 +519,10 @@ int qelListView::onNotify(const NMHDR* header, int companionId, const char* read
     }
 }
 
-int qelListView::beginComboEdit(int selectedIndex, const char* const* items) {
+int qelListView::beginComboEdit(int selectedIndex, const char* const* items, bool allowNoSelection) {
     const int count = countEntries(items);
-    if (selectedIndex < 0 || count == 0) return 0;
+    if ((selectedIndex < 0 && !allowNoSelection) || count == 0) return 0;
+    if (selectedIndex >= count || selectedIndex < 0) selectedIndex = -1;
     if (comboEdit.combo != nullptr) endComboEdit();
     const RECT& rect = labelEditRect;
     const int height = rect.bottom - rect.top;
@@ -544,6 +556,7 @@ int qelListView::endComboEdit() {
 }
 
 LRESULT CALLBACK editLabelSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) labelEditEscaped = true;
     if (message == WM_WINDOWPOSCHANGING) {
         auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
         position->x = labelEditRect.left;
@@ -589,7 +602,7 @@ bool readListViewValue(qelListView& list, int row, const char* valueName, Value&
     return false;
 }
 
-void showRangeError(HWND owner, const char* valueName, const char* minimum, const char* maximum) {
+void showRangeErrorText(HWND owner, const char* valueName, const char* minimum, const char* maximum) {
     char caption[256];
     char text[512];
     std::snprintf(caption, sizeof caption, "%s Error", valueName);
@@ -604,7 +617,7 @@ void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maxim
     char high[32];
     std::snprintf(low, sizeof low, "%d", minimum);
     std::snprintf(high, sizeof high, "%d", maximum);
-    showRangeError(owner, valueName, low, high);
+    showRangeErrorText(owner, valueName, low, high);
 }
 
 void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long minimum, unsigned long maximum) {
@@ -612,7 +625,31 @@ void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long min
     char high[32];
     std::snprintf(low, sizeof low, "%lu", minimum);
     std::snprintf(high, sizeof high, "%lu", maximum);
-    showRangeError(owner, valueName, low, high);
+    showRangeErrorText(owner, valueName, low, high);
+}
+
+int showRangeError(HWND owner, const char* valueName, double minimum, double maximum) {
+    char low[32];
+    char high[32];
+    std::snprintf(low, sizeof low, "%.15g", minimum);
+    std::snprintf(high, sizeof high, "%.15g", maximum);
+    showRangeErrorText(owner, valueName, low, high);
+    return 0;
+}
+
+namespace {
+
+void showRangeErrorDouble(HWND owner, const char* valueName, double minimum, double maximum) {
+    showRangeError(owner, valueName, minimum, maximum);
+}
+
+}  // namespace
+
+bool readListViewDouble(qelListView* list, int row, const char* valueName, double& value, double minimum,
+                        double maximum) {
+    if (list == nullptr) return false;
+    return readListViewValue<double>(*list, row, valueName, value, minimum, maximum, kCellDouble,
+                                     showRangeErrorDouble);
 }
 
 bool readListViewInt(qelListView& list, int row, const char* valueName, int& value, int minimum,

@@ -87,10 +87,12 @@ class qelListView {
 
     // Called by a dialog inside its begin-label-edit handling, after onNotify: puts a drop-down list
     // with the items (null-ended) over the cell instead of the label editor; the dialog then refuses
-    // the label edit. 1, or 0 for a negative index or no items. Picking an item (or Enter) writes it
-    // into the cell, Escape or leaving the list keeps the cell; either way the dialog receives
-    // LVN_ENDLABELEDITA from the list (text null when cancelled), where it calls endComboEdit.
-    int beginComboEdit(int selectedIndex, const char* const* items);
+    // the label edit. 1, or 0 for a negative index or no items (with `allowNoSelection` a negative
+    // index opens the list with no item selected, for a cell whose value is none of the items). Picking an
+    // item (or Enter) writes it into the cell, Escape or leaving the list keeps the cell; either way the
+    // dialog receives LVN_ENDLABELEDITA from the list (text null when cancelled), where it calls
+    // endComboEdit.
+    int beginComboEdit(int selectedIndex, const char* const* items, bool allowNoSelection = false);
     // The drop-down's selection (the item shown before the edit when it was cancelled), after which
     // the drop-down is gone; -1 when there was none.
     int endComboEdit();
@@ -144,6 +146,12 @@ INT_PTR setDialogNotifyResult(HWND dialog, const NMHDR* header, INT_PTR result);
 bool readListViewInt(qelListView& list, int row, const char* valueName, int& value, int minimum, int maximum);
 bool readListViewUnsigned(qelListView& list, int row, const char* valueName, unsigned long& value,
                           unsigned long minimum, unsigned long maximum);
+// The same for a real number, read with "%lf" (a text without a number reads as 0; "nan" is never
+// inside a range); the bounds and the value written back with "%.15g". No list: false at once.
+bool readListViewDouble(qelListView* list, int row, const char* valueName, double& value, double minimum,
+                        double maximum);
+// The warning box of the readers: "<name> Error", "<name> must be in [min, max]" with "%.15g". Returns 0.
+int showRangeError(HWND owner, const char* valueName, double minimum, double maximum);
 void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maximum);
 void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long minimum, unsigned long maximum);
 

@@ -222,6 +222,38 @@ TEST(qelListView, EditOfAValueCellWritesTheCellOnly) {
     EXPECT_TRUE(invalidatedAfterChange(*dialog.list, 0));
 }
 
+TEST(qelListView, AnEmptiedCellEndsWithAnEmptyTextAndEscapeWithNone) {
+    Dialog dialog;
+    dialog.list->fill(kHeaders, kNames, kValues);
+    const char* ended = "unset";
+    std::string text;
+    dialog.onEndEdit = [&](const NMLVDISPINFOA* info) {
+        ended = info->item.pszText;
+        text = ended != nullptr ? ended : "";
+    };
+    struct Case {
+        const char* typed;
+        WPARAM key;
+        bool hasText;
+        const char* cellAfter;
+    };
+    for (const Case& c : {Case{"", VK_RETURN, true, ""}, Case{"", VK_ESCAPE, false, "abc"},
+                          Case{"x", VK_ESCAPE, false, "abc"}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.key == VK_RETURN ? " Enter" : " Escape"));
+        dialog.list->setCellText(1, 1, "abc");
+        dialog.click(1, 1);
+        dialog.editLabel(1);
+        HWND editor = dialog.findChild("Edit");
+        ASSERT_NE(editor, nullptr);
+        SetWindowTextA(editor, c.typed);
+        SendMessageA(editor, WM_KEYDOWN, c.key, 0);
+        guitest::pumpUntil([&] { return dialog.findChild("Edit") == nullptr; });
+        EXPECT_EQ(ended != nullptr, c.hasText);
+        EXPECT_EQ(text, "");
+        EXPECT_STREQ(dialog.list->getCellText(1, 1), c.cellAfter);
+    }
+}
+
 TEST(qelListView, RefusedEditsLeaveNoEditorAndTheListRepaints) {
     Dialog dialog;
     dialog.list->fill(kHeaders, kNames, kValues);
