@@ -11,6 +11,7 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsList.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -63,8 +64,6 @@ bool isTitleRow(int row) {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kLightGrey = RGB(223, 223, 223);
 
 // The memory rows show the low 32 bits, as a "%lu" of a 32-bit long does.
 unsigned long low32(double bytes) {
@@ -395,28 +394,10 @@ void qelResultSimulDlg::startValueEdit() {
 }
 
 INT_PTR qelResultSimulDlg::onCustomDraw(NMLVCUSTOMDRAW* draw) {
-    switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
-            return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT:
-            return CDRF_NOTIFYSUBITEMDRAW;
-        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-            const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-            if (isTitleRow(row)) {
-                draw->clrText = kGreen;
-                draw->clrTextBk = kBlack;
-            } else if (draw->iSubItem == 0) {
-                draw->clrText = kWhite;
-                draw->clrTextBk = kBlue;
-            } else {
-                draw->clrText = kBlack;
-                draw->clrTextBk = row == kRowElectronsPerSlice ? kWhite : kLightGrey;
-            }
-            return CDRF_NEWFONT;
-        }
-        default:
-            return CDRF_DODEFAULT;
-    }
+    const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+    const SettingsRowKind kind =
+        isTitleRow(row) ? kHeaderRow : (row == kRowElectronsPerSlice ? kEditableRow : kReadOnlyRow);
+    return drawSettingsCell(draw, kind);
 }
 
 INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,11 +15,16 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/SettingsDialogs.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelMicroscopeDlg.h"
+#include "dialogs/qelModelDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/qelSimulationDlg.h"
 #include "dialogs/resource.h"
+#include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
 
 namespace {
@@ -565,6 +571,62 @@ TEST_F(RunControlTest, BatchFileWithoutReadableSimulationFilesStartsNothing) {
         EXPECT_EQ(statusText(), "Idle");
         EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
     }
+}
+
+// The settings dialog that a Settings command opens modally, found by its caption from inside its
+// loop; `edit` runs on it, then OK.
+template <class Dialog>
+void answerSettingsDialog(const char* caption, std::function<void(Dialog&)> edit, bool* seen) {
+    fwtest::runFromMessageLoop([caption, edit, seen] {
+        HWND window = FindWindowA(nullptr, caption);
+        auto* dialog = window != nullptr ? dynamic_cast<Dialog*>(getDialogObject(window)) : nullptr;
+        if (dialog == nullptr) return;
+        *seen = true;
+        edit(*dialog);
+        settingstest::pressButton(window, IDOK);
+    });
+}
+
+TEST_F(RunControlTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings", [](qelMicroscopeDlg& d) { settingstest::editCell(d.getList(), 1, "15"); },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 15.0);
+
+    seen = false;
+    answerSettingsDialog<qelModelDlg>(
+        "Physical Model Settings", [](qelModelDlg& d) { settingstest::pickChoice(d.getList(), 6, 2); },
+        &seen);
+    clickStatus(IDC_STATUS_MODEL);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.physicalModel.getAtomModels().getCollisionModel().getModel(), 2);
+    setMacModel(processMac);
+
+    seen = false;
+    answerSettingsDialog<qelSimulationDlg>(
+        "Simulation Settings", [](qelSimulationDlg& d) { settingstest::editCell(d.getList(), 1, "200"); },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.simulationParameters.numberElectrons, 200u);
+}
+
+TEST_F(RunControlTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
+    smallRun(1000);
+    runAndStopAt(2);
+    ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings", [](qelMicroscopeDlg&) {}, &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
 
 }  // namespace

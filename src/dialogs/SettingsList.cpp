@@ -1,0 +1,169 @@
+#include "dialogs/SettingsList.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "framework/Rectangles.h"
+#include "framework/qelPaint.h"
+#include "framework/qelToolTips.h"
+
+using namespace settings_colours;
+
+namespace {
+
+const char* const kHeaders[] = {"Parameter", "Value", nullptr};
+
+bool isStatic(HWND control) {
+    char name[16] = {};
+    return GetClassNameA(control, name, sizeof name) > 0 && std::strcmp(name, "Static") == 0;
+}
+
+stcToolTipEntry settingsButtonTooltips[] = {
+    {IDOK, nullptr, 0, "Accept settings"},
+    {IDCANCEL, nullptr, 0, "Cancel settings"},
+    {-1, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+stcToolTipEntry* getSettingsButtonTooltips() {
+    return settingsButtonTooltips;
+}
+
+SettingsList::SettingsList(HWND dialog, int listId, const char* const* labels,
+                           std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
+                           COLORREF readOnlyBackground)
+    : dialog_(dialog),
+      listId_(listId),
+      list_(dialog, listId),
+      labels_(labels),
+      kinds_(std::move(kinds)),
+      tips_(tips),
+      readOnlyBackground_(readOnlyBackground),
+      blueBrush_(CreateSolidBrush(kBlue)) {}
+
+SettingsList::~SettingsList() {
+    if (dialog_ != nullptr && IsWindow(dialog_)) KillTimer(dialog_, kSettingsEditTimer);
+    DeleteObject(blueBrush_);
+}
+
+void SettingsList::open(bool rowTooltips) {
+    list_.setEditable(0);
+    list_.setColors(kWhite, kBlue, kBlue);
+    std::vector<const char*> empty(kinds_.size(), "");
+    empty.push_back(nullptr);
+    list_.fill(kHeaders, labels_, empty.data());
+    if (rowTooltips)
+        SendMessageA(list_.getWindow(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+}
+
+bool SettingsList::isMine(const NMHDR* header) const {
+    return header != nullptr && header->idFrom == static_cast<UINT_PTR>(listId_);
+}
+
+SettingsRowKind SettingsList::kind(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= kinds_.size()) return kHeaderRow;
+    return kinds_[static_cast<size_t>(row)];
+}
+
+INT_PTR SettingsList::onNotify(const NMHDR* header, INT_PTR result) {
+    switch (header->code) {
+        case NM_CLICK: {
+            const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+            if (isEditable(click->iItem)) {
+                armedRow_ = click->iItem;
+                SetTimer(dialog_, kSettingsEditTimer, GetDoubleClickTime(), nullptr);
+            }
+            return result;
+        }
+        case NM_DBLCLK:
+            KillTimer(dialog_, kSettingsEditTimer);
+            armedRow_ = -1;
+            return result;
+        case NM_CUSTOMDRAW:
+            return customDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)));
+        case LVN_GETINFOTIPA:
+            infoTip(reinterpret_cast<NMLVGETINFOTIPA*>(const_cast<NMHDR*>(header)));
+            return result;
+        default:
+            return result;
+    }
+}
+
+void SettingsList::onTimer(WPARAM timerId) {
+    if (timerId != kSettingsEditTimer) return;
+    KillTimer(dialog_, kSettingsEditTimer);
+    const int row = armedRow_;
+    armedRow_ = -1;
+    if (isEditable(row)) startEdit(row);
+}
+
+void SettingsList::startEdit(int row) {
+    // Only the value column is edited; the label column is refused by the list.
+    list_.setEditingCell(row, 1);
+    SetFocus(list_.getWindow());
+    SendMessageA(list_.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+}
+
+void SettingsList::cancelEdit() {
+    KillTimer(dialog_, kSettingsEditTimer);
+    armedRow_ = -1;
+    if (SendMessageA(list_.getWindow(), LVM_GETEDITCONTROL, 0, 0) != 0) list_.cancelEdit();
+}
+
+HBRUSH SettingsList::onCtlColor(HWND control, HDC context, UINT message) const {
+    if (message == WM_CTLCOLORDLG) {
+        SetBkMode(context, TRANSPARENT);
+        return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    }
+    if (message == WM_CTLCOLORSTATIC && isStatic(control)) {
+        SetTextColor(context, kWhite);
+        SetBkColor(context, kBlue);
+        return blueBrush_;
+    }
+    return nullptr;
+}
+
+void SettingsList::paintFrames(qelPaint& paint, int lastGroupId) const {
+    paint.drawRaisedRectFrame(getWindowOrClientRect(dialog_, static_cast<int>(RectKind::Client)));
+    paint.drawSunkenGroupFrame(listId_, lastGroupId);
+    paint.drawRaisedFrame(listId_);
+}
+
+LRESULT SettingsList::customDraw(NMLVCUSTOMDRAW* draw) const {
+    return drawSettingsCell(draw, kind(static_cast<int>(draw->nmcd.dwItemSpec)), readOnlyBackground_);
+}
+
+void SettingsList::infoTip(NMLVGETINFOTIPA* tip) const {
+    if (tip->pszText == nullptr || tip->cchTextMax <= 0) return;
+    const char* text = "";
+    for (const SettingsRowTip* entry = tips_; entry != nullptr && entry->row != -1; ++entry) {
+        if (entry->row == tip->iItem) {
+            text = entry->text;
+            break;
+        }
+    }
+    std::snprintf(tip->pszText, static_cast<size_t>(tip->cchTextMax), "%s", text);
+}
+
+LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind, COLORREF readOnlyBackground) {
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            if (rowKind == kHeaderRow) {
+                draw->clrText = kGreen;
+                draw->clrTextBk = kBlack;
+            } else if (draw->iSubItem == 0) {
+                draw->clrText = kWhite;
+                draw->clrTextBk = kBlue;
+            } else {
+                draw->clrText = kBlack;
+                draw->clrTextBk = rowKind == kEditableRow ? kWhite : readOnlyBackground;
+            }
+            return CDRF_NEWFONT;
+        default:
+            return CDRF_DODEFAULT;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The "Microscope Settings" dialog: the beam (energy, current, diameter, time, position, tilt and the
+// Gaussian spot, with the Brightness and Normal dialogs on their rows) and the X-ray detector. Edits
+// a working copy; OK applies it to the simulation's microscope.
+#include "dialogs/qelNormalDlg.h"
+#include "dialogs/qelSettingsDlg.h"
+#include "framework/qelDialogTT.h"
+#include "geometry/Microscope.h"
+
+class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
+  public:
+    qelMicroscopeDlg(HWND window, const stcDialogParm* record);
+    ~qelMicroscopeDlg() override;
+
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onOK() override;
+
+    // Reads the row's cell into the working copy, range tested; true when the beam and detector
+    // should be applied.
+    bool checkRow(int row);
+    const qelStatNormal& getSpotRecord() const { return spotRecord_; }
+
+    static constexpr int kRowCount = 36;
+    static constexpr int kRowCurrent = 2;
+    static constexpr int kRowDiameter = 3;
+    static constexpr int kRowGaussianMean = 12;
+    static constexpr int kRowGaussianDeviation = 13;
+    static constexpr int kRowCrystal = 15;
+
+  private:
+    INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;
+    void showValues();
+    void readValues();
+    // Microscope::set on the working copy, keeping the crystal element that it resets.
+    void applyBeamAndDetector();
+    void openBrightness();
+    void openNormal();
+
+    Microscope* edited_ = nullptr;
+    char crystalNames_[2][256] = {};
+    const char* crystalNameList_[3] = {};
+    qelStatNormal spotRecord_;
+};
+
+// The Microscope Settings dialog on `microscope`; true after OK.
+bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         Microscope* microscope);
+INT_PTR CALLBACK microscopeDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

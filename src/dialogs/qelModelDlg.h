@@ -1,0 +1,43 @@
+#pragma once
+// The "Physical Model Settings" dialog: the model of each quantity of the electron transport and the
+// X-ray computation, each picked by name from a drop-down over its cell. Edits a working copy; OK
+// copies the choices into the simulation's model and makes the absorption choice the process-wide one.
+#include "dialogs/qelSettingsDlg.h"
+#include "framework/qelDialogTT.h"
+#include "models/PhysicalModel.h"
+
+class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
+  public:
+    qelModelDlg(HWND window, const stcDialogParm* record);
+    ~qelModelDlg() override;
+
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onOK() override;
+
+    int getMacChoice() const { return macChoice_; }
+
+    static constexpr int kRowCount = 15;
+    static constexpr int kRowMac = 9;
+
+  private:
+    INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;
+    void showValues();
+    void showRow(int row);
+    // The choice a row edits (none for headers and the absorption row).
+    ModelChoice* rowChoice(int row);
+    // The current choice of a row's model, the absorption one included; -1 for headers.
+    int currentChoice(int row);
+
+    PhysicalModel* edited_ = nullptr;
+    int macChoice_ = 0;
+};
+
+// Every selection of `source` that the dialog edits, into `destination`: the per-atom block with the
+// region energy-loss choice, the characteristic model (which reads the Bote file again), the
+// bremsstrahlung and specimen energy-loss choices. The generator and absorption choices stay.
+void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source);
+
+// The Physical Model Settings dialog on `model`; true after OK.
+bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                    PhysicalModel* model);
+INT_PTR CALLBACK modelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

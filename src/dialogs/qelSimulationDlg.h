@@ -1,0 +1,51 @@
+#pragma once
+// The "Simulation Settings" dialog: base name of the output files, numbers of electrons and photons,
+// energy windows and layers, spectrum channel width and interpolation. Edits a working copy; OK is
+// refused while a row fails its test, then copies it into the simulation's run settings.
+#include "dialogs/qelSettingsDlg.h"
+#include "framework/qelDialogTT.h"
+#include "options/SimulationParameters.h"
+
+class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationParameters {
+  public:
+    qelSimulationDlg(HWND window, const stcDialogParm* record);
+    ~qelSimulationDlg() override;
+
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onOK() override;
+    // OK is tested before the dialog handles it.
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Reads the row's cell into the working copy, range tested.
+    bool checkRow(int row);
+
+    enum Row {
+        kRowOutputFile,
+        kRowElectrons,
+        kRowPhotons,
+        kRowWindows,
+        kRowLayersX,
+        kRowLayersY,
+        kRowLayersZ,
+        kRowChannelWidth,
+        kRowInterpolation,
+        kRowCount
+    };
+    // The most channels a spectrum may have.
+    static constexpr double kMaximumChannels = 1000000.0;
+
+  private:
+    INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;
+    void showValues();
+    void readValues();
+    // Every row tested in order; false at the first that fails.
+    bool checkOnOK();
+    bool checkChannelWidth();
+
+    SimulationParameters* edited_ = nullptr;
+};
+
+// The Simulation Settings dialog on `parameters`; true after OK.
+bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         SimulationParameters* parameters);
+INT_PTR CALLBACK simulationDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

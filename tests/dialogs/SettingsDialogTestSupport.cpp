@@ -1,0 +1,120 @@
+#include "dialogs/SettingsDialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "framework/GuiTestSupport.h"
+
+namespace settingstest {
+
+namespace {
+
+HWND labelEditor(qelListView& list) {
+    return reinterpret_cast<HWND>(SendMessageA(list.getWindow(), LVM_GETEDITCONTROL, 0, 0));
+}
+
+void send(qelListView& list, NMHDR& header) {
+    HWND control = list.getWindow();
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    SendMessageA(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+}  // namespace
+
+void notifyClick(qelListView& list, int row, int column, UINT code) {
+    NMITEMACTIVATE click = {};
+    click.hdr.code = code;
+    click.iItem = row;
+    click.iSubItem = column;
+    send(list, click.hdr);
+}
+
+void editCell(qelListView& list, int row, const char* text) {
+    notifyClick(list, row, 1);
+    // The edit starts once a double click can no longer follow.
+    if (!guitest::pumpUntil([&] { return labelEditor(list) != nullptr; }, 3000)) {
+        ADD_FAILURE() << "No editor opened on row " << row;
+        return;
+    }
+    HWND editor = labelEditor(list);
+    SetWindowTextA(editor, text);
+    SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
+    guitest::pumpUntil([&] { return labelEditor(list) == nullptr; });
+    guitest::pumpPending();
+}
+
+HWND dropDown(qelListView& list) {
+    return GetDlgItem(list.getWindow(), kListViewComboId);
+}
+
+void pickChoice(qelListView& list, int row, int index) {
+    notifyClick(list, row, 1);
+    if (!guitest::pumpUntil([&] { return dropDown(list) != nullptr; }, 3000)) {
+        ADD_FAILURE() << "No drop-down opened on row " << row;
+        return;
+    }
+    guitest::pumpFor(20);
+    HWND combo = dropDown(list);
+    if (index >= 0) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(combo, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    guitest::pumpUntil([&] { return dropDown(list) == nullptr; });
+    guitest::pumpPending();
+}
+
+void doubleClick(qelListView& list, int row) {
+    notifyClick(list, row, 0, NM_DBLCLK);
+    notifyClick(list, row, 0, LVN_ITEMACTIVATE);
+}
+
+void pressButton(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    guitest::pumpPending();
+}
+
+std::string expectRefused(qelListView& list, const RefusedEdit& edit) {
+    SCOPED_TRACE(edit.name);
+    guitest::DialogAnswerer answerer;
+    editCell(list, edit.row, edit.text);
+    EXPECT_EQ(cellText(list, edit.row), edit.cellAfter);
+    EXPECT_EQ(answerer.boxes().size(), 1u);
+    if (answerer.boxes().empty()) return "";
+    EXPECT_EQ(answerer.boxes()[0].text, edit.boxText);
+    return answerer.boxes()[0].caption;
+}
+
+std::string cellText(qelListView& list, int row) {
+    return list.getCellText(row, 1);
+}
+
+std::string floatText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.7f", static_cast<float>(value));
+    return text;
+}
+
+std::string doubleText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+std::pair<COLORREF, COLORREF> cellColours(qelListView& list, int row, int column) {
+    NMLVCUSTOMDRAW draw = {};
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    draw.iSubItem = column;
+    draw.clrText = RGB(1, 2, 3);
+    draw.clrTextBk = RGB(1, 2, 3);
+    send(list, draw.nmcd.hdr);
+    return {draw.clrText, draw.clrTextBk};
+}
+
+}  // namespace settingstest

@@ -1,0 +1,73 @@
+#pragma once
+// Driving the settings dialogs as a user would, by messages: a click on a value cell and the text
+// typed into its editor, a pick in a drop-down, a double click on a row, OK and Cancel.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "framework/qelDialog.h"
+#include "framework/qelListView.h"
+
+namespace settingstest {
+
+// The list's parent sends the dialog the notification the control would send.
+void notifyClick(qelListView& list, int row, int column, UINT code = NM_CLICK);
+// Click on the row's value, the text typed into the editor that opens, Enter.
+void editCell(qelListView& list, int row, const char* text);
+// Click on the row's value and the item `index` picked in the drop-down that opens; -1 closes it
+// with Escape.
+void pickChoice(qelListView& list, int row, int index);
+// The drop-down over a cell, or none.
+HWND dropDown(qelListView& list);
+// A double click on the row: NM_DBLCLK then LVN_ITEMACTIVATE.
+void doubleClick(qelListView& list, int row);
+// OK or Cancel of the dialog, as a click on the button.
+void pressButton(HWND dialog, int id);
+
+// A dialog made modeless by `open` (with the cell it is given), closed with Cancel at the end
+// when it is still there.
+template <class Dialog>
+class Modeless {
+  public:
+    explicit Modeless(const std::function<void(qelDialog** cell)>& open) {
+        open(&cell_);
+        dialog_ = static_cast<Dialog*>(cell_);
+    }
+    ~Modeless() {
+        if (cell_ != nullptr) pressButton(cell_->getWindow(), IDCANCEL);
+    }
+    Modeless(const Modeless&) = delete;
+    Modeless& operator=(const Modeless&) = delete;
+
+    Dialog* operator->() const { return dialog_; }
+    Dialog& operator*() const { return *dialog_; }
+    bool isOpen() const { return cell_ != nullptr; }
+    HWND window() const { return cell_ != nullptr ? cell_->getWindow() : nullptr; }
+
+  private:
+    qelDialog* cell_ = nullptr;
+    Dialog* dialog_ = nullptr;
+};
+
+// An edit that the dialog refuses: the cell shows `cellAfter` again and one warning box says `boxText`.
+// Returns the box's caption.
+struct RefusedEdit {
+    const char* name;
+    int row;
+    const char* text;
+    const char* cellAfter;
+    const char* boxText;
+};
+std::string expectRefused(qelListView& list, const RefusedEdit& edit);
+
+// The value cell's text.
+std::string cellText(qelListView& list, int row);
+// The text a value takes in a "%.7f" cell (rounded to single precision first) and a "%.15g" one.
+std::string floatText(double value);
+std::string doubleText(double value);
+
+// The colours the dialog gives a cell through custom draw: {text, background}.
+std::pair<COLORREF, COLORREF> cellColours(qelListView& list, int row, int column);
+
+}  // namespace settingstest

@@ -1,0 +1,124 @@
+// The Brightness dialog on a probe model of the test, driven by messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dialogs/SettingsDialogTestSupport.h"
+#include "dialogs/qelBrightnessDlg.h"
+#include "dialogs/resource.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
+
+using settingstest::cellText;
+using settingstest::doubleText;
+
+namespace {
+
+class BrightnessDialogTest : public ::testing::Test {
+  protected:
+    BrightnessDialogTest() { brightness.setBeam(20.0, 1e-9, 50e-8); }
+
+    using Dialog = settingstest::Modeless<qelBrightnessDlg>;
+    Dialog open() {
+        return Dialog([&](qelDialog** cell) {
+            createBrightnessDlg(fwtest::instance(), nullptr, cell, 0, 0, &brightness);
+        });
+    }
+    void fixDiameter(const Dialog& dialog) {
+        SendMessageA(GetDlgItem(dialog.window(), IDC_FIXED_DIAMETER), BM_CLICK, 0, 0);
+        guitest::pumpPending();
+    }
+
+    Brightness brightness;
+};
+
+TEST_F(BrightnessDialogTest, OpensOnTheBeamWithFixedCurrent) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(guitest::windowText(dialog.window()), "Brightness");
+    ASSERT_EQ(list.getRowCount(), qelBrightnessDlg::kRowCount);
+    EXPECT_STREQ(list.getCellText(qelBrightnessDlg::kRowDiameter, 0), "Beam diameter (A)");
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowBeamEnergy), "20.0000000");
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowCurrent), "1e-09");
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), "50");
+    EXPECT_EQ(IsDlgButtonChecked(dialog.window(), IDC_FIXED_CURRENT), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog.window(), IDC_FIXED_DIAMETER), BST_UNCHECKED);
+    fixDiameter(dialog);
+    EXPECT_EQ(dialog->getFixedQuantity(), IDC_FIXED_DIAMETER);
+}
+
+TEST_F(BrightnessDialogTest, FixedQuantityDecidesWhatANewEnergyRecomputes) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    Brightness expected = brightness;
+
+    // Fixed current (the default): the diameter follows.
+    settingstest::editCell(list, qelBrightnessDlg::kRowBeamEnergy, "10");
+    const double diameter = expected.computeBeamDiameter(10.0, 1e-9);
+    EXPECT_EQ(dialog->beamCurrent_A, 1e-9);
+    EXPECT_DOUBLE_EQ(dialog->beamDiameter_cm, diameter);
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), doubleText(diameter * 1e8));
+
+    // Fixed diameter: the current follows.
+    fixDiameter(dialog);
+    settingstest::editCell(list, qelBrightnessDlg::kRowBeamEnergy, "25");
+    EXPECT_DOUBLE_EQ(dialog->beamDiameter_cm, diameter);
+    EXPECT_DOUBLE_EQ(dialog->beamCurrent_A, expected.computeBeamCurrent(25.0, diameter));
+
+    // A current recomputes the diameter whatever is fixed.
+    settingstest::editCell(list, qelBrightnessDlg::kRowCurrent, "2e-9");
+    EXPECT_EQ(dialog->beamCurrent_A, 2e-9);
+    EXPECT_DOUBLE_EQ(dialog->beamDiameter_cm, expected.computeBeamDiameter(25.0, 2e-9));
+}
+
+TEST_F(BrightnessDialogTest, DiameterBelowTheAberrationsGivesTheSmallestCurrent) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    settingstest::editCell(list, qelBrightnessDlg::kRowDiameter, "0");
+    Brightness expected = brightness;
+    EXPECT_EQ(dialog->beamCurrent_A, 1e-20);
+    EXPECT_DOUBLE_EQ(dialog->beamDiameter_cm, expected.computeBeamDiameter(20.0, 1e-20));
+    EXPECT_GT(dialog->beamDiameter_cm, 0.0);
+
+    // The same with the diameter fixed and a new aberration constant.
+    fixDiameter(dialog);
+    settingstest::editCell(list, qelBrightnessDlg::kRowSpherical, "100");
+    EXPECT_EQ(dialog->beamCurrent_A, 1e-20);
+}
+
+TEST_F(BrightnessDialogTest, RefusedValuesComeBack) {
+    const settingstest::RefusedEdit edits[] = {
+        {"Diameter", qelBrightnessDlg::kRowDiameter, "6000000", "50",
+         "Beam Diameter must be in [0, 5000000]"},
+        {"AlphaZero", qelBrightnessDlg::kRowAlpha, "0", "0.01",
+         "Angle of Convergence must be in [1e-20, 0.1]"},
+        {"CurrentZero", qelBrightnessDlg::kRowCurrent, "0", "1e-09",
+         "Beam current must be in [1e-32, 1e+32]"},
+        {"EnergyText", qelBrightnessDlg::kRowBeamEnergy, "abc", "20", "Beam energy must be in [0.001, 1000]"},
+    };
+    Dialog dialog = open();
+    for (const settingstest::RefusedEdit& edit : edits) settingstest::expectRefused(dialog->getList(), edit);
+    EXPECT_EQ(dialog->alpha_rad, 0.01);
+    EXPECT_EQ(dialog->beamDiameter_cm, 50e-8);
+}
+
+TEST_F(BrightnessDialogTest, OkKeepsAnAlphaThatShowsAsZero) {
+    Dialog dialog = open();
+    settingstest::editCell(dialog->getList(), qelBrightnessDlg::kRowAlpha, "1e-8");
+    EXPECT_EQ(cellText(dialog->getList(), qelBrightnessDlg::kRowAlpha), "0.0000000");
+    const double diameter = dialog->beamDiameter_cm;
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(brightness.alpha_rad, 1e-8);
+    EXPECT_EQ(brightness.beamDiameter_cm, diameter);
+    EXPECT_TRUE(std::isfinite(brightness.beamDiameter_cm));
+}
+
+TEST_F(BrightnessDialogTest, CancelLeavesTheModel) {
+    Dialog dialog = open();
+    settingstest::editCell(dialog->getList(), qelBrightnessDlg::kRowAlpha, "0.02");
+    settingstest::pressButton(dialog.window(), IDCANCEL);
+    EXPECT_EQ(brightness.alpha_rad, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The Microscope Settings dialog on a microscope of the test, driven by messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "dialogs/SettingsDialogTestSupport.h"
+#include "dialogs/qelBrightnessDlg.h"
+#include "dialogs/qelMicroscopeDlg.h"
+#include "dialogs/qelNormalDlg.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
+#include "models/Element.h"
+
+using settingstest::cellText;
+using settingstest::doubleText;
+using settingstest::floatText;
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.0174532925199;
+
+class MicroscopeDialogTest : public ::testing::Test {
+  protected:
+    MicroscopeDialogTest() {
+        microscope.incidentEnergy_keV = 20.0;
+        microscope.beamCurrent_A = 1e-9;
+        microscope.spotDiameter_A = 20.0;
+        microscope.beamAngles.first = 10.0 * kRadiansPerDegree;
+        microscope.detector.takeOffAngle_rad = 40.0 * kRadiansPerDegree;
+        microscope.update();
+        // A spot that the diameter would not give: only the Normal dialog may change it.
+        microscope.setGaussianDistribution(3.0, 7.0);
+    }
+
+    using Dialog = settingstest::Modeless<qelMicroscopeDlg>;
+    Dialog open() {
+        return Dialog([&](qelDialog** cell) {
+            createMicroscopeDlg(fwtest::instance(), nullptr, cell, 0, 1, &microscope);
+        });
+    }
+
+    Microscope microscope;
+};
+
+TEST_F(MicroscopeDialogTest, OpensWithTheRowsOfTheMicroscope) {
+    Dialog dialog = open();
+    ASSERT_TRUE(dialog.isOpen());
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(guitest::windowText(dialog.window()), "Microscope Settings");
+    ASSERT_EQ(list.getRowCount(), 36);
+    EXPECT_STREQ(list.getCellText(0, 0), "Electron Beam");
+    EXPECT_STREQ(list.getCellText(15, 0), "Crystal Atom");
+    EXPECT_STREQ(list.getCellText(35, 0), "HAAD Field High Angle (rad)");
+    EXPECT_EQ(cellText(list, 1), "20.0000000");
+    EXPECT_EQ(cellText(list, 2), "1e-09");
+    EXPECT_EQ(cellText(list, 3), "2");
+    EXPECT_EQ(cellText(list, 7), "10.0000000");
+    EXPECT_EQ(cellText(list, 15), "Silicon");
+    EXPECT_EQ(cellText(list, 24), "40.0000000");
+
+    using namespace settings_colours;
+    EXPECT_EQ(settingstest::cellColours(list, 0, 1), std::make_pair(kGreen, kBlack));
+    EXPECT_EQ(settingstest::cellColours(list, 1, 1), std::make_pair(kBlack, kWhite));
+    EXPECT_EQ(settingstest::cellColours(list, 9, 1), std::make_pair(kBlack, kLightGrey));
+    EXPECT_EQ(settingstest::cellColours(list, 9, 0), std::make_pair(kWhite, kBlue));
+    EXPECT_NE(SendMessageA(list.getWindow(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP, 0);
+
+    // A read-only row starts no editor.
+    settingstest::notifyClick(list, 9, 1);
+    guitest::pumpFor(700);
+    EXPECT_EQ(SendMessageA(list.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
+}
+
+TEST_F(MicroscopeDialogTest, EditsAreRangeTested) {
+    struct Case {
+        const char* name;
+        int row;
+        const char* text;
+        bool accepted;
+        double (*stored)(const Microscope&);
+        double expected;
+        const char* cellAfter;  // null: the stored value in the row's format
+        const char* caption;    // null: no box
+        const char* boxText;
+    };
+    const auto energy = [](const Microscope& m) { return m.incidentEnergy_keV; };
+    const auto tilt = [](const Microscope& m) { return m.beamAngles.first; };
+    const auto takeOff = [](const Microscope& m) { return m.detector.takeOffAngle_rad; };
+    const auto positionX = [](const Microscope& m) { return m.beamPosition.x; };
+    const auto brightLow = [](const Microscope& m) { return m.detector.brightFieldRange_rad[0]; };
+    const Case cases[] = {
+        {"NegativeEnergy", 1, "-1", false, energy, 20.0, "20", "Beam Energy Error",
+         "Beam Energy must be in [0, 1000000000]"},
+        {"Energy", 1, "15", true, energy, 15.0, "15.0000000", nullptr, nullptr},
+        {"Tilt200", 7, "200", false, tilt, 10.0 * kRadiansPerDegree, "10.0000000", "Beam Tilt Error",
+         "Beam Tilt must be in [-180, 180]"},
+        {"TakeOff95", 24, "95", false, takeOff, 40.0 * kRadiansPerDegree, "40.0000000",
+         "Take Off Angle Error", "Take Off Angle must be in [0, 90]"},
+        {"PositionInNanometres", 5, "12.5", true, positionX, 125.0, "12.5000000", nullptr, nullptr},
+        {"PositionNan", 5, "nan", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
+         "Beam Position X must be in [-1.79769313486232e+307, 1.79769313486232e+307]"},
+        {"PositionInfinite", 5, "inf", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
+         nullptr},
+        {"BrightFieldAngle7", 30, "7", false, brightLow, microscope.detector.brightFieldRange_rad[0], nullptr,
+         "Bright Field Low Angle Error", "Bright Field Low Angle must be in [0, 6.28318530717959]"},
+    };
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(list, c.row, c.text);
+        EXPECT_DOUBLE_EQ(c.stored(*dialog), c.expected);
+        if (c.cellAfter != nullptr) {
+            EXPECT_EQ(cellText(list, c.row), c.cellAfter);
+        } else {
+            EXPECT_EQ(cellText(list, c.row), doubleText(c.expected));
+        }
+        if (c.caption == nullptr) {
+            EXPECT_TRUE(answerer.boxes().empty());
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
+            if (c.boxText != nullptr) {
+                EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
+            }
+        }
+    }
+    // Nothing reaches the microscope before OK.
+    EXPECT_EQ(microscope.incidentEnergy_keV, 20.0);
+    EXPECT_EQ(microscope.beamPosition.x, 0.0);
+}
+
+TEST_F(MicroscopeDialogTest, CurrentAndDiameterAreStoredWithoutRefreshingTheOtherRows) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    list.setCellText(9, 1, "marker");
+    settingstest::editCell(list, 2, "2e-9");
+    EXPECT_EQ(dialog->beamCurrent_A, 2e-9);
+    settingstest::editCell(list, 3, "5");
+    EXPECT_EQ(dialog->spotDiameter_A, 50.0);
+    EXPECT_EQ(cellText(list, 9), "marker");
+
+    guitest::DialogAnswerer answerer;
+    settingstest::editCell(list, 3, "2e8");
+    EXPECT_EQ(dialog->spotDiameter_A, 50.0);
+    EXPECT_EQ(cellText(list, 3), "5");
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "Beam Diameter must be in [0, 100000000]");
+
+    // The next other edit applies them.
+    settingstest::editCell(list, 4, "50");
+    EXPECT_NE(cellText(list, 9), "marker");
+}
+
+TEST_F(MicroscopeDialogTest, GermaniumSurvivesOtherEditsAndOk) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    settingstest::pickChoice(list, qelMicroscopeDlg::kRowCrystal, 1);
+    EXPECT_EQ(cellText(list, 15), "Germanium");
+    EXPECT_EQ(cellText(list, 16), floatText(getMassDensity_g_cm3(32)));
+    settingstest::editCell(list, 1, "15");
+    EXPECT_EQ(cellText(list, 15), "Germanium");
+    // Escape keeps the crystal.
+    settingstest::pickChoice(list, qelMicroscopeDlg::kRowCrystal, -1);
+    EXPECT_EQ(cellText(list, 15), "Germanium");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(microscope.detector.crystalKind, XRayDetector::kCrystalGermanium);
+    EXPECT_EQ(microscope.detector.crystalAtomicNumber, 32.0);
+    EXPECT_EQ(microscope.incidentEnergy_keV, 15.0);
+}
+
+TEST_F(MicroscopeDialogTest, AnotherCrystalElementShowsAnEmptyCellAndNoChoice) {
+    microscope.detector.setCrystal(31.0, 1.0, 1.0, 1.0);
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(cellText(list, 15), "");
+    settingstest::notifyClick(list, qelMicroscopeDlg::kRowCrystal, 1);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) != nullptr; }));
+    EXPECT_EQ(SendMessageA(settingstest::dropDown(list), CB_GETCURSEL, 0, 0), CB_ERR);
+    SendMessageA(settingstest::dropDown(list), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) == nullptr; }));
+    EXPECT_EQ(dialog->detector.crystalAtomicNumber, 31.0);
+}
+
+TEST_F(MicroscopeDialogTest, OkWithoutEditsKeepsTheMicroscopeAndItsSpot) {
+    microscope.beamPosition.x = 12.345678;
+    microscope.acquisitionTime_s = 3.3;
+    const Microscope before = microscope;
+    {
+        Dialog dialog = open();
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_FALSE(dialog.isOpen());
+    }
+    const auto agrees = [](double a, double b) {
+        return std::fabs(a - b) <= std::max(5e-8, std::fabs(b) * 1e-7);
+    };
+    EXPECT_PRED2(agrees, microscope.incidentEnergy_keV, before.incidentEnergy_keV);
+    EXPECT_PRED2(agrees, microscope.beamCurrent_A, before.beamCurrent_A);
+    EXPECT_PRED2(agrees, microscope.spotDiameter_A, before.spotDiameter_A);
+    EXPECT_PRED2(agrees, microscope.acquisitionTime_s, before.acquisitionTime_s);
+    EXPECT_PRED2(agrees, microscope.beamPosition.x, before.beamPosition.x);
+    EXPECT_PRED2(agrees, microscope.beamAngles.first, before.beamAngles.first);
+    EXPECT_PRED2(agrees, microscope.detector.takeOffAngle_rad, before.detector.takeOffAngle_rad);
+    EXPECT_PRED2(agrees, microscope.detector.noise_eV, before.detector.noise_eV);
+    EXPECT_EQ(microscope.gaussianMean_A, 3.0);
+    EXPECT_EQ(microscope.gaussianSigma_A, 7.0);
+}
+
+TEST_F(MicroscopeDialogTest, CancelLeavesTheMicroscope) {
+    Dialog dialog = open();
+    settingstest::editCell(dialog->getList(), 1, "12");
+    settingstest::pressButton(dialog.window(), IDCANCEL);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(microscope.incidentEnergy_keV, 20.0);
+}
+
+TEST_F(MicroscopeDialogTest, BrightnessFromTheCurrentRowReplacesEnergyCurrentAndDiameter) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    bool sawBrightness = false;
+    Brightness expected;
+    fwtest::runFromMessageLoop([&] {
+        auto* brightness = static_cast<qelBrightnessDlg*>(brightnessDialogObject);
+        if (brightness == nullptr) return;
+        sawBrightness = true;
+        // The beam arrives in centimetres.
+        EXPECT_DOUBLE_EQ(brightness->beamDiameter_cm, 20.0 * 1e-8);
+        settingstest::editCell(brightness->getList(), qelBrightnessDlg::kRowBeamEnergy, "10");
+        expected = *brightness;
+        settingstest::pressButton(brightness->getWindow(), IDOK);
+    });
+    list.setCellText(9, 1, "marker");
+    settingstest::doubleClick(list, qelMicroscopeDlg::kRowCurrent);
+    ASSERT_TRUE(sawBrightness);
+    EXPECT_EQ(brightnessDialogObject, nullptr);
+
+    double current = expected.beamCurrent_A;
+    double diameter_cm = 0.0;
+    expected.computeBeam(10.0, current, diameter_cm);
+    EXPECT_EQ(dialog->incidentEnergy_keV, 10.0);
+    EXPECT_DOUBLE_EQ(dialog->beamCurrent_A, current);
+    EXPECT_DOUBLE_EQ(dialog->spotDiameter_A, diameter_cm * 1e8);
+    EXPECT_EQ(cellText(list, 1), "10.0000000");
+    EXPECT_EQ(cellText(list, 3), doubleText(dialog->spotDiameter_A * 0.1));
+    EXPECT_NE(cellText(list, 9), "marker");
+}
+
+TEST_F(MicroscopeDialogTest, NormalFromTheSpotRowsEditsTheSpotWithAFixedMean) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    const double diameter = dialog->spotDiameter_A;
+    bool sawNormal = false;
+    fwtest::runFromMessageLoop([&] {
+        auto* normal = static_cast<qelNormalDlg*>(normalDialogObject);
+        if (normal == nullptr) return;
+        sawNormal = true;
+        qelListView& rows = normal->getList();
+        EXPECT_EQ(guitest::windowText(normal->getWindow()), "Normal Settings v1.1");
+        EXPECT_EQ(normal->getHorizontalSpan(), diameter);
+        EXPECT_EQ(settingstest::cellColours(rows, qelNormalDlg::kRowMean, 1).second,
+                  settings_colours::kMidGrey);
+        // The mean cannot be edited.
+        settingstest::notifyClick(rows, qelNormalDlg::kRowMean, 1);
+        guitest::pumpFor(700);
+        rows.setEditingCell(qelNormalDlg::kRowMean, 1);
+        SendMessageA(rows.getWindow(), LVM_EDITLABELA, qelNormalDlg::kRowMean, 0);
+        guitest::pumpFor(30);
+        EXPECT_EQ(SendMessageA(rows.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
+        settingstest::editCell(rows, qelNormalDlg::kRowStandardDeviation, "4");
+        settingstest::pressButton(normal->getWindow(), IDOK);
+    });
+    settingstest::doubleClick(list, qelMicroscopeDlg::kRowGaussianDeviation);
+    ASSERT_TRUE(sawNormal);
+    EXPECT_EQ(dialog->gaussianSigma_A, 4.0);
+    EXPECT_EQ(cellText(list, qelMicroscopeDlg::kRowGaussianDeviation), "4.0000000");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_EQ(microscope.gaussianSigma_A, 4.0);
+}
+
+}  // namespace

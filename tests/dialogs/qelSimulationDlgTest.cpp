@@ -1,0 +1,125 @@
+// The Simulation Settings dialog on run settings of the test, driven by messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dialogs/SettingsDialogTestSupport.h"
+#include "dialogs/qelSimulationDlg.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
+
+using settingstest::cellText;
+
+namespace {
+
+class SimulationDialogTest : public ::testing::Test {
+  protected:
+    SimulationDialogTest() {
+        parameters.setMaximumEnergy_keV(20.0);
+        parameters.setEnergyChannelWidth_eV(5.0);
+    }
+
+    using Dialog = settingstest::Modeless<qelSimulationDlg>;
+    Dialog open() {
+        return Dialog([&](qelDialog** cell) {
+            createSimulationDlg(fwtest::instance(), nullptr, cell, 0, 1, &parameters);
+        });
+    }
+
+    SimulationParameters parameters;
+};
+
+TEST_F(SimulationDialogTest, ShowsTheRunSettings) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(guitest::windowText(dialog.window()), "Simulation Settings");
+    ASSERT_EQ(list.getRowCount(), qelSimulationDlg::kRowCount);
+    EXPECT_EQ(cellText(list, 0), parameters.getBaseFilename());
+    EXPECT_EQ(cellText(list, 1), "1000");
+    EXPECT_EQ(cellText(list, 3), "64");
+    EXPECT_EQ(cellText(list, 7), "5");
+    EXPECT_EQ(cellText(list, 8), "Linear Double");
+    EXPECT_STREQ(list.getCellText(7, 0), "eV per Channel (eV)");
+}
+
+TEST_F(SimulationDialogTest, RefusedNumbers) {
+    const settingstest::RefusedEdit edits[] = {
+        {"NoElectrons", 1, "0", "1000", "Electron Number must be in [1, 1000000000]"},
+        {"Letters", 1, "abc", "1000", "Electron Number must be in [1, 1000000000]"},
+        {"TooManyPhotons", 2, "2000000000", "10000", "Photon Number in EDS must be in [1, 1000000000]"},
+        {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000]"},
+        {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000]"},
+        // At 20 keV a million channels are 0.02 eV wide.
+        {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
+        {"WidthTooSmall", 7, "0.001", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
+        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
+    };
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    // The warnings name the rows by their labels.
+    for (const settingstest::RefusedEdit& edit : edits)
+        EXPECT_EQ(settingstest::expectRefused(list, edit),
+                  std::string(list.getCellText(edit.row, 0)) + " Error");
+    EXPECT_EQ(dialog->numberChannels, 4000);
+}
+
+TEST_F(SimulationDialogTest, AcceptedEdits) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    settingstest::editCell(list, 0, "gui_settings_out\\sub\\run.txt");
+    // Backslashes become "/"; the stem joins its folder with the platform's separator.
+    EXPECT_EQ(cellText(list, 0), (std::filesystem::path("gui_settings_out/sub") / "run").string());
+    settingstest::editCell(list, 7, "10");
+    EXPECT_EQ(dialog->numberChannels, 2000);
+    settingstest::editCell(list, 7, "0.02");
+    EXPECT_EQ(dialog->numberChannels, 1000000);
+    settingstest::editCell(list, 1, "200");
+    EXPECT_EQ(dialog->numberElectrons, 200u);
+    settingstest::pickChoice(list, 8, 3);
+    EXPECT_EQ(cellText(list, 8), "Spline");
+    EXPECT_EQ(parameters.spectraInterpolationType, 2);
+}
+
+TEST_F(SimulationDialogTest, OkStoresTheSettings) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    settingstest::pickChoice(list, 8, 3);
+    settingstest::editCell(list, 1, "200");
+    settingstest::editCell(list, 7, "10");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.spectraInterpolationType, 3);
+    EXPECT_EQ(parameters.numberElectrons, 200u);
+    EXPECT_EQ(parameters.numberChannels, 2000);
+    EXPECT_EQ(parameters.energyChannelWidth_eV, 10.0);
+}
+
+TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    // A refused value is restored: OK passes.
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(list, 3, "0");
+    }
+    settingstest::editCell(list, 0, "");
+    EXPECT_EQ(cellText(list, 0), "");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_TRUE(dialog.isOpen());
+    settingstest::editCell(list, 0, "kept");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), "kept");
+    EXPECT_EQ(parameters.numberEnergyWindows, 64);
+}
+
+TEST_F(SimulationDialogTest, AnInterpolationWithoutANameIsShownByItsNumber) {
+    parameters.spectraInterpolationType = 9;
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(cellText(list, 8), "Unknown (9)");
+    settingstest::pickChoice(list, 8, 0);
+    EXPECT_EQ(cellText(list, 8), "Copy");
+}
+
+}  // namespace
