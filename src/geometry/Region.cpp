@@ -423,16 +423,20 @@ void Region::depositXraysAlongStep(std::int32_t firstWindow, std::int32_t lastWi
 
     walk.run([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, double t, double piece) {
         if (!volume_.containsPoint(P + (t + shortest) * direction)) return false;
-        const double f = piece / d;
-        const float w = static_cast<float>(f);
-        const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz);
-        if (entry) {
-            entry.addToGenerated(firstWindow, lastWindow, continuumGenerated_, w);
-            entry.addToEmitted(firstWindow, lastWindow, continuumEmitted_, w);
-        }
-        for (int i = 0; i < atomCount_; ++i) atoms_[i]->depositXraysAlongStep(ix, iy, iz, energy_keV, f);
+        depositXraysInVoxel(firstWindow, lastWindow, ix, iy, iz, energy_keV, piece / d);
         return true;
     });
+}
+
+void Region::depositXraysInVoxel(std::int32_t firstWindow, std::int32_t lastWindow, std::int32_t ix,
+                                 std::int32_t iy, std::int32_t iz, double energy_keV, double fraction) {
+    const float w = static_cast<float>(fraction);
+    const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz);
+    if (entry) {
+        entry.addToGenerated(firstWindow, lastWindow, continuumGenerated_, w);
+        entry.addToEmitted(firstWindow, lastWindow, continuumEmitted_, w);
+    }
+    for (int i = 0; i < atomCount_; ++i) atoms_[i]->depositXraysAlongStep(ix, iy, iz, energy_keV, fraction);
 }
 
 void Region::depositXraysAtMidpoint(std::int32_t firstWindow, std::int32_t lastWindow, const stcPoint& start,

@@ -146,6 +146,11 @@ class Region {
                                const stcPoint& direction, double energy_keV, double length_A);
     void depositXraysAtMidpoint(std::int32_t firstWindow, std::int32_t lastWindow, const stcPoint& start,
                                 const stcPoint& end, double energy_keV);
+    // The share `fraction` of the current step's X-rays into voxel (ix, iy, iz) of the region's and
+    // its atoms' tallies: one crossed voxel of depositXraysAlongStep, for a caller that walks the
+    // step itself.
+    void depositXraysInVoxel(std::int32_t firstWindow, std::int32_t lastWindow, std::int32_t ix,
+                             std::int32_t iy, std::int32_t iz, double energy_keV, double fraction);
 
     // Text exports of the views (lengths in nm). With `all`, every window (or line) in turn, each
     // block followed by a blank line.

@@ -17,6 +17,18 @@ stcVoxelSpace::stcVoxelSpace()
     setOrigin({0.0, 0.0, 0.0});
 }
 
+bool stcVoxelSpace::hasSameGrid(const stcVoxelSpace& other) const {
+    for (int a = 0; a < 3; ++a) {
+        if (count_[a] != other.count_[a] || !(size_[a] == other.size_[a]) ||
+            !(offset_[a] == other.offset_[a]) || !(lower_[a] == other.lower_[a]))
+            return false;
+    }
+    const auto same = [](const stcPoint& p, const stcPoint& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    return same(minimumCorner_, other.minimumCorner_) && same(maximumCorner_, other.maximumCorner_);
+}
+
 void stcVoxelSpace::setDimensions(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
     if (nx < 0 || ny < 0 || nz < 0) {
         LOG_WARNING("stcVoxelSpace::setDimensions")

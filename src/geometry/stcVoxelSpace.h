@@ -55,6 +55,9 @@ class stcVoxelSpace {
     const stcPoint& getMinimumCorner() const { return minimumCorner_; }
     const stcPoint& getMaximumCorner() const { return maximumCorner_; }
     const stcBox& getBoundingBox() const { return box_; }
+    // True when both grids place every voxel and face at the same coordinates, so that a walk or an
+    // index computed on one holds for the other to the last bit.
+    bool hasSameGrid(const stcVoxelSpace& other) const;
 
     // Index of the voxel that holds coordinate c along an axis: floor(c / size + offset), so that a
     // coordinate below the lower face, however little, lies outside. The result is clamped to

@@ -200,6 +200,10 @@ bool SolidSimulation::setupSimulation() {
         setupFailureFiles_ = kSpecimenFile;
         return false;
     }
+    regionSharesEnergyGrid_.assign(specimen.getNumberOfRegions(), 0);
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        regionSharesEnergyGrid_[i] =
+            specimen.getRegion(i).getVoxelSpace().hasSameGrid(specimen.getEnergyVoxelSpace());
     electron.reset();
     electron.electronNumber = 0;
     if (snrEnabled && lineWindowsStale) {

@@ -250,6 +250,8 @@ class SolidSimulation {
     void countLineWindowsEmitted(double E1);
     void depositEnergyInVoxels(double x);
     void depositXraysInRegionVoxels(Region& region, double x, double E1, std::int32_t D);
+    bool canWalkVoxelsOnce(const Region& region, double x) const;
+    void walkVoxels(double x, Region* region, double E1, std::int32_t D);
     void recordExitSinks(const stcPoint& point, double E);
 
     // Post-processing.
@@ -276,6 +278,8 @@ class SolidSimulation {
     // the region with the most atoms).
     PieceTerms piece_;
     std::vector<AtomPieceTerms> atomPieceTerms_;
+    // Per region, set at set-up: whether its X-ray grid is the energy grid to the last bit.
+    std::vector<unsigned char> regionSharesEnergyGrid_;
     // Per atom of the current region and window: the continuum cross section of the piece.
     stcVec<> stepContinuumCrossSections_A2_;
     stcVec<> stepContinuumExponents_;  // per window, of the photon path's absorption

@@ -52,20 +52,28 @@ void SolidSimulation::depositEnergyAndXrays(double x, const LineSegment* segment
         }
     }
 
-    depositEnergyInVoxels(x);
+    // Where the energy and the X-rays would walk the same voxels from the same point, one walk books
+    // both, after the X-rays are computed; each tally receives its deposits in the same order.
+    const bool oneWalk = canWalkVoxelsOnce(region, x);
+    if (!oneWalk) depositEnergyInVoxels(x);
     std::int32_t D = static_cast<std::int32_t>(E1 / energyWindowWidth);
     D = std::min(D, simulationParameters.numberEnergyWindows);
     if (snrEnabled) countLineWindows(region, E1, x);
     if (D == 0) {
-        if (E1 > cutoffEnergy)
+        if (E1 > cutoffEnergy) {
             D = 1;
-        else
+        } else {
+            if (oneWalk) depositEnergyInVoxels(x);
             return;
+        }
     }
     computeContinuumGeneration(region, 0, D - 1, E1, x, piece_);
     computeCharacteristicGeneration(region, E1, x);
     computeEmittedLines(region);
-    depositXraysInRegionVoxels(region, x, E1, D);
+    if (oneWalk)
+        walkVoxels(x, &region, E1, D);
+    else
+        depositXraysInRegionVoxels(region, x, E1, D);
 }
 
 void SolidSimulation::chooseDepositingAtom(Region& region, double E1, double dE) {
@@ -253,28 +261,56 @@ void SolidSimulation::countLineWindowsEmitted(double E1) {
 
 void SolidSimulation::depositEnergyInVoxels(double x) {
     if (!(x > 0.0)) return;
-    qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
-    const double dE = electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
     if (voxelMidpointMode) {
         // The whole loss in the voxel of the piece's midpoint, the same point as the X-rays'.
         const stcPoint& start = electron.previousPosition;
-        grid.depositAtPoint((electron.position - start) * 0.5 + start, dE);
+        specimen.getEnergyVoxelSpace().depositAtPoint(
+            (electron.position - start) * 0.5 + start,
+            electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV);
         return;
     }
+    walkVoxels(x, nullptr, 0.0, 0);
+}
+
+bool SolidSimulation::canWalkVoxelsOnce(const Region& region, double x) const {
+    return !voxelMidpointMode && x > 0.0 && regionSharesEnergyGrid_[currentRegionIndex] != 0 &&
+           region.getVolume().containsPoint(electron.previousPosition);
+}
+
+// The energy along the piece into the voxels it crosses and, with a region, the X-rays of windows
+// 0..D-1 as Region::depositXraysAlongStep books them. The piece then starts in the region's volume
+// and the region's grid is the energy grid, so that walk would start where this one starts and
+// visit the same voxels with the same lengths; it stops at the first voxel whose piece leaves the
+// volume, while the energy goes on to the end of the grid.
+void SolidSimulation::walkVoxels(double x, Region* region, double E1, std::int32_t D) {
+    qelVoxelSpace1D& grid = specimen.getEnergyVoxelSpace();
+    const double dE = electron.previousEnergy.energy_keV - electron.currentEnergy.energy_keV;
+    const stcPoint P = electron.previousPosition;
+    const stcPoint& direction = electron.direction;
     VoxelWalk walk(grid);
-    const bool inGrid = walk.start(electron.previousPosition, electron.direction, x);
+    const bool inGrid = walk.start(P, direction, x);
     if (walk.startedOutside())
         internalDumpResults.addIndexFault(walk.getStartIndex(0), walk.getStartIndex(1), walk.getStartIndex(2),
                                           grid);
     if (!inGrid) return;
+    const double shortest = walk.getShortestPiece();
+    // The X-rays' fractions are shares of what is left of the piece from where it enters the grid.
+    const double d = x - walk.getEntryDistance();
+    bool xrays = region != nullptr && shortest < x && d > 0.0;
     const bool leaves =
-        walk.run([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, double, double piece) {
+        walk.run([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, double t, double piece) {
             if (float* value = grid.getEntry(ix, iy, iz)) *value += static_cast<float>(piece / x * dE);
             ++internalDumpResults.voxelSteps;
+            if (xrays) {
+                if (region->getVolume().containsPoint(P + (t + shortest) * direction))
+                    region->depositXraysInVoxel(0, D - 1, ix, iy, iz, E1, piece / d);
+                else
+                    xrays = false;
+            }
             return true;
         });
     // Leaving the grid for more than a rounding's length before the piece ends: the rest is lost.
-    if (leaves && x - walk.getExitDistance() > walk.getShortestPiece())
+    if (leaves && x - walk.getExitDistance() > shortest)
         internalDumpResults.addIndexFault(walk.getIndex(0), walk.getIndex(1), walk.getIndex(2), grid);
     internalDumpResults.zeroLengthNudges += static_cast<std::uint32_t>(walk.getSkippedPieces());
 }

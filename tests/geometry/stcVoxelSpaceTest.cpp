@@ -165,4 +165,27 @@ TEST(stcVoxelSpace, PointsLieInTheVoxelOfTheirIndices) {
     }
 }
 
+// The simulation walks a piece once for the energy and X-ray tallies only when their grids agree in
+// every number a walk reads; a grid laid out alike but with any of them different must not pass.
+TEST(stcVoxelSpace, SameGridOnlyWhenEveryVoxelLiesAtTheSamePlace) {
+    const stcVoxelSpace grid = makeGrid(8, 6, 4, {2, 2, 1}, {0, 0, 0});
+    EXPECT_TRUE(grid.hasSameGrid(grid));
+    EXPECT_TRUE(grid.hasSameGrid(makeGrid(8, 6, 4, {2, 2, 1}, {0, 0, 0})));
+    const struct {
+        const char* what;
+        stcVoxelSpace other;
+    } cases[] = {
+        {"count x", makeGrid(9, 6, 4, {2, 2, 1}, {0, 0, 0})},
+        {"count z", makeGrid(8, 6, 5, {2, 2, 1}, {0, 0, 0})},
+        {"size y", makeGrid(8, 6, 4, {2, 2.0000000000000004, 1}, {0, 0, 0})},
+        {"origin x", makeGrid(8, 6, 4, {2, 2, 1}, {1e-12, 0, 0})},
+        {"origin z", makeGrid(8, 6, 4, {2, 2, 1}, {0, 0, -0.5})},
+        {"no size", makeGrid(8, 6, 4, {std::nan(""), 2, 1}, {0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(grid.hasSameGrid(c.other)) << c.what;
+        EXPECT_FALSE(c.other.hasSameGrid(grid)) << c.what;
+    }
+}
+
 }  // namespace
