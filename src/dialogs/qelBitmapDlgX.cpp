@@ -1,5 +1,6 @@
 #include "dialogs/qelBitmapDlgX.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,4 +216,21 @@ bool qelBitmapDlgXKit::acceptRedrawRequest(HWND owner) {
     if (size.cx == lastDrawnSize.cx && size.cy == lastDrawnSize.cy) return false;
     lastDrawnSize = size;
     return true;
+}
+
+bool qelBitmapDlgXKit::setupPlot(qelPlot& plot, HWND window, double xMinimum, double xMaximum, double low,
+                                 double high, bool log, int lineFlag, const char* unit) {
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    if (!plot.initialize(window, &bitmap, marginX, marginY, placement.clientWidth, placement.clientHeight))
+        return false;
+    plot.setOptions(log ? 1 : 0, log ? 1 : 0, 1);
+    plot.setLine(lineFlag, RGB(0x7F, 0x7F, 0x7F), 1);
+    plot.setTickLength(4);
+    plot.setRangeY(low, high);
+    plot.setRangeX(xMinimum, xMaximum);
+    plot.drawAxisY(axisColour, 0);
+    plot.drawAxisX(axisColour, unit, 1);
+    // Logarithms below 0 are a valid log plot: there the floor decides, not the sign of high.
+    if (!log && high <= kEpsilon) return false;
+    return std::fabs(xMinimum) > kEpsilon || std::fabs(xMaximum) > kEpsilon;
 }

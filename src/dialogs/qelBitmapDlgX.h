@@ -8,6 +8,8 @@
 #include "framework/qelBitmap.h"
 #include "framework/qelBitmapDlg.h"
 
+class qelPlot;
+
 // Posted to the owner: the window moved or changed size (wParam -1, lParam the window), and its two
 // export commands.
 constexpr UINT WM_IMAGE_WINDOW_MOVED = WM_APP + 1;
@@ -105,6 +107,12 @@ struct qelBitmapDlgXKit {
     // one waits in the owner's queue, or when the client size is the one drawn last, so an
     // interactive resize redraws once per size reached, not for every step of the drag.
     bool acceptRedrawRequest(HWND owner);
+    // A graph on the kit's bitmap at the client size of the placement, with the kit's margins: the
+    // ranges, the options of the result graphs (with `log` the values are logarithms already, so
+    // only the floor holds) and both axes in the axis colour, the X axis with `unit` and the grid.
+    // False when there is nothing to draw: high <= ε, or an X range of two zeros.
+    bool setupPlot(qelPlot& plot, HWND window, double xMinimum, double xMaximum, double low, double high,
+                   bool log, int lineFlag, const char* unit);
 
     COLORREF colour = 0;
     COLORREF axisColour = 255;

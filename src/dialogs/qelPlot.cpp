@@ -160,7 +160,8 @@ void qelPlot::computePoints(std::vector<POINT>& points, const stcVec<double>& da
 }
 
 bool qelPlot::plotData(int mode, const stcVec<double>& data, COLORREF colour, int xOffset) {
-    if (data.length() <= 0 || !(yMaximum_ > 0.0)) return false;
+    // With the floor the values are logarithms, and a maximum below 0 (values below 1) is a plot too.
+    if (data.length() <= 0 || (floorFlag_ == 0 && !(yMaximum_ > 0.0))) return false;
     std::vector<POINT> points;
     computePoints(points, data);
     if (mode == 0) drawCurve(points, colour, 8);

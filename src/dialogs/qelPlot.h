@@ -29,8 +29,8 @@ class qelPlot {
     void setRangeY(double yMinimum, double yMaximum);
     void setRangeX(double xMinimum, double xMaximum);
 
-    // Mode 0: a curve with markers of 8 pixels; mode 1: bars. False for no data or a maximum not
-    // above 0.
+    // Mode 0: a curve with markers of 8 pixels; mode 1: bars. False for no data, or a maximum not
+    // above 0 without the floor.
     bool plotData(int mode, const stcVec<double>& data, COLORREF colour, int xOffset);
     void computePoints(std::vector<POINT>& points, const stcVec<double>& data) const;
     bool drawCurve(const std::vector<POINT>& points, COLORREF colour, int markerSize);
