@@ -299,15 +299,17 @@ void SolidSimulation::setCurrentRegion(std::int32_t index) {
     currentRegion = &specimen.getRegion(index);
 }
 
-// Occupied voxels of one tally: the given count, or for a negative one an estimate that grows with
-// the electron number from 4 % of the grid (below 10^3 electrons) to 7 % (from 10^3.2 on).
+// Occupied voxels of one tally: the given count, or for a negative one the most that the run's
+// electrons can fill. A trajectory enters fewer new voxels than the grid has along its three axes
+// (0.41 of them at most, measured on the first electrons of bulk and film runs from C at 5 keV to U
+// at 30 keV, on grids of 32 to 256 per axis; later electrons mostly revisit), and no tally holds
+// more voxels than the grid.
 double SolidSimulation::estimateOccupiedVoxels(std::int32_t voxelCount) const {
     if (voxelCount >= 0) return voxelCount;
     const SimulationParameters& p = simulationParameters;
-    const double N = p.numberElectrons;
-    const double decades = N > 0.0 ? std::log10(N) - 3.0 : 0.0;
-    return (std::min(std::max(decades, 0.0), 0.2) * 0.15 + 0.04) * double(p.numberLayersX) *
-           double(p.numberLayersY) * double(p.numberLayersZ);
+    const double X = p.numberLayersX, Y = p.numberLayersY, Z = p.numberLayersZ;
+    const double perElectron = X + Y + Z;
+    return std::min(X * Y * Z, double(p.numberElectrons) * perElectron);
 }
 
 double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
@@ -337,9 +339,18 @@ double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
 }
 
 double SolidSimulation::estimateRunMemory() const {
-    const double channels =
-        std::ceil(microscope.incidentEnergy_keV * 1000.0 / simulationParameters.energyChannelWidth_eV);
-    return computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + computeMemoryLoadSpectra(channels);
+    const SimulationParameters& p = simulationParameters;
+    const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);
+    // Per energy window: the region's continuum, absorption and spectrum arrays, the line matrices
+    // of the atoms and the per-step buffers (one window array per atom of the largest region).
+    double largestRegion = 0.0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        largestRegion = std::max(largestRegion, double(specimen.getRegion(i).getNumberOfAtoms()));
+    const double windows =
+        8.0 * p.numberEnergyWindows *
+        (16.0 * specimen.getNumberOfRegions() + 16.0 * specimen.countRegionElements() + largestRegion + 16.0);
+    return computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + windows +
+           computeMemoryLoadSpectra(channels) + kFixedRunMemory_bytes;
 }
 
 FileStatus SolidSimulation::writeResults() {

@@ -110,9 +110,13 @@ class SolidSimulation {
                              const stcVec<>& targetEnergies, stcVec<>& out) const;
 
     // Predicted bytes of the energy-deposition tally and of the region and atom X-ray tallies; a
-    // negative voxel count asks for the estimate from the electron number.
+    // negative voxel count asks for the most voxels that the run's electrons can fill.
     double computeMemoryLoadEnergy(std::int32_t voxelCount) const;
     double computeMemoryLoad3D(std::int32_t voxelCount) const;
+    // Bytes of every array a run allocates, at most: the voxel tallies as above, the window and
+    // channel arrays, and the data tables and fixed buffers of a run. Set-up refuses a run that
+    // would not fit in the available memory.
+    double estimateRunMemory() const;
 
     // Parameter files. Each read logs its failure and returns it as one line for the user that names
     // the file and the first bad key or value; it keeps its target as it was where the file could not
@@ -193,8 +197,9 @@ class SolidSimulation {
         unsigned files = 0;  // SetupFile bits
     };
     SetupProblem findSetupProblem() const;
-    // Bytes of every array a run allocates, at most: the check against the available memory.
-    double estimateRunMemory() const;
+    // What a run holds whatever its size: the absorption and cross-section tables the models load,
+    // the kept trajectories and exit records, the trajectory point buffer.
+    static constexpr double kFixedRunMemory_bytes = 32.0 * 1024.0 * 1024.0;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();

@@ -230,21 +230,23 @@ const AngleCase kAngleCases[] = {{"NormalIncidence", 0, 0, 90}, {"Tilt10TowardDe
 INSTANTIATE_TEST_SUITE_P(Beam, IncidentAngleToDetector, ::testing::ValuesIn(kAngleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The voxel estimate grows with the electrons, by the grid's count along its three axes per
+// electron, until it holds the whole grid.
 TEST(SolidSimulationSetup, MemoryEstimatesFollowTheElectronNumber) {
     RunSettings s;
     s.voxels = 10;
     s.windows = 4;
     auto simulation = makeSimulation(s);
     SolidSimulation& run = *simulation;
-    const double voxels = 1000.0;
-    run.simulationParameters.numberElectrons = 999;  // below 10^3: fraction 0.04
-    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * 0.04 * voxels);
-    run.simulationParameters.numberElectrons = 10000;  // beyond 10^3.2: fraction 0.07
-    const double v = 0.07 * voxels;
-    EXPECT_NEAR(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * v, 1e-9);
+    run.simulationParameters.numberElectrons = 20;  // 20 x 30 voxels
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * 600.0);
+    run.simulationParameters.numberElectrons = 34;  // 1020 voxels: the whole grid of 1000
+    const double v = 1000.0;
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * v);
     const double B = 100 * 24.0 + 1048.0;
     EXPECT_NEAR(run.computeMemoryLoad3D(-1), ((4 * 8.0 + 56.0) * v + B) * 1 + (128.0 * v + B) * 1, 1e-6);
     EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(50), 100 * 24.0 + 704.0 + 400.0);
+    EXPECT_GT(run.estimateRunMemory(), run.computeMemoryLoadEnergy(-1) + run.computeMemoryLoad3D(-1));
 }
 
 TEST(SolidSimulationSetup, DisabledWritingWritesNoFile) {

@@ -1,0 +1,103 @@
+// The memory estimate that set-up checks against the available memory is an upper bound: a run,
+// from set-up to the last spectrum, never grows the process by more. Measured on Linux with the
+// peak resident size, which the kernel resets on request; the sanitizers' own bookkeeping would
+// swamp the figures, so the measure is skipped under them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "TestFiles.h"
+#include "simulation/BulkSimulation.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_TEST_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// A field of /proc/self/status in bytes, or -1 where there is none.
+double statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::string(field).size()) * 1024.0;
+    }
+    return -1.0;
+}
+
+// Makes the peak resident size start again from the present one.
+bool resetPeakResidentSize() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+struct MemoryCase {
+    const char* name;
+    RunSettings settings;
+    double channelWidth_eV;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(RunMemory, StaysWithinTheEstimate) {
+#ifdef QUILLON_TEST_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers' shadow memory is not the run's";
+#endif
+    TestFolder folder;
+    RunSettings s = GetParam().settings;
+    s.baseFilename = (folder / "memory").string();
+    auto simulation = makeSimulation(s);
+    simulation->simulationParameters.energyChannelWidth_eV = GetParam().channelWidth_eV;
+    const double estimate = simulation->estimateRunMemory();
+    const double before = statusBytes("VmRSS:");
+    if (before < 0.0 || !resetPeakResidentSize()) GTEST_SKIP() << "no peak resident size to measure";
+
+    ASSERT_TRUE(runAll(*simulation));
+    simulation->normalizeResults();
+    simulation->computeVoxelRanges();
+    simulation->computeXrayResults();
+    const double grown = statusBytes("VmHWM:") - before;
+    EXPECT_GE(estimate, grown);
+    std::cout << GetParam().name << ": grew " << std::lround(grown / 1048576.0) << " MB, estimate "
+              << std::lround(estimate / 1048576.0) << " MB\n";
+}
+
+RunSettings settings(int Z, double E_keV, std::uint32_t electrons, std::int32_t voxels, std::int32_t windows,
+                     double film_A = 0.0) {
+    RunSettings s;
+    s.atomicNumber = Z;
+    s.energy_keV = E_keV;
+    s.electrons = electrons;
+    s.voxels = voxels;
+    s.windows = windows;
+    s.filmThickness_A = film_A;
+    return s;
+}
+
+// The first electrons of a light element (each finds new voxels), many electrons on a small grid
+// (the grid fills), a film, many windows per voxel, and the most channels.
+const MemoryCase kMemoryCases[] = {
+    {"FirstElectronsInCarbon", settings(6, 30.0, 100, 128, 64), 5.0},
+    {"CopperFillingItsGrid", settings(29, 20.0, 3000, 48, 64), 5.0},
+    {"GoldFilm", settings(79, 30.0, 500, 96, 64, 2000.0), 5.0},
+    {"ManyWindows", settings(29, 20.0, 300, 32, 4000), 5.0},
+    {"MostChannels", settings(29, 30.0, 50, 32, 64), 30000.0 / 65536.0},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, RunMemory, ::testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
