@@ -193,6 +193,32 @@ void XRayDetector::addGaussianPeak(stcVec<>& spectrum, double e, double intensit
         channel[i] += computeGaussianDensity(sigma, (2 * i + 1) * (w / 2.0), e) * intensity * w;
 }
 
+void XRayDetector::addGaussianContinuum(stcVec<>& spectrum, const stcVec<>& counts, double w) const {
+    const int n = counts.length();
+    const double* c = counts.data();
+    for (int j = 0; j < n;) {
+        const double e = (j + 0.5) * w;
+        // Channels on one side of a peak at e: 3 sigma / w. Sigma grows with the energy, so a run
+        // sized at its start stays narrow enough for its whole length.
+        const double side = 3.0 * computeResolutionSigma(e) / w;
+        const double run = side > kExactContinuumSpan ? std::floor(side / kExactContinuumSpan) : 1.0;
+        const int length = static_cast<int>(std::min<double>(run, n - j));
+        if (length <= 1) {
+            addGaussianPeak(spectrum, e, c[j], w);
+            ++j;
+            continue;
+        }
+        double total = 0.0, moment = 0.0;
+        for (int k = j; k < j + length; ++k) {
+            if (!(c[k] > 0.0)) continue;
+            total += c[k];
+            moment += c[k] * ((k + 0.5) * w);
+        }
+        if (total > 0.0) addGaussianPeak(spectrum, moment / total, total, w);
+        j += length;
+    }
+}
+
 void XRayDetector::spreadBroadenedPeak(stcVec<>& spectrum, double e, double intensity, double w,
                                        int& lowestDownward, int& highestUpward) const {
     lowestDownward = -1;

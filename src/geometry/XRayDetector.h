@@ -45,6 +45,14 @@ class XRayDetector {
     // Channel k of a spectrum covers [k w, (k + 1) w) keV; nothing is written outside the spectrum.
     void addGaussianPeak(stcVec<>& spectrum, double energy_keV, double intensity,
                          double channelWidth_keV) const;
+    // Every channel j of `counts` as a Gaussian peak at its centre (j + 0.5) w, added to `spectrum`.
+    // Where 3 sigma of the detector resolution spans at least 2 x kExactContinuumSpan channels, runs
+    // of neighbouring channels no wider than 3 sigma / kExactContinuumSpan are added as one peak at
+    // their centroid: the work stays within about 4 x kExactContinuumSpan peak values per channel,
+    // however narrow the channels, and the spectrum keeps within a few parts in ten thousand of a
+    // peak. Coarser spectra (5 eV channels up to 30 keV) are the plain channel-by-channel sum.
+    static constexpr int kExactContinuumSpan = 64;
+    void addGaussianContinuum(stcVec<>& spectrum, const stcVec<>& counts, double channelWidth_keV) const;
     void addBroadenedPeak(stcVec<>& spectrum, double energy_keV, double intensity,
                           double channelWidth_keV) const;
     void addBroadenedPeakWithBackground(stcVec<>& spectrum, const stcVec<>& background, double energy_keV,

@@ -41,9 +41,8 @@ class SolidSimulation {
   public:
     // How many trajectories the run keeps whole, and how many exit records.
     static constexpr std::uint64_t kKeptTrajectories = 200;
-    // The most spectrum channels. Broadening spreads each channel over 6 sigma of the detector
-    // resolution, a number of channels that grows as the width shrinks: the cap keeps the spectrum
-    // work within a fixed multiple of the channel count.
+    // The most spectrum channels: every spectrum of every region and atom, and every spectra file,
+    // holds one value per channel.
     static constexpr double kMaximumChannels = 65536.0;
 
     SolidSimulation();

@@ -314,8 +314,7 @@ void SolidSimulation::computeRegionSpectra(Region* region, std::int32_t channels
         continuumDetected[i] *= microscope.detector.computeEfficiency((i + 0.5) * w);
 
     resetSpectrum(continuumBroadened, continuumDetected.length());
-    for (std::int32_t j = 0; j < continuumDetected.length(); ++j)
-        microscope.detector.addGaussianPeak(continuumBroadened, (j + 0.5) * w, continuumDetected[j], w);
+    microscope.detector.addGaussianContinuum(continuumBroadened, continuumDetected, w);
 
     region->getSpectrum(Region::kEmittedTotal) = continuumPerElectron;
     region->getSpectrum(Region::kDetectedTotal) = continuumDetected;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pi.h"
@@ -354,4 +356,65 @@ TEST(XRayDetectorTest, EfficiencyFile) {
     const std::filesystem::path missing = folder / "no_such_dir" / "x";
     d.writeXrayDetectorEfficiency(missing.string(), 20.0);
     EXPECT_FALSE(std::filesystem::exists(missing.string() + "_XrayDetectorEfficiency.csv"));
+}
+
+namespace {
+
+// A detected bremsstrahlung continuum: Kramers' law through the detector's windows and crystal,
+// with their absorption edges.
+stcVec<> detectedContinuum(const XRayDetector& d, double E0, int channels) {
+    stcVec<> counts(channels);
+    const double w = E0 / channels;
+    for (int j = 0; j < channels; ++j) {
+        const double e = (j + 0.5) * w;
+        counts.data()[j] = (E0 - e) / e * d.computeEfficiency(e);
+    }
+    return counts;
+}
+
+stcVec<> channelByChannel(const XRayDetector& d, const stcVec<>& counts, double w) {
+    stcVec<> s(counts.length());
+    for (int j = 0; j < counts.length(); ++j) d.addGaussianPeak(s, (j + 0.5) * w, counts.data()[j], w);
+    return s;
+}
+
+}  // namespace
+
+TEST(XRayDetectorTest, GaussianContinuumIsTheSumOfItsChannelPeaks) {
+    const XRayDetector d;
+    // Channels of 10 and 5 eV at 20 keV, of 5 eV at 30 keV: every channel is its own peak, to the bit.
+    for (const auto [E0, channels] : {std::pair{20.0, 2000}, std::pair{20.0, 4000}, std::pair{30.0, 6000}}) {
+        SCOPED_TRACE(channels);
+        const double w = E0 / channels;
+        const stcVec<> counts = detectedContinuum(d, E0, channels);
+        stcVec<> s(channels);
+        d.addGaussianContinuum(s, counts, w);
+        const stcVec<> exact = channelByChannel(d, counts, w);
+        for (int k = 0; k < channels; ++k) ASSERT_EQ(s.data()[k], exact.data()[k]) << k;
+    }
+}
+
+// Far narrower channels than the resolution: runs of channels become one peak, and the spectrum stays
+// within a few parts in ten thousand of the channel-by-channel sum, edges included.
+TEST(XRayDetectorTest, GaussianContinuumOfNarrowChannelsKeepsItsShape) {
+    XRayDetector d;
+    const int channels = 65536;
+    const double E0 = 30.0, w = E0 / channels;
+    const stcVec<> counts = detectedContinuum(d, E0, channels);
+    stcVec<> s(channels);
+    d.addGaussianContinuum(s, counts, w);
+    const stcVec<> exact = channelByChannel(d, counts, w);
+    double largest = 0.0, error = 0.0, total = 0.0, exactTotal = 0.0;
+    for (int k = 0; k < channels; ++k) {
+        largest = std::max(largest, exact.data()[k]);
+        error = std::max(error, std::fabs(s.data()[k] - exact.data()[k]));
+        total += s.data()[k];
+        exactTotal += exact.data()[k];
+    }
+    EXPECT_LT(error, 3e-4 * largest);
+    EXPECT_NEAR(total, exactTotal, 1e-6 * exactTotal);
+    // Empty and zero counts add nothing.
+    stcVec<> none(channels);
+    d.addGaussianContinuum(none, stcVec<>(channels), w);
+    EXPECT_EQ(sum(none), 0.0);
 }
