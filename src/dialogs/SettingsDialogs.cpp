@@ -3,13 +3,14 @@
 #include "dialogs/qelMicroscopeDlg.h"
 #include "dialogs/qelModelDlg.h"
 #include "dialogs/qelSimulationDlg.h"
+#include "dialogs/qelSpecimenDlg.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
 
-// The specimen settings are not part of the program yet: nothing is confirmed.
-bool notConfirmed(HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
-    return false;
+bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
+                  SolidSimulation& simulation) {
+    return createSpecimenDlg(instance, owner, cell, modal, tooltips, &simulation.specimen);
 }
 
 bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
@@ -29,7 +30,7 @@ bool openSimulation(HINSTANCE instance, HWND owner, qelDialog** cell, int modal,
 
 }  // namespace
 
-SettingsDialogOpener openSpecimenSettings = notConfirmed;
+SettingsDialogOpener openSpecimenSettings = openSpecimen;
 SettingsDialogOpener openMicroscopeSettings = openMicroscope;
 SettingsDialogOpener openModelSettings = openModel;
 SettingsDialogOpener openSimulationSettings = openSimulation;

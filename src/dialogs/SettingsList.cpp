@@ -43,7 +43,7 @@ SettingsList::SettingsList(HWND dialog, int listId, const char* const* labels,
       blueBrush_(CreateSolidBrush(kBlue)) {}
 
 SettingsList::~SettingsList() {
-    if (dialog_ != nullptr && IsWindow(dialog_)) KillTimer(dialog_, kSettingsEditTimer);
+    if (dialog_ != nullptr && IsWindow(dialog_)) KillTimer(dialog_, static_cast<UINT_PTR>(listId_));
     DeleteObject(blueBrush_);
 }
 
@@ -55,6 +55,15 @@ void SettingsList::open(bool rowTooltips) {
     list_.fill(kHeaders, labels_, empty.data());
     if (rowTooltips)
         SendMessageA(list_.getWindow(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+}
+
+void SettingsList::setRows(const char* const* labels, std::vector<SettingsRowKind> kinds,
+                           const SettingsRowTip* tips, bool rowTooltips) {
+    labels_ = labels;
+    kinds_ = std::move(kinds);
+    tips_ = tips;
+    list_.clear();
+    open(rowTooltips);
 }
 
 bool SettingsList::isMine(const NMHDR* header) const {
@@ -72,12 +81,12 @@ INT_PTR SettingsList::onNotify(const NMHDR* header, INT_PTR result) {
             const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
             if (isEditable(click->iItem)) {
                 armedRow_ = click->iItem;
-                SetTimer(dialog_, kSettingsEditTimer, GetDoubleClickTime(), nullptr);
+                SetTimer(dialog_, static_cast<UINT_PTR>(listId_), GetDoubleClickTime(), nullptr);
             }
             return result;
         }
         case NM_DBLCLK:
-            KillTimer(dialog_, kSettingsEditTimer);
+            KillTimer(dialog_, static_cast<UINT_PTR>(listId_));
             armedRow_ = -1;
             return result;
         case NM_CUSTOMDRAW:
@@ -91,8 +100,8 @@ INT_PTR SettingsList::onNotify(const NMHDR* header, INT_PTR result) {
 }
 
 void SettingsList::onTimer(WPARAM timerId) {
-    if (timerId != kSettingsEditTimer) return;
-    KillTimer(dialog_, kSettingsEditTimer);
+    if (timerId != static_cast<WPARAM>(listId_)) return;
+    KillTimer(dialog_, static_cast<UINT_PTR>(listId_));
     const int row = armedRow_;
     armedRow_ = -1;
     if (isEditable(row)) startEdit(row);
@@ -106,7 +115,7 @@ void SettingsList::startEdit(int row) {
 }
 
 void SettingsList::cancelEdit() {
-    KillTimer(dialog_, kSettingsEditTimer);
+    KillTimer(dialog_, static_cast<UINT_PTR>(listId_));
     armedRow_ = -1;
     if (SendMessageA(list_.getWindow(), LVM_GETEDITCONTROL, 0, 0) != 0) list_.cancelEdit();
 }
@@ -147,23 +156,9 @@ void SettingsList::infoTip(NMLVGETINFOTIPA* tip) const {
 }
 
 LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind, COLORREF readOnlyBackground) {
-    switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
-        case CDDS_ITEMPREPAINT:
-            return CDRF_NOTIFYSUBITEMDRAW;
-        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-            if (rowKind == kHeaderRow) {
-                draw->clrText = kGreen;
-                draw->clrTextBk = kBlack;
-            } else if (draw->iSubItem == 0) {
-                draw->clrText = kWhite;
-                draw->clrTextBk = kBlue;
-            } else {
-                draw->clrText = kBlack;
-                draw->clrTextBk = rowKind == kEditableRow ? kWhite : readOnlyBackground;
-            }
-            return CDRF_NEWFONT;
-        default:
-            return CDRF_DODEFAULT;
-    }
+    return drawListCells(draw, [&](int, int column) -> std::pair<COLORREF, COLORREF> {
+        if (rowKind == kHeaderRow) return {kGreen, kBlack};
+        if (column == 0) return {kWhite, kBlue};
+        return {kBlack, rowKind == kEditableRow ? kWhite : readOnlyBackground};
+    });
 }

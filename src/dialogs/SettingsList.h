@@ -5,6 +5,7 @@
 // notifications and its paint and colour messages; what a value means stays with the dialog.
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "framework/qelListView.h"
@@ -33,9 +34,25 @@ constexpr COLORREF kLightGrey = RGB(0xDF, 0xDF, 0xDF);
 constexpr COLORREF kMidGrey = RGB(0x7F, 0x7F, 0x7F);
 }  // namespace settings_colours
 
-// The timer by which a click starts the edit of the clicked value, once a double click can no longer
-// follow: a double click on a row (which opens a dialog on some rows) must not leave an editor behind.
-constexpr UINT_PTR kSettingsEditTimer = 0x5E7;
+// Custom draw of a list whose cells take the colours that `pick` (row, column) gives as {text,
+// background}, at every stage.
+template <class Pick>
+LRESULT drawListCells(NMLVCUSTOMDRAW* draw, Pick pick) {
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const std::pair<COLORREF, COLORREF> colours =
+                pick(static_cast<int>(draw->nmcd.dwItemSpec), draw->iSubItem);
+            draw->clrText = colours.first;
+            draw->clrTextBk = colours.second;
+            return CDRF_NEWFONT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
 
 // Custom draw of a settings list at every stage: header rows green on black, labels white on blue,
 // values black on white where they are edited and on `readOnlyBackground` where they are not.
@@ -54,6 +71,9 @@ class SettingsList {
     // Fills the list with the labels and empty values: the label column is not editable, white on
     // blue, and with `rowTooltips` the list shows the row tooltips.
     void open(bool rowTooltips);
+    // Other rows (the region list changes with the kind of volume), then open.
+    void setRows(const char* const* labels, std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
+                 bool rowTooltips);
 
     qelListView& list() { return list_; }
     qelListView* operator->() { return &list_; }
@@ -68,6 +88,9 @@ class SettingsList {
     // disarm the edit, custom draw and tooltips are answered. `result` is the list's result so far;
     // the answer to pass on through setDialogNotifyResult is returned.
     INT_PTR onNotify(const NMHDR* header, INT_PTR result);
+    // A click starts the edit of the clicked value by a timer of the dialog named by the list's id,
+    // once a double click can no longer follow: a double click on a row (which opens a dialog on some
+    // rows) must not leave an editor behind.
     // The armed edit, when the dialog's WM_TIMER is this list's: LVM_EDITLABELA for the clicked row.
     void onTimer(WPARAM timerId);
     // Starts the edit of a row's value now.

@@ -23,6 +23,7 @@
 #include "dialogs/qelModelDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/qelSimulationDlg.h"
+#include "dialogs/qelSpecimenDlg.h"
 #include "dialogs/resource.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
@@ -627,6 +628,68 @@ TEST_F(RunControlTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(worker->rememberedElectronTotal, 0u);
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+// Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of
+// each is recorded and `edit` runs on it before OK.
+class SettingsAnswerer {
+  public:
+    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit)
+        : edit_(std::move(edit)) {
+        active = this;
+        timer_ = SetTimer(nullptr, 0, 50, tick);
+    }
+    ~SettingsAnswerer() {
+        KillTimer(nullptr, timer_);
+        active = nullptr;
+    }
+    std::vector<std::string> opened;
+
+  private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        SettingsAnswerer* self = active;
+        if (self == nullptr || self->busy_) return;
+        for (const char* caption :
+             {"Specimen Settings", "Microscope Settings", "Physical Model Settings", "Simulation Settings"}) {
+            HWND window = FindWindowA(nullptr, caption);
+            qelDialog* dialog = window != nullptr ? getDialogObject(window) : nullptr;
+            if (dialog == nullptr || !IsWindowVisible(window)) continue;
+            self->busy_ = true;
+            self->opened.push_back(caption);
+            self->edit_(caption, *dialog);
+            settingstest::pressButton(window, IDOK);
+            self->busy_ = false;
+            return;
+        }
+    }
+    static SettingsAnswerer* active;
+    std::function<void(const std::string&, qelDialog&)> edit_;
+    UINT_PTR timer_ = 0;
+    bool busy_ = false;
+};
+SettingsAnswerer* SettingsAnswerer::active = nullptr;
+
+TEST_F(RunControlTest, AnEmptySpecimenAsksForEachSettingsDialogThenRuns) {
+    const std::string base = folder.base("asked");
+    SettingsAnswerer answerer([&](const std::string& caption, qelDialog& dialog) {
+        if (caption == "Specimen Settings") {
+            auto& specimen = dynamic_cast<qelSpecimenDlg&>(dialog);
+            specimen.getAvailableList().selectRow(28, false);
+            SendMessageA(GetDlgItem(dialog.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+        } else if (caption == "Simulation Settings") {
+            auto& simulation = dynamic_cast<qelSimulationDlg&>(dialog);
+            settingstest::editCell(simulation.getList(), 0, base.c_str());
+            settingstest::editCell(simulation.getList(), 1, "20");
+        }
+    });
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->everStarted; }, 30000));
+    EXPECT_EQ(answerer.opened, (std::vector<std::string>{"Specimen Settings", "Microscope Settings",
+                                                         "Physical Model Settings", "Simulation Settings"}));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
+    EXPECT_TRUE(worker->simulation.specimen.getRegion(0).hasElement(29));
+    EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
 }
 
 }  // namespace

@@ -45,6 +45,21 @@ void editCell(qelListView& list, int row, const char* text) {
     guitest::pumpPending();
 }
 
+void editCellDirectly(qelListView& list, int row, int column, const char* text) {
+    list.setEditingCell(row, column);
+    SetFocus(list.getWindow());
+    SendMessageA(list.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+    HWND editor = labelEditor(list);
+    if (editor == nullptr) {
+        ADD_FAILURE() << "No editor opened on row " << row;
+        return;
+    }
+    SetWindowTextA(editor, text);
+    SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
+    guitest::pumpUntil([&] { return labelEditor(list) == nullptr; });
+    guitest::pumpPending();
+}
+
 HWND dropDown(qelListView& list) {
     return GetDlgItem(list.getWindow(), kListViewComboId);
 }

@@ -15,6 +15,8 @@ namespace settingstest {
 void notifyClick(qelListView& list, int row, int column, UINT code = NM_CLICK);
 // Click on the row's value, the text typed into the editor that opens, Enter.
 void editCell(qelListView& list, int row, const char* text);
+// The edit of any cell started directly (a click starts only some), the text typed, Enter.
+void editCellDirectly(qelListView& list, int row, int column, const char* text);
 // Click on the row's value and the item `index` picked in the drop-down that opens; -1 closes it
 // with Escape.
 void pickChoice(qelListView& list, int row, int index);

@@ -1,0 +1,819 @@
+#include "dialogs/qelSpecimenDlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogs/resource.h"
+#include "framework/Rectangles.h"
+#include "framework/qelPaint.h"
+#include "framework/qelToolTips.h"
+#include "options/NumberText.h"
+
+using namespace settings_colours;
+
+unsigned char specimenTopologyEditing = 0;
+
+namespace {
+
+constexpr double kNanometresPerAngstrom = 0.1;
+constexpr double kAngstromsPerNanometre = 10.0;
+constexpr int kMaximumRegionCount = 256;
+constexpr COLORREF kLightBlue = RGB(0x7F, 0x7F, 0xFF);
+
+const char* const kSpecimenLabels[] = {"Number of Regions", "Regions Topology",  "X extent min (nm)",
+                                       "X extent max (nm)", "Y extent min (nm)", "Y extent max (nm)",
+                                       "Z extent min (nm)", "Z extent max (nm)", nullptr};
+const SettingsRowTip kSpecimenTips[] = {
+    {0, "Number of regions in specimen"},
+    {1, "Topological arrangement of regions"},
+    {2, "Specimen starting at X coordinate"},
+    {3, "Specimen ending at X coordinate"},
+    {4, "Specimen starting at Y coordinate"},
+    {5, "Specimen ending at Y coordinate"},
+    {6, "Specimen starting at Z coordinate"},
+    {7, "Specimen ending at Z coordinate"},
+    {-1, nullptr},
+};
+
+#define REGION_COMMON_LABELS                                                                          \
+    "Number of Elements", "Mean Atomic Number", "Mean Atomic Weight (g/mol)", "Mass Density (g/cm3)", \
+        "Atomic Density (1/A3)", "Geometry"
+const char* const kSphereLabels[] = {REGION_COMMON_LABELS, "X position (nm)", "Y position (nm)",
+                                     "Z position (nm)",    "Radius (nm)",     nullptr};
+const char* const kBoxLabels[] = {
+    REGION_COMMON_LABELS,  "X position min (nm)", "X position max (nm)", "Y position min (nm)",
+    "Y position max (nm)", "Z position min (nm)", "Z position max (nm)", nullptr};
+const char* const kCylinderLabels[] = {
+    REGION_COMMON_LABELS, "X position (nm)", "Y position (nm)", "Z position (nm)", "X direction",
+    "Y direction",        "Z direction",     "Length (nm)",     "Radius (nm)",     nullptr};
+#undef REGION_COMMON_LABELS
+
+#define REGION_COMMON_TIPS                                                                                 \
+    {0, "Number of element in this region"}, {1, "Mean atomic number of selected elements"},               \
+        {2, "Mean atomic weight of selected elements"}, {3, "Weighted mass density of selected elements"}, \
+        {4, "Weighted atomic density of selected elements"}, {                                             \
+        5, "Region volume type"                                                                            \
+    }
+const SettingsRowTip kSphereTips[] = {REGION_COMMON_TIPS,          {6, "Sphere position in X"},
+                                      {7, "Sphere position in Y"}, {8, "Sphere position in Z"},
+                                      {9, "Sphere radius"},        {-1, nullptr}};
+const SettingsRowTip kBoxTips[] = {REGION_COMMON_TIPS,
+                                   {6, "Region starting at X coordinate"},
+                                   {7, "Region ending at X coordinate"},
+                                   {8, "Region starting at Y coordinate"},
+                                   {9, "Region ending at Y coordinate"},
+                                   {10, "Region starting at Z coordinate"},
+                                   {11, "Region ending at Z coordinate"},
+                                   {-1, nullptr}};
+const SettingsRowTip kCylinderTips[] = {REGION_COMMON_TIPS,
+                                        {6, "Cylinder position in X"},
+                                        {7, "Cylinder position in Y"},
+                                        {8, "Cylinder position in Z"},
+                                        {9, "Cylinder direction in X"},
+                                        {10, "Cylinder direction in Y"},
+                                        {11, "Cylinder direction in Z"},
+                                        {12, "Cylinder length"},
+                                        {13, "Cylinder radius"},
+                                        {-1, nullptr}};
+#undef REGION_COMMON_TIPS
+
+const char* const kKindNames[] = {"Sphere", "Box", "Cylinder", nullptr};
+const char* const kElementHeaders[] = {"Element", "Mass Fraction", nullptr};
+const char* const kAvailableHeaders[] = {"Z", "Element", "S", "Weight (g/mol)", "Density (g/cm3)", nullptr};
+
+stcToolTipEntry specimenTooltips[] = {
+    {IDC_SPECIMEN_ADD_REGION, nullptr, 0, "Add a region to specimen"},
+    {IDC_SPECIMEN_REMOVE_REGION, nullptr, 0, "Remove current region from specimen"},
+    {IDC_SPECIMEN_ADD_ELEMENTS, nullptr, 0, "Add selected atoms to current region"},
+    {IDC_SPECIMEN_REMOVE_ELEMENTS, nullptr, 0, "Remove selected atoms from current region"},
+    {IDC_SPECIMEN_CLEAR, nullptr, 0, "Clear region atomic composition"},
+    {IDC_SPECIMEN_COMPUTE_SELECTION, nullptr, 0, "Compute mass fractions of selected atoms"},
+    {IDC_SPECIMEN_CLEAR_FRACTIONS, nullptr, 0, "Clear mass fractions of selected atoms"},
+    {IDC_SPECIMEN_INVERT_SELECTION, nullptr, 0, "Invert atoms current selection"},
+    {IDC_SPECIMEN_USER_DENSITY, nullptr, 0, "User enters region mass density"},
+    {IDC_SPECIMEN_NEXT_REGION, nullptr, 0, "Next region"},
+    {IDC_SPECIMEN_PREVIOUS_REGION, nullptr, 0, "Previous region"},
+    {IDOK, nullptr, 0, "Accept settings"},
+    {IDCANCEL, nullptr, 0, "Cancel settings"},
+    {-1, nullptr, 0, nullptr},
+};
+
+std::vector<SettingsRowKind> specimenKinds() {
+    std::vector<SettingsRowKind> kinds(8, kReadOnlyRow);
+    kinds[qelSpecimenDlg::kRowRegionCount] = kEditableRow;
+    if (specimenTopologyEditing) kinds[qelSpecimenDlg::kRowTopology] = kEditableRow;
+    return kinds;
+}
+
+const char* const* topologyNames() {
+    static const char* names[Specimen::kTopologyCount + 1] = {};
+    for (int i = 0; i < Specimen::kTopologyCount; ++i) names[i] = Specimen::getTopologyName(i);
+    return names;
+}
+
+int regionRowCount(int kind) {
+    return kind == qelVolumeConvex::kSphere ? 10 : (kind == qelVolumeConvex::kCylinder ? 14 : 12);
+}
+
+bool isCaption(HWND control) {
+    const int id = GetDlgCtrlID(control);
+    return id == IDC_SPECIMEN_CAPTION || id == IDC_SPECIMEN_REGION_CAPTION ||
+           id == IDC_SPECIMEN_AVAILABLE_CAPTION || id == IDC_SPECIMEN_ELEMENTS_CAPTION;
+}
+
+std::vector<int> selectedRows(qelListView& list) {
+    int* rows = nullptr;
+    const int count = list.getSelection(&rows);
+    std::vector<int> selected(rows, rows + count);
+    delete[] rows;
+    return selected;
+}
+
+void setRowSelected(qelListView& list, int row, bool selected) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = selected ? LVIS_SELECTED : 0;
+    SendMessageA(list.getWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+}
+
+void deselectAll(qelListView& list) {
+    for (int row = 0; row < list.getRowCount(); ++row) setRowSelected(list, row, false);
+}
+
+// The list's answer to the start of an edit: refused or read-only rows are not edited, and the row
+// with a fixed choice gets its drop-down instead of the label editor.
+INT_PTR beginEdit(SettingsList& settings, INT_PTR result, int choiceRow, int choice,
+                  const char* const* names) {
+    qelListView& list = settings.list();
+    if (result != 0 || !settings.isEditable(list.getEditingRow())) return 1;
+    if (list.getEditingRow() != choiceRow) return 0;
+    list.beginComboEdit(choice, names, true);
+    return 1;
+}
+
+}  // namespace
+
+qelSpecimenDlg::qelSpecimenDlg(HWND window, const stcDialogParm* record)
+    : qelDialogTT(window, record),
+      specimenList_(window, IDC_SPECIMEN_LIST, kSpecimenLabels, specimenKinds(), kSpecimenTips),
+      regionList_(window, IDC_SPECIMEN_REGION_LIST, kBoxLabels,
+                  std::vector<SettingsRowKind>(12, kReadOnlyRow), kBoxTips),
+      elements_(window, IDC_SPECIMEN_ELEMENTS_LIST),
+      available_(window, IDC_SPECIMEN_AVAILABLE_LIST),
+      blueBrush_(CreateSolidBrush(kBlue)) {
+    if (record != nullptr && record->data != nullptr) {
+        edited_ = static_cast<Specimen*>(record->data);
+        copy(*edited_);
+    }
+    getRegion(0).getVolume().getBoundingBox(extentMin_, extentMax_);
+    buildElementTexts();
+    if (edited_ != nullptr) {
+        const Region& first = getRegion(0);
+        for (int i = 0; i < first.getNumberOfAtoms(); ++i)
+            setFractionText(static_cast<int>(first.getAtom(i).getAtomicNumber()),
+                            first.getAtom(i).getMassFraction(), 16);
+    }
+}
+
+qelSpecimenDlg::~qelSpecimenDlg() {
+    if (IsWindow(window_)) KillTimer(window_, IDC_SPECIMEN_ELEMENTS_LIST);
+    DeleteObject(blueBrush_);
+}
+
+void qelSpecimenDlg::setFractionText(int atomicNumber, double fraction, int digits) {
+    if (atomicNumber < 1 || atomicNumber > kNumberOfElements) return;
+    std::snprintf(fractionTexts_[atomicNumber - 1], sizeof fractionTexts_[0], "%s",
+                  formatSignificant(fraction, digits).c_str());
+}
+
+void qelSpecimenDlg::buildElementTexts() {
+    for (int z = 1; z <= kNumberOfElements; ++z) {
+        std::snprintf(zTexts_[z - 1], sizeof zTexts_[0], "%d", z);
+        std::snprintf(weightTexts_[z - 1], sizeof weightTexts_[0], "%s",
+                      formatSignificant(getAtomicWeight_g_mol(z), 6).c_str());
+        std::snprintf(densityTexts_[z - 1], sizeof densityTexts_[0], "%s",
+                      formatSignificant(getMassDensity_g_cm3(z), 6).c_str());
+        std::snprintf(fractionTexts_[z - 1], sizeof fractionTexts_[0], "0.0");
+    }
+}
+
+void qelSpecimenDlg::onInitDialog(HWND, UINT, WPARAM) {
+    specimenList_.open(true);
+    showSpecimenValues();
+    rebuildRegionList();
+
+    elements_.setEditable(1);
+    elements_.setColors(kWhite, kBlue, kBlue);
+    rebuildCompositionList();
+
+    available_.setEditable(0);
+    available_.setColors(kWhite, kBlue, kBlue);
+    const char* zColumn[kNumberOfElements + 1] = {};
+    const char* weights[kNumberOfElements + 1] = {};
+    const char* densities[kNumberOfElements + 1] = {};
+    for (int i = 0; i < kNumberOfElements; ++i) {
+        zColumn[i] = zTexts_[i];
+        weights[i] = weightTexts_[i];
+        densities[i] = densityTexts_[i];
+    }
+    const char* const* columns[] = {zColumn, elementNameList, elementSymbolList, weights, densities, nullptr};
+    available_.fillTable(kAvailableHeaders, columns);
+    available_.selectRow(0, false);
+
+    activate(tooltipsEnabled_);
+    showRegion(0);
+}
+
+void qelSpecimenDlg::showSpecimenValues() {
+    qelListView& list = specimenList_.list();
+    const int count = getNumberOfRegions();
+    list.setCellValue(kRowRegionCount, 1, kCellInt, &count);
+    const char* topology = getTopologyName(getTopology());
+    list.setCellText(kRowTopology, 1, topology != nullptr ? topology : "");
+    getRegion(0).getVolume().getBoundingBox(extentMin_, extentMax_);
+    const double extents[] = {extentMin_.x, extentMax_.x, extentMin_.y,
+                              extentMax_.y, extentMin_.z, extentMax_.z};
+    for (int i = 0; i < 6; ++i)
+        list.setCellDouble(kRowExtentMinX + i, 1, extents[i] * kNanometresPerAngstrom);
+}
+
+double* qelSpecimenDlg::geometryValue(int row, bool& length) {
+    qelVolume& volume = region().getVolume();
+    length = true;
+    if (stcSphere* sphere = volume.getSphere()) {
+        double* values[] = {&sphere->centre.x, &sphere->centre.y, &sphere->centre.z, &sphere->radius};
+        return row >= 6 && row < 10 ? values[row - 6] : nullptr;
+    }
+    if (stcBox* box = volume.getBox()) {
+        double* values[] = {&box->min.x, &box->max.x, &box->min.y, &box->max.y, &box->min.z, &box->max.z};
+        return row >= 6 && row < 12 ? values[row - 6] : nullptr;
+    }
+    if (stcCylinder* cylinder = volume.getCylinder()) {
+        double* values[] = {&cylinder->origin.x,    &cylinder->origin.y,    &cylinder->origin.z,
+                            &cylinder->direction.x, &cylinder->direction.y, &cylinder->direction.z,
+                            &cylinder->length,      &cylinder->radius};
+        length = row < 9 || row > 11;
+        return row >= 6 && row < 14 ? values[row - 6] : nullptr;
+    }
+    return nullptr;
+}
+
+bool qelSpecimenDlg::acceptsGeometry(int row, double value) {
+    if (!std::isfinite(value)) return false;
+    qelVolume& volume = region().getVolume();
+    if (volume.getSphere() != nullptr) return row != 9 || value > 0.0;
+    if (stcBox* box = volume.getBox()) {
+        // Rows 6, 8, 10 hold minima, 7, 9, 11 maxima, axis by axis.
+        const double* minima[] = {&box->min.x, &box->min.y, &box->min.z};
+        const double* maxima[] = {&box->max.x, &box->max.y, &box->max.z};
+        const int axis = (row - 6) / 2;
+        return (row - 6) % 2 == 0 ? value < *maxima[axis] : value > *minima[axis];
+    }
+    if (stcCylinder* cylinder = volume.getCylinder()) {
+        if (row == 12 || row == 13) return value > 0.0;
+        if (row >= 9 && row <= 11) {
+            stcPoint direction = cylinder->direction;
+            double* components[] = {&direction.x, &direction.y, &direction.z};
+            *components[row - 9] = value;
+            return direction.x != 0.0 || direction.y != 0.0 || direction.z != 0.0;
+        }
+    }
+    return true;
+}
+
+void qelSpecimenDlg::updateBoundingBox() {
+    qelVolume& volume = region().getVolume();
+    volume.getBoundingBox(volume.boundingBoxMin, volume.boundingBoxMax);
+    if (current_ == 0) showSpecimenValues();
+}
+
+void qelSpecimenDlg::rebuildRegionList() {
+    const int kind = region().getVolume().getKind();
+    const char* const* labels = kBoxLabels;
+    const SettingsRowTip* tips = kBoxTips;
+    if (kind == qelVolumeConvex::kSphere) {
+        labels = kSphereLabels;
+        tips = kSphereTips;
+    } else if (kind == qelVolumeConvex::kCylinder) {
+        labels = kCylinderLabels;
+        tips = kCylinderTips;
+    }
+    std::vector<SettingsRowKind> kinds(static_cast<size_t>(regionRowCount(kind)), kEditableRow);
+    for (int row = 0; row < 5; ++row) kinds[static_cast<size_t>(row)] = kReadOnlyRow;
+    if (region().getUseUserDensity()) kinds[kRowUserDensity] = kEditableRow;
+    regionList_.setRows(labels, std::move(kinds), tips, true);
+    showRegionValues();
+}
+
+void qelSpecimenDlg::showRegionValues() {
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "Region %d", current_ + 1);
+    SetDlgItemTextA(window_, IDC_SPECIMEN_REGION_CAPTION, caption);
+    Region& r = region();
+    CheckDlgButton(window_, IDC_SPECIMEN_USER_DENSITY, r.getUseUserDensity() ? BST_CHECKED : BST_UNCHECKED);
+    regionList_.setKind(kRowUserDensity, r.getUseUserDensity() ? kEditableRow : kReadOnlyRow);
+    qelListView& list = regionList_.list();
+    const int atoms = r.getNumberOfAtoms();
+    list.setCellValue(0, 1, kCellInt, &atoms);
+    list.setCellDouble(1, 1, r.getMeanAtomicNumber());
+    list.setCellDouble(2, 1, r.getMeanAtomicWeight_g_mol());
+    list.setCellDouble(3, 1, r.getMassDensity_g_cm3());
+    list.setCellDouble(4, 1, r.getAtomicDensity_1_A3());
+    const int kind = r.getVolume().getKind();
+    list.setCellText(kRowGeometry, 1, kind >= 0 && kind <= 2 ? kKindNames[kind] : "");
+    for (int row = 6; row < list.getRowCount(); ++row) {
+        bool length = true;
+        if (const double* value = geometryValue(row, length))
+            list.setCellDouble(row, 1, length ? *value * kNanometresPerAngstrom : *value);
+    }
+}
+
+void qelSpecimenDlg::showRegion(int index) {
+    if (index < 0 || index >= getNumberOfRegions()) return;
+    current_ = index;
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "Region %d", index + 1);
+    SetDlgItemTextA(window_, IDC_SPECIMEN_REGION_CAPTION, caption);
+    EnableWindow(getDlgItem(IDC_SPECIMEN_NEXT_REGION), index + 1 < getNumberOfRegions());
+    EnableWindow(getDlgItem(IDC_SPECIMEN_PREVIOUS_REGION), index > 0);
+    rebuildRegionList();
+    rebuildCompositionFromRegion();
+    deselectAvailable();
+    redrawAvailable();
+}
+
+void qelSpecimenDlg::setRegionCount(int count) {
+    const int current = getNumberOfRegions();
+    if (count > current) {
+        addRegions(count - current);
+        showRegion(current_);
+    } else if (count < current) {
+        for (int index = current - 1; index >= count; --index) removeRegion(index);
+        showRegion(count - 1);
+    }
+}
+
+void qelSpecimenDlg::endKindEdit(int index) {
+    if (index < 0) return;
+    qelVolume& volume = region().getVolume();
+    const int before = volume.getKind();
+    volume.setVolumeType(index);
+    if (volume.getKind() != before) rebuildRegionList();
+    showRegionValues();
+    updateBoundingBox();
+}
+
+void qelSpecimenDlg::editRegionValue(int row, const char* text) {
+    qelListView& list = regionList_.list();
+    Region& r = region();
+    if (row == kRowUserDensity) {
+        // A density must be a positive number.
+        const double density = isNumberText(text) ? std::atof(text) : 0.0;
+        if (density > 0.0 && std::isfinite(density)) {
+            r.setUserDensity_g_cm3(density);
+            r.update();
+            showRegionValues();
+        } else {
+            list.setCellDouble(row, 1, r.getUserDensity_g_cm3());
+        }
+        return;
+    }
+    bool length = true;
+    if (double* value = geometryValue(row, length)) {
+        const double typed =
+            isNumberText(text) ? std::atof(text) * (length ? kAngstromsPerNanometre : 1.0) : 0.0;
+        if (isNumberText(text) && acceptsGeometry(row, typed)) {
+            *value = typed;
+        } else {
+            list.setCellDouble(row, 1, length ? *value * kNanometresPerAngstrom : *value);
+        }
+    }
+    updateBoundingBox();
+}
+
+// Composition.
+
+void qelSpecimenDlg::rebuildCompositionFromRegion() {
+    const Region& r = region();
+    for (int i = 0; i < r.getNumberOfAtoms(); ++i)
+        setFractionText(static_cast<int>(r.getAtom(i).getAtomicNumber()), r.getAtom(i).getMassFraction(), 15);
+    rebuildCompositionList();
+}
+
+void qelSpecimenDlg::rebuildCompositionList() {
+    const Region& r = region();
+    const int count = r.getNumberOfAtoms();
+    for (int i = 0; i < count; ++i) {
+        const int z = static_cast<int>(r.getAtom(i).getAtomicNumber());
+        rowNames_[i] = getElementName(z).c_str();
+        rowFractions_[i] = fractionTexts_[z - 1];
+    }
+    rowNames_[count] = "";
+    rowFractions_[count] = "";
+    rowNames_[count + 1] = nullptr;
+    rowFractions_[count + 1] = nullptr;
+    elements_.fill(kElementHeaders, rowNames_, rowFractions_);
+}
+
+void qelSpecimenDlg::redrawAvailable() {
+    SendMessageA(available_.getWindow(), LVM_REDRAWITEMS, 0, kNumberOfElements - 1);
+    InvalidateRect(available_.getWindow(), nullptr, FALSE);
+}
+
+void qelSpecimenDlg::deselectAvailable() {
+    for (int row = 0; row < kNumberOfElements; ++row) setRowSelected(available_, row, false);
+}
+
+void qelSpecimenDlg::afterCompositionChange() {
+    region().update();
+    showRegionValues();
+}
+
+void qelSpecimenDlg::setEqualFractions() {
+    deselectAvailable();
+    Region& r = region();
+    const int n = r.getNumberOfAtoms();
+    for (int i = 0; i < n; ++i) {
+        Atom& atom = r.getAtom(i);
+        atom.setMassFraction(1.0 / n);
+        const int z = static_cast<int>(atom.getAtomicNumber());
+        setFractionText(z, 1.0 / n, 16);
+        elements_.setCellText(i, 1, fractionTexts_[z - 1]);
+    }
+    afterCompositionChange();
+}
+
+void qelSpecimenDlg::addSelectedElements() {
+    const std::vector<int> rows = selectedRows(available_);
+    if (rows.empty()) return;
+    for (int row : rows) region().addElement(row + 1, 0.0);
+    rebuildCompositionList();
+    redrawAvailable();
+    setEqualFractions();
+    deselectAvailable();
+}
+
+void qelSpecimenDlg::removeSelectedElements() {
+    const std::vector<int> rows = selectedRows(elements_);
+    if (rows.empty()) return;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (*row < region().getNumberOfAtoms()) region().removeElement(*row);
+    rebuildCompositionList();
+    redrawAvailable();
+    afterCompositionChange();
+}
+
+void qelSpecimenDlg::clearComposition() {
+    region().clear();
+    rebuildCompositionList();
+    redrawAvailable();
+    deselectAvailable();
+    afterCompositionChange();
+}
+
+void qelSpecimenDlg::computeSelection() {
+    Region& r = region();
+    const int elements = r.getNumberOfAtoms();
+    std::vector<bool> selected(static_cast<size_t>(elements), false);
+    int n = 0;
+    // Only element rows count: the empty typing row is often selected with them.
+    for (int row : selectedRows(elements_)) {
+        if (row < elements) {
+            selected[static_cast<size_t>(row)] = true;
+            ++n;
+        }
+    }
+    if (n == 0) return;
+    double others = 0.0;
+    for (int i = 0; i < elements; ++i)
+        if (!selected[static_cast<size_t>(i)]) others += r.getAtom(i).getMassFraction();
+    const double fraction = (1.0 - others) / n;
+    for (int i = 0; i < elements; ++i) {
+        if (!selected[static_cast<size_t>(i)]) continue;
+        Atom& atom = r.getAtom(i);
+        atom.setMassFraction(fraction);
+        const int z = static_cast<int>(atom.getAtomicNumber());
+        setFractionText(z, fraction, 16);
+        elements_.setCellText(i, 1, fractionTexts_[z - 1]);
+    }
+    afterCompositionChange();
+}
+
+void qelSpecimenDlg::invertSelection() {
+    const int elements = region().getNumberOfAtoms();
+    const bool any = !selectedRows(elements_).empty();
+    for (int row = 0; row < elements; ++row) {
+        const bool selected =
+            (SendMessageA(elements_.getWindow(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+             LVIS_SELECTED) != 0;
+        setRowSelected(elements_, row, any ? !selected : true);
+    }
+}
+
+void qelSpecimenDlg::clearSelectedFractions() {
+    Region& r = region();
+    for (int i = 0; i < r.getNumberOfAtoms(); ++i) {
+        Atom& atom = r.getAtom(i);
+        atom.setMassFraction(0.0);
+        const int z = static_cast<int>(atom.getAtomicNumber());
+        std::snprintf(fractionTexts_[z - 1], sizeof fractionTexts_[0], "0.0");
+        elements_.setCellText(i, 1, fractionTexts_[z - 1]);
+    }
+    afterCompositionChange();
+}
+
+void qelSpecimenDlg::editCompositionCell(const char* text, int row, int column) {
+    Region& r = region();
+    const int elements = r.getNumberOfAtoms();
+    if (column == 1) {
+        if (row < elements) {
+            // A mass fraction lies in [0, 1].
+            const double fraction = isNumberText(text) ? std::atof(text) : -1.0;
+            Atom& atom = r.getAtom(row);
+            if (fraction >= 0.0 && fraction <= 1.0) {
+                atom.setMassFraction(fraction);
+                setFractionText(static_cast<int>(atom.getAtomicNumber()), fraction, 15);
+            }
+        }
+        rebuildCompositionList();
+        redrawAvailable();
+    } else {
+        const int index = findElementIndex(text);
+        const int z = index + 1;
+        const bool heldElsewhere =
+            index >= 0 && r.hasElement(z) &&
+            (row >= elements || static_cast<int>(r.getAtom(row).getAtomicNumber()) != z);
+        if (index < 0 || heldElsewhere) {
+            // No element, or one that another row already holds: the list shows the region again.
+            rebuildCompositionFromRegion();
+        } else {
+            if (row < elements) r.removeElement(row);
+            r.addElement(z, 0.0);
+            rebuildCompositionList();
+            redrawAvailable();
+            setEqualFractions();
+        }
+    }
+    afterCompositionChange();
+}
+
+// Notifications.
+
+INT_PTR qelSpecimenDlg::onSpecimenNotify(const NMHDR* header, INT_PTR result) {
+    qelListView& list = specimenList_.list();
+    const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+    switch (header->code) {
+        case LVN_BEGINLABELEDITA:
+            return beginEdit(specimenList_, result, kRowTopology, getTopology(), topologyNames());
+        case LVN_ENDLABELEDITA:
+            if (info->item.iItem == kRowTopology) {
+                const int index = list.endComboEdit();
+                if (index >= 0 && info->item.pszText != nullptr) {
+                    setTopology(index);
+                    applyTopology();
+                }
+                showSpecimenValues();
+                showRegionValues();
+            } else if (info->item.iItem == kRowRegionCount && info->item.pszText != nullptr) {
+                const int count = std::atoi(info->item.pszText);
+                if (count >= 1 && count <= kMaximumRegionCount) {
+                    setRegionCount(count);
+                }
+                const int regions = getNumberOfRegions();
+                list.setCellValue(kRowRegionCount, 1, kCellInt, &regions);
+            }
+            return result;
+        case NM_KILLFOCUS:
+            deselectAll(list);
+            return result;
+        default:
+            return result;
+    }
+}
+
+INT_PTR qelSpecimenDlg::onRegionNotify(const NMHDR* header, INT_PTR result) {
+    qelListView& list = regionList_.list();
+    const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+    switch (header->code) {
+        case LVN_BEGINLABELEDITA:
+            return beginEdit(regionList_, result, kRowGeometry, region().getVolume().getKind(), kKindNames);
+        case LVN_ENDLABELEDITA:
+            // The drop-down's own row: a click elsewhere that closed it has moved the editing row.
+            if (info->item.iItem == kRowGeometry) {
+                const int index = list.endComboEdit();
+                if (info->item.pszText != nullptr) endKindEdit(index);
+                showRegionValues();
+            } else if (info->item.pszText != nullptr) {
+                editRegionValue(info->item.iItem, info->item.pszText);
+            }
+            return result;
+        case NM_KILLFOCUS:
+            deselectAll(list);
+            return result;
+        default:
+            return result;
+    }
+}
+
+INT_PTR qelSpecimenDlg::onElementsNotify(const NMHDR* header) {
+    INT_PTR result = elements_.onNotify(header);
+    const int elements = region().getNumberOfAtoms();
+    switch (header->code) {
+        case NM_CLICK: {
+            const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+            if (click->iItem >= 0 && (click->iSubItem == 1 || click->iItem == elements)) {
+                armedElementRow_ = click->iItem;
+                SetTimer(window_, IDC_SPECIMEN_ELEMENTS_LIST, GetDoubleClickTime(), nullptr);
+            }
+            break;
+        }
+        case NM_DBLCLK:
+            KillTimer(window_, IDC_SPECIMEN_ELEMENTS_LIST);
+            armedElementRow_ = -1;
+            break;
+        case LVN_ITEMACTIVATE: {
+            const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+            if (activate->iItem >= 0 && activate->iItem < elements) removeSelectedElements();
+            break;
+        }
+        case LVN_BEGINLABELEDITA:
+            // The empty row takes an element, not a fraction.
+            if (result == 0 && elements_.getEditingRow() == elements && elements_.getEditingColumn() == 1)
+                result = 1;
+            break;
+        case LVN_ENDLABELEDITA: {
+            const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+            if (info->item.pszText != nullptr)
+                editCompositionCell(info->item.pszText, info->item.iItem, elements_.getEditingColumn());
+            break;
+        }
+        case NM_CUSTOMDRAW:
+            return drawListCells(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)),
+                                 [&](int row, int column) -> std::pair<COLORREF, COLORREF> {
+                                     if (column == 0) return {kWhite, kLightBlue};
+                                     if (row < elements) return {kBlack, kWhite};
+                                     return {kWhite, kBlue};
+                                 });
+        default:
+            break;
+    }
+    return result;
+}
+
+INT_PTR qelSpecimenDlg::onAvailableNotify(const NMHDR* header) {
+    INT_PTR result = available_.onNotify(header);
+    switch (header->code) {
+        case LVN_BEGINLABELEDITA:
+            return 1;
+        case LVN_ITEMACTIVATE:
+            addSelectedElements();
+            break;
+        case NM_CUSTOMDRAW:
+            // The region's elements stand out in grey.
+            return drawListCells(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)),
+                                 [&](int row, int) -> std::pair<COLORREF, COLORREF> {
+                                     if (region().hasElement(row + 1)) return {kBlack, kMidGrey};
+                                     return {kWhite, kBlue};
+                                 });
+        default:
+            break;
+    }
+    return result;
+}
+
+void qelSpecimenDlg::onCommand(int id) {
+    switch (id) {
+        case IDC_SPECIMEN_NEXT_REGION:
+            showRegion(current_ + 1);
+            break;
+        case IDC_SPECIMEN_PREVIOUS_REGION:
+            showRegion(current_ - 1);
+            break;
+        case IDC_SPECIMEN_ADD_REGION:
+        case IDC_SPECIMEN_REMOVE_REGION: {
+            if (id == IDC_SPECIMEN_ADD_REGION && getNumberOfRegions() < kMaximumRegionCount) {
+                addRegions(1);
+            } else if (id == IDC_SPECIMEN_REMOVE_REGION && getNumberOfRegions() >= 2) {
+                removeRegion(current_);
+                current_ = std::min(current_, getNumberOfRegions() - 1);
+            }
+            showRegion(current_);
+            const int regions = getNumberOfRegions();
+            specimenList_->setCellValue(kRowRegionCount, 1, kCellInt, &regions);
+            break;
+        }
+        case IDC_SPECIMEN_USER_DENSITY:
+            region().setUseUserDensity(IsDlgButtonChecked(window_, IDC_SPECIMEN_USER_DENSITY) == BST_CHECKED);
+            showRegionValues();
+            SendMessageA(regionList_->getWindow(), LVM_REDRAWITEMS, kRowUserDensity, kRowUserDensity);
+            break;
+        case IDC_SPECIMEN_ADD_ELEMENTS:
+            addSelectedElements();
+            break;
+        case IDC_SPECIMEN_REMOVE_ELEMENTS:
+            removeSelectedElements();
+            break;
+        case IDC_SPECIMEN_CLEAR:
+            clearComposition();
+            break;
+        case IDC_SPECIMEN_COMPUTE_SELECTION:
+            computeSelection();
+            break;
+        case IDC_SPECIMEN_INVERT_SELECTION:
+            invertSelection();
+            break;
+        case IDC_SPECIMEN_CLEAR_FRACTIONS:
+            clearSelectedFractions();
+            break;
+        default:
+            break;
+    }
+}
+
+void qelSpecimenDlg::onOK() {
+    if (edited_ != nullptr) edited_->copy(*this);
+}
+
+HBRUSH qelSpecimenDlg::onCtlColor(HWND control, HDC context, UINT message) {
+    HBRUSH brush = qelDialogTT::onCtlColor(control, context, message);
+    if (message == WM_CTLCOLORSTATIC && isCaption(control)) {
+        SetTextColor(context, kWhite);
+        SetBkColor(context, kBlack);
+        return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    }
+    if (HBRUSH own = specimenList_.onCtlColor(control, context, message)) return own;
+    return brush;
+}
+
+void qelSpecimenDlg::onPaint() {
+    qelPaint paint(window_, true, kWhite, kBlack);
+    paint.drawRaisedRectFrame(getWindowOrClientRect(window_, static_cast<int>(RectKind::Client)));
+    paint.drawSunkenGroupFrame(IDC_SPECIMEN_CAPTION, IDCANCEL);
+    for (int id : {IDC_SPECIMEN_CAPTION, IDC_SPECIMEN_LIST, IDC_SPECIMEN_REGION_CAPTION,
+                   IDC_SPECIMEN_REGION_LIST, IDC_SPECIMEN_USER_DENSITY, IDC_SPECIMEN_AVAILABLE_CAPTION,
+                   IDC_SPECIMEN_AVAILABLE_LIST, IDC_SPECIMEN_ELEMENTS_CAPTION, IDC_SPECIMEN_ELEMENTS_LIST})
+        paint.drawRaisedFrame(id);
+}
+
+INT_PTR qelSpecimenDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const BaseResult base = baseDialogProc(window, message, wParam, lParam);
+    if (base.closed) return base.result;
+    switch (message) {
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header == nullptr || getDialogObject(window) != this) break;
+            if (specimenList_.isMine(header)) {
+                INT_PTR result = onSpecimenNotify(header, specimenList_->onNotify(header));
+                return setDialogNotifyResult(window, header, specimenList_.onNotify(header, result));
+            }
+            if (regionList_.isMine(header)) {
+                INT_PTR result = onRegionNotify(header, regionList_->onNotify(header));
+                return setDialogNotifyResult(window, header, regionList_.onNotify(header, result));
+            }
+            if (header->idFrom == IDC_SPECIMEN_ELEMENTS_LIST)
+                return setDialogNotifyResult(window, header, onElementsNotify(header));
+            if (header->idFrom == IDC_SPECIMEN_AVAILABLE_LIST)
+                return setDialogNotifyResult(window, header, onAvailableNotify(header));
+            break;
+        }
+        case WM_TIMER:
+            if (wParam == IDC_SPECIMEN_ELEMENTS_LIST) {
+                KillTimer(window_, IDC_SPECIMEN_ELEMENTS_LIST);
+                const int row = armedElementRow_;
+                armedElementRow_ = -1;
+                if (row >= 0 && row < elements_.getRowCount()) {
+                    SetFocus(elements_.getWindow());
+                    SendMessageA(elements_.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+                }
+            } else {
+                specimenList_.onTimer(wParam);
+                regionList_.onTimer(wParam);
+            }
+            break;
+        case WM_COMMAND:
+            onCommand(LOWORD(wParam));
+            break;
+        case WM_SHOWWINDOW:
+            onShowWindow(wParam, lParam);
+            break;
+        default:
+            break;
+    }
+    return base.result;
+}
+
+bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int,
+                       Specimen* specimen) {
+    stcDialogParm record(cell, modal, specimenTooltips, 0);
+    record.data = specimen;
+    return createDialog(instance, IDD_SPECIMEN_SETTINGS, parent, specimenDialogProcedure, modal, &record) ==
+           1;
+}
+
+INT_PTR CALLBACK specimenDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return qelDialogProcedure<qelSpecimenDlg>(window, message, wParam, lParam);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The "Specimen Settings" dialog: the number of regions and the specimen's extent, the volume of the
+// region on show (sphere, box or cylinder) with its dimensions, and the region's elements with their
+// mass fractions. Edits a working copy; OK copies it into the simulation's specimen.
+#include <string>
+
+#include "dialogs/SettingsList.h"
+#include "framework/qelDialogTT.h"
+#include "models/Element.h"
+#include "results/Specimen.h"
+
+// Set by no part of the program: while it is 0 the topology row is read-only.
+extern unsigned char specimenTopologyEditing;
+
+class qelSpecimenDlg : public qelDialogTT, public Specimen {
+  public:
+    qelSpecimenDlg(HWND window, const stcDialogParm* record);
+    ~qelSpecimenDlg() override;
+
+    HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
+    void onPaint() override;
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    void onOK() override;
+    void onCancel() override {}
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void onShowWindow(WPARAM, LPARAM) {}
+
+    qelListView& getSpecimenList() { return specimenList_.list(); }
+    qelListView& getRegionList() { return regionList_.list(); }
+    qelListView& getElementsList() { return elements_; }
+    qelListView& getAvailableList() { return available_; }
+    int getCurrentRegion() const { return current_; }
+
+    // Makes the region current and shows it; nothing outside the regions.
+    void showRegion(int index);
+
+    enum SpecimenRow { kRowRegionCount, kRowTopology, kRowExtentMinX };
+    static constexpr int kRowGeometry = 5;
+    static constexpr int kRowUserDensity = 3;
+
+  private:
+    Region& region() { return getRegion(current_); }
+    void onCommand(int id);
+    INT_PTR onSpecimenNotify(const NMHDR* header, INT_PTR result);
+    INT_PTR onRegionNotify(const NMHDR* header, INT_PTR result);
+    INT_PTR onElementsNotify(const NMHDR* header);
+    INT_PTR onAvailableNotify(const NMHDR* header);
+
+    void showSpecimenValues();
+    void showRegionValues();
+    void rebuildRegionList();
+    void setRegionCount(int count);
+    void endKindEdit(int index);
+    void editRegionValue(int row, const char* text);
+    // The stored value behind a geometry row of the region's kind; `length` tells a length (shown in
+    // nm) from a direction component. None for the other rows.
+    double* geometryValue(int row, bool& length);
+    // Whether a geometry value may be stored: positive sizes, a box minimum below its maximum, a
+    // cylinder direction of some length.
+    bool acceptsGeometry(int row, double value);
+    void updateBoundingBox();
+
+    // Composition.
+    void buildElementTexts();
+    void rebuildCompositionFromRegion();
+    void rebuildCompositionList();
+    void setEqualFractions();
+    void addSelectedElements();
+    void removeSelectedElements();
+    void clearComposition();
+    void computeSelection();
+    void invertSelection();
+    void clearSelectedFractions();
+    void editCompositionCell(const char* text, int row, int column);
+    void redrawAvailable();
+    void deselectAvailable();
+    void afterCompositionChange();
+    void setFractionText(int atomicNumber, double fraction, int digits);
+
+    Specimen* edited_ = nullptr;
+    stcPoint extentMin_;
+    stcPoint extentMax_;
+    int current_ = 0;
+    SettingsList specimenList_;
+    SettingsList regionList_;
+    qelListView elements_;
+    qelListView available_;
+    int armedElementRow_ = -1;
+    HBRUSH blueBrush_;
+
+    char zTexts_[kNumberOfElements][8] = {};
+    char weightTexts_[kNumberOfElements][16] = {};
+    char densityTexts_[kNumberOfElements][16] = {};
+    char fractionTexts_[kNumberOfElements][24] = {};
+    const char* rowNames_[kNumberOfElements + 2] = {};
+    const char* rowFractions_[kNumberOfElements + 2] = {};
+};
+
+// The Specimen Settings dialog on `specimen`; true after OK. The tooltips argument is not used: the
+// dialog's control tooltips stay off.
+bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                       Specimen* specimen);
+INT_PTR CALLBACK specimenDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
