@@ -22,6 +22,10 @@ class AtomCollisionModel : public SelectableModel {
     // Browning et al. (1994): screened Rutherford with alpha = 0.007/E, or isotropic, chosen by one
     // draw from the generator. Uses one draw.
     double computePolarAngleBrowning_rad(double Z, double energy_keV, double R) const;
+    // Browning's branch: whether the draw g selects the screened Rutherford part, g <= f / (f + 1)
+    // with f = 300 E^(1 - Z/2000) / Z + Z^3 / (300000 E). The same answer as that expression for
+    // every argument, NaN included.
+    static bool takesScreenedBranch(double Z, double energy_keV, double g);
     // Rutherford from the threshold energy up, Browning below it.
     double computePolarAngleVeltan_rad(double Z, double energy_keV, double R) const;
 

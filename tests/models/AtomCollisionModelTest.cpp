@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "models/AtomCollisionModel.h"
@@ -54,6 +55,48 @@ AtomCollisionModel modelWithChoice(int choice) {
     model.getModelChoice().setMaximum(5);
     model.getModelChoice().setModel(choice);
     return model;
+}
+
+// The branch choice skips the power where bounds on it settle the answer: it must give the answer
+// of the full expression everywhere, above all for draws next to the threshold, where the bounds
+// settle nothing, and at energies and elements far outside a run's.
+TEST(AtomCollisionModelBranch, ScreenedBranchIsTheFullExpressionsAnswer) {
+    const auto expected = [](double Z, double E, double g) {
+        const double f = 300.0 * std::pow(E, 1.0 - Z / 2000.0) / Z + Z * Z * Z / (300000.0 * E);
+        return g <= f / (f + 1.0);
+    };
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> energies = {1e-300, 1e-30, 1e-6, 0.0, -1.0, 1e30, 1e300, inf, nan};
+    for (double E = 1e-3; E <= 40.0; E *= 1.0137) energies.push_back(E);
+    const double elements[] = {1.0, 4.0, 6.0, 14.0, 29.0, 47.0, 79.0, 92.0, 100.0, 0.0, -3.0, 1500.0, nan};
+    int checked = 0;
+    for (const double Z : elements) {
+        for (const double E : energies) {
+            const double f = 300.0 * std::pow(E, 1.0 - Z / 2000.0) / Z + Z * Z * Z / (300000.0 * E);
+            const double p = f / (f + 1.0);
+            std::vector<double> draws = {0.0, 0.5, 0.999999, 1.0, nan, p};
+            if (std::isfinite(p)) {
+                for (const double d : {1e-15, 1e-12, 1e-10, 1e-9, 1e-7, 1e-4, 1e-2}) {
+                    draws.push_back(p * (1.0 - d));
+                    draws.push_back(p * (1.0 + d));
+                }
+                double below = p, above = p;
+                for (int n = 0; n < 4; ++n) {
+                    below = std::nextafter(below, -inf);
+                    above = std::nextafter(above, inf);
+                    draws.push_back(below);
+                    draws.push_back(above);
+                }
+            }
+            for (const double g : draws) {
+                ASSERT_EQ(AtomCollisionModel::takesScreenedBranch(Z, E, g), expected(Z, E, g))
+                    << "Z " << Z << ", E " << E << " keV, g " << g << ", threshold " << p;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
 }
 
 }  // namespace
