@@ -13,13 +13,3 @@ class PlaceholderView : public qelDialogTT {
 // cell and `data` as the creation record's data. True when a window was created.
 bool createPlaceholderView(HINSTANCE instance, HWND parent, qelDialog** cell, int resourceId, int tooltips,
                            void* data);
-
-// The spectrum view until its graphs exist: its "Run Spectrum Simulation" button starts a run.
-class SpectrumViewPlaceholder : public qelDialogTT {
-  public:
-    SpectrumViewPlaceholder(HWND window, const stcDialogParm* record);
-    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-};
-
-bool createSpectrumViewPlaceholder(HINSTANCE instance, HWND parent, qelDialog** cell, int tooltips,
-                                   void* data);

@@ -10,6 +10,7 @@
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultDisplayDlg.h"
+#include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -152,7 +153,8 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
             createResultSimulDlg(instance_, window_, view.cell, 0, viewTooltips_,
                                  static_cast<SolidSimulation*>(simulation));
         } else if (view.cell == &spectrumViewObject) {
-            createSpectrumViewPlaceholder(instance_, window_, view.cell, viewTooltips_, simulation);
+            createResultPhiRoDlg(instance_, window_, view.cell, 0, viewTooltips_,
+                                 static_cast<SolidSimulation*>(simulation));
         } else {
             createPlaceholderView(instance_, window_, view.cell, view.resourceId, viewTooltips_, simulation);
         }
@@ -360,13 +362,21 @@ void QuillonDialog::viewDisplayDialog(bool show, bool hide) {
     } else if (hide) {
         ShowWindow(window, SW_HIDE);
     }
-    // The spectrum view's plot kind, Scale and Log go to the window once both exist.
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
+    if (spectrum != nullptr && display != nullptr && currentView_ == kSpectrumView)
+        display->setPlotOptions(spectrum->plotKind, spectrum->scale, spectrum->log);
 }
 
 void QuillonDialog::onDisplayParametersMessage(UINT message) {
     if (message == kDisplayParametersHidden)
         CheckDlgButton(window_, IDC_DISPLAY_PARAMETERS_CHECK, BST_UNCHECKED);
-    // The window's settings go to the spectrum view, when it is current, once both exist.
+    if (message < kDisplayParametersContrast || message > kDisplayParametersPlane) return;
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
+    if (spectrum != nullptr && display != nullptr && currentView_ == kSpectrumView)
+        spectrum->applyDisplayParameters(
+            display->getSettings(), message == kDisplayParametersAxis || message == kDisplayParametersPlane);
 }
 
 int QuillonDialog::run(int) {
@@ -390,9 +400,10 @@ void QuillonDialog::refresh() {
     checkFinishedWorker();
     if (!runFinished_.load()) return;
     if (resultsPending_.load()) {
-        // The finished run goes to the spectrum view and sets the "Display Parameters" definition limit
-        // once those windows have their classes.
+        // The finished run goes to the spectrum view, and sets the "Display Parameters" definition limit.
         if (simulationThreadObject != nullptr) {
+            if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject))
+                spectrum->setSimulation(nullptr, &simulationThreadObject->simulation);
             const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
             setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
         }
