@@ -141,6 +141,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool askFileName(bool save, const char* title, const char* filterName, const char* extension, HWND owner,
                      std::string& path);
     void forgetStoppedRun();
+    // Before the worker starts or continues: the views drop their pointers into the run.
+    void releaseRunResults();
     void postViewRefresh();
     void setDisplayDefinitionLimit(std::int32_t limit);
     bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);

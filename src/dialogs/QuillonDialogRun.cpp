@@ -8,6 +8,7 @@
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 
@@ -188,6 +189,7 @@ bool QuillonDialog::startSimulationThread() {
         LOG_ERROR("QuillonDialog::startSimulationThread") << "Simulation thread object does not exist";
         return false;
     }
+    releaseRunResults();
     worker->configure(instance_, window_, electronsPerTimeSlice_);
     worker->loopRunning = loopRunning_;
     worker->loopKind = loopKind_;
@@ -208,6 +210,12 @@ bool QuillonDialog::startSimulationThread() {
     return true;
 }
 
+void QuillonDialog::releaseRunResults() {
+    // The worker writes the run's maps and spectra from now on: the spectrum view lets go of them
+    // before the worker starts, and binds again when the run has finished.
+    if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject)) spectrum->unbind();
+}
+
 void QuillonDialog::stopSimulationThread() {
     SolidThreadResult* worker = simulationThreadObject;
     if (worker == nullptr) {
@@ -225,6 +233,7 @@ void QuillonDialog::continueSimulationThread() {
         LOG_ERROR("QuillonDialog::continueSimulationThread") << "Simulation thread object does not exist";
         return;
     }
+    releaseRunResults();
     if (worker->continueRun()) finishSeen_ = false;
     resultsPending_.store(true);
 }

@@ -237,6 +237,12 @@ TEST_F(SpectrumViewTest, ARefreshUnbindsTheView) {
     EXPECT_TRUE(IsWindowEnabled(control(IDC_RUN_SPECTRUM_SIMULATION)));
     guitest::pumpFor(30);
     EXPECT_EQ(view->getImageWindow(), nullptr);
+    // A new run: the view lets go before the worker starts, and is bound again when it has finished.
+    finishRun();
+    main->runSpectrumSimulation();
+    EXPECT_FALSE(view->isBound());
+    EXPECT_FALSE(IsWindowEnabled(control(IDC_SV_SPECIMEN_SPECTRA)));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }, 60000));
     // Cancel and Enter addressed to the view leave it alive.
     SendMessageA(view->getWindow(), WM_COMMAND, IDCANCEL, 0);
     SendMessageA(view->getWindow(), WM_COMMAND, IDOK, 0);
