@@ -195,9 +195,12 @@ bool SolidSimulation::setupSimulation() {
 
     if (!specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ,
                                    microscope.beamPosition)) {
-        // Logged by the specimen; the checks above leave no other known cause.
-        setupFailure_ = "the regions with elements give the voxel grid no extent";
-        setupFailureFiles_ = kSpecimenFile;
+        // Logged by the specimen. The grid spans the electron range within the regions' volumes: a
+        // volume or a beam energy too small for either leaves it nothing.
+        std::ostringstream text;
+        text << "the regions with elements and BeamEnergy=" << E0 << " give the voxel grid no extent";
+        setupFailure_ = text.str();
+        setupFailureFiles_ = kSpecimenFile | kMicroscopeFile;
         return false;
     }
     regionSharesEnergyGrid_.assign(specimen.getNumberOfRegions(), 0);

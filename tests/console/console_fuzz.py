@@ -10,7 +10,8 @@ set, so a case that once failed is replayed with `--replay s:i`; the fixed regre
 A case fails when the program dies on a signal, a sanitizer reports, the time bound is reached,
 a refusal is not exactly one line on standard error naming the damaged file or key, or the
 program exits 0 although its debug log holds an error record (--allow counts such outcomes without
-failing). A time-out is no failure when the damage only asked for more electrons or photons.
+failing). A time-out is no failure when the damage only asked for more electrons, photons, voxels
+or energy windows.
 
 Two error records go with a run that is sound by design, and do not count: the results-selection
 file named by the simulation file that is missing or holds no Version line (every result is then
@@ -35,8 +36,11 @@ KINDS = ("truncate", "nul", "delete-line", "duplicate-line", "nan", "infinity", 
          "negative", "long-line", "garbage")
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:",
                    b"UndefinedBehaviorSanitizer", b"AddressSanitizer:")
-# The keys whose larger values ask for a longer run, with the values of the fuzzed set.
-WORK_KEYS = {"ElectronNbr": 20, "PhotonNbr": 100}
+# The keys whose larger values ask for a longer run, with the values of the fuzzed set: the
+# electrons and photons, and the voxel grid and energy windows that every step and the
+# post-processing walk (a grid of 128 x 65536 x 128 takes about 20 s under the sanitizers).
+WORK_KEYS = {"ElectronNbr": 20, "PhotonNbr": 100, "FilmNbrX": 128, "FilmNbrY": 128, "FilmNbrZ": 128,
+             "WindowNbr": 64}
 FAILURES = ("crash", "sanitizer", "time-out", "unclear-refusal", "silent")
 OUTCOMES = ("ran", "refused", "long-run") + FAILURES
 
@@ -263,7 +267,7 @@ def is_documented_fallback(message, results_paths):
 
 
 def asks_for_more_work(case):
-    """True when the damage only raised the electron or photon count: a long run is then what was asked."""
+    """True when the damage only raised a count of WORK_KEYS: a long run is then what was asked."""
     if case["key"] not in WORK_KEYS or case["value"] is None:
         return False
     try:
