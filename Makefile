@@ -75,9 +75,10 @@ check-windows: windows-configure
 gui: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests
 
-# The GUI tests and the checks of the real program, in one virtual display (tools/wine-xvfb.sh).
+# The GUI tests and the checks of the real program, in one virtual display (tools/wine-xvfb.sh). The
+# comparison with the console's result files needs $(BUILD)/quillon_console (make test builds it).
 gui-test: gui
-	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD)
+	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
 
 # Pictures of the main window for a human look: $(WINBUILD)/screenshots/*.png.
 gui-screenshot: gui

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -498,6 +499,42 @@ TEST_F(RunControlTest, RecordedTrajectoriesAreDrawnInTheThreeProjections) {
     guitest::pumpFor(20);
     EXPECT_EQ(status->getTrajectoryWindow(), nullptr);
     EXPECT_EQ(status->getTrajectoryDisplay(), -1);
+}
+
+// The example set run with the GUI's operations writes what quillon_console writes for it, byte for
+// byte, but for the program version and the simulated spectra (the GUI computes those a second time,
+// with further random draws). tests/run_gui_tests.sh runs the console first when it has one.
+TEST_F(RunControlTest, ExampleRunWritesTheConsolesResultFiles) {
+    const char* reference = std::getenv("QUILLON_CONSOLE_REFERENCE");
+    if (reference == nullptr || *reference == '\0') GTEST_SKIP() << "no console results to compare with";
+    const std::filesystem::path consoleFolder = std::filesystem::path(reference) / "results";
+    {
+        guitest::FileNameAnswers answers({(std::filesystem::path(reference) / "bulk_cu_20kev.sim").string()});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    }
+    ASSERT_EQ(worker->simulation.simulationParameters.numberElectrons, 50u);
+    worker->simulation.simulationParameters.setBaseFilename(folder.base("bulk_cu_20kev"));
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(worker->getWriteStatus().ok()) << worker->getWriteStatus().message();
+
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(consoleFolder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string gui = folder.path + "/" + name;
+        ASSERT_TRUE(std::filesystem::exists(gui));
+        if (name.find("_ProgramVersion.dat") != std::string::npos ||
+            name.find("SimulatedSpectra") != std::string::npos)
+            continue;
+        const std::string expected = readFile(entry.path().string());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(readFile(gui) == expected);
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
 }
 
 // A run whose result files cannot be written ends as usual but says so, naming a file; the next run
