@@ -18,7 +18,7 @@ DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
                 googletest wine wine64 xvfb xauth xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test \
+.PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test gui-bench \
         gui-screenshot run format format-check clang-format-tool bench bench-console clean
 
 all: build
@@ -79,6 +79,10 @@ gui: windows-configure
 # comparison with the console's result files needs $(BUILD)/quillon_console (make test builds it).
 gui-test: gui
 	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
+
+# The GUI's responsiveness on the example: timer lateness while simulating, Stop latency.
+gui-bench: gui
+	tools/wine-xvfb.sh $(WINBUILD) bench/gui_responsiveness.sh $(WINBUILD)
 
 # Pictures of the main window for a human look: $(WINBUILD)/screenshots/*.png.
 gui-screenshot: gui

@@ -248,6 +248,19 @@ void QuillonDialog::onSimulationMessage(UINT message) {
         if (view != nullptr) view->onSimulationMessage(message);
         return;
     }
+    if (message == kSimulationTimeSlice) {
+        // On a thin specimen the worker posts slices faster than a window can repaint, and posted
+        // messages come before input and paint: the slices queued by now are answered together, so
+        // the queue stays short and the window keeps answering the user.
+        std::uint32_t slices = 1;
+        MSG queued;
+        while (PeekMessageA(&queued, window_, kSimulationTimeSlice, kSimulationTimeSlice, PM_REMOVE))
+            ++slices;
+        if (static_cast<int>(message) != lastSimulationMessage_.load())
+            updateStatusText(static_cast<int>(message));
+        if (view != nullptr) view->onTimeSlices(slices);
+        return;
+    }
     if (message != kSimulationFinished) {
         // One message per time slice: the status bar text only when it changes.
         if (static_cast<int>(message) != lastSimulationMessage_.load())

@@ -21,6 +21,7 @@ namespace {
 // Asks the view to start editing row 0's value, once the click that asked for it is handled.
 constexpr UINT kStartValueEdit = WM_APP + 0x110;
 constexpr double kStatisticsInterval_s = 0.1;
+constexpr double kProgressInterval_s = 0.03;
 
 const char* const kHeaders[] = {"Result", "Value", nullptr};
 const char* const kLabels[] = {"Electrons per time slice",
@@ -170,8 +171,33 @@ void qelResultSimulDlg::setProgressPosition(std::uint32_t slices) {
     SendMessageA(getDlgItem(IDC_STATUS_PROGRESS), PBM_SETPOS, clamped, 0);
 }
 
-void qelResultSimulDlg::stepProgress() {
-    SendMessageA(getDlgItem(IDC_STATUS_PROGRESS), PBM_STEPIT, 0, 0);
+void qelResultSimulDlg::stepProgress(std::uint32_t slices) {
+    HWND bar = getDlgItem(IDC_STATUS_PROGRESS);
+    if (slices == 1) {
+        SendMessageA(bar, PBM_STEPIT, 0, 0);
+    } else if (slices > 1) {
+        const int delta = static_cast<int>(std::min<std::uint32_t>(slices, std::numeric_limits<int>::max()));
+        SendMessageA(bar, PBM_DELTAPOS, static_cast<WPARAM>(delta), 0);
+    }
+}
+
+void qelResultSimulDlg::onTimeSlices(std::uint32_t slices) {
+    if (simulationThreadObject == nullptr) return;
+    updateStatistics(false);
+    // A repaint of the bar per slice would cost more than a slice of a thin specimen takes: the
+    // steps are shown some thirty times a second, and the rest when the electrons are done.
+    pendingProgressSteps_ += slices;
+    const long long now = qelTimer::readCounter();
+    if (static_cast<double>(now - lastProgressTime_) * qelTimer::getSecondsPerTick() >= kProgressInterval_s) {
+        lastProgressTime_ = now;
+        flushProgressSteps();
+    }
+    drawTrajectory();
+}
+
+void qelResultSimulDlg::flushProgressSteps() {
+    stepProgress(pendingProgressSteps_);
+    pendingProgressSteps_ = 0;
 }
 
 void qelResultSimulDlg::onSimulationMessage(UINT message) {
@@ -179,24 +205,26 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
     if (worker == nullptr) return;
     switch (message) {
         case kSimulationStarted:
+            pendingProgressSteps_ = 0;
             setProgressRange(static_cast<std::uint32_t>(worker->timeSlices));
             prepareTrajectoryPlots();
             enableButtons(false);
             updateStatistics();
             break;
         case kSimulationContinued:
+            pendingProgressSteps_ = 0;
             setProgressPosition(worker->getCompletedSlices());
             enableButtons(false);
             break;
         case kSimulationTimeSlice:
-            updateStatistics(false);
-            stepProgress();
-            drawTrajectory();
+            onTimeSlices(1);
             break;
         case kSimulationComputing:
+            flushProgressSteps();
             EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
             break;
         case kSimulationFinished:
+            pendingProgressSteps_ = 0;
             updateStatistics();
             setProgressPosition(static_cast<std::uint32_t>(worker->timeSlices));
             if (worker->simulation.trajectoryPointBuffer.isEnabled() && quillonDialogObject != nullptr)

@@ -75,7 +75,11 @@ class qelResultSimulDlg : public qelDialogTT {
     void updateStatistics(bool force = true);
     void setProgressRange(std::uint32_t slices);
     void setProgressPosition(std::uint32_t slices);
-    void stepProgress();
+    // One step per slice.
+    void stepProgress(std::uint32_t slices = 1);
+    // The answer to `slices` time slices at once: statistics (at most about ten times a second),
+    // progress, and the last trajectory handed over.
+    void onTimeSlices(std::uint32_t slices);
     // The trajectory display commands.
     void onCommand(int id);
     // The next refresh takes its time as the start of a scan.
@@ -124,8 +128,12 @@ class qelResultSimulDlg : public qelDialogTT {
     qelDialog* trajectoryWindow = nullptr;  // its object cell
     double trajectoryExtent_A = 0.0;
 
+    void flushProgressSteps();
+
     std::unique_ptr<qelListView> statisticsList;
     long long lastStatisticsTime_ = 0;
+    std::uint32_t pendingProgressSteps_ = 0;  // slices not yet shown by the bar
+    long long lastProgressTime_ = 0;
 };
 
 // Creates dialog 122 modeless as a child of `parent`; true when a window was created.

@@ -26,6 +26,24 @@ wait_for_main_window() {
     timeout "$1" xdotool search --sync --onlyvisible --name "^${main_window_name}\$" 2>/dev/null | head -n 1
 }
 
+# Waits at most $2 seconds until window $1 has the keyboard focus; false when it does not get it. The
+# window shows before Wine has activated it, and a key sent in between finds no focus window and is
+# lost: under heavy load that gap lasts long enough for a key to fall into it.
+wait_for_focus() {
+    local deadline=$((SECONDS + $2))
+    until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# The main window once it shows and has the keyboard focus (at most $1 seconds for each), or nothing.
+wait_for_ready_main_window() {
+    local window
+    window=$(wait_for_main_window "$1")
+    [ -n "$window" ] && wait_for_focus "$window" "$1" && echo "$window"
+}
+
 # Waits at most $1 seconds for the program to end; program_status is its exit status. A program that
 # does not end is killed (it is ours) and gets status 124. Then waits a second more: a key sent with
 # xdotool can leave a second key-down in Wine's input queue when its window goes, which the next
@@ -63,9 +81,9 @@ check_start_and_escape() {
     rm -f "$log"
     # Started from the folder above the program's, where there is no data/ of the program's own.
     start_program "$root"
-    window=$(wait_for_main_window 60)
+    window=$(wait_for_ready_main_window 60)
     if [ -z "$window" ]; then
-        detail="no window \"$main_window_name\" within 60 s"
+        detail="no window \"$main_window_name\" with the keyboard focus within 60 s"
         status=1
     else
         xdotool key --window "$window" Escape
@@ -90,9 +108,9 @@ check_start_and_escape() {
 check_idle_cpu() {
     local window before after used limit=20 status=0 detail
     start_program "$build"
-    window=$(wait_for_main_window 60)
+    window=$(wait_for_ready_main_window 60)
     if [ -z "$window" ]; then
-        report "idle CPU time" 1 "no window within 60 s"
+        report "idle CPU time" 1 "no window with the keyboard focus within 60 s"
         wait_for_exit 1
         return
     fi
@@ -113,7 +131,7 @@ check_idle_cpu() {
     report "idle CPU time below 0.2 s in 10 s" "$status" "$detail"
 }
 
-# Closes the main window as soon as it shows, by Escape and by the window's close command (Alt+F4),
+# Closes the main window as soon as it shows and has the keyboard focus, by Escape and by the window's close command (Alt+F4),
 # turn about.
 check_close_during_start_up() {
     local runs=20 i window key status=0 detail="" slowest=0 started elapsed
@@ -122,10 +140,10 @@ check_close_during_start_up() {
         [ $((i % 2)) -eq 0 ] && key=alt+F4
         started=$(date +%s%N)
         start_program "$build"
-        window=$(wait_for_main_window 30)
+        window=$(wait_for_ready_main_window 30)
         if [ -z "$window" ]; then
             status=1
-            detail="run $i: no window within 30 s"
+            detail="run $i: no window with the keyboard focus within 30 s"
             wait_for_exit 1
             break
         fi

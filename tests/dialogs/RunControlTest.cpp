@@ -5,11 +5,14 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,19 +33,6 @@
 #include "framework/GuiTestSupport.h"
 
 namespace {
-
-// Clicks the status view's Stop when the main window handles the given time slice message of a run,
-// so that a fast run is stopped while it is surely running.
-WNDPROC savedMainProcedure = nullptr;
-int slicesUntilStop = -1;
-
-LRESULT CALLBACK stoppingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CallWindowProcA(savedMainProcedure, window, message, wParam, lParam);
-    if (message == kSimulationTimeSlice && slicesUntilStop > 0 && --slicesUntilStop == 0 &&
-        statusViewObject != nullptr)
-        SendMessageA(GetDlgItem(statusViewObject->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
-    return result;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -106,16 +96,16 @@ class RunControlTest : public ::testing::Test {
         EXPECT_EQ(simulationThreadObject, nullptr);
     }
 
-    // Starts a spectrum run of one electron per slice that the status view's Stop ends at slice `slice`.
-    void runAndStopAt(int slice) {
+    // Starts a spectrum run of one electron per slice and clicks the status view's Stop as soon as
+    // `electrons` have been simulated. The worker needs nothing of this thread meanwhile, so the click
+    // comes while the run is surely running, whatever the speed of the worker.
+    void runAndStopAt(std::uint32_t electrons) {
         main->setElectronsPerTimeSlice(1);
-        slicesUntilStop = slice;
-        savedMainProcedure = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stoppingProcedure)));
         main->runSpectrumSimulation();
+        while (worker->simulation.getSimulatedElectronCount() < electrons && !worker->finished) Sleep(0);
+        clickStatus(IDC_STATUS_STOP);
         ASSERT_TRUE(waitUntilIdle());
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedMainProcedure));
-        ASSERT_EQ(slicesUntilStop, 0);
+        ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
     }
     void smallRun(std::uint32_t electrons) {
         workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
@@ -272,7 +262,7 @@ TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
     runAndStopAt(2);
     const std::uint32_t lowered = worker->simulation.simulationParameters.numberElectrons;
     ASSERT_LT(lowered, 3000u);
-    EXPECT_GE(lowered, 3u);
+    EXPECT_GE(lowered, 3u);  // the electron in flight when Stop came ends the run
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), lowered);
     EXPECT_EQ(worker->rememberedElectronTotal, 3000u);
     EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
@@ -297,24 +287,24 @@ TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
 }
 
 TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
-    smallRun(400);
+    smallRun(4000);
     const auto stopEarly = [&] {
         runAndStopAt(2);
-        ASSERT_EQ(worker->rememberedElectronTotal, 400u);
+        ASSERT_EQ(worker->rememberedElectronTotal, 4000u);
     };
     // A higher total: Continue runs up to it.
     stopEarly();
     SimulationParameters before = worker->simulation.simulationParameters;
-    worker->simulation.simulationParameters.numberElectrons = 600;
+    worker->simulation.simulationParameters.numberElectrons = 6000;
     main->applySimulationSettings(before);
-    EXPECT_EQ(worker->rememberedElectronTotal, 600u);
+    EXPECT_EQ(worker->rememberedElectronTotal, 6000u);
     ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
     main->continueSimulationThread();
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 600u);
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 6000u);
 
     // A changed voxel layout: no Continue.
-    worker->simulation.simulationParameters.numberElectrons = 400;
+    worker->simulation.simulationParameters.numberElectrons = 4000;
     stopEarly();
     before = worker->simulation.simulationParameters;
     worker->simulation.simulationParameters.numberLayersX = 16;
@@ -535,6 +525,114 @@ TEST_F(RunControlTest, ExampleRunWritesTheConsolesResultFiles) {
         ++compared;
     }
     EXPECT_GE(compared, 10);
+}
+
+// Closing the main window during a run (Escape) ends the run after the slice in flight, without its
+// post-processing, and the program's quit code is 0.
+TEST_F(RunControlTest, ClosingDuringARunEndsItWithQuitCodeZero) {
+    smallRun(1000000);
+    main->setElectronsPerTimeSlice(10);
+    guitest::DialogAnswerer answerer;  // a memory warning, should the estimate ask
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->simulation.getSimulatedElectronCount() >= 100; }));
+    const std::string written = folder.base("run") + "_ElectronResults.dat";
+    guitest::postKey(window, VK_ESCAPE);
+    ASSERT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }, 10000));
+    EXPECT_EQ(simulationThreadObject, nullptr);
+    EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+// Measurements of the window's responsiveness on the example set, run by `make gui-bench` (figures,
+// not tests: a loaded machine changes them). QUILLON_EXAMPLE_SET names the example's .sim file.
+class ExampleMeasure : public RunControlTest {
+  protected:
+    void SetUp() override {
+        RunControlTest::SetUp();
+        const char* example = std::getenv("QUILLON_EXAMPLE_SET");
+        if (example == nullptr || *example == '\0') GTEST_SKIP() << "QUILLON_EXAMPLE_SET is not set";
+        guitest::FileNameAnswers answers({std::string(example)});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty());
+        worker->simulation.simulationParameters.setBaseFilename(folder.base("example"));
+    }
+    static double secondsSince(long long start) {
+        return static_cast<double>(qelTimer::readCounter() - start) * qelTimer::getSecondsPerTick();
+    }
+};
+
+struct TimerLateness {
+    const SolidThreadResult* worker = nullptr;
+    long long last = 0;
+    double worst_s = 0.0;
+    double total_s = 0.0;
+    int ticks = 0;
+};
+TimerLateness* timerLateness = nullptr;
+
+// Runs the worker's current settings with a 50 ms timer on the GUI thread, and prints how late its
+// ticks come while electrons are simulated (the time between two ticks less 50 ms).
+void measureTimerLateness(QuillonDialog& main, SolidThreadResult& worker, const std::function<bool()>& idle,
+                          const char* what) {
+    TimerLateness log;
+    log.worker = &worker;
+    timerLateness = &log;
+    main.runSpectrumSimulation();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        TimerLateness& l = *timerLateness;
+        const long long now = qelTimer::readCounter();
+        const SimulationParameters& p = l.worker->simulation.simulationParameters;
+        if (l.last != 0 && l.worker->simulation.getSimulatedElectronCount() < p.numberElectrons) {
+            const double late = static_cast<double>(now - l.last) * qelTimer::getSecondsPerTick() - 0.05;
+            l.worst_s = std::max(l.worst_s, late);
+            l.total_s += late;
+            ++l.ticks;
+        }
+        l.last = now;
+    });
+    ASSERT_TRUE(idle());
+    KillTimer(nullptr, timer);
+    timerLateness = nullptr;
+    ASSERT_GT(log.ticks, 0);
+    std::printf("50 ms timer while simulating %s: %d ticks, mean lateness %.3f s, worst %.3f s\n", what,
+                log.ticks, log.total_s / log.ticks, log.worst_s);
+    EXPECT_LT(log.worst_s, 0.5);
+}
+
+TEST_F(ExampleMeasure, DISABLED_TimerLatenessWhileSimulating) {
+    worker->simulation.simulationParameters.numberElectrons = 1000;
+    measureTimerLateness(
+        *main, *worker, [&] { return waitUntilIdle(); }, "the example's 1000 electrons");
+}
+
+// A thin film, whose slices come many times faster than the example's.
+TEST_F(ExampleMeasure, DISABLED_TimerLatenessWhileSimulatingAThinFilm) {
+    smallRun(200000);
+    measureTimerLateness(
+        *main, *worker, [&] { return waitUntilIdle(); }, "200000 electrons in a 50 nm film");
+}
+
+// Stop during the example: the time from the click until the last electron (the one in flight) has
+// ended, at three points of a long run.
+TEST_F(ExampleMeasure, DISABLED_StopLatency) {
+    guitest::DialogAnswerer answerer;  // a memory warning, should the estimate ask
+    for (const std::uint32_t stopAt : {200u, 500u, 900u}) {
+        worker->simulation.simulationParameters.numberElectrons = 1000000;
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(guitest::pumpUntil(
+            [&] { return worker->simulation.getSimulatedElectronCount() >= stopAt; }, 60000));
+        const long long clicked = qelTimer::readCounter();
+        clickStatus(IDC_STATUS_STOP);
+        const std::uint32_t last = worker->simulation.simulationParameters.numberElectrons;
+        while (worker->simulation.getSimulatedElectronCount() < last) Sleep(1);
+        const double latency_s = secondsSince(clicked);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), last);
+        std::printf("Stop after %u electrons: the last electron (%u) ended %.3f s after the click\n", stopAt,
+                    last, latency_s);
+        EXPECT_LT(latency_s, 0.5);
+    }
 }
 
 // A run whose result files cannot be written ends as usual but says so, naming a file; the next run
