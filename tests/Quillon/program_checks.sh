@@ -37,6 +37,15 @@ wait_for_focus() {
     done
 }
 
+# Waits at most $1 seconds until the shell condition $2 holds; false when it does not.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    until eval "$2"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # The main window once it shows and has the keyboard focus (at most $1 seconds for each), or nothing.
 wait_for_ready_main_window() {
     local window
@@ -161,10 +170,80 @@ check_close_during_start_up() {
     report "$runs starts closed at once by Escape or Alt+F4, each ending with 0 within 10 s" "$status" "$detail"
 }
 
+# Reads a copy of the example set with File > Read Simulation, runs it from the spectrum view, then
+# measures the CPU time of the idle program; runs it again and closes the program by Escape while the
+# electrons are simulated. The places clicked are those of the main window at the top left of the
+# display (menu item, ">" and "Run Spectrum Simulation").
+check_run_then_idle_and_close_during_a_run() {
+    local example="$build/gui_test_output/program_example" window dialog log before after used limit
+    local status=0 detail="" results
+    log="$build/quillon_gui.exe_debuglog.txt"
+    rm -rf "$example" && mkdir -p "$example"
+    cp "$here/../examples/bulk_cu_20kev."* "$example/"
+    results="$example/bulk_cu_20kev_ElectronResults.dat"
+    sed -i "s|^BaseFileName=.*|BaseFileName=$(winepath -w "$example/bulk_cu_20kev" | sed 's/\\/\\\\/g')|" \
+        "$example/bulk_cu_20kev.par"
+    rm -f "$log"
+    start_program "$build"
+    window=$(wait_for_ready_main_window 60)
+    if [ -z "$window" ]; then
+        report "a run of the example, then idle" 1 "no window with the keyboard focus within 60 s"
+        wait_for_exit 1
+        return
+    fi
+    xdotool mousemove --window "$window" 16 32 click 1
+    xdotool mousemove --window "$window" 58 52 click 1
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
+    if [ -n "$dialog" ] && wait_for_focus "$dialog" 30; then
+        xdotool type --delay 20 "$(winepath -w "$example/bulk_cu_20kev.sim")"
+        xdotool key Return
+        wait_until 30 '! xdotool search --onlyvisible --name "^Select Simulation File to Read\$" >/dev/null'
+        xdotool mousemove --window "$window" 269 64 click 1
+        xdotool mousemove --window "$window" 150 94 click 1
+        wait_until 120 '[ -s "$results" ] && grep -q "Total simulated electrons *= 1000" "$results"' ||
+            { status=1; detail="no results of 1000 electrons in $results within 120 s"; }
+    else
+        status=1
+        detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
+    fi
+    if [ "$status" -eq 0 ]; then
+        before=$(cpu_ticks "$program_pid")
+        sleep 10
+        after=$(cpu_ticks "$program_pid")
+        used=$((after - before))
+        limit=$(($(getconf CLK_TCK) / 5))
+        detail="$(seconds "$used") of CPU in 10 s idle after the run"
+        [ "$used" -lt "$limit" ] || status=1
+    fi
+    report "a run of the example, then idle CPU time below 0.2 s in 10 s" "$status" "$detail"
+
+    # Closing during a run: once the second run is set up (its seed is in the debug log), Escape.
+    status=0
+    detail=""
+    local seeds
+    seeds=$(grep -c "Current seed" "$log" 2>/dev/null)
+    xdotool mousemove --window "$window" 150 94 click 1
+    if wait_until 30 '[ "$(grep -c "Current seed" "$log" 2>/dev/null)" -gt "$seeds" ]'; then
+        xdotool key --window "$window" Escape
+        wait_for_exit 10
+        if [ "$program_status" -ne 0 ]; then
+            status=1
+            detail="exit status $program_status"
+        fi
+    else
+        status=1
+        detail="the second run did not start within 30 s"
+        xdotool key --window "$window" Escape
+        wait_for_exit 10
+    fi
+    report "Escape during a run ends the program with 0 within 10 s" "$status" "$detail"
+}
+
 run_program_checks() {
     build=$1
     program="$build/quillon_gui.exe"
     check_start_and_escape
     check_idle_cpu
     check_close_during_start_up
+    check_run_then_idle_and_close_during_a_run
 }
