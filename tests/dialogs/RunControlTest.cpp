@@ -403,6 +403,32 @@ TEST_F(RunControlTest, CancelledFileCommandsSayWhatWasMissing) {
     }
 }
 
+// The File commands share one file record: each opens in the folder of the file chosen last,
+// whichever command chose it.
+TEST_F(RunControlTest, TwoCommandsInARowOpenInTheFolderChosenLast) {
+    smallRun(100);
+    std::filesystem::create_directories(folder.path + "/first");
+    std::filesystem::create_directories(folder.path + "/second");
+    guitest::FileNameAnswers answers(
+        {folder.path + "/first/film.sam", folder.path + "/second/beam.mic", folder.path + "/first/film.sam"});
+    EXPECT_TRUE(main->writeSpecimenParameters());
+    EXPECT_TRUE(main->writeMicroscopeParameters());
+    EXPECT_TRUE(main->readSpecimenParameters());
+    ASSERT_EQ(answers.requests().size(), 3u);
+    const auto folderOf = [](const std::string& path) {
+        char full[MAX_PATH] = "";
+        GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+        return std::string(full);
+    };
+    const auto opened = [&](size_t i) {
+        std::string directory = folderOf(answers.requests()[i].initialDirectory);
+        if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+        return directory;
+    };
+    EXPECT_EQ(opened(1), folderOf(folder.path + "/first"));
+    EXPECT_EQ(opened(2), folderOf(folder.path + "/second"));
+}
+
 TEST_F(RunControlTest, ReadAndWriteASimulationSet) {
     smallRun(100);
     SimulationParameters& p = worker->simulation.simulationParameters;

@@ -77,21 +77,17 @@ TEST(SolidThreadResult, MessagesOfRunsInOrder) {
 TEST(SolidThreadResult, StopThenContinue) {
     const workertest::Folder folder("worker_stop");
     SolidThreadResult worker;
-    workertest::setUpSmallRun(worker.simulation, 1000, folder.base("run"));
+    workertest::setUpSmallRun(worker.simulation, 5000, folder.base("run"));
     MessageRecorder recorder;
-    std::uint32_t requestAfterStop = 0;
-    std::uint32_t requestAfterSecondStop = 0;
-    int slices = 0;
-    recorder.onMessage = [&](UINT message) {
-        if (message == kSimulationTimeSlice && ++slices == 20) {
-            worker.requestStop();
-            requestAfterStop = worker.simulation.simulationParameters.numberElectrons;
-            worker.requestStop();  // a second Stop keeps the total of the first
-            requestAfterSecondStop = worker.simulation.simulationParameters.numberElectrons;
-        }
-    };
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 1);
     ASSERT_TRUE(worker.startRun());
+    // Stop once 20 electrons are done, from this thread as the GUI would; the worker needs nothing of
+    // it meanwhile, so the run is surely still going, whatever the speed of the worker.
+    while (worker.simulation.getSimulatedElectronCount() < 20 && !worker.finished) Sleep(0);
+    worker.requestStop();
+    const std::uint32_t requestAfterStop = worker.simulation.simulationParameters.numberElectrons;
+    worker.requestStop();  // a second Stop keeps the total of the first
+    const std::uint32_t requestAfterSecondStop = worker.simulation.simulationParameters.numberElectrons;
     ASSERT_TRUE(recorder.waitForFinish(worker));
     // The stop found k electrons simulated and asked for one more: the one in flight.
     const std::uint32_t k = requestAfterStop - 1;
@@ -99,7 +95,7 @@ TEST(SolidThreadResult, StopThenContinue) {
     EXPECT_EQ(requestAfterSecondStop, k + 1);
     EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, k + 1);
     EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), k + 1);
-    EXPECT_EQ(worker.rememberedElectronTotal, 1000u);
+    EXPECT_EQ(worker.rememberedElectronTotal, 5000u);
     EXPECT_EQ(recorder.messages.back(), kSimulationFinished);
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_XrayIntensities.csv"));
 
@@ -111,40 +107,37 @@ TEST(SolidThreadResult, StopThenContinue) {
     EXPECT_FALSE(worker.continueRun());
     ASSERT_TRUE(recorder.waitForFinish(worker));
     EXPECT_EQ(recorder.messages.front(), kSimulationContinued);
-    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(1000 - (k + 1)));
-    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 1000u);
+    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(5000 - (k + 1)));
+    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 0u);
     EXPECT_FALSE(worker.continueRun());
 
     // A Stop after the total changes nothing.
     worker.requestStop();
-    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 1000u);
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 0u);
 }
 
 TEST(SolidThreadResult, NewRunAfterAStopStartsFromZeroWithTheEarlierTotal) {
     const workertest::Folder folder("worker_new_run");
     SolidThreadResult worker;
-    workertest::setUpSmallRun(worker.simulation, 400, folder.base("run"));
+    workertest::setUpSmallRun(worker.simulation, 4000, folder.base("run"));
     MessageRecorder recorder;
-    int slices = 0;
-    recorder.onMessage = [&](UINT message) {
-        if (message == kSimulationTimeSlice && ++slices == 5) worker.requestStop();
-    };
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
     ASSERT_TRUE(worker.startRun());
+    while (worker.simulation.getSimulatedElectronCount() < 10 && !worker.finished) Sleep(0);
+    worker.requestStop();
     ASSERT_TRUE(recorder.waitForFinish(worker));
-    ASSERT_LT(worker.simulation.simulationParameters.numberElectrons, 400u);
+    ASSERT_LT(worker.simulation.simulationParameters.numberElectrons, 4000u);
 
-    recorder.onMessage = nullptr;
     recorder.messages.clear();
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
-    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 400u);
-    EXPECT_EQ(worker.timeSlices, 200);
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 4000u);
+    EXPECT_EQ(worker.timeSlices, 2000);
     ASSERT_TRUE(worker.startRun());
     ASSERT_TRUE(recorder.waitForFinish(worker));
-    EXPECT_EQ(recorder.count(kSimulationTimeSlice), 200);  // from 0, two electrons a slice
-    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 400u);
+    EXPECT_EQ(recorder.count(kSimulationTimeSlice), 2000);  // from 0, two electrons a slice
+    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 4000u);
     EXPECT_FALSE(worker.continueRun());
 }
 
