@@ -114,23 +114,33 @@ check_start_and_escape() {
     report "start from $(basename "$root")/, Escape, exit 0, banner in the debug log" "$status" "$detail"
 }
 
-check_idle_cpu() {
-    local window before after used limit=20 status=0 detail
+# Starts the program from the build folder and waits until its main window has the keyboard focus
+# (`window`); otherwise reports check $1 as failed and returns 1.
+start_ready_program() {
     start_program "$build"
     window=$(wait_for_ready_main_window 60)
-    if [ -z "$window" ]; then
-        report "idle CPU time" 1 "no window with the keyboard focus within 60 s"
-        wait_for_exit 1
-        return
-    fi
+    [ -n "$window" ] && return 0
+    report "$1" 1 "no window with the keyboard focus within 60 s"
+    wait_for_exit 1
+    return 1
+}
+
+# The CPU time of the program over 10 s (`idle_used`, clock ticks), its total after them
+# (`idle_total`), and whether it stays below 0.2 s.
+measure_idle_cpu() {
+    local before
     before=$(cpu_ticks "$program_pid")
     sleep 10
-    after=$(cpu_ticks "$program_pid")
-    used=$((after - before))
-    detail="$(seconds "$used") of CPU in 10 s idle ($(seconds "$after") in all, start-up included)"
-    # 0.2 s in clock ticks
-    limit=$(($(getconf CLK_TCK) / 5))
-    [ "$used" -lt "$limit" ] || status=1
+    idle_total=$(cpu_ticks "$program_pid")
+    idle_used=$((idle_total - before))
+    [ "$idle_used" -lt $(($(getconf CLK_TCK) / 5)) ]
+}
+
+check_idle_cpu() {
+    local window status=0 detail
+    start_ready_program "idle CPU time" || return
+    measure_idle_cpu || status=1
+    detail="$(seconds "$idle_used") of CPU in 10 s idle ($(seconds "$idle_total") in all, start-up included)"
     xdotool key --window "$window" Escape
     wait_for_exit 10
     if [ "$program_status" -ne 0 ]; then
@@ -140,8 +150,8 @@ check_idle_cpu() {
     report "idle CPU time below 0.2 s in 10 s" "$status" "$detail"
 }
 
-# Closes the main window as soon as it shows and has the keyboard focus, by Escape and by the window's close command (Alt+F4),
-# turn about.
+# Closes the main window as soon as it shows and has the keyboard focus, by Escape and by the
+# window's close command (Alt+F4), turn about.
 check_close_during_start_up() {
     local runs=20 i window key status=0 detail="" slowest=0 started elapsed
     for ((i = 1; i <= runs; i++)); do
@@ -175,7 +185,7 @@ check_close_during_start_up() {
 # electrons are simulated. The places clicked are those of the main window at the top left of the
 # display (menu item, ">" and "Run Spectrum Simulation").
 check_run_then_idle_and_close_during_a_run() {
-    local example="$build/gui_test_output/program_example" window dialog log before after used limit
+    local example="$build/gui_test_output/program_example" window dialog log
     local status=0 detail="" results
     log="$build/quillon_gui.exe_debuglog.txt"
     rm -rf "$example" && mkdir -p "$example"
@@ -184,13 +194,7 @@ check_run_then_idle_and_close_during_a_run() {
     sed -i "s|^BaseFileName=.*|BaseFileName=$(winepath -w "$example/bulk_cu_20kev" | sed 's/\\/\\\\/g')|" \
         "$example/bulk_cu_20kev.par"
     rm -f "$log"
-    start_program "$build"
-    window=$(wait_for_ready_main_window 60)
-    if [ -z "$window" ]; then
-        report "a run of the example, then idle" 1 "no window with the keyboard focus within 60 s"
-        wait_for_exit 1
-        return
-    fi
+    start_ready_program "a run of the example, then idle" || return
     xdotool mousemove --window "$window" 16 32 click 1
     xdotool mousemove --window "$window" 58 52 click 1
     dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
@@ -207,13 +211,8 @@ check_run_then_idle_and_close_during_a_run() {
         detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
     fi
     if [ "$status" -eq 0 ]; then
-        before=$(cpu_ticks "$program_pid")
-        sleep 10
-        after=$(cpu_ticks "$program_pid")
-        used=$((after - before))
-        limit=$(($(getconf CLK_TCK) / 5))
-        detail="$(seconds "$used") of CPU in 10 s idle after the run"
-        [ "$used" -lt "$limit" ] || status=1
+        measure_idle_cpu || status=1
+        detail="$(seconds "$idle_used") of CPU in 10 s idle after the run"
     fi
     report "a run of the example, then idle CPU time below 0.2 s in 10 s" "$status" "$detail"
 
