@@ -211,6 +211,10 @@ check_run_then_idle_and_close_during_a_run() {
         detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
     fi
     if [ "$status" -eq 0 ]; then
+        # The results are on disk before the window has taken them in (the spectrum view draws them):
+        # idle begins once half a second passes without CPU time.
+        local previous=-1
+        wait_until 30 '[ "$(cpu_ticks "$program_pid")" -eq "$previous" ] || { previous=$(cpu_ticks "$program_pid"); sleep 0.5; false; }'
         measure_idle_cpu || status=1
         detail="$(seconds "$idle_used") of CPU in 10 s idle after the run"
     fi
