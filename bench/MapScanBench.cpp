@@ -1,6 +1,7 @@
 // The overhead of one position of a beam-position scan on the default 16 x 16 grid with 10 electrons
 // per position: the run's set-up, its electrons, the post-processing the worker does after the last
-// electron, and the map update. The map update alone is timed separately.
+// electron, and the map update. The map update alone is timed separately. Argument 1 also computes the
+// simulated detector spectra at every position, which a scan of the full or background spectra skips.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,14 +50,14 @@ void BM_MapScanPosition(benchmark::State& state) {
         while (!simulation->simulateElectron()) {
         }
         simulation->normalizeResults();
-        simulation->computeXrayResults();
+        simulation->computeXrayResults(eds != 0 || state.range(0) != 0);
         simulation->computeVoxelRanges();
         scanning = results.advanceScan(*simulation, eds) == MapResults::ScanStep::kNextRun;
     }
     state.counters["positions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapScanPosition)->Unit(benchmark::kMillisecond)->Iterations(256);
+BENCHMARK(BM_MapScanPosition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(256);
 
 void BM_MapUpdate(benchmark::State& state) {
     CopperScan scan;

@@ -84,9 +84,10 @@ class SolidSimulation {
     // Post-processing after the last electron: the electron and line totals per electron; the X-ray
     // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the
     // simulated spectra when the results selection asks for them); the value ranges of every tally.
-    // computeXrayResults returns whether the simulated-spectrum files it writes were all written.
+    // computeXrayResults returns whether the simulated-spectrum files it writes were all written;
+    // without `simulatedSpectra` (a scan whose maps need none) they are neither computed nor written.
     void normalizeResults();
-    FileStatus computeXrayResults();
+    FileStatus computeXrayResults(bool simulatedSpectra = true);
     void computeVoxelRanges();
     // The simulated detector spectra of the regions; their files unless noFiles, with the first
     // file that could not be written as a failure.

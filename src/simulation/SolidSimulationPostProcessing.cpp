@@ -79,11 +79,12 @@ void SolidSimulation::normalizeResults() {
     atomTotalsDivisor_ = N;
 }
 
-FileStatus SolidSimulation::computeXrayResults() {
+FileStatus SolidSimulation::computeXrayResults(bool simulatedSpectra) {
     LOG_INFO("SolidSimulation::computeXrayResults") << "computeXrayResults";
     computeThinFilmXrayIntensities();
     computeSpectra();
-    if (!resultsParameters.isComputeXraySimulatedSpectrum()) return FileStatus::success();
+    if (!simulatedSpectra || !resultsParameters.isComputeXraySimulatedSpectrum())
+        return FileStatus::success();
     return computeSimulatedSpectra(simulationParameters.getNumberChannels(), false);
 }
 

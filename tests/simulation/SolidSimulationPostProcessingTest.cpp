@@ -75,6 +75,34 @@ TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
     EXPECT_EQ(readLines(settings.baseFilename + "_SpectraSpecimen.csv").size(), 4001u);
 }
 
+// A scan whose maps need no simulated detector spectrum skips them, even when the results selection
+// asks for them: they cost more than a position's electrons.
+TEST(SolidSimulationPostProcessing, SimulatedSpectraAreSkippedOnRequest) {
+    TestFolder folder;
+    RunSettings settings;
+    settings.electrons = 20;
+    settings.baseFilename = (folder / "Cu").string();
+    auto s = makeDetectedRun(settings);
+    s->resultsParameters.setComputeXraySimulatedSpectrum(true);
+    s->simulationParameters.numberPhotons = 1000;
+    ASSERT_TRUE(runAll(*s));
+    s->normalizeResults();
+    s->computeVoxelRanges();
+    const auto simulatedTotal = [&] {
+        const stcVec<>& spectrum = s->specimen.getSimulatedSpectra().getTotalSpectrum();
+        double sum = 0.0;
+        for (int i = 0; i < spectrum.length(); ++i) sum += spectrum[i];
+        return sum;
+    };
+    const std::string regionFile = settings.baseFilename + "_SimulatedSpectraRegion_0.csv";
+    EXPECT_TRUE(s->computeXrayResults(false).ok());
+    EXPECT_EQ(simulatedTotal(), 0.0);
+    EXPECT_FALSE(std::filesystem::exists(regionFile));
+    EXPECT_TRUE(s->computeXrayResults(true).ok());
+    EXPECT_GT(simulatedTotal(), 0.0);
+    EXPECT_TRUE(std::filesystem::exists(regionFile));
+}
+
 TEST(SolidSimulationPostProcessing, CopperPhysicsWithTheDefaults) {
     RunSettings settings;
     settings.electrons = 500;
