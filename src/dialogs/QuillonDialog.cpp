@@ -10,6 +10,7 @@
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultDisplayDlg.h"
+#include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
@@ -155,6 +156,10 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
         } else if (view.cell == &spectrumViewObject) {
             createResultPhiRoDlg(instance_, window_, view.cell, 0, viewTooltips_,
                                  static_cast<SolidSimulation*>(simulation));
+        } else if (view.cell == &mapViewObject) {
+            createResultMapDlg(instance_, window_, view.cell, 0, viewTooltips_,
+                               static_cast<SolidSimulation*>(simulation));
+            setSimulationScan(kMapScan, dynamic_cast<qelResultMapDlg*>(mapViewObject));
         } else {
             createPlaceholderView(instance_, window_, view.cell, view.resourceId, viewTooltips_, simulation);
         }
@@ -305,7 +310,12 @@ void QuillonDialog::slideView(int direction) {
     if (newWindow == nullptr) return;
     const DWORD slide = AW_SLIDE | (direction > 0 ? AW_HOR_NEGATIVE : AW_HOR_POSITIVE);
     if (!AnimateWindow(newWindow, kSlideDuration_ms, slide)) ShowWindow(newWindow, SW_SHOW);
-    // Wine shows the window without the animation and without WM_PRINTCLIENT: draw it here in any case.
+    // Wine shows the window without the animation and without WM_PRINTCLIENT: draw it here in any case,
+    // and let the map view refresh its lists as WM_PRINTCLIENT would have made it.
+    if (auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject); map != nullptr && newView == kMapView) {
+        map->refreshControls();
+        map->enableControls();
+    }
     InvalidateRect(newWindow, nullptr, TRUE);
     UpdateWindow(newWindow);
 }

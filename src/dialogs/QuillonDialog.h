@@ -65,7 +65,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     class SimulationScan {
       public:
         virtual ~SimulationScan() = default;
-        virtual void beginScan() = 0;
+        // Before the first run; false when the scan cannot start (nothing is then run).
+        virtual bool beginScan() = 0;
         virtual ScanStep updateScan() = 0;  // after each run
         virtual void endScan() = 0;         // Stop during the scan
         virtual void onSimulationMessage(UINT message) = 0;

@@ -169,8 +169,11 @@ void QuillonDialog::runSimulationThread() {
     if (loopRunning_ != 0) {
         if (loopKind_ == kBatch) {
             Sleep(1000);
-        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr) {
-            scans_[loopKind_]->beginScan();
+        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr &&
+                   !scans_[loopKind_]->beginScan()) {
+            LOG_ERROR("QuillonDialog::runSimulationThread") << "The scan could not begin";
+            loopRunning_ = 0;
+            return;
         }
         startSimulationThread();
         return;
@@ -284,7 +287,6 @@ void QuillonDialog::onSimulationMessage(UINT message) {
             scans_[loopKind_]->onSimulationMessage(message);
             if (loopKind_ == kMapScan) slideTo(kMapView, -1);
         }
-        loopRunning_ = 0;
     } else {
         slideTo(kSpectrumView, +1);
     }
@@ -293,7 +295,9 @@ void QuillonDialog::onSimulationMessage(UINT message) {
     EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), TRUE);
     EnableWindow(getDlgItem(IDC_NEXT_VIEW), TRUE);
     updateStatusText(static_cast<int>(message));
+    // The status view fills the progress bar of a whole scan: it still sees the scan here.
     if (view != nullptr) view->onSimulationMessage(message);
+    loopRunning_ = 0;
 }
 
 // A run whose result files could not all be written did not succeed: the user learns which file

@@ -64,7 +64,7 @@ int SolidThreadResult::run(int) {
     simulation.normalizeResults();
     post(kSimulationXrayResults);
     // Every step writes what it can; the first file that could not be written is the run's outcome.
-    FileStatus written = simulation.computeXrayResults();
+    FileStatus written = simulation.computeXrayResults(computeEdsSpectra != 0);
     const auto keepFirstFailure = [&written](FileStatus status) {
         if (written.ok()) written = std::move(status);
     };
@@ -153,11 +153,14 @@ bool SolidThreadResult::isSetupComplete() const {
 }
 
 bool checkSimulationMemory(SolidThreadResult& worker, HWND owner) {
+    return confirmMemoryLoad(
+        worker.simulation.computeMemoryLoadEnergy(-1) + worker.simulation.computeMemoryLoad3D(-1), owner);
+}
+
+bool confirmMemoryLoad(double needed, HWND owner) {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof status;
     GlobalMemoryStatusEx(&status);
-    const double needed =
-        worker.simulation.computeMemoryLoadEnergy(-1) + worker.simulation.computeMemoryLoad3D(-1);
     if (needed <= static_cast<double>(status.ullTotalPhys)) return true;
     const int answer =
         MessageBoxA(owner, "Simulation will exceed this machine physical memory capacity: proceed anyway?",

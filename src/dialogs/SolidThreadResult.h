@@ -71,6 +71,7 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     SolidSimulation simulation;
     std::int32_t timeSlices = 0;
     RelaxedAtomic<std::uint32_t> rememberedElectronTotal = 0u;  // 0: no stopped run
+    // Clear during a scan whose maps need no simulated detector spectrum: they are then not computed.
     unsigned char computeEdsSpectra = 1;
     unsigned char loopRunning = 0;
     std::int32_t loopKind = -1;
@@ -96,3 +97,5 @@ extern SolidThreadResult* simulationThreadObject;
 // Before a run: when the estimated memory of the run exceeds the machine's physical memory, asks the
 // user ("3D Memory Warning"); false after "Operation cancelled" when the answer is not OK.
 bool checkSimulationMemory(SolidThreadResult& worker, HWND owner);
+// The same question for `needed` bytes (a scan adds its maps to the run's estimate).
+bool confirmMemoryLoad(double needed, HWND owner);

@@ -1,0 +1,583 @@
+#include "dialogs/qelResultMapDlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "DebugLog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelPlot.h"
+#include "dialogs/utilities.h"
+#include "framework/ResultViewSupport.h"
+#include "framework/qelPaint.h"
+#include "geometry/DoubleArray.h"
+#include "simulation/SolidSimulation.h"
+
+namespace {
+
+stcToolTipEntry mapViewToolTips[] = {
+    {IDC_MAP_RUN, nullptr, 0, "Run Map Simulation"},
+    {IDC_MAP_FULL_SPECTRA, nullptr, 0, "Map will be made from full spectra"},
+    {IDC_MAP_BACKGROUND, nullptr, 0, "Map will be made from background spectra"},
+    {IDC_MAP_EDS_SPECTRA, nullptr, 0, "Map will be made from EDS spectra"},
+    {IDC_MAP_VIEW_BITMAP, nullptr, 0, "View intensity bitmap of the map"},
+    {IDC_MAP_VIEW_LINE_SCAN, nullptr, 0, "View intensity line scan of the map"},
+    {IDC_MAP_KINDS, nullptr, 0, "List of lines, shells and combinations viewable"},
+    {IDC_MAP_ELEMENTS, nullptr, 0, "List of elements in the specimen"},
+    {IDC_MAP_SCAN_IN_X, nullptr, 0, "Beam position moves in X"},
+    {IDC_MAP_SCAN_IN_Y, nullptr, 0, "Beam position moves in Y"},
+    {IDC_MAP_X_POSITION, nullptr, 0, "Display scan line varying X"},
+    {IDC_MAP_Y_POSITION, nullptr, 0, "Display scan line varying Y"},
+    {IDC_MAP_X_BAR, nullptr, 0, "Scroll through X positions"},
+    {IDC_MAP_Y_BAR, nullptr, 0, "Scroll through Y positions"},
+    {-1, nullptr, 0, nullptr},
+};
+
+const char* const kLabels[] = {"Beam Position X Start (nm)",
+                               "Beam Position X End (nm)",
+                               "Beam Position X Step",
+                               "Beam Position Y Start (nm)",
+                               "Beam Position Y End (nm)",
+                               "Beam Position Y Step",
+                               "Electron Number",
+                               nullptr};
+
+const SettingsRowTip kTips[] = {
+    {0, "Beam starting coordinate in X"},
+    {1, "Beam ending coordinate in X"},
+    {2, "Beam number of step in X"},
+    {3, "Beam starting coordinate in Y"},
+    {4, "Beam ending coordinate in Y"},
+    {5, "Beam number of step in Y"},
+    {6, "Number of simulated electrons at each position"},
+    {-1, nullptr},
+};
+
+constexpr int kMapTypeButtons[] = {IDC_MAP_FULL_SPECTRA, IDC_MAP_BACKGROUND, IDC_MAP_EDS_SPECTRA};
+constexpr int kMaximumPositions = 1000000;
+constexpr unsigned long kMaximumElectrons = 100000000ul;
+
+// Elements of a matrix below 0 become 0: a signed image shows its negative cells black.
+void clampNegatives(stcMtxQD& matrix) {
+    for (int i = 0; i < matrix.rows(); ++i)
+        for (int j = 0; j < matrix.cols(); ++j)
+            if (matrix[i][j] < 0.0) matrix[i][j] = 0.0;
+}
+
+}  // namespace
+
+qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
+    : qelDialogTT(window, record),
+      displayKind_(IDC_MAP_VIEW_BITMAP),
+      parameterList_(window, IDC_MAP_PARAMETERS, kLabels,
+                     std::vector<SettingsRowKind>(kRowCount, kEditableRow), kTips),
+      elementList_(window, IDC_MAP_ELEMENTS),
+      kindList_(window, IDC_MAP_KINDS),
+      tooltips_(record != nullptr ? record->tooltips : 1) {
+    xPositionBar_.window = getDlgItem(IDC_MAP_X_BAR);
+    xPositionBar_.bar = SB_CTL;
+    yPositionBar_.window = getDlgItem(IDC_MAP_Y_BAR);
+    yPositionBar_.bar = SB_CTL;
+    if (record != nullptr && record->data != nullptr)
+        results_.setupElements(static_cast<SolidSimulation*>(record->data)->specimen);
+}
+
+qelResultMapDlg::~qelResultMapDlg() {
+    if (QuillonDialog* main = mainWindow()) main->setSimulationScan(QuillonDialog::kMapScan, nullptr);
+    closeImageWindow();
+    if (dataFile.dataFile != nullptr) {
+        std::fclose(dataFile.dataFile);
+        dataFile.dataFile = nullptr;
+    }
+}
+
+QuillonDialog* qelResultMapDlg::mainWindow() const {
+    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
+}
+
+void qelResultMapDlg::closeImageWindow() {
+    if (window != nullptr) window->closeDialog(0);
+}
+
+HBRUSH qelResultMapDlg::onCtlColor(HWND control, HDC context, UINT message) {
+    return onResultViewCtlColor(*this, control, context, message);
+}
+
+void qelResultMapDlg::onPaint() {
+    qelPaint paint(window_, true, RGB(255, 255, 255), RGB(0, 0, 0));
+    paint.drawSunkenFrame(IDC_MAP_PARAMETERS);
+    paint.drawRaisedGroupFrame(IDC_MAP_FULL_SPECTRA, IDC_MAP_EDS_SPECTRA);
+    paint.drawRaisedGroupFrame(IDC_MAP_VIEW_BITMAP, IDC_MAP_VIEW_LINE_SCAN);
+    paint.drawRaisedGroupFrame(IDC_MAP_SCAN_IN_X, IDC_MAP_SCAN_IN_Y);
+}
+
+void qelResultMapDlg::onInitDialog(HWND, UINT, WPARAM) {
+    parameterList_.open(tooltips_ != 0);
+    fillImageKindList();
+    refreshControls();
+    activate(tooltips_);
+    enableControls();
+}
+
+// ---- The scan -------------------------------------------------------------------------------------
+
+bool qelResultMapDlg::beginMapScan() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return false;
+    SolidSimulation& simulation = worker->simulation;
+    // The entries follow the specimen that is about to run, whatever was read or edited since the
+    // last refresh.
+    results_.setupElements(simulation.specimen);
+    const double bytes = results_.computeMapBytes() + simulation.computeMemoryLoadEnergy(-1) +
+                         simulation.computeMemoryLoad3D(-1);
+    if (!confirmMemoryLoad(bytes, window_)) return false;
+    if (!results_.beginScan(simulation, worker->computeEdsSpectra)) {
+        LOG_ERROR("qelResultMapDlg::beginMapScan") << "The maps of the scan could not be allocated";
+        MessageBoxA(window_, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    closeImageWindow();
+    setupPositionBars();
+    enableControls();
+    return true;
+}
+
+QuillonDialog::ScanStep qelResultMapDlg::advance() {
+    using Step = QuillonDialog::ScanStep;
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return Step::kAlreadyEnded;
+    const bool stopped = results_.isScanning() && results_.isScanComplete();
+    switch (results_.advanceScan(worker->simulation, worker->computeEdsSpectra)) {
+        case MapResults::ScanStep::kNextRun: {
+            QuillonDialog* main = mainWindow();
+            if (main != nullptr && main->startSimulationThread()) return Step::kNextRunStarted;
+            // The next position could not start: the scan ends with the positions run so far.
+            results_.endScan(worker->simulation, worker->computeEdsSpectra);
+            enableControls();
+            return Step::kComplete;
+        }
+        case MapResults::ScanStep::kComplete:
+            enableControls();
+            return Step::kComplete;
+        case MapResults::ScanStep::kAlreadyEnded:
+        default:
+            if (stopped && worker->rememberedElectronTotal != 0u) {
+                // The stopped run was one position of the scan, not a run to continue: the next run
+                // asks for the electrons of a position again.
+                worker->simulation.simulationParameters.numberElectrons =
+                    worker->rememberedElectronTotal.load();
+                worker->rememberedElectronTotal = 0u;
+            }
+            enableControls();
+            return Step::kAlreadyEnded;
+    }
+}
+
+bool qelResultMapDlg::updateMapScan() {
+    return advance() == QuillonDialog::ScanStep::kComplete;
+}
+
+void qelResultMapDlg::endMapScan() {
+    if (simulationThreadObject == nullptr) return;
+    // The worker is still finishing the run in flight: the settings go back at that run's end.
+    results_.stopScan();
+    enableControls();
+}
+
+bool qelResultMapDlg::beginScan() {
+    return beginMapScan();
+}
+
+QuillonDialog::ScanStep qelResultMapDlg::updateScan() {
+    return advance();
+}
+
+void qelResultMapDlg::endScan() {
+    endMapScan();
+}
+
+void qelResultMapDlg::onSimulationMessage(UINT message) {
+    if (message != kSimulationFinished) return;
+    setupPositionBars();
+}
+
+bool qelResultMapDlg::getProgress(QuillonDialog::ScanProgress& progress) const {
+    const MapParameters& grid = results_.getScannedGrid();
+    const int nX = std::max(grid.numberPositionsX, 1);
+    const int nY = std::max(grid.numberPositionsY, 1);
+    int ix = nX - 1;
+    int iy = nY - 1;
+    if (results_.isScanning() && !results_.isScanComplete() && simulationThreadObject != nullptr)
+        results_.getBeamIndexes(simulationThreadObject->simulation, ix, iy);
+    progress.points = static_cast<long long>(nX) * nY;
+    progress.atFirst = ix == 0 && iy == 0;
+    progress.atLast = ix == nX - 1 && iy == nY - 1;
+    char text[96];
+    std::snprintf(text, sizeof text, "   (%d/%d, %d/%d)", ix + 1, nX, iy + 1, nY);
+    progress.electronText = text;
+    return true;
+}
+
+void qelResultMapDlg::setupPositionBars() {
+    const MapParameters& grid = results_.getScannedGrid();
+    const bool shown = results_.isScanComplete();
+    xPositionBar_.initialize(getDlgItem(IDC_MAP_X_BAR), SB_CTL, 0, shown ? grid.numberPositionsX - 1 : 0, 1,
+                             0, TRUE);
+    yPositionBar_.initialize(getDlgItem(IDC_MAP_Y_BAR), SB_CTL, 0, shown ? grid.numberPositionsY - 1 : 0, 1,
+                             0, TRUE);
+    if (!shown) return;
+    updatePositionCaption(IDC_MAP_X_BAR, 0);
+    updatePositionCaption(IDC_MAP_Y_BAR, 0);
+}
+
+// ---- Controls -------------------------------------------------------------------------------------
+
+void qelResultMapDlg::onRefreshMessage() {
+    // A scan has set its entries up from the specimen it runs; a refresh queued before its start must
+    // not take them away.
+    if (results_.isScanning()) return;
+    displayKind_ = IDC_MAP_VIEW_BITMAP;
+    lineScanDirection_ = MapResults::kScanInY;
+    position_A_ = 0.0;
+    row_ = 0;
+    kind_ = 0;
+    if (SolidThreadResult* worker = simulationThreadObject)
+        results_.setupElements(worker->simulation.specimen);
+    results_.forgetScan();
+    closeImageWindow();
+    refreshControls();
+    enableControls();
+}
+
+void qelResultMapDlg::refreshControls() {
+    const int type = std::clamp(static_cast<int>(results_.parameters.type), 0, 2);
+    CheckRadioButton(window_, IDC_MAP_FULL_SPECTRA, IDC_MAP_EDS_SPECTRA, kMapTypeButtons[type]);
+    fillParameterList();
+    CheckRadioButton(window_, IDC_MAP_VIEW_BITMAP, IDC_MAP_VIEW_LINE_SCAN, displayKind_);
+    CheckRadioButton(window_, IDC_MAP_SCAN_IN_X, IDC_MAP_SCAN_IN_Y,
+                     lineScanDirection_ == MapResults::kScanInX ? IDC_MAP_SCAN_IN_X : IDC_MAP_SCAN_IN_Y);
+    if (!results_.isScanComplete()) {
+        xPositionBar_.initialize(getDlgItem(IDC_MAP_X_BAR), SB_CTL, 0, 0, 1, 0, TRUE);
+        yPositionBar_.initialize(getDlgItem(IDC_MAP_Y_BAR), SB_CTL, 0, 0, 1, 0, TRUE);
+    }
+    fillElementList();
+}
+
+void qelResultMapDlg::enableControls() {
+    if (mapViewLevel == 1) {
+        for (int id : kMapTypeButtons) {
+            EnableWindow(getDlgItem(id), FALSE);
+            ShowWindow(getDlgItem(id), SW_HIDE);
+        }
+        return;
+    }
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        EnableWindow(child, FALSE);
+}
+
+void qelResultMapDlg::fillParameterList() {
+    qelListView& list = parameterList_.list();
+    if (list.getColumnCount() < 2) return;
+    const MapParameters& p = results_.parameters;
+    const double positions[] = {p.xStart_A, p.xEnd_A, 0.0, p.yStart_A, p.yEnd_A};
+    char text[64];
+    for (int row : {kRowXStart, kRowXEnd, kRowYStart, kRowYEnd}) {
+        std::snprintf(text, sizeof text, "%.15g", positions[row] * 0.1);
+        list.setCellText(row, 1, text);
+    }
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(p.numberPositionsX));
+    list.setCellText(kRowXCount, 1, text);
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(p.numberPositionsY));
+    list.setCellText(kRowYCount, 1, text);
+    if (SolidThreadResult* worker = simulationThreadObject) {
+        std::snprintf(
+            text, sizeof text, "%lu",
+            static_cast<unsigned long>(worker->simulation.simulationParameters.numberElectrons.load()));
+        list.setCellText(kRowElectrons, 1, text);
+    }
+}
+
+void qelResultMapDlg::fillElementList() {
+    elementList_.resetContent();
+    const int rows = results_.getElementCount() + MapResults::kSpecimenRows;
+    for (int row = 0; row < rows; ++row) elementList_.addString(results_.getRowName(row).c_str());
+    elementList_.setCurSel(0);
+    row_ = 0;
+}
+
+void qelResultMapDlg::fillImageKindList() {
+    kindList_.resetContent();
+    for (int kind = 0; kind < MapResults::kImageKinds; ++kind)
+        kindList_.addString(MapResults::getKindName(kind).c_str());
+    kindList_.setCurSel(0);
+}
+
+bool qelResultMapDlg::readParameterCell(int row) {
+    QuillonDialog* main = mainWindow();
+    if (main == nullptr || !main->createSimulationThread()) return false;
+    SolidThreadResult& worker = *simulationThreadObject;
+    qelListView& list = parameterList_.list();
+    MapParameters& p = results_.parameters;
+    stcPoint lower{}, upper{};
+    const Specimen& specimen = worker.simulation.specimen;
+    if (specimen.getNumberOfRegions() < 1 ||
+        !specimen.getRegion(0).getVolume().getBoundingBox(lower, upper)) {
+        lower = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        upper = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    }
+    const auto readPosition = [&](double& position_A, double minimum_A, double maximum_A) {
+        double value_nm = position_A * 0.1;
+        if (!readListViewDouble(&list, row, kLabels[row], value_nm, minimum_A * 0.1, maximum_A * 0.1))
+            return false;
+        position_A = value_nm * 10.0;
+        return true;
+    };
+    const auto readCount = [&](std::int32_t& count) {
+        int value = count;
+        if (!readListViewInt(list, row, kLabels[row], value, 1, kMaximumPositions)) return false;
+        count = value;
+        return true;
+    };
+    switch (row) {
+        case kRowXStart:
+            return readPosition(p.xStart_A, lower.x, upper.x);
+        case kRowXEnd:
+            return readPosition(p.xEnd_A, lower.x, upper.x);
+        case kRowXCount:
+            return readCount(p.numberPositionsX);
+        case kRowYStart:
+            return readPosition(p.yStart_A, lower.y, upper.y);
+        case kRowYEnd:
+            return readPosition(p.yEnd_A, lower.y, upper.y);
+        case kRowYCount:
+            return readCount(p.numberPositionsY);
+        case kRowElectrons: {
+            // From 1: the run's intensities are divided by its electron count.
+            SimulationParameters& settings = worker.simulation.simulationParameters;
+            unsigned long value = settings.numberElectrons.load();
+            if (!readListViewUnsigned(list, row, kLabels[row], value, 1, kMaximumElectrons)) return false;
+            const SimulationParameters before = settings;
+            settings.numberElectrons = static_cast<std::uint32_t>(value);
+            main->applySimulationSettings(before);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+INT_PTR qelResultMapDlg::onListViewNotify(const NMHDR* header) {
+    INT_PTR result = parameterList_.list().onNotify(header);
+    const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
+    switch (header->code) {
+        case LVN_BEGINLABELEDITA:
+            if (result != 0 || !parameterList_.isEditable(parameterList_.list().getEditingRow()))
+                result = 1;
+            else
+                editing_ = true;
+            break;
+        case LVN_ENDLABELEDITA:
+            if (info->item.pszText != nullptr) readParameterCell(info->item.iItem);
+            editing_ = false;
+            break;
+        default:
+            break;
+    }
+    return parameterList_.onNotify(header, result);
+}
+
+// ---- Display --------------------------------------------------------------------------------------
+
+void qelResultMapDlg::showImage(int row, int kind) {
+    results_.getImage(row, kind, shownImage_, &displayTitle_);
+    // "DF + HAADF - BF" is signed: its negative cells are shown black, the export keeps their values.
+    clampNegatives(shownImage_);
+    if (!makeIntensityBitmap(window_, shownImage_, bitmap, false)) return;
+    const MapParameters& grid = results_.getScannedGrid();
+    const double stepX = grid.numberPositionsX < 2 ? 0.0 : grid.getStepPositionX_A();
+    const double stepY = grid.numberPositionsY < 2 ? 0.0 : grid.getStepPositionY_A();
+    show(getInstance(), window_, displayTitle_.c_str(), kNotifyOnPositionChanged,
+         static_cast<float>(std::fabs(grid.numberPositionsX * stepX * 0.1)),
+         static_cast<float>(std::fabs(grid.numberPositionsY * stepY * 0.1)), false);
+}
+
+void qelResultMapDlg::showLineScan(int row, int kind, int direction, int ix, int iy) {
+    stcVec<> values;
+    results_.getLineScan(row, kind, direction, ix, iy, values, &displayTitle_);
+    const MapParameters& grid = results_.getScannedGrid();
+    const bool inX = direction == MapResults::kScanInX;
+    const double xMinimum = (inX ? grid.xStart_A : grid.yStart_A) * 0.1;
+    const double xMaximum = (inX ? grid.xEnd_A : grid.yEnd_A) * 0.1;
+    double low = 0.0;
+    double high = 0.0;
+    getMinMax(values.data(), values.length(), low, high);
+    qelPlot plot;
+    if (setupPlot(plot, window_, xMinimum, xMaximum, low, high, false, 1, "nm") && xMaximum != xMinimum)
+        plot.plotData(0, values, RGB(0, 0, 0), 0);
+    show(getInstance(), window_, displayTitle_.c_str(), kNotifyOnPositionChanged, 0.0f, 0.0f, false);
+}
+
+void qelResultMapDlg::showMapDisplay() {
+    if (!results_.isScanComplete()) return;
+    if (displayKind_ == IDC_MAP_VIEW_LINE_SCAN)
+        showLineScan(row_, kind_, lineScanDirection_, xPositionBar_.getPos(), yPositionBar_.getPos());
+    else
+        showImage(row_, kind_);
+}
+
+void qelResultMapDlg::setLineScanDirection(int id) {
+    lineScanDirection_ = id == IDC_MAP_SCAN_IN_X ? MapResults::kScanInX : MapResults::kScanInY;
+    enableControls();
+    // The fixed coordinate's bar: Y for a scan along X, X for a scan along Y.
+    const int bar = lineScanDirection_ == MapResults::kScanInX ? IDC_MAP_Y_BAR : IDC_MAP_X_BAR;
+    updatePositionCaption(bar, getPositionBar(bar).getPos());
+    showMapDisplay();
+}
+
+void qelResultMapDlg::updatePositionCaption(int barId, int index) {
+    if (!results_.isScanComplete()) return;
+    const bool xBar = barId == IDC_MAP_X_BAR;
+    position_A_ = results_.getGridPosition_A(xBar ? MapResults::kScanInX : MapResults::kScanInY, index);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%.3e nm", xBar ? "X=" : "Y=", position_A_ * 0.1);
+    SetDlgItemTextA(window_, xBar ? IDC_MAP_X_POSITION : IDC_MAP_Y_POSITION, text);
+}
+
+void qelResultMapDlg::onScroll(int code, int id) {
+    if (code == SB_THUMBTRACK || code == SB_ENDSCROLL) return;
+    if (id != IDC_MAP_X_BAR && id != IDC_MAP_Y_BAR) return;
+    stcScrollBar& bar = getPositionBar(id);
+    const int position = bar.scroll(code);
+    bar.setPos(position, TRUE);
+    updatePositionCaption(id, position);
+    showMapDisplay();
+}
+
+bool qelResultMapDlg::writeData(std::FILE* file, int row, int kind) {
+    if (displayKind_ == IDC_MAP_VIEW_LINE_SCAN)
+        return results_.writeLineScanText(file, xPositionBar_.getPos(), yPositionBar_.getPos(), row, kind,
+                                          lineScanDirection_);
+    return results_.writeImageText(file, row, kind);
+}
+
+bool qelResultMapDlg::exportMapData() {
+    return exportKinds(kind_, kind_ + 1);
+}
+
+bool qelResultMapDlg::exportAllMapData() {
+    return exportKinds(0, MapResults::kImageKinds);
+}
+
+bool qelResultMapDlg::exportKinds(int firstKind, int endKind) {
+    char path[MAX_PATH] = "";
+    if (!getSaveFilename(window_, dataFile, "Select Data File to Write", "TXT Files", "txt", path)) {
+        MessageBoxA(window_, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool written = true;
+    for (int kind = firstKind; kind < endKind; ++kind) written = writeData(file, row_, kind) && written;
+    return std::fclose(file) == 0 && written;
+}
+
+INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Enter does nothing, and the view lives as long as the main window: Cancel is dropped too.
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) return 0;
+    const BaseResult base = baseDialogProc(window, message, wParam, lParam);
+    if (base.closed) return base.result;
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int code = HIWORD(wParam);
+            if (id == IDC_MAP_ELEMENTS || id == IDC_MAP_KINDS) {
+                if (code != LBN_SELCHANGE) break;
+                if (id == IDC_MAP_ELEMENTS)
+                    row_ = std::max(elementList_.getCurSel(), 0);
+                else
+                    kind_ = std::max(kindList_.getCurSel(), 0);
+                showMapDisplay();
+                break;
+            }
+            if (code != BN_CLICKED) break;
+            switch (id) {
+                case IDC_MAP_X_POSITION:
+                case IDC_MAP_Y_POSITION:
+                    showMapDisplay();
+                    break;
+                case IDC_MAP_SCAN_IN_X:
+                case IDC_MAP_SCAN_IN_Y:
+                    setLineScanDirection(id);
+                    break;
+                case IDC_MAP_FULL_SPECTRA:
+                case IDC_MAP_BACKGROUND:
+                case IDC_MAP_EDS_SPECTRA:
+                    results_.parameters.type = id - IDC_MAP_FULL_SPECTRA;
+                    break;
+                case IDC_MAP_VIEW_BITMAP:
+                case IDC_MAP_VIEW_LINE_SCAN:
+                    displayKind_ = id;
+                    enableControls();
+                    showMapDisplay();
+                    break;
+                case IDC_MAP_RUN:
+                    if (QuillonDialog* main = mainWindow()) main->runMapSimulation();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case WM_SHOWWINDOW:
+            if (wParam == FALSE) closeImageWindow();
+            break;
+        case WM_HSCROLL:
+            onScroll(LOWORD(wParam), GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            break;
+        case WM_PRINTCLIENT:
+            refreshControls();
+            enableControls();
+            break;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (!parameterList_.isMine(header) || getDialogObject(window) != this) break;
+            return setDialogNotifyResult(window, header, onListViewNotify(header));
+        }
+        case WM_TIMER:
+            parameterList_.onTimer(wParam);
+            break;
+        case kImageWindowMoved:
+            if (acceptRedrawRequest(window_)) showMapDisplay();
+            break;
+        case kImageWindowSaveData:
+            exportMapData();
+            break;
+        case kImageWindowSaveAllData:
+            exportAllMapData();
+            break;
+        case kViewRefresh:
+            onRefreshMessage();
+            break;
+        default:
+            break;
+    }
+    return base.result;
+}
+
+namespace {
+
+INT_PTR CALLBACK mapViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return qelDialogProcedure<qelResultMapDlg>(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool createResultMapDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                        SolidSimulation* simulation) {
+    stcDialogParm record(cell, modal, mapViewToolTips, tooltips);
+    record.data = simulation;
+    return createDialog(instance, IDD_MAP_VIEW, parent, mapViewProcedure, modal, &record) != 0;
+}

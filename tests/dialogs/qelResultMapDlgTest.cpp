@@ -1,0 +1,559 @@
+// The map view in the main window: its controls, the parameter list, the beam-position scan run
+// through the worker on a small copper film (order, progress, Stop, restoration of the run's
+// settings), and the images, line scans and exports of a complete scan.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialogs/MapResults.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/resource.h"
+#include "framework/GuiTestSupport.h"
+#include "results/Specimen.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// What was written to a temporary file, which is closed.
+std::string readAndClose(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+bool folderIsEmpty(const std::string& path) {
+    return std::filesystem::is_empty(path);
+}
+
+class MapViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setViewLevels();
+        ASSERT_TRUE(
+            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
+        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        view = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+        ASSERT_NE(view, nullptr);
+        status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+        ASSERT_NE(status, nullptr);
+        worker = simulationThreadObject;
+        ASSERT_NE(worker, nullptr);
+        guitest::pumpFor(30);
+    }
+
+    void TearDown() override {
+        if (quillonDialogObject != nullptr) {
+            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
+        }
+        guitest::takeQuitCode();
+    }
+
+    // The small film with `electrons` per position, the specimen handed to the view, and a grid of
+    // nX x nY positions from -500 to 500 nm on both axes; the beam elsewhere, to see it come back.
+    void prepare(std::uint32_t electrons, int nX, int nY) {
+        workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
+        worker->simulation.microscope.beamPosition.x = 123.0;
+        worker->simulation.microscope.beamPosition.y = -45.0;
+        SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+        MapParameters& grid = view->getResults().parameters;
+        grid.xStart_A = grid.yStart_A = -5000.0;
+        grid.xEnd_A = grid.yEnd_A = 5000.0;
+        grid.numberPositionsX = nX;
+        grid.numberPositionsY = nY;
+        view->fillParameterList();
+    }
+
+    // Runs the scan to its end; the grid position of every run that the scan took in, in order.
+    std::vector<std::pair<int, int>> runScan() {
+        RecordingScan recorder(*view);
+        main->setSimulationScan(QuillonDialog::kMapScan, &recorder);
+        click(IDC_MAP_RUN);
+        EXPECT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 120000));
+        main->setSimulationScan(QuillonDialog::kMapScan, view);
+        return recorder.order;
+    }
+
+    // The view's scan, noting the beam's grid position whenever a run of the scan has finished.
+    struct RecordingScan : QuillonDialog::SimulationScan {
+        explicit RecordingScan(qelResultMapDlg& mapView) : view(mapView) {}
+        bool beginScan() override { return view.beginScan(); }
+        QuillonDialog::ScanStep updateScan() override {
+            const MapResults& results = view.getResults();
+            if (results.isScanning() && !results.isScanComplete()) {
+                int ix = 0, iy = 0;
+                results.getBeamIndexes(simulationThreadObject->simulation, ix, iy);
+                order.emplace_back(ix, iy);
+            }
+            return view.updateScan();
+        }
+        void endScan() override { view.endScan(); }
+        void onSimulationMessage(UINT message) override { view.onSimulationMessage(message); }
+        bool getProgress(QuillonDialog::ScanProgress& progress) const override {
+            return view.getProgress(progress);
+        }
+        qelResultMapDlg& view;
+        std::vector<std::pair<int, int>> order;
+    };
+
+    bool isIdle() const {
+        return worker->finished && !main->isMapSimulation() && statusText() == "Idle" &&
+               IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW));
+    }
+    std::string statusText() const {
+        char text[256] = {};
+        HWND bar = FindWindowExA(main->getWindow(), nullptr, STATUSCLASSNAMEA, nullptr);
+        SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    bool menuEnabled(int id) const {
+        return (GetMenuState(GetMenu(main->getWindow()), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    }
+    HWND control(int id) const { return GetDlgItem(view->getWindow(), id); }
+    std::string caption(int id) const { return guitest::windowText(control(id)); }
+    void click(int id) { SendMessageA(control(id), BM_CLICK, 0, 0); }
+    void select(int listId, int index) {
+        SendMessageA(control(listId), LB_SETCURSEL, index, 0);
+        SendMessageA(view->getWindow(), WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control(listId)));
+    }
+    void scroll(int barId, int code) {
+        SendMessageA(view->getWindow(), WM_HSCROLL, MAKEWPARAM(code, 0),
+                     reinterpret_cast<LPARAM>(control(barId)));
+    }
+    std::vector<std::string> listTexts(int listId) const {
+        std::vector<std::string> texts;
+        const int n = static_cast<int>(SendMessageA(control(listId), LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[128] = {};
+            SendMessageA(control(listId), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+    int selection(int listId) const {
+        return static_cast<int>(SendMessageA(control(listId), LB_GETCURSEL, 0, 0));
+    }
+    // Edits a value of the parameter list as a user would: a click on the cell, the text, Enter.
+    void editCell(int row, const char* text) {
+        NMITEMACTIVATE clickInfo = {};
+        HWND list = view->getParameterList().getWindow();
+        clickInfo.hdr.hwndFrom = list;
+        clickInfo.hdr.idFrom = IDC_MAP_PARAMETERS;
+        clickInfo.hdr.code = NM_CLICK;
+        clickInfo.iItem = row;
+        clickInfo.iSubItem = 1;
+        SendMessageA(view->getWindow(), WM_NOTIFY, IDC_MAP_PARAMETERS, reinterpret_cast<LPARAM>(&clickInfo));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) != 0; }));
+        HWND editor = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
+        SetWindowTextA(editor, text);
+        SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
+        guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) == 0; });
+        guitest::pumpFor(20);
+    }
+    std::string cellText(int row) { return view->getParameterList().getCellText(row, 1); }
+    std::string imageBlock(int row, int kind) {
+        std::FILE* file = std::tmpfile();
+        EXPECT_NE(file, nullptr);
+        view->getResults().writeImageText(file, row, kind);
+        return readAndClose(file);
+    }
+    std::string imageWindowTitle() const {
+        qelBitmapDlgX* image = view->getImageWindow();
+        return image != nullptr ? guitest::windowText(image->getWindow()) : std::string();
+    }
+    int specimenRow(int k) const { return view->getResults().getElementCount() + k; }
+
+    const workertest::Folder folder{"map_view"};
+    QuillonDialog* main = nullptr;
+    qelResultMapDlg* view = nullptr;
+    qelResultSimulDlg* status = nullptr;
+    SolidThreadResult* worker = nullptr;
+};
+
+TEST_F(MapViewTest, ResourceStylesTheViewNeeds) {
+    struct Case {
+        int id;
+        LONG style;
+        bool visible;
+    };
+    const Case cases[] = {
+        {IDC_MAP_ELEMENTS, LBS_NOTIFY, true},
+        {IDC_MAP_KINDS, LBS_NOTIFY, true},
+        {IDC_MAP_PARAMETERS, LVS_REPORT | LVS_EDITLABELS, true},
+        {IDC_MAP_FULL_SPECTRA, WS_GROUP, false},
+        {IDC_MAP_BACKGROUND, 0, false},
+        {IDC_MAP_EDS_SPECTRA, 0, false},
+        {IDC_MAP_VIEW_BITMAP, WS_GROUP, true},
+        {IDC_MAP_SCAN_IN_X, WS_GROUP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const LONG style = GetWindowLongA(control(c.id), GWL_STYLE);
+        EXPECT_EQ(style & c.style, c.style);
+        EXPECT_EQ((style & WS_VISIBLE) != 0, c.visible);
+    }
+    EXPECT_FALSE(IsWindowEnabled(control(IDC_MAP_EDS_SPECTRA)));
+    EXPECT_TRUE(IsWindowEnabled(control(IDC_MAP_RUN)));
+    // Cancel addressed to the view does not destroy it.
+    SendMessageA(view->getWindow(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(IsWindow(view->getWindow()));
+    EXPECT_EQ(mapViewObject, view);
+}
+
+TEST_F(MapViewTest, StartsWithTheDefaultGridAndTheListsOfRowsAndKinds) {
+    qelListView& list = view->getParameterList();
+    ASSERT_EQ(list.getRowCount(), qelResultMapDlg::kRowCount);
+    EXPECT_STREQ(list.getCellText(0, 0), "Beam Position X Start (nm)");
+    EXPECT_STREQ(list.getCellText(6, 0), "Electron Number");
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowXStart), "-1500");
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowXEnd), "1500");
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowXCount), "16");
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowYStart), "-1500");
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowYCount), "16");
+    EXPECT_DOUBLE_EQ(view->getResults().parameters.getStepPositionX_A(), 2000.0);
+
+    const std::vector<std::string> kinds = listTexts(IDC_MAP_KINDS);
+    ASSERT_EQ(kinds.size(), 32u);
+    EXPECT_EQ(kinds[0], "Line Ka1 emi");
+    EXPECT_EQ(kinds[9], "Lines Ka Sum Emi");
+    EXPECT_EQ(kinds[13], "Line Ka1 gen");
+    EXPECT_EQ(kinds[25], "Lines Total Gen");
+    EXPECT_EQ(kinds[26], "Shell K");
+    EXPECT_EQ(kinds[31], "Shells Total");
+    EXPECT_EQ(selection(IDC_MAP_KINDS), 0);
+
+    // Nothing to show before a scan: no picture, no caption change.
+    view->showMapDisplay();
+    EXPECT_EQ(view->getImageWindow(), nullptr);
+    view->updatePositionCaption(IDC_MAP_X_BAR, 0);
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X Position");
+    click(IDC_MAP_VIEW_LINE_SCAN);
+    scroll(IDC_MAP_X_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getImageWindow(), nullptr);
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X Position");
+}
+
+TEST_F(MapViewTest, RefreshWithoutAtomsLeavesTheSpecimenRowsAndSlidingInSelectsTheFirstRow) {
+    prepare(5, 2, 2);
+    std::vector<std::string> rows = listTexts(IDC_MAP_ELEMENTS);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "Copper");
+    EXPECT_EQ(rows[1], "* Specimen");
+    EXPECT_EQ(rows[7], "* DF + HAADF - BF");
+
+    Specimen empty;
+    worker->simulation.specimen.copy(empty);
+    SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+    rows = listTexts(IDC_MAP_ELEMENTS);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], "* Specimen");
+    EXPECT_EQ(view->getResults().getElementCount(), 0);
+
+    select(IDC_MAP_ELEMENTS, 4);
+    EXPECT_EQ(view->getRow(), 4);
+    while (main->getCurrentView() != QuillonDialog::kMapView) main->slideView(+1);
+    EXPECT_EQ(selection(IDC_MAP_ELEMENTS), 0);
+    EXPECT_EQ(view->getRow(), 0);
+}
+
+TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
+    workertest::setUpSmallRun(worker->simulation, 5, folder.base("run"));
+    // A film 2 um wide on X and Y.
+    stcBox* box = worker->simulation.specimen.getRegion(0).getVolume().getBox();
+    box->min = {-10000.0, -10000.0, 0.0};
+    box->max = {10000.0, 10000.0, 500.0};
+    view->fillParameterList();
+    struct Case {
+        int row;
+        const char* text;
+        const char* caption;
+        const char* boxText;
+    };
+    const Case refused[] = {
+        {qelResultMapDlg::kRowElectrons, "0", "Electron Number Error",
+         "Electron Number must be in [1, 100000000]"},
+        {qelResultMapDlg::kRowXStart, "1500", "Beam Position X Start (nm) Error",
+         "Beam Position X Start (nm) must be in [-1000"},
+        {qelResultMapDlg::kRowYEnd, "-1000.5", "Beam Position Y End (nm) Error",
+         "Beam Position Y End (nm) must be in [-1000"},
+        {qelResultMapDlg::kRowXCount, "0", "Beam Position X Step Error",
+         "Beam Position X Step must be in [1, 1000000]"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        const std::string before = cellText(c.row);
+        guitest::DialogAnswerer answerer;
+        editCell(c.row, c.text);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
+        EXPECT_EQ(answerer.boxes()[0].text.rfind(c.boxText, 0), 0u) << answerer.boxes()[0].text;
+        EXPECT_EQ(cellText(c.row), before);
+    }
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons.load(), 5u);
+    EXPECT_EQ(view->getResults().parameters.xStart_A, -15000.0);
+
+    guitest::DialogAnswerer answerer;
+    editCell(qelResultMapDlg::kRowXStart, "-250.5");
+    editCell(qelResultMapDlg::kRowElectrons, "20");
+    editCell(qelResultMapDlg::kRowYCount, "3");
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_DOUBLE_EQ(view->getResults().parameters.xStart_A, -2505.0);
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons.load(), 20u);
+    EXPECT_EQ(view->getResults().parameters.numberPositionsY, 3);
+    EXPECT_EQ(cellText(qelResultMapDlg::kRowXStart), "-250.5");
+}
+
+TEST_F(MapViewTest, ScanRunsTheGridInOrderAndGivesTheRunsSettingsBack) {
+    prepare(5, 3, 2);
+    const std::vector<std::pair<int, int>> order = runScan();
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+    EXPECT_EQ(order, expected);
+    const MapResults& results = view->getResults();
+    EXPECT_TRUE(results.isScanComplete());
+    EXPECT_FALSE(results.isScanning());
+
+    // The run's settings are back, and no result file was written during the scan.
+    EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
+    EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.y, -45.0);
+    EXPECT_TRUE(worker->simulation.writeResultsEnabled);
+    EXPECT_EQ(worker->computeEdsSpectra, 1);
+    EXPECT_TRUE(folderIsEmpty(folder.path));
+
+    // The main window is idle on the map view, with its commands back.
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kMapView);
+    EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_PREVIOUS_VIEW)));
+    // One progress bar over the six runs of one slice each, full at the end.
+    HWND bar = GetDlgItem(status->getWindow(), IDC_STATUS_PROGRESS);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 6);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 6);
+
+    // Every cell holds its position's run: the last run's bright field is cell (2, 1).
+    const stcMtxQD& brightField = results.getSpecimenMap(MapResults::kBrightField);
+    ASSERT_EQ(brightField.rows(), 3);
+    ASSERT_EQ(brightField.cols(), 2);
+    EXPECT_DOUBLE_EQ(
+        brightField[2][1],
+        worker->simulation.specimen.getTransmissionMap(Specimen::kBrightFieldMap).getSum(-1, -1));
+    const stcMtxQD& maximum = results.getSpecimenMap(MapResults::kMaximumIntensity);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) EXPECT_GT(maximum[i][j], 0.0) << i << ", " << j;
+
+    // The element list names the film's element; its image is the grid's size.
+    const std::vector<std::string> rows = listTexts(IDC_MAP_ELEMENTS);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "Copper");
+    view->showMapDisplay();
+    EXPECT_EQ(view->getDisplayTitle(), "Copper Intensity Line Ka1 Emi");
+    EXPECT_EQ(imageWindowTitle(), "Copper Intensity Line Ka1 Emi");
+    EXPECT_EQ(view->getShownImage().rows(), 3);
+    EXPECT_EQ(view->getShownImage().cols(), 2);
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X=-5.000e+02 nm");
+
+    // A later spectrum run writes its result files again, at the saved beam position.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    EXPECT_FALSE(folderIsEmpty(folder.path));
+    EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
+}
+
+TEST_F(MapViewTest, SinglePositionGridRunsOnceAtTheStart) {
+    prepare(5, 1, 1);
+    const std::vector<std::pair<int, int>> order = runScan();
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{0, 0}}));
+    const MapResults& results = view->getResults();
+    EXPECT_TRUE(results.isScanComplete());
+    EXPECT_GT(results.getSpecimenMap(MapResults::kMaximumIntensity)[0][0], 0.0);
+    // A line scan in X has its one point at X start.
+    click(IDC_MAP_VIEW_LINE_SCAN);
+    click(IDC_MAP_SCAN_IN_X);
+    stcVec<> positions;
+    results.getLineScanPositions(positions, MapResults::kScanInX);
+    ASSERT_EQ(positions.length(), 1);
+    EXPECT_DOUBLE_EQ(positions[0], -500.0);
+    EXPECT_EQ(view->getDisplayTitle().rfind("Copper Intensity Line Ka1 Scan at Y = ", 0), 0u);
+}
+
+TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
+    prepare(3000, 3, 2);
+    main->setElectronsPerTimeSlice(1);
+    const MapResults& results = view->getResults();
+    click(IDC_MAP_RUN);
+    const auto atSecondPosition = [&] {
+        int ix = 0, iy = 0;
+        results.getBeamIndexes(worker->simulation, ix, iy);
+        return ix == 1 && iy == 0 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
+    };
+    ASSERT_TRUE(guitest::pumpUntil(atSecondPosition, 120000));
+    // The status view shows where the scan is.
+    ASSERT_TRUE(guitest::pumpUntil(
+        [&] {
+            const std::string text =
+                status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
+            return text.find("   (2/3, 1/2)") != std::string::npos;
+        },
+        10000));
+    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    // Stopped, the scan is complete at once, but the run in flight still owns the settings.
+    EXPECT_TRUE(results.isScanComplete());
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kMapView);
+    EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+    EXPECT_TRUE(menuEnabled(ID_SETTINGS_SPECIMEN));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(status->getWindow(), IDC_STATUS_SPECIMEN)));
+    // A stopped position is no run to continue; the next scan asks for a position's electrons again.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status->getWindow(), IDC_STATUS_CONTINUE)));
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons.load(), 3000u);
+    EXPECT_FALSE(results.isScanning());
+    EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
+    EXPECT_TRUE(worker->simulation.writeResultsEnabled);
+    EXPECT_TRUE(folderIsEmpty(folder.path));
+
+    const stcMtxQD& maximum = results.getSpecimenMap(MapResults::kMaximumIntensity);
+    EXPECT_GT(maximum[0][0], 0.0);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            if (i != 0 || j != 0) {
+                EXPECT_EQ(maximum[i][j], 0.0) << i << ", " << j;
+            }
+        }
+    }
+    select(IDC_MAP_ELEMENTS, specimenRow(0));
+    EXPECT_EQ(imageWindowTitle(), "Specimen Maximum Intensity Image");
+}
+
+TEST_F(MapViewTest, ScanTooLargeForTheMachineAsksFirst) {
+    prepare(5, 1, 1);
+    view->getResults().parameters.numberPositionsX = 1000000;
+    view->getResults().parameters.numberPositionsY = 1000000;
+    guitest::DialogAnswerer answerer(IDCANCEL);
+    click(IDC_MAP_RUN);
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
+    EXPECT_EQ(answerer.boxes()[1].text, "Operation cancelled");
+    EXPECT_FALSE(main->isMapSimulation());
+    EXPECT_FALSE(view->getResults().isScanning());
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+}
+
+class CompleteScanTest : public MapViewTest {
+  protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        prepare(5, 3, 2);
+        runScan();
+        ASSERT_TRUE(view->getResults().isScanComplete());
+    }
+};
+
+TEST_F(CompleteScanTest, ChangedGridTakesEffectAtTheNextScanOnly) {
+    guitest::DialogAnswerer answerer;
+    editCell(qelResultMapDlg::kRowXCount, "5");
+    EXPECT_EQ(view->getResults().parameters.numberPositionsX, 5);
+    view->showMapDisplay();
+    EXPECT_EQ(view->getShownImage().rows(), 3);
+    EXPECT_EQ(imageBlock(0, 0).rfind("Copper Intensity Line Ka1 Emi (3, 2)\n\n", 0), 0u);
+    const std::string path = folder.base("export.txt");
+    guitest::FileNameAnswers names({path});
+    ASSERT_TRUE(view->exportMapData());
+    EXPECT_EQ(readFile(path), imageBlock(0, 0));
+}
+
+TEST_F(CompleteScanTest, NegativeCellsOfTheSignedImageShowBlackInANewPicture) {
+    MapResults& results = view->getResults();
+    for (int k : {MapResults::kBrightField, MapResults::kDarkField, MapResults::kHighAngleDarkField})
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) results.getSpecimenMap(k)[i][j] = 0.0;
+    results.getSpecimenMap(MapResults::kBrightField)[0][0] = 5.0;
+    results.getSpecimenMap(MapResults::kDarkField)[1][0] = 10.0;
+    select(IDC_MAP_ELEMENTS, specimenRow(2));  // bright field: cell (0, 0) white
+    EXPECT_EQ(imageWindowTitle(), "Bright Field Image");
+    select(IDC_MAP_ELEMENTS, specimenRow(6));
+    EXPECT_EQ(imageWindowTitle(), "DF + HAADF - BF");
+    EXPECT_EQ(view->getShownImage()[0][0], 0.0);
+    EXPECT_EQ(GetPixel(view->bitmap.getDC(), 0, 0) & 0xFFFFFF, RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(view->bitmap.getDC(), 1, 0) & 0xFFFFFF, RGB(255, 255, 255));
+    // The export keeps the signed values.
+    EXPECT_NE(imageBlock(specimenRow(6), 0).find("-5.000000e+00\t"), std::string::npos);
+}
+
+TEST_F(CompleteScanTest, LineScanInXFollowsTheBarsAndConstantScansDraw) {
+    click(IDC_MAP_VIEW_LINE_SCAN);
+    click(IDC_MAP_SCAN_IN_X);
+    EXPECT_EQ(view->getLineScanDirection(), MapResults::kScanInX);
+    const std::string title = view->getDisplayTitle();
+    EXPECT_EQ(title, "Copper Intensity Line Ka1 Scan at Y = -5.000000e+02 nm Emi");
+    EXPECT_EQ(caption(IDC_MAP_Y_POSITION), "Y=-5.000e+02 nm");
+    std::FILE* before = std::tmpfile();
+    view->writeData(before, 0, 0);
+
+    // The X bar moves the X caption, not the scan along X.
+    scroll(IDC_MAP_X_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getPositionBar(IDC_MAP_X_BAR).getPos(), 1);
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X=0.000e+00 nm");
+    EXPECT_EQ(view->getDisplayTitle(), title);
+    std::FILE* after = std::tmpfile();
+    view->writeData(after, 0, 0);
+    const std::string blockBefore = readAndClose(before);
+    EXPECT_EQ(blockBefore, readAndClose(after));
+    EXPECT_EQ(blockBefore.rfind(title + " - 3 points\n\nX (nm)\tY\n-5.000000e+02\t", 0), 0u) << blockBefore;
+    // The Y bar does move it; a bar at its end stays there.
+    scroll(IDC_MAP_Y_BAR, SB_LINEDOWN);
+    scroll(IDC_MAP_Y_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getPositionBar(IDC_MAP_Y_BAR).getPos(), 1);
+    EXPECT_EQ(view->getDisplayTitle(), "Copper Intensity Line Ka1 Scan at Y = 5.000000e+02 nm Emi");
+
+    // A constant scan (every cell 2) draws without fault.
+    MapResults& results = view->getResults();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) results.getSpecimenMap(MapResults::kBackscatteredRatio)[i][j] = 2.0;
+    select(IDC_MAP_ELEMENTS, specimenRow(1));
+    EXPECT_EQ(view->getDisplayTitle(), "Backscattered Ratios Scan at Y = 5.000000e+02 nm");
+    EXPECT_EQ(imageWindowTitle(), view->getDisplayTitle());
+}
+
+TEST_F(CompleteScanTest, SaveAllDataOfASpecimenRowWritesItsImageThirtyTwoTimes) {
+    select(IDC_MAP_ELEMENTS, specimenRow(0));
+    const std::string path = folder.base("all.txt");
+    guitest::FileNameAnswers names({path});
+    ASSERT_TRUE(view->exportAllMapData());
+    std::string expected;
+    for (int k = 0; k < 32; ++k) expected += imageBlock(specimenRow(0), 0);
+    EXPECT_EQ(readFile(path), expected);
+    // No name: the box, and nothing written.
+    guitest::DialogAnswerer answerer;
+    EXPECT_FALSE(view->exportMapData());
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "User input Error");
+    EXPECT_EQ(answerer.boxes()[0].text, "Can't get data file name");
+}
+
+}  // namespace
