@@ -5,14 +5,15 @@
 #include <algorithm>
 
 #include "DebugLog.h"
-#include "dialogs/PlaceholderView.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
+#include "dialogs/qelResultSNRDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/qelResultTomoDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -160,8 +161,14 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
             createResultMapDlg(instance_, window_, view.cell, 0, viewTooltips_,
                                static_cast<SolidSimulation*>(simulation));
             setSimulationScan(kMapScan, dynamic_cast<qelResultMapDlg*>(mapViewObject));
-        } else {
-            createPlaceholderView(instance_, window_, view.cell, view.resourceId, viewTooltips_, simulation);
+        } else if (view.cell == &snrViewObject) {
+            createResultSNRDlg(instance_, window_, view.cell, 0, viewTooltips_,
+                               static_cast<SolidSimulation*>(simulation));
+            setSimulationScan(kSnrScan, dynamic_cast<qelResultSNRDlg*>(snrViewObject));
+        } else if (view.cell == &tomographyViewObject) {
+            createResultTomoDlg(instance_, window_, view.cell, 0, viewTooltips_,
+                                static_cast<SolidSimulation*>(simulation));
+            setSimulationScan(kTomographyScan, dynamic_cast<qelResultTomoDlg*>(tomographyViewObject));
         }
         if (*view.cell == nullptr) continue;
         HWND viewWindow = (*view.cell)->getWindow();

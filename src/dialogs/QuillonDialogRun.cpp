@@ -285,7 +285,8 @@ void QuillonDialog::onSimulationMessage(UINT message) {
             const ScanStep step = scans_[loopKind_]->updateScan();
             if (step == ScanStep::kNextRunStarted) return;
             scans_[loopKind_]->onSimulationMessage(message);
-            if (loopKind_ == kMapScan) slideTo(kMapView, -1);
+            // The SNR and tomography views are outside the rotation: their results are files.
+            slideTo(loopKind_ == kMapScan ? kMapView : kStatusView, -1);
         }
     } else {
         slideTo(kSpectrumView, +1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/SolidThreadResult.h"
@@ -76,6 +77,28 @@ bool MessageRecorder::waitForFinish(const SolidThreadResult& worker, int timeout
 
 int MessageRecorder::count(UINT message) const {
     return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+}
+
+namespace {
+RunStartRecorder* activeRecorder = nullptr;
+}  // namespace
+
+RunStartRecorder::RunStartRecorder(std::function<void()> onStart) : onStart_(std::move(onStart)) {
+    activeRecorder = this;
+    hook_ = SetWindowsHookExA(WH_GETMESSAGE, hookProcedure, nullptr, GetCurrentThreadId());
+}
+
+RunStartRecorder::~RunStartRecorder() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    activeRecorder = nullptr;
+}
+
+LRESULT CALLBACK RunStartRecorder::hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == kSimulationStarted &&
+        activeRecorder != nullptr)
+        activeRecorder->onStart_();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace workertest

@@ -42,4 +42,19 @@ struct MessageRecorder {
     std::function<void(UINT)> onMessage;
 };
 
+// While one exists, `onStart` is called whenever this thread takes a worker's "run started" message
+// from its queue: the run's settings are still those it started with, however fast it ends.
+class RunStartRecorder {
+  public:
+    explicit RunStartRecorder(std::function<void()> onStart);
+    ~RunStartRecorder();
+    RunStartRecorder(const RunStartRecorder&) = delete;
+    RunStartRecorder& operator=(const RunStartRecorder&) = delete;
+
+  private:
+    static LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK hook_ = nullptr;
+    std::function<void()> onStart_;
+};
+
 }  // namespace workertest

@@ -1,0 +1,143 @@
+#pragma once
+// The results of an energy scan of the signal-to-noise view: per element of the specimen, and for the
+// specimen as a whole, the ratio of peak to background of every channel at every beam energy of the
+// grid. Plain C++ without Win32, so that the arithmetic is tested natively.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "geometry/stcMtxQD.h"
+#include "geometry/stcVec.h"
+
+class SolidSimulation;
+class Specimen;
+
+// What an energy scan runs over and how it computes its ratios.
+struct SnrScanSettings {
+    enum SpectraKind { kFullSpectra = 0, kEdsSpectra = 1 };
+    double startEnergy_keV = 1.0;
+    double endEnergy_keV = 20.0;
+    int energyCount = 100;
+    int spectraKind = kFullSpectra;
+    // 0 and 10: the run's broadened spectra over its channels; 20 and 30: peaks of the detected line
+    // intensities over the continuum emitted toward the detector, over the spectra window; 100 and 110:
+    // the same peaks over the counts of the line windows. 10, 30 and 110 take the background under a
+    // peak as it was before small values were dropped.
+    int mode = 20;
+};
+
+// One distinct element of the specimen, or (symbol empty) the specimen itself. The atoms are kept as
+// (region, atom) indexes and resolved against the run's specimen when a run is read, so that a
+// specimen read since cannot leave the entry pointing at deleted atoms.
+struct SnrEntry {
+    struct AtomSlot {
+        int region = 0;
+        int atom = 0;
+    };
+    std::string name;
+    std::string symbol;
+    std::vector<AtomSlot> atoms;
+    bool enabled = true;
+    std::FILE* mapFile = nullptr;  // open during a scan
+    stcMtxQD snr;                  // one row per scan energy, one column per channel
+};
+
+class SnrResults {
+  public:
+    SnrResults() = default;
+    ~SnrResults();
+    SnrResults(const SnrResults&) = delete;
+    SnrResults& operator=(const SnrResults&) = delete;
+
+    // One entry per distinct element symbol, in the order of regions and atoms, every one enabled; the
+    // specimen entry enabled. Closes any open map file.
+    void setupElements(const Specimen& specimen);
+    int getElementCount() const { return static_cast<int>(elements_.size()); }
+    const SnrEntry& getElement(int i) const { return elements_[static_cast<size_t>(i)]; }
+    SnrEntry& getElement(int i) { return elements_[static_cast<size_t>(i)]; }
+    const SnrEntry& getSpecimen() const { return specimen_; }
+    SnrEntry& getSpecimen() { return specimen_; }
+    // Element `i`, or the specimen for the index after the last element (and any index outside).
+    const SnrEntry& getEntry(int i) const;
+    SnrEntry& getEntry(int i);
+    // The name the list and the titles show: the element's name, or "* Specimen".
+    std::string getEntryName(int i) const;
+
+    void closeMapFiles();
+
+    // What the per-run step of a scan did.
+    enum class ScanStep { kNextRun, kComplete, kAlreadyEnded };
+
+    // The run's channels at the grid's highest energy: a run has as many channels as its beam energy
+    // fills, so a lower energy's spectra leave the upper channels empty.
+    static int getRunChannelCount(const SolidSimulation& simulation, const SnrScanSettings& grid);
+    // Columns of the ratio matrices: the run channels (modes 0 and 10), else the spectra window over
+    // the background bin of the line windows.
+    static int getChannelCount(const SolidSimulation& simulation, const SnrScanSettings& grid);
+    // Index of the grid point nearest to `energy`, within the grid.
+    static int getEnergyIndex(const SnrScanSettings& grid, double energy_keV);
+
+    // The scan. beginScan sizes and zeroes the matrices (false, nothing else changed, when they cannot
+    // be allocated), opens the map files of the enabled entries beside the run's base file name, saves
+    // the beam energy and the trajectory flag, puts the beam at the first energy and switches off
+    // result files, trajectories and (for full spectra) the EDS spectra for the scan's duration; the
+    // line windows are counted for modes 100 and above. advanceScan, after each finished run, writes
+    // the run's spectra to the map files and its ratio rows at the grid index of its energy, then sets
+    // the next energy (kNextRun: the caller starts that run) or reports the last one (kComplete: the
+    // caller ends the scan). stopScan closes the files and marks the scan ended at once; the run in
+    // flight is not added and the settings are given back at its end (advanceScan then reports
+    // kAlreadyEnded), because the worker may not be touched while it runs. endScan closes the files and
+    // gives the settings back now.
+    bool beginScan(SolidSimulation& simulation, const SnrScanSettings& settings,
+                   unsigned char& computeEdsSpectra);
+    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    void stopScan();
+    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    bool isScanning() const { return scanning_; }
+    bool isScanEnded() const { return ended_; }
+    const SnrScanSettings& getScanSettings() const { return scanned_; }
+    // The grid index of the run being made, or of the last one made once the scan has ended.
+    int getCurrentIndex() const { return currentIndex_; }
+
+    // The ratio rows of grid index `row` of every enabled entry, from the finished run.
+    void computeRows(const SolidSimulation& simulation, int row);
+    // The spectra the map files keep, one value per run channel: the sum of the element's atoms'
+    // broadened line spectra; for the specimen its broadened total or (EDS) its simulated spectrum.
+    void getMapSpectrum(const SolidSimulation& simulation, int entry, stcVec<>& out) const;
+    // Peak and background of one entry for a ratio row, `channels` values each.
+    void getPeakAndBackground(const SolidSimulation& simulation, int entry, int channels, stcVec<>& peak,
+                              stcVec<>& background) const;
+
+    // A non-black grey level spread from the darkest non-black level `darkest` to white; black stays.
+    static int stretchGrey(int darkest, int level);
+    // Matrix `matrix` summed over groups of `bin` adjacent columns (the last group may be narrower).
+    static void binColumns(const stcMtx& matrix, int bin, stcMtxQD& out);
+
+    // The energy of grid point `index`: start + index (end - start) / (count - 1); start alone for a
+    // grid of fewer than two energies.
+    static double getGridEnergy(double start, double end, int count, int index);
+
+    // The ratio of one channel row: 0 where the peak is 0, P / sqrt(B) where the background is
+    // positive; where a peak has no background the row's largest value M plus M / 256 stands in, so
+    // such channels show as the brightest; when M is not positive (no channel has both) they become 0.
+    static void computeRow(const double* peak, const double* background, int channels, double* out);
+
+  private:
+    void writeMapSpectra(const SolidSimulation& simulation);
+    void restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    void getElementPeak(const SolidSimulation& simulation, const SnrEntry& entry, int channels,
+                        stcVec<>& peak) const;
+    void getBackground(const SolidSimulation& simulation, const SnrEntry* entry, int channels,
+                       stcVec<>& background) const;
+
+    std::vector<SnrEntry> elements_;
+    SnrEntry specimen_;
+    SnrScanSettings scanned_;
+    bool scanning_ = false;  // the scan's settings are in force: they are given back at its end
+    bool ended_ = false;
+    int currentIndex_ = 0;
+    double savedBeamEnergy_keV_ = 0.0;
+    bool savedTrajectoryFlag_ = false;
+    bool savedSnrEnabled_ = false;
+    int mapChannels_ = 1;  // values of every record of the map files
+};

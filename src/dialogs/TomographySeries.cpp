@@ -1,0 +1,143 @@
+#include "dialogs/TomographySeries.h"
+
+#include <cstdio>
+
+#include "simulation/SolidSimulation.h"
+
+namespace {
+
+// A Y series turns the beam's rotation a quarter turn, so that its tilt leans along Y.
+constexpr double kQuarterTurn_rad = 1.5707963267948966;
+
+constexpr const char* kImageNames[TomographySeries::kImages] = {"BF", "DF", "HAADF"};
+constexpr MapResults::SpecimenMap kImageMaps[TomographySeries::kImages] = {
+    MapResults::kBrightField, MapResults::kDarkField, MapResults::kHighAngleDarkField};
+
+}  // namespace
+
+double stcTomoParm::getAngle(double start, double end, int count, int index) {
+    if (count < 2) return start;
+    return start + index * (end - start) / (count - 1);
+}
+
+int TomographySeries::getCount(int axis) const {
+    return axis == kAxisX ? scanned_.xCount : scanned_.yCount;
+}
+
+double TomographySeries::getAngle(int axis, int index) const {
+    return axis == kAxisX
+               ? stcTomoParm::getAngle(scanned_.xStart_rad, scanned_.xEnd_rad, scanned_.xCount, index)
+               : stcTomoParm::getAngle(scanned_.yStart_rad, scanned_.yEnd_rad, scanned_.yCount, index);
+}
+
+const stcMtxQD& TomographySeries::getImage(int axis, int kind, int index) const {
+    if (axis < 0 || axis > 1 || kind < 0 || kind >= kImages) return empty_;
+    const std::vector<stcMtxQD>& series = images_[axis][kind];
+    return index >= 0 && index < static_cast<int>(series.size()) ? series[static_cast<size_t>(index)]
+                                                                 : empty_;
+}
+
+std::string TomographySeries::getBitmapName(const std::string& base, int axis, int kind, int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "_tomo_%s_%s_%d.bmp", kImageNames[kind], axis == kAxisX ? "X" : "Y",
+                  index);
+    return base + name;
+}
+
+std::vector<int> TomographySeries::getAxes(int tiltKind) {
+    if (tiltKind == stcTomoParm::kTiltX) return {kAxisX};
+    if (tiltKind == stcTomoParm::kTiltY) return {kAxisY};
+    return {kAxisX, kAxisY};
+}
+
+void TomographySeries::tilt(SolidSimulation& simulation, int axis, int index) const {
+    AnglePair& angles = simulation.microscope.beamAngles;
+    angles.first = getAngle(axis, index);
+    if (axis == kAxisY) angles.second = kQuarterTurn_rad;
+    updateAngleCosines(angles);
+}
+
+void TomographySeries::restoreAngles(SolidSimulation& simulation) {
+    simulation.microscope.beamAngles = savedAngles_;
+}
+
+void TomographySeries::keepImages(const MapResults& map, int axis, int index) {
+    for (int kind = 0; kind < kImages; ++kind) {
+        std::vector<stcMtxQD>& series = images_[axis][kind];
+        // A fresh copy: assigning into an empty matrix would keep it empty, its capacity being none.
+        if (index < static_cast<int>(series.size()))
+            series[static_cast<size_t>(index)] = stcMtxQD(map.getSpecimenMap(kImageMaps[kind]));
+    }
+}
+
+bool TomographySeries::begin(SolidSimulation& simulation, MapResults& map, const stcTomoParm& settings,
+                             unsigned char& computeEdsSpectra) {
+    scanned_ = settings;
+    xIndex_ = yIndex_ = 0;
+    imagesReady_ = false;
+    stopped_ = false;
+    savedAngles_ = simulation.microscope.beamAngles;
+    axis_ = settings.tiltKind == stcTomoParm::kTiltY ? kAxisY : kAxisX;
+    for (int axis = 0; axis < 2; ++axis) {
+        const int count = axis == kAxisX ? settings.xCount : settings.yCount;
+        for (std::vector<stcMtxQD>& series : images_[axis]) {
+            series.clear();
+            series.resize(static_cast<size_t>(std::max(count, 0)));
+        }
+    }
+    tilt(simulation, axis_, 0);
+    if (!map.beginScan(simulation, computeEdsSpectra)) {
+        restoreAngles(simulation);
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+TomographySeries::Step TomographySeries::advance(SolidSimulation& simulation, MapResults& map,
+                                                 unsigned char& computeEdsSpectra) {
+    if (!running_) return Step::kAlreadyEnded;
+    if (stopped_) {
+        // The worker is idle now: the map scan and the angles go back.
+        map.advanceScan(simulation, computeEdsSpectra);
+        restoreAngles(simulation);
+        running_ = false;
+        return Step::kAlreadyEnded;
+    }
+    const MapResults::ScanStep step = map.advanceScan(simulation, computeEdsSpectra);
+    if (step == MapResults::ScanStep::kNextRun) return Step::kNextRun;
+    if (step == MapResults::ScanStep::kComplete) {
+        int& index = axis_ == kAxisX ? xIndex_ : yIndex_;
+        keepImages(map, axis_, index);
+        ++index;
+        bool next = index < getCount(axis_);
+        if (!next && axis_ == kAxisX && scanned_.tiltKind == stcTomoParm::kTiltXY && scanned_.yCount > 0) {
+            axis_ = kAxisY;
+            next = true;
+        }
+        if (next) {
+            tilt(simulation, axis_, axis_ == kAxisX ? xIndex_ : yIndex_);
+            // The new angle's scan starts with a run of its own at its first position.
+            if (map.beginScan(simulation, computeEdsSpectra)) return Step::kNextRun;
+        }
+    }
+    restoreAngles(simulation);
+    running_ = false;
+    imagesReady_ = true;
+    return Step::kComplete;
+}
+
+void TomographySeries::stop(MapResults& map) {
+    if (!running_) return;
+    stopped_ = true;
+    imagesReady_ = true;
+    map.stopScan();
+}
+
+void TomographySeries::end(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra) {
+    if (!running_) return;
+    map.endScan(simulation, computeEdsSpectra);
+    restoreAngles(simulation);
+    running_ = false;
+    imagesReady_ = true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The tilt series of the tomography view: for every beam tilt along X, along Y or both, one complete
+// beam-position scan of the map store, whose bright-field, dark-field and high-angle dark-field maps
+// are kept per tilt. Plain C++ without Win32, so that the order of the runs is tested natively.
+#include <string>
+#include <vector>
+
+#include "dialogs/MapResults.h"
+#include "geometry/AnglePair.h"
+#include "geometry/stcMtxQD.h"
+
+class SolidSimulation;
+
+// The series' settings. Angles in radians.
+struct stcTomoParm {
+    enum TiltKind { kTiltX = 0, kTiltY = 1, kTiltXY = 2 };
+    int tiltKind = kTiltX;
+    unsigned char imagesReady = 0;
+    double xStart_rad = -1.047197551194;
+    double yStart_rad = -1.047197551194;
+    double xEnd_rad = 1.047197551194;
+    double yEnd_rad = 1.047197551194;
+    int xCount = 4;
+    int yCount = 4;
+
+    // The angle of index i along an axis: start + i (end - start) / (count - 1); start for a count
+    // below 2.
+    static double getAngle(double start, double end, int count, int index);
+};
+
+class TomographySeries {
+  public:
+    enum Axis { kAxisX = 0, kAxisY = 1 };
+    enum Image { kBrightField = 0, kDarkField = 1, kHighAngleDarkField = 2 };
+    static constexpr int kImages = 3;
+    enum class Step { kNextRun, kComplete, kAlreadyEnded };
+
+    // begin saves the beam angles, tilts the beam to the first angle (a Y series also turns the beam's
+    // rotation to a quarter turn), sizes the image series and begins the first map scan; false (the
+    // angles given back) when the map scan cannot begin. advance, after each finished run, lets the
+    // map scan take the run; when the map scan is complete its three images are kept for the current
+    // angle and the beam goes to the next angle, whose map scan begins with a run of its own at its
+    // first position (kNextRun: the caller starts it), or the series is complete (the angles given
+    // back). stop ends the series at once; the run in flight is not kept and the settings go back at
+    // its end (advance then reports kAlreadyEnded). end gives everything back now.
+    bool begin(SolidSimulation& simulation, MapResults& map, const stcTomoParm& settings,
+               unsigned char& computeEdsSpectra);
+    Step advance(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra);
+    void stop(MapResults& map);
+    void end(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra);
+
+    bool isRunning() const { return running_; }
+    bool isImagesReady() const { return imagesReady_; }
+    const stcTomoParm& getSettings() const { return scanned_; }
+    // Images taken so far along each axis.
+    int getIndex(int axis) const { return axis == kAxisX ? xIndex_ : yIndex_; }
+    int getCount(int axis) const;
+    // The image of `kind` at angle `index` along `axis`; an empty matrix outside the series.
+    const stcMtxQD& getImage(int axis, int kind, int index) const;
+    // The angle of index `index` along `axis`, rad.
+    double getAngle(int axis, int index) const;
+    // "<base>_tomo_BF_X_<index>.bmp" and the like.
+    static std::string getBitmapName(const std::string& base, int axis, int kind, int index);
+    // The axes a tilt kind writes, in order.
+    static std::vector<int> getAxes(int tiltKind);
+
+  private:
+    void tilt(SolidSimulation& simulation, int axis, int index) const;
+    void restoreAngles(SolidSimulation& simulation);
+    void keepImages(const MapResults& map, int axis, int index);
+
+    stcTomoParm scanned_;
+    std::vector<stcMtxQD> images_[2][kImages];
+    int xIndex_ = 0;
+    int yIndex_ = 0;
+    int axis_ = kAxisX;
+    bool running_ = false;
+    bool stopped_ = false;
+    bool imagesReady_ = false;
+    AnglePair savedAngles_;
+    stcMtxQD empty_;
+};

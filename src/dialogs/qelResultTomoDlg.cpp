@@ -1,0 +1,441 @@
+#include "dialogs/qelResultTomoDlg.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DebugLog.h"
+#include "PhysicalConstants.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/resource.h"
+#include "framework/ResultViewSupport.h"
+#include "simulation/SolidSimulation.h"
+
+namespace {
+
+stcToolTipEntry tomographyViewToolTips[] = {
+    {IDC_RUN_TOMOGRAPHY_SIMULATION, nullptr, 0, "Run Tomography Simulation"},
+    {IDC_TOMO_TILT_X, nullptr, 0, "Collect maps for angles along X axis"},
+    {IDC_TOMO_TILT_Y, nullptr, 0, "Collect maps for angles along Y axis"},
+    {IDC_TOMO_TILT_XY, nullptr, 0, "Collect maps for angles along X and Y axis"},
+    {IDC_TOMO_BF, nullptr, 0, "View Bright Field Image"},
+    {IDC_TOMO_DF, nullptr, 0, "View Dark Field Image"},
+    {IDC_TOMO_HAADF, nullptr, 0, "View High Angle Annular Dark Field Image"},
+    {IDC_TOMO_X_ANGLE, nullptr, 0, "Display map varying X angle"},
+    {IDC_TOMO_Y_ANGLE, nullptr, 0, "Display map varying Y angle"},
+    {IDC_TOMO_X_ANGLE_BAR, nullptr, 0, "Scroll through X angles"},
+    {IDC_TOMO_Y_ANGLE_BAR, nullptr, 0, "Scroll through Y angles"},
+    {-1, nullptr, 0, nullptr},
+};
+
+const char* const kRowLabels[] = {"Angle X Start", "Angle X End",  "Angle X Step", "Angle Y Start",
+                                  "Angle Y End",   "Angle Y Step", nullptr};
+
+const SettingsRowTip kRowTips[] = {
+    {qelResultTomoDlg::kRowXStart, "Starting angle in X (deg)"},
+    {qelResultTomoDlg::kRowXEnd, "Ending angle in X (deg)"},
+    {qelResultTomoDlg::kRowXCount, "Number of step in X (deg)"},
+    {qelResultTomoDlg::kRowYStart, "Starting angle in Y (deg)"},
+    {qelResultTomoDlg::kRowYEnd, "Ending angle in Y (deg)"},
+    {qelResultTomoDlg::kRowYCount, "Number of step in Y (deg)"},
+    {-1, nullptr},
+};
+
+constexpr double kLargestAngle_deg = 90.0;
+constexpr int kFewestAngles = 3;
+constexpr int kMostAngles = 10000;
+
+constexpr int kAllControls[] = {IDC_RUN_TOMOGRAPHY_SIMULATION,
+                                IDC_TOMO_TILT_X,
+                                IDC_TOMO_TILT_Y,
+                                IDC_TOMO_TILT_XY,
+                                IDC_TOMO_PARAMETERS,
+                                IDC_TOMO_BF,
+                                IDC_TOMO_DF,
+                                IDC_TOMO_HAADF,
+                                IDC_TOMO_X_ANGLE,
+                                IDC_TOMO_Y_ANGLE,
+                                IDC_TOMO_X_ANGLE_BAR,
+                                IDC_TOMO_Y_ANGLE_BAR};
+constexpr int kTiltButtons[] = {IDC_TOMO_TILT_X, IDC_TOMO_TILT_Y, IDC_TOMO_TILT_XY};
+constexpr int kImageButtons[] = {IDC_TOMO_BF, IDC_TOMO_DF, IDC_TOMO_HAADF};
+
+constexpr const char* kImageTitles[TomographySeries::kImages] = {
+    "Bright Field Image at %s = %2.1f deg", "Dark Field Image at %s = %2.1f deg",
+    "High Angle Dark Field Image at %s = %2.1f deg"};
+
+QuillonDialog* mainWindow() {
+    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
+}
+
+void setChecked(HWND window, int id, bool on) {
+    CheckDlgButton(window, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+}  // namespace
+
+qelResultTomoDlg::qelResultTomoDlg(HWND window, const stcDialogParm* record)
+    : qelDialogTT(window, record),
+      parameters_(window, IDC_TOMO_PARAMETERS, kRowLabels,
+                  std::vector<SettingsRowKind>(kRowCount, kEditableRow), kRowTips),
+      shownAxis_(IDC_TOMO_X_ANGLE),
+      shownImage_(IDC_TOMO_BF) {
+    if (record != nullptr) {
+        simulation_ = static_cast<SolidSimulation*>(record->data);
+        tooltips_ = record->tooltips;
+    }
+    xAngleBar_.window = getDlgItem(IDC_TOMO_X_ANGLE_BAR);
+    xAngleBar_.bar = SB_CTL;
+    yAngleBar_.window = getDlgItem(IDC_TOMO_Y_ANGLE_BAR);
+    yAngleBar_.bar = SB_CTL;
+}
+
+qelResultTomoDlg::~qelResultTomoDlg() {
+    if (QuillonDialog* main = mainWindow()) main->setSimulationScan(QuillonDialog::kTomographyScan, nullptr);
+}
+
+HBRUSH qelResultTomoDlg::onCtlColor(HWND control, HDC context, UINT message) {
+    return onResultViewCtlColor(*this, control, context, message);
+}
+
+void qelResultTomoDlg::onPaint() {
+    parameters_.paintViewFrames(IDC_TOMO_TILT_X, IDC_TOMO_TILT_XY, IDC_TOMO_BF, IDC_TOMO_HAADF);
+}
+
+void qelResultTomoDlg::onInitDialog(HWND, UINT, WPARAM) {
+    parameters_.open(true);
+    initControls();
+    enableControls(true, false);
+    activate(tooltips_);
+}
+
+void qelResultTomoDlg::writeRow(int row) {
+    qelListView& list = parameters_.list();
+    char text[64] = "";
+    const auto degrees = [&](double angle_rad) {
+        std::snprintf(text, sizeof text, "%.15g", angle_rad * kDegreesPerRadian);
+        list.setCellText(row, 1, text);
+    };
+    switch (row) {
+        case kRowXStart:
+            degrees(xStart_rad);
+            break;
+        case kRowXEnd:
+            degrees(xEnd_rad);
+            break;
+        case kRowYStart:
+            degrees(yStart_rad);
+            break;
+        case kRowYEnd:
+            degrees(yEnd_rad);
+            break;
+        case kRowXCount:
+        case kRowYCount:
+            std::snprintf(text, sizeof text, "%d", row == kRowXCount ? xCount : yCount);
+            list.setCellText(row, 1, text);
+            break;
+        default:
+            break;
+    }
+}
+
+bool qelResultTomoDlg::applyRow(int row) {
+    qelListView& list = parameters_.list();
+    switch (row) {
+        case kRowXStart:
+        case kRowXEnd:
+        case kRowYStart:
+        case kRowYEnd: {
+            double& angle_rad = row == kRowXStart   ? xStart_rad
+                                : row == kRowXEnd   ? xEnd_rad
+                                : row == kRowYStart ? yStart_rad
+                                                    : yEnd_rad;
+            double angle_deg = angle_rad * kDegreesPerRadian;
+            if (!readListViewDouble(&list, row, kRowLabels[row], angle_deg, -kLargestAngle_deg,
+                                    kLargestAngle_deg))
+                return false;
+            angle_rad = angle_deg / kDegreesPerRadian;
+            return true;
+        }
+        case kRowXCount:
+            return readListViewInt(list, row, kRowLabels[row], xCount, kFewestAngles, kMostAngles);
+        case kRowYCount:
+            return readListViewInt(list, row, kRowLabels[row], yCount, kFewestAngles, kMostAngles);
+        default:
+            return false;
+    }
+}
+
+void qelResultTomoDlg::initControls() {
+    for (int i = 0; i < 3; ++i) {
+        setChecked(window_, kTiltButtons[i], i == tiltKind);
+        setChecked(window_, kImageButtons[i], kImageButtons[i] == shownImage_);
+    }
+    for (int row = 0; row < kRowCount; ++row) writeRow(row);
+    if (imagesReady == 0) {
+        xAngleBar_.initialize(xAngleBar_.window, SB_CTL, 0, 0, 1, 0, TRUE);
+        yAngleBar_.initialize(yAngleBar_.window, SB_CTL, 0, 0, 1, 0, TRUE);
+    }
+}
+
+void qelResultTomoDlg::enableControls(bool enable, bool duringScan) {
+    const auto set = [&](int id, bool on) { EnableWindow(getDlgItem(id), on ? TRUE : FALSE); };
+    if (tomographyViewLevel == 0) {
+        for (int id : kAllControls) set(id, false);
+        return;
+    }
+    bool images = enable;
+    bool xAngle = enable;
+    bool yAngle = enable;
+    if (!duringScan) {
+        images = imagesReady != 0;
+        xAngle = images && (tiltKind == kTiltX || tiltKind == kTiltXY);
+        yAngle = images && (tiltKind == kTiltY || tiltKind == kTiltXY);
+    }
+    for (int id : kImageButtons) set(id, images);
+    set(IDC_TOMO_X_ANGLE, xAngle);
+    set(IDC_TOMO_X_ANGLE_BAR, xAngle);
+    set(IDC_TOMO_Y_ANGLE, yAngle);
+    set(IDC_TOMO_Y_ANGLE_BAR, yAngle);
+}
+
+void qelResultTomoDlg::hideImageWindow() {
+    if (kit_.window != nullptr) kit_.window->closeDialog(0);
+}
+
+INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR listResult = 0;
+    const auto apply = [this](int row) {
+        auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject);
+        if (main == nullptr || main->createSimulationThread()) applyRow(row);
+    };
+    if (parameters_.onViewMessage(message, wParam, lParam, apply, listResult)) return listResult;
+    const BaseResult base = baseDialogProc(window, message, wParam, lParam);
+    if (base.closed) return base.result;
+    switch (message) {
+        case WM_COMMAND: {
+            if (HIWORD(wParam) != BN_CLICKED) break;
+            const int id = LOWORD(wParam);
+            switch (id) {
+                case IDC_RUN_TOMOGRAPHY_SIMULATION:
+                    if (auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject))
+                        main->runTomographySimulation();
+                    break;
+                case IDC_TOMO_TILT_X:
+                case IDC_TOMO_TILT_Y:
+                case IDC_TOMO_TILT_XY:
+                    tiltKind = id == IDC_TOMO_TILT_X ? kTiltX : id == IDC_TOMO_TILT_Y ? kTiltY : kTiltXY;
+                    break;
+                case IDC_TOMO_BF:
+                case IDC_TOMO_DF:
+                case IDC_TOMO_HAADF:
+                    shownImage_ = id;
+                    showImage();
+                    break;
+                case IDC_TOMO_X_ANGLE:
+                case IDC_TOMO_Y_ANGLE:
+                    shownAxis_ = id;
+                    showImage();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case WM_SHOWWINDOW:
+            if (wParam == FALSE) hideImageWindow();
+            break;
+        case WM_PRINTCLIENT:
+            initControls();
+            enableControls(true, false);
+            break;
+        case WM_HSCROLL:
+            onScroll(LOWORD(wParam), GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            break;
+        case kImageWindowMoved:
+            if (kit_.acceptRedrawRequest(window_)) showImage();
+            break;
+        default:
+            break;
+    }
+    return base.result;
+}
+
+MapResults* qelResultTomoDlg::mapStore() {
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    return map != nullptr ? &map->getResults() : nullptr;
+}
+
+bool qelResultTomoDlg::beginTomographyScan() {
+    QuillonDialog* main = mainWindow();
+    SolidThreadResult* worker = simulationThreadObject;
+    MapResults* map = mapStore();
+    if (worker == nullptr || main == nullptr || map == nullptr || !main->isTomographySimulation())
+        return false;
+    if (!series_.begin(worker->simulation, *map, *this, worker->computeEdsSpectra)) {
+        LOG_ERROR("qelResultTomoDlg::beginTomographyScan") << "Cannot allocate the maps of the tilt series";
+        return false;
+    }
+    imagesReady = 0;
+    enableControls(false, true);
+    return true;
+}
+
+QuillonDialog::ScanStep qelResultTomoDlg::updateScan() {
+    QuillonDialog* main = mainWindow();
+    SolidThreadResult* worker = simulationThreadObject;
+    MapResults* map = mapStore();
+    if (worker == nullptr || main == nullptr || map == nullptr || !main->isTomographySimulation())
+        return QuillonDialog::ScanStep::kAlreadyEnded;
+    switch (series_.advance(worker->simulation, *map, worker->computeEdsSpectra)) {
+        case TomographySeries::Step::kNextRun:
+            if (main->startSimulationThread()) return QuillonDialog::ScanStep::kNextRunStarted;
+            // The next run could not start: what the series has is its result.
+            series_.end(worker->simulation, *map, worker->computeEdsSpectra);
+            finishSeries();
+            return QuillonDialog::ScanStep::kComplete;
+        case TomographySeries::Step::kComplete:
+            finishSeries();
+            return QuillonDialog::ScanStep::kComplete;
+        case TomographySeries::Step::kAlreadyEnded:
+        default:
+            enableControls(true, false);
+            return QuillonDialog::ScanStep::kAlreadyEnded;
+    }
+}
+
+bool qelResultTomoDlg::updateTomographyScan() {
+    return updateScan() == QuillonDialog::ScanStep::kComplete;
+}
+
+void qelResultTomoDlg::endTomographyScan() {
+    QuillonDialog* main = mainWindow();
+    MapResults* map = mapStore();
+    if (simulationThreadObject == nullptr || main == nullptr || map == nullptr ||
+        !main->isTomographySimulation())
+        return;
+    if (!series_.isRunning()) return;
+    // At Stop the worker still ends its run: the angles and the map settings go back after it.
+    series_.stop(*map);
+    finishSeries();
+}
+
+void qelResultTomoDlg::finishSeries() {
+    imagesReady = 1;
+    writeBitmaps();
+    enableControls(true, false);
+}
+
+bool qelResultTomoDlg::getProgress(QuillonDialog::ScanProgress& progress) const {
+    const MapResults* map = mapStore();
+    const SolidThreadResult* worker = simulationThreadObject;
+    if (!series_.isRunning() || map == nullptr || worker == nullptr) return false;
+    const MapParameters& grid = map->getScannedGrid();
+    const int nX = std::max(grid.numberPositionsX, 1);
+    const int nY = std::max(grid.numberPositionsY, 1);
+    int ix = nX - 1;
+    int iy = nY - 1;
+    if (map->isScanning() && !map->isScanComplete()) map->getBeamIndexes(worker->simulation, ix, iy);
+    const stcTomoParm& settings = series_.getSettings();
+    const int xIndex = std::min(series_.getIndex(TomographySeries::kAxisX), std::max(settings.xCount - 1, 0));
+    const int yIndex = std::min(series_.getIndex(TomographySeries::kAxisY), std::max(settings.yCount - 1, 0));
+    long long angles = 0;
+    for (int axis : TomographySeries::getAxes(settings.tiltKind))
+        angles += std::max(series_.getCount(axis), 1);
+    progress.points = static_cast<long long>(nX) * nY * std::max(angles, 1LL);
+    const int done = series_.getIndex(TomographySeries::kAxisX) + series_.getIndex(TomographySeries::kAxisY);
+    progress.atFirst = done == 0 && ix == 0 && iy == 0;
+    progress.atLast = done + 1 >= angles && ix == nX - 1 && iy == nY - 1;
+    char text[128];
+    std::snprintf(text, sizeof text, " (%d/%d, %d/%d) (%d/%d, %d/%d)", ix + 1, nX, iy + 1, nY, xIndex + 1,
+                  settings.xCount, yIndex + 1, settings.yCount);
+    progress.electronText = text;
+    return true;
+}
+
+void qelResultTomoDlg::onSimulationMessage(UINT message) {
+    if (message != kSimulationFinished) return;
+    const stcTomoParm& settings = series_.getSettings();
+    xAngleBar_.initialize(xAngleBar_.window, SB_CTL, 0, std::max(settings.xCount - 1, 0), 1, 0, TRUE);
+    yAngleBar_.initialize(yAngleBar_.window, SB_CTL, 0, std::max(settings.yCount - 1, 0), 1, 0, TRUE);
+    updateAngleCaption(TomographySeries::kAxisX);
+    updateAngleCaption(TomographySeries::kAxisY);
+}
+
+void qelResultTomoDlg::updateAngleCaption(int axis) {
+    if (imagesReady == 0) return;
+    stcScrollBar& bar = axis == TomographySeries::kAxisX ? xAngleBar_ : yAngleBar_;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%2.1e",
+                  axis == TomographySeries::kAxisX ? "X Angle = " : "Y Angle = ",
+                  series_.getAngle(axis, bar.getPos()) * kDegreesPerRadian);
+    SetDlgItemTextA(window_, axis == TomographySeries::kAxisX ? IDC_TOMO_X_ANGLE : IDC_TOMO_Y_ANGLE, text);
+}
+
+void qelResultTomoDlg::onScroll(int code, int id) {
+    if (code == SB_THUMBTRACK || code == SB_ENDSCROLL) return;
+    if (id != IDC_TOMO_X_ANGLE_BAR && id != IDC_TOMO_Y_ANGLE_BAR) return;
+    const bool x = id == IDC_TOMO_X_ANGLE_BAR;
+    shownAxis_ = x ? IDC_TOMO_X_ANGLE : IDC_TOMO_Y_ANGLE;
+    (x ? xAngleBar_ : yAngleBar_).scrollWrap(code, true);
+    updateAngleCaption(x ? TomographySeries::kAxisX : TomographySeries::kAxisY);
+    showImage();
+}
+
+void qelResultTomoDlg::writeBitmaps() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return;
+    const std::string base = worker->simulation.simulationParameters.getBaseFilename();
+    const stcTomoParm& settings = series_.getSettings();
+    for (int axis : TomographySeries::getAxes(settings.tiltKind)) {
+        for (int i = 0; i < series_.getCount(axis); ++i) {
+            for (int kind = 0; kind < TomographySeries::kImages; ++kind) {
+                const stcMtxQD& image = series_.getImage(axis, kind, i);
+                if (image.rows() < 1) continue;  // an angle a stop left out
+                const std::string name = TomographySeries::getBitmapName(base, axis, kind, i);
+                qelBitmap picture;
+                if (!makeIntensityBitmap(window_, image, picture, false) || !picture.saveBmp(name.c_str()))
+                    LOG_ERROR("qelResultTomoDlg::writeBitmaps") << "Cannot write the bitmap " << name;
+            }
+        }
+    }
+}
+
+void qelResultTomoDlg::showImage() {
+    if (imagesReady == 0) return;
+    const int axis = shownAxis_ == IDC_TOMO_X_ANGLE ? TomographySeries::kAxisX : TomographySeries::kAxisY;
+    const int kind = shownImage_ - IDC_TOMO_BF;
+    const int index = (axis == TomographySeries::kAxisX ? xAngleBar_ : yAngleBar_).getPos();
+    stcMtxQD image(series_.getImage(axis, kind, index));
+    if (image.rows() < 1 || !makeIntensityBitmap(window_, image, kit_.bitmap, false)) return;
+    std::snprintf(title_, sizeof title_, kImageTitles[kind],
+                  axis == TomographySeries::kAxisX ? "Theta (X)" : "Phi (Y)",
+                  series_.getAngle(axis, index) * kDegreesPerRadian);
+    float width_nm = 0.0f;
+    float height_nm = 0.0f;
+    if (const MapResults* map = mapStore()) {
+        const MapParameters& grid = map->getScannedGrid();
+        width_nm = static_cast<float>((grid.xEnd_A - grid.xStart_A) * 0.1);
+        height_nm = static_cast<float>((grid.yEnd_A - grid.yStart_A) * 0.1);
+    }
+    kit_.show(instance_, window_, title_, kNotifyOnPositionChanged, width_nm, height_nm, false);
+}
+
+namespace {
+
+INT_PTR CALLBACK tomographyViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return qelDialogProcedure<qelResultTomoDlg>(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool createResultTomoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         SolidSimulation* simulation) {
+    stcDialogParm record(cell, modal, tomographyViewToolTips, tooltips);
+    record.data = simulation;
+    return createDialog(instance, IDD_TOMOGRAPHY_VIEW, parent, tomographyViewProcedure, modal, &record) != 0;
+}

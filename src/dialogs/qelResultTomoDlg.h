@@ -1,0 +1,92 @@
+#pragma once
+// The tomography view (dialog 137), view 4 of the main window: a tilt series that repeats the map
+// view's beam-position scan for a series of beam tilts along X, along Y or both, keeps the
+// bright-field, dark-field and high-angle dark-field maps of every tilt and writes them as bitmaps.
+// The rotation of the main window never shows it; its controls stay greyed while the view level
+// `tomographyViewLevel` is 0.
+#include <windows.h>
+
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/TomographySeries.h"
+#include "dialogs/ViewParameterList.h"
+#include "dialogs/qelBitmapDlgX.h"
+#include "framework/qelDialogTT.h"
+#include "framework/qelListView.h"
+#include "framework/stcScrollBar.h"
+
+class MapResults;
+class SolidSimulation;
+
+class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public QuillonDialog::SimulationScan {
+  public:
+    enum Row {
+        kRowXStart = 0,
+        kRowXEnd = 1,
+        kRowXCount = 2,
+        kRowYStart = 3,
+        kRowYEnd = 4,
+        kRowYCount = 5,
+        kRowCount = 6
+    };
+
+    qelResultTomoDlg(HWND window, const stcDialogParm* record);
+    ~qelResultTomoDlg() override;
+
+    HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
+    void onPaint() override;
+    void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void initControls();
+    // `enable` applies to the image controls during a scan (`duringScan`); outside a scan they follow
+    // the images and the tilt kind.
+    void enableControls(bool enable, bool duringScan);
+
+    // The tilt series, driven by the main window: before the first run, after each run (true when the
+    // series is complete), at Stop, and the finish message once it is complete. They do nothing
+    // unless the worker and the map view exist and the main window runs a tomography series.
+    bool beginTomographyScan();
+    bool updateTomographyScan();
+    void endTomographyScan();
+    void onSimulationMessage(UINT message) override;
+
+    bool beginScan() override { return beginTomographyScan(); }
+    QuillonDialog::ScanStep updateScan() override;
+    void endScan() override { endTomographyScan(); }
+    bool getProgress(QuillonDialog::ScanProgress& progress) const override;
+
+    // The image of the shown kind at the shown axis' scroll position, in the view's image window.
+    void showImage();
+    void writeBitmaps();
+    const char* getTitle() const { return title_; }
+    qelBitmapDlgXKit& getKit() { return kit_; }
+    const TomographySeries& getSeries() const { return series_; }
+
+    qelListView& getList() { return parameters_.list(); }
+    int getShownAxis() const { return shownAxis_; }
+    int getShownImage() const { return shownImage_; }
+
+  private:
+    bool applyRow(int row);
+    void writeRow(int row);
+    void hideImageWindow();
+    // The map view's store, whose scan the series repeats; none without the map view.
+    static MapResults* mapStore();
+    void finishSeries();
+    void onScroll(int code, int id);
+    void updateAngleCaption(int axis);
+
+    SolidSimulation* simulation_ = nullptr;
+    qelBitmapDlgXKit kit_;
+    ViewParameterList parameters_;
+    stcScrollBar xAngleBar_;
+    stcScrollBar yAngleBar_;
+    int shownAxis_;
+    int shownImage_;
+    int tooltips_ = 1;
+    TomographySeries series_;
+    char title_[256] = "";
+};
+
+bool createResultTomoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         SolidSimulation* simulation);
