@@ -39,33 +39,11 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Pixels of the picture in the colour (a COLORREF), read in one copy.
+// Pixels of the picture in the colour (a COLORREF).
 int countPixels(const qelBitmap& bitmap, COLORREF colour) {
-    const int width = bitmap.getWidth();
-    const int height = bitmap.getHeight();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (copy == nullptr) return -1;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, copy);
-    BitBlt(dc, 0, 0, width, height, bitmap.getDC(), 0, 0, SRCCOPY);
-    GdiFlush();
     const std::uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    int count = 0;
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    for (int i = 0; i < width * height; ++i)
-        if ((pixels[i] & 0xFFFFFF) == wanted) ++count;
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(copy);
-    return count;
+    const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(bitmap);
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), wanted));
 }
 
 class RunControlTest : public ::testing::Test {

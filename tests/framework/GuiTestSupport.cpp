@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/qelBitmap.h"
+
 namespace guitest {
 
 namespace {
@@ -71,6 +73,33 @@ std::string windowText(HWND window) {
     const int copied = GetWindowTextA(window, text.data(), length + 1);
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
     return text;
+}
+
+std::vector<std::uint32_t> bitmapPixels(const qelBitmap& bitmap) {
+    if (bitmap.isEmpty()) return {};
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (copy == nullptr) return {};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, copy);
+    BitBlt(dc, 0, 0, width, height, bitmap.getDC(), 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(copy);
+    return pixels;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 //   EXPECT_TRUE(guitest::pumpUntil([&] { return !IsWindow(window); }));
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "framework/FileNameProvider.h"
+
+class qelBitmap;
 
 namespace guitest {
 
@@ -42,6 +45,10 @@ void postKey(HWND window, WPARAM virtualKey);
 
 // Text of a window or control.
 std::string windowText(HWND window);
+
+// The pixels of a picture as 0xRRGGBB, row by row from the top, read in one copy; empty for an empty
+// picture.
+std::vector<std::uint32_t> bitmapPixels(const qelBitmap& bitmap);
 
 struct MessageBoxRecord {
     std::string caption;
