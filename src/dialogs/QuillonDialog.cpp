@@ -371,17 +371,14 @@ void QuillonDialog::viewDisplayDialog(bool show, bool hide) {
         LOG_ERROR("QuillonDialog::viewDisplayDialog") << "Couldn't create results display dialog";
         return;
     }
-    if (displayParametersObject == nullptr) return;
-    HWND window = displayParametersObject->getWindow();
-    if (show) {
-        ShowWindow(window, SW_SHOW);
-        SetFocus(window);
-    } else if (hide) {
-        ShowWindow(window, SW_HIDE);
-    }
-    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
     auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
-    if (spectrum != nullptr && display != nullptr && currentView_ == kSpectrumView)
+    if (display == nullptr) return;
+    if (show)
+        display->showWithFocus();
+    else if (hide)
+        ShowWindow(display->getWindow(), SW_HIDE);
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    if (spectrum != nullptr && currentView_ == kSpectrumView)
         display->setPlotOptions(spectrum->plotKind, spectrum->scale, spectrum->log);
 }
 

@@ -198,8 +198,17 @@ void qelResultDisplayDlg::onPaint() {
     paint.drawRaisedFrame(IDC_DP_LOG);
 }
 
+void qelResultDisplayDlg::showWithFocus() {
+    ShowWindow(window_, SW_SHOW);
+    SetFocus(window_);
+    focusJustReceived = false;
+}
+
 bool createResultDisplayDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips) {
     stcDialogParm record(cell, modal, displayToolTips, tooltips);
-    return createDialog(instance, IDD_DISPLAY_PARAMETERS, parent, qelDialogProcedure<qelResultDisplayDlg>,
-                        modal, &record) != 0;
+    const bool created = createDialog(instance, IDD_DISPLAY_PARAMETERS, parent,
+                                      qelDialogProcedure<qelResultDisplayDlg>, modal, &record) != 0;
+    // Nor did a click come with the focus that the window may take when it is made.
+    focusJustReceived = false;
+    return created;
 }

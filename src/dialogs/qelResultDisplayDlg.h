@@ -19,6 +19,10 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
 
     const stcGraphicSettings& getSettings() const { return *this; }
 
+    // Shows the window with the focus at the program's request: no click activated it, so the
+    // user's next click counts.
+    void showWithFocus();
+
     // The largest definition offered (the smallest voxel count of the run); a larger definition is
     // lowered to it. The bar's positions run from 1 to the limit.
     void setDefinitionLimit(int limit);

@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dialogs/GraphNames.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
@@ -26,10 +31,30 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// What one of the engine's text writers gives, written to `path` and read back.
+std::string writtenBy(const std::string& path, const std::function<void(std::FILE*)>& write) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return "";
+    write(file);
+    std::fclose(file);
+    return readFile(path);
+}
+
+// Whether a picture has more than one colour (a graph or image was drawn on it).
+bool hasDrawing(const qelBitmap& bitmap) {
+    const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(bitmap);
+    return !pixels.empty() &&
+           std::any_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p != pixels[0]; });
+}
+
 class SpectrumViewTest : public ::testing::Test {
   protected:
+    // The view level of the phi-rho-z controls, set at program start.
+    virtual int viewLevel() const { return 0; }
+
     void SetUp() override {
         setViewLevels();
+        spectrumViewLevel = viewLevel();
         ASSERT_TRUE(
             createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
         main = static_cast<QuillonDialog*>(quillonDialogObject);
@@ -49,9 +74,11 @@ class SpectrumViewTest : public ::testing::Test {
         guitest::takeQuitCode();
     }
 
-    // A finished run of the small film, handed over to the view by the main window.
-    void finishRun() {
+    // A finished run of the small film, handed over to the view by the main window; `change` may
+    // alter the run's set-up before it starts.
+    void finishRun(const std::function<void(SolidSimulation&)>& change = {}) {
         workertest::setUpSmallRun(worker->simulation, 300, folder.base("run"));
+        if (change) change(worker->simulation);
         guitest::pumpFor(30);  // the refresh that the set-up posted reaches the view first
         main->runSpectrumSimulation();
         ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }, 60000));
@@ -247,6 +274,241 @@ TEST_F(SpectrumViewTest, ARefreshUnbindsTheView) {
     SendMessageA(view->getWindow(), WM_COMMAND, IDCANCEL, 0);
     SendMessageA(view->getWindow(), WM_COMMAND, IDOK, 0);
     EXPECT_EQ(spectrumViewObject, view);
+}
+
+// A user's way to the Display Parameters: the "DP" box of the main window while the spectrum view
+// shows the specimen spectra. The window shows the shown graph's settings, and each of its buttons
+// redraws the graph at once, the first click too (the window got the focus from the program, not
+// from a click).
+TEST_F(SpectrumViewTest, DisplayParametersFromTheDpBoxRedrawTheShownSpectrumAtOnce) {
+    finishRun();
+    HWND mainWindow = main->getWindow();
+    // The finished run brought the spectrum view forward.
+    ASSERT_EQ(main->getCurrentView(), 1);
+    click(IDC_SV_SPECIMEN_SPECTRA);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return view->bitmap.getWidth() == view->placement.clientWidth; }));
+    // Spectra are drawn as points of the logarithms until the user chooses otherwise.
+    EXPECT_EQ(view->plotKind, stcGraphicSettings::kPoint);
+    EXPECT_EQ(view->log, 1);
+
+    SendMessageA(GetDlgItem(mainWindow, IDC_DISPLAY_PARAMETERS_CHECK), BM_CLICK, 0, 0);
+    auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
+    ASSERT_NE(display, nullptr);
+    HWND dp = display->getWindow();
+    EXPECT_TRUE(IsWindowVisible(dp));
+    const auto checked = [&](int id) { return IsDlgButtonChecked(dp, id) == BST_CHECKED; };
+    EXPECT_TRUE(checked(IDC_DP_POINT));
+    EXPECT_TRUE(checked(IDC_DP_LOG));
+
+    const struct {
+        int button;
+        int plotKind;
+        int log;
+    } steps[] = {{IDC_DP_BAR, stcGraphicSettings::kBar, 1},
+                 {IDC_DP_POINT, stcGraphicSettings::kPoint, 1},
+                 {IDC_DP_LOG, stcGraphicSettings::kPoint, 0},
+                 {IDC_DP_MIX, stcGraphicSettings::kMix, 0}};
+    std::vector<std::uint32_t> before = guitest::bitmapPixels(view->bitmap);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        SendMessageA(GetDlgItem(dp, step.button), BM_CLICK, 0, 0);
+        EXPECT_EQ(view->plotKind, step.plotKind);
+        EXPECT_EQ(view->log, step.log);
+        EXPECT_EQ(title(), "Specimen Spectra");
+        const std::vector<std::uint32_t> after = guitest::bitmapPixels(view->bitmap);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_NE(after, before);
+        before = after;
+    }
+    // Each family of graphs keeps its own choice, and the window follows the shown graph.
+    click(IDC_SV_ENERGY_PROFILE);
+    EXPECT_EQ(view->plotKind, stcGraphicSettings::kBar);
+    EXPECT_TRUE(checked(IDC_DP_BAR));
+    click(IDC_SV_SPECIMEN_SPECTRA);
+    EXPECT_EQ(view->plotKind, stcGraphicSettings::kMix);
+    EXPECT_EQ(view->log, 0);
+    EXPECT_TRUE(checked(IDC_DP_MIX));
+    EXPECT_FALSE(checked(IDC_DP_LOG));
+}
+
+TEST_F(SpectrumViewTest, ResizedImageWindowRedrawsAndItsFileMenuSavesTheShownSpectra) {
+    finishRun();
+    click(IDC_SV_REGION_SPECTRA);
+    ASSERT_NE(view->getImageWindow(), nullptr);
+    HWND image = view->getImageWindow()->getWindow();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return view->bitmap.getWidth() == view->placement.clientWidth; }));
+    const SIZE old = view->bitmap.getSize();
+    SetWindowPos(image, nullptr, 0, 0, view->placement.width + 120, view->placement.height - 80,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(image, &client);
+    EXPECT_TRUE(guitest::pumpUntil([&] {
+        return view->bitmap.getWidth() == client.right && view->bitmap.getHeight() == client.bottom;
+    })) << view->bitmap.getWidth()
+        << " x " << view->bitmap.getHeight();
+    EXPECT_EQ(view->bitmap.getWidth(), old.cx + 120);
+    EXPECT_EQ(view->bitmap.getHeight(), old.cy - 80);
+    EXPECT_EQ(title(), "Region[0] Spectra");
+    EXPECT_TRUE(hasDrawing(view->bitmap));
+
+    // "Save Data As..." of the window's File menu: the text of the shown spectra.
+    const std::string path = folder.base("region.txt");
+    {
+        guitest::FileNameAnswers answers({path});
+        SendMessageA(image, WM_COMMAND, MAKEWPARAM(ID_IMAGE_SAVE_DATA, 0), 0);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return answers.requests().size() == 1; }));
+    }
+    const SolidSimulation& s = worker->simulation;
+    const std::string expected = writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
+        s.specimen.getRegion(0).writeSpectraText(file, 0, s.microscope.incidentEnergy_keV, false);
+    });
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(readFile(path), expected);
+}
+
+// Region 1 has no atoms: a layer below the film that the transmitted electrons cross.
+TEST_F(SpectrumViewTest, ARegionWithoutAtomsDrawsEmptyGraphs) {
+    finishRun([](SolidSimulation& s) {
+        s.specimen.addRegions(1);
+        stcBox* box = s.specimen.getRegion(1).getVolume().getBox();
+        box->min = {-1e10, -1e10, 500.0};
+        box->max = {1e10, 1e10, 1000.0};
+    });
+    ASSERT_EQ(worker->simulation.specimen.getNumberOfRegions(), 2);
+    const std::string element = worker->simulation.specimen.getRegion(0).getAtom(0).getAtomData().getName();
+    // Pixels of curves: neither the white ground nor the red of the axes, grid and labels.
+    const auto dataPixels = [&] {
+        const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(view->bitmap);
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](std::uint32_t p) { return p != 0xFFFFFF && p != 0xFF0000; });
+    };
+    click(IDC_SV_REGION_SPECTRA);
+    EXPECT_GT(dataPixels(), 0);
+
+    scroll(IDC_SV_REGION_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getRegion(), 1);
+    EXPECT_EQ(caption(IDC_SV_REGION), "Region 1");
+    EXPECT_EQ(caption(IDC_SV_ATOM), "Void");
+    EXPECT_EQ(title(), "Region[1] Spectra");
+    EXPECT_EQ(dataPixels(), 0);
+
+    const std::string line = graphLineName(0);
+    const struct {
+        int graph;
+        std::string title;
+        bool image;
+    } cases[] = {
+        {IDC_SV_REGION_SPECTRA, "Region[1] Spectra", false},
+        {IDC_SV_ATOM_SPECTRA, "Region[1] Void Spectra", false},
+        {IDC_SV_LINE, "Region[1] Void PhiRoZ[" + line + "]", false},
+        {IDC_SV_LINE_PLANE, "Region[1] Void XY[" + line + "] {0 Voxels}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        // The phi-rho-z buttons are hidden in this edition: the graphs are asked for directly.
+        view->showGraph(c.graph);
+        EXPECT_EQ(title(), c.title);
+        EXPECT_GT(view->bitmap.getWidth(), 0);
+        // Axes without curves; a map of zeros in one colour.
+        if (c.image)
+            EXPECT_FALSE(hasDrawing(view->bitmap));
+        else
+            EXPECT_EQ(dataPixels(), 0);
+    }
+    view->showGraph(IDC_SV_CONTINUUM);
+    EXPECT_EQ(title().rfind("Region[1] Continuum PhiRoZ[", 0), 0u) << title();
+    EXPECT_NE(title().find("Void"), std::string::npos) << title();
+    view->showGraph(IDC_SV_CONTINUUM_PLANE);
+    EXPECT_NE(title().find("{0 Voxels}"), std::string::npos) << title();
+    EXPECT_EQ(view->bitmap.getWidth(), worker->simulation.simulationParameters.numberLayersX);
+
+    // Its spectra export as the engine writes them; back in region 0 its atom is there again.
+    click(IDC_SV_REGION_SPECTRA);
+    const std::string path = folder.base("void.txt");
+    {
+        guitest::FileNameAnswers answers({path});
+        EXPECT_TRUE(view->exportGraphText(false));
+    }
+    const SolidSimulation& s = worker->simulation;
+    EXPECT_EQ(readFile(path), writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
+                  s.specimen.getRegion(1).writeSpectraText(file, 1, s.microscope.incidentEnergy_keV, false);
+              }));
+    scroll(IDC_SV_REGION_BAR, SB_LINEDOWN);  // wraps to region 0
+    EXPECT_EQ(caption(IDC_SV_ATOM), element);
+    EXPECT_EQ(title(), "Region[0] Spectra");
+    EXPECT_GT(dataPixels(), 0);
+    click(IDC_SV_ATOM_SPECTRA);
+    EXPECT_EQ(title(), "Region[0] " + element + " Spectra");
+}
+
+// The view level of a program that shows the phi-rho-z controls.
+class SpectrumViewLevelOneTest : public SpectrumViewTest {
+  protected:
+    int viewLevel() const override { return 1; }
+};
+
+TEST_F(SpectrumViewLevelOneTest, PhiRhoControlsShowAndTheirGraphsDraw) {
+    finishRun();
+    for (int id : {IDC_SV_PHIRO_LOCK, IDC_SV_ABSORPTION, IDC_SV_CONTINUUM, IDC_SV_CONTINUUM_BAR,
+                   IDC_SV_CONTINUUM_PLANE, IDC_SV_CONTINUUM_PLANE_BAR, IDC_SV_LINE, IDC_SV_LINE_BAR,
+                   IDC_SV_LINE_PLANE, IDC_SV_LINE_PLANE_BAR}) {
+        EXPECT_TRUE(IsWindowVisible(control(id))) << id;
+        EXPECT_TRUE(IsWindowEnabled(control(id))) << id;
+    }
+    for (int id : {IDC_SV_CONTINUUM_TOTAL, IDC_SV_LINE_TOTAL}) {
+        EXPECT_TRUE(IsWindowVisible(control(id))) << id;
+        EXPECT_FALSE(IsWindowEnabled(control(id))) << id;
+    }
+    HWND window = view->getWindow();
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_SV_ABSORPTION), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_SV_PHIRO_LOCK), BST_CHECKED);
+    const SimulationParameters& p = worker->simulation.simulationParameters;
+    const std::string element = worker->simulation.specimen.getRegion(0).getAtom(0).getAtomData().getName();
+    const std::string ka1 = graphLineName(0);
+
+    click(IDC_SV_CONTINUUM);
+    EXPECT_EQ(title().rfind("Region[0] Continuum PhiRoZ[", 0), 0u) << title();
+    EXPECT_TRUE(hasDrawing(view->bitmap));
+    click(IDC_SV_CONTINUUM_PLANE);
+    EXPECT_EQ(title().rfind("Region[0] Continuum XY[", 0), 0u) << title();
+    EXPECT_EQ(view->bitmap.getWidth(), p.numberLayersX);
+    EXPECT_EQ(view->bitmap.getHeight(), p.numberLayersY);
+
+    // The emitted Ka1 map of the copper: an image with cells of X-rays.
+    click(IDC_SV_LINE_PLANE);
+    EXPECT_EQ(title().rfind("Region[0] " + element + " XY[" + ka1 + "] {", 0), 0u) << title();
+    EXPECT_EQ(title().find("{0 Voxels}"), std::string::npos) << title();
+    EXPECT_TRUE(hasDrawing(view->bitmap));
+
+    // Plane XZ: a map of X by Z cells, and the profiles along Y.
+    stcGraphicSettings settings = *view;
+    settings.plane = stcGraphicSettings::kPlaneXZ;
+    settings.axis = stcGraphicSettings::kAxisY;
+    view->applyDisplayParameters(settings, true);
+    EXPECT_EQ(title().rfind("Region[0] " + element + " XZ[" + ka1 + "]", 0), 0u) << title();
+    EXPECT_EQ(view->bitmap.getWidth(), p.numberLayersX);
+    EXPECT_EQ(view->bitmap.getHeight(), p.numberLayersZ);
+    EXPECT_EQ(caption(IDC_SV_LINE), "Y[" + ka1 + "]");
+
+    // Without absorption: generated X-rays by shell, and the captions name the shell.
+    click(IDC_SV_ABSORPTION);
+    EXPECT_EQ(caption(IDC_SV_LINE_PLANE), "XZ[Shell K]");
+    EXPECT_EQ(caption(IDC_SV_LINE), "Y[Shell K]");
+    EXPECT_EQ(title().rfind("Region[0] " + element + " XZ[Shell K] {", 0), 0u) << title();
+    EXPECT_TRUE(hasDrawing(view->bitmap));
+    click(IDC_SV_ABSORPTION);
+
+    // The lock moves a line's plane twin with it; without the lock they part.
+    scroll(IDC_SV_LINE_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getCurrentGraph(), IDC_SV_LINE);
+    EXPECT_EQ(title(), "Region[0] " + element + " PhiRoY[" + graphLineName(1) + "]");
+    EXPECT_TRUE(hasDrawing(view->bitmap));
+    EXPECT_EQ(view->getSelection(IDC_SV_LINE_PLANE_BAR), 1);
+    EXPECT_EQ(caption(IDC_SV_LINE_PLANE), std::string("XZ[") + graphLineName(1) + "]");
+    click(IDC_SV_PHIRO_LOCK);
+    scroll(IDC_SV_LINE_BAR, SB_LINEDOWN);
+    EXPECT_EQ(view->getSelection(IDC_SV_LINE_BAR), 2);
+    EXPECT_EQ(view->getSelection(IDC_SV_LINE_PLANE_BAR), 1);
 }
 
 }  // namespace
