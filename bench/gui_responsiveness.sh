@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How responsive quillon_gui stays on the example set (`make gui-bench`, inside tools/wine-xvfb.sh):
 # the lateness of a 50 ms timer on the GUI thread while electrons are simulated, and the time from a
-# click on Stop until the last electron has ended. Figures, not pass or fail: a loaded machine
-# changes them.
+# click on Stop until the last electron has ended, and the time the spectrum view takes to draw each
+# of its graphs of the example's run. Figures, not pass or fail: a loaded machine changes them.
 #
 #   bench/gui_responsiveness.sh BUILD_DIR
 set -euo pipefail
@@ -14,5 +14,5 @@ rm -rf "$example" && mkdir -p "$example"
 cp "$here/../examples/bulk_cu_20kev."* "$example/"
 QUILLON_EXAMPLE_SET=$(winepath -w "$example/bulk_cu_20kev.sim")
 export QUILLON_EXAMPLE_SET
-wine "$build/quillon_gui_tests.exe" --gtest_also_run_disabled_tests --gtest_filter='ExampleMeasure.*' 2>&1 |
+wine "$build/quillon_gui_tests.exe" --gtest_also_run_disabled_tests --gtest_filter='ExampleMeasure.*:SpectrumViewMeasure.*' 2>&1 |
     tr -d '\r'

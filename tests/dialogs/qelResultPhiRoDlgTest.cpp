@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
+#include "framework/qelThread.h"
 
 namespace {
 
@@ -509,6 +511,94 @@ TEST_F(SpectrumViewLevelOneTest, PhiRhoControlsShowAndTheirGraphsDraw) {
     scroll(IDC_SV_LINE_BAR, SB_LINEDOWN);
     EXPECT_EQ(view->getSelection(IDC_SV_LINE_BAR), 2);
     EXPECT_EQ(view->getSelection(IDC_SV_LINE_PLANE_BAR), 1);
+}
+
+// Drawing times of every graph on a run of the example set (128 voxels a side), run by
+// `make gui-bench` (figures, not tests: a loaded machine changes them). QUILLON_EXAMPLE_SET names
+// the example's .sim file.
+class SpectrumViewMeasure : public SpectrumViewLevelOneTest {};
+
+TEST_F(SpectrumViewMeasure, DISABLED_DrawingEveryGraphOfTheExample) {
+    const char* example = std::getenv("QUILLON_EXAMPLE_SET");
+    if (example == nullptr || *example == '\0') GTEST_SKIP() << "QUILLON_EXAMPLE_SET is not set";
+    {
+        guitest::FileNameAnswers answers({std::string(example)});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+    }
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    p.setBaseFilename(folder.base("example"));
+    guitest::pumpFor(30);
+    {
+        guitest::DialogAnswerer answerer;  // a memory warning, should the estimate ask
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }, 600000));
+    }
+    std::printf("%u electrons, %d x %d x %d voxels, %d windows\n", p.numberElectrons.load(), p.numberLayersX,
+                p.numberLayersY, p.numberLayersZ, p.numberEnergyWindows);
+
+    double slowest_s = 0.0;
+    std::string slowestName;
+    // One draw: the command, then the image window's paint.
+    const auto measure = [&](const std::string& name, const std::function<void()>& draw) {
+        const long long start = qelTimer::readCounter();
+        draw();
+        if (view->getImageWindow() != nullptr) UpdateWindow(view->getImageWindow()->getWindow());
+        const double elapsed_s =
+            static_cast<double>(qelTimer::readCounter() - start) * qelTimer::getSecondsPerTick();
+        std::printf("%-32s %6.3f s  %s\n", name.c_str(), elapsed_s, title().c_str());
+        if (elapsed_s > slowest_s) {
+            slowest_s = elapsed_s;
+            slowestName = name;
+        }
+        guitest::pumpPending();
+    };
+    const auto everyGraph = [&](const std::string& pass) {
+        for (int id : {IDC_SV_ELECTRON_SINK, IDC_SV_ENERGY_SINK}) {
+            const int bar = id == IDC_SV_ELECTRON_SINK ? IDC_SV_ELECTRON_SINK_BAR : IDC_SV_ENERGY_SINK_BAR;
+            measure(pass + caption(id), [&] { click(id); });
+            for (int face = 1; face < 6; ++face)
+                measure(pass + "  face " + std::to_string(face), [&] { scroll(bar, SB_LINEDOWN); });
+            scroll(bar, SB_LINEDOWN);
+        }
+        measure(pass + caption(IDC_SV_FIELD), [&] { click(IDC_SV_FIELD); });
+        for (int image = 1; image < 5; ++image)
+            measure(pass + "  detector image " + std::to_string(image),
+                    [&] { scroll(IDC_SV_FIELD_BAR, SB_LINEDOWN); });
+        scroll(IDC_SV_FIELD_BAR, SB_LINEDOWN);
+        for (int id : {IDC_SV_ENERGY_PROFILE, IDC_SV_ENERGY_LAYER, IDC_SV_ENERGY_TOTAL, IDC_SV_REGION_SPECTRA,
+                       IDC_SV_ATOM_SPECTRA, IDC_SV_SPECIMEN_SPECTRA, IDC_SV_CONTINUUM, IDC_SV_LINE,
+                       IDC_SV_CONTINUUM_PLANE, IDC_SV_LINE_PLANE})
+            measure(pass + caption(id), [&] { click(id); });
+        measure(pass + "layer 64", [&] {
+            view->getSelector(IDC_SV_LAYER_BAR).setPos(64, TRUE);
+            click(IDC_SV_ENERGY_LAYER);
+        });
+        click(IDC_SV_EDS_SPECTRA);
+        for (int id : {IDC_SV_REGION_SPECTRA, IDC_SV_SPECIMEN_SPECTRA})
+            measure(pass + "EDS " + caption(id), [&] { click(id); });
+        click(IDC_SV_EDS_SPECTRA);
+    };
+    everyGraph("");
+    // Every graph again with the logarithms and the global scale, along X and in plane YZ, and at
+    // half the definition (the resampled images).
+    stcGraphicSettings settings = *view;
+    settings.axis = stcGraphicSettings::kAxisX;
+    settings.plane = stcGraphicSettings::kPlaneYZ;
+    view->applyDisplayParameters(settings, true);
+    for (int id : {IDC_SV_ELECTRON_SINK, IDC_SV_FIELD, IDC_SV_ENERGY_PROFILE, IDC_SV_ENERGY_LAYER,
+                   IDC_SV_ENERGY_TOTAL, IDC_SV_REGION_SPECTRA, IDC_SV_SPECIMEN_SPECTRA, IDC_SV_CONTINUUM,
+                   IDC_SV_LINE, IDC_SV_CONTINUUM_PLANE, IDC_SV_LINE_PLANE}) {
+        click(id);
+        settings = *view;
+        settings.log = 1 - settings.log;
+        settings.scale = 1;
+        settings.definition = 64;
+        measure("log, scale, half definition: " + caption(id),
+                [&] { view->applyDisplayParameters(settings, false); });
+    }
+    std::printf("Slowest: %s, %.3f s\n", slowestName.c_str(), slowest_s);
+    EXPECT_LT(slowest_s, 0.5);
 }
 
 }  // namespace
