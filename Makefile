@@ -80,11 +80,13 @@ gui: windows-configure
 gui-test: gui
 	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
 
-# The GUI's responsiveness on the example: timer lateness while simulating, Stop latency.
+# The GUI's responsiveness on the example: timer lateness while simulating, Stop latency, the time
+# the spectrum view takes to draw each of its graphs.
 gui-bench: gui
 	tools/wine-xvfb.sh $(WINBUILD) bench/gui_responsiveness.sh $(WINBUILD)
 
-# Pictures of the main window for a human look: $(WINBUILD)/screenshots/*.png.
+# Pictures of the main window and of the spectrum view after a run of the example, for a human look:
+# $(WINBUILD)/screenshots/*.png.
 gui-screenshot: gui
 	tools/wine-xvfb.sh $(WINBUILD) tools/gui-screenshot.sh $(WINBUILD)
 
