@@ -82,8 +82,11 @@ unsigned char computeIntensityGrey(double value, double minimum, double maximum,
         scaled = value * 255.0;
     } else if (maximum > minimum) {
         scaled = (value - minimum) / (maximum - minimum) * 255.0;
+    } else {
+        // All elements equal: there is no contrast to stretch. A uniform signal is drawn mid grey so that it
+        // does not look like an empty map; only a map of zeros stays black.
+        return value > 0.0 ? 128 : 0;
     }
-    // All elements equal: every grey is black, without dividing 0 by 0.
     if (!(std::fabs(scaled) < 9.0e18)) return 0;
     return static_cast<unsigned char>(static_cast<std::int64_t>(scaled) & 0xFF);
 }

@@ -155,8 +155,12 @@ TEST(makeIntensityBitmap, PrescaledValuesAreTakenTimes255) {
 
 TEST(makeIntensityBitmap, EdgeCases) {
     qelBitmap bitmap;
-    // All elements equal: black, without a 0 / 0.
+    // All elements equal, without a 0 / 0: a uniform signal is mid grey (a uniform map of a bulk specimen
+    // must not look empty), a map of zeros black.
     ASSERT_TRUE(makeIntensityBitmap(nullptr, makeMatrix(2, 2, {3.0, 3.0, 3.0, 3.0}), bitmap, false));
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) EXPECT_EQ(bitmap.getPixel(x, y), grey(128));
+    ASSERT_TRUE(makeIntensityBitmap(nullptr, makeMatrix(2, 2, {0.0, 0.0, 0.0, 0.0}), bitmap, false));
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y) EXPECT_EQ(bitmap.getPixel(x, y), grey(0));
     // One row: one pixel wide.
@@ -177,7 +181,8 @@ TEST(makeIntensityBitmap, EdgeCases) {
         EXPECT_TRUE(log.contains("Cannot make bitmap data dimension too small (<=0): 0, 0"));
         EXPECT_TRUE(log.contains("(00126)"));
     }
-    EXPECT_EQ(computeIntensityGrey(2.0, 0.0, 0.0, false), 0);
+    EXPECT_EQ(computeIntensityGrey(2.0, 0.0, 0.0, false), 128);
+    EXPECT_EQ(computeIntensityGrey(0.0, 0.0, 0.0, false), 0);
     EXPECT_EQ(computeIntensityGrey(HUGE_VAL, 0.0, 1.0, true), 0);
     EXPECT_EQ(computeIntensityGrey(2.0, 0.0, 1.0, true), static_cast<unsigned char>(510 & 0xFF));
 }
