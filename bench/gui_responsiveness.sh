@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # How responsive quillon_gui stays on the example set (`make gui-bench`, inside tools/wine-xvfb.sh):
-# the lateness of a 50 ms timer on the GUI thread while electrons are simulated, and the time from a
-# click on Stop until the last electron has ended, and the time the spectrum view takes to draw each
-# of its graphs of the example's run. Figures, not pass or fail: a loaded machine changes them.
+# the lateness of a 50 ms timer on the GUI thread while electrons are simulated, the time from a
+# click on Stop until the last electron has ended, the time the spectrum view takes to draw each of
+# its graphs of the example's run, and the time the Specimen Settings dialog takes to open and to
+# close with OK after a run. Figures, not pass or fail: a loaded machine changes them.
 #
 #   bench/gui_responsiveness.sh BUILD_DIR
 set -euo pipefail

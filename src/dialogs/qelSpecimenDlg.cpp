@@ -140,8 +140,9 @@ void setRowSelected(qelListView& list, int row, bool selected) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
+// Row -1: every row, in one message.
 void deselectAll(qelListView& list) {
-    for (int row = 0; row < list.getRowCount(); ++row) setRowSelected(list, row, false);
+    setRowSelected(list, -1, false);
 }
 
 // The list's answer to the start of an edit: refused or read-only rows are not edited, and the row
@@ -204,11 +205,10 @@ void qelSpecimenDlg::buildElementTexts() {
 void qelSpecimenDlg::onInitDialog(HWND, UINT, WPARAM) {
     specimenList_.open(true);
     showSpecimenValues();
-    rebuildRegionList();
 
+    // The region and composition lists are filled by showRegion below.
     elements_.setEditable(1);
     elements_.setColors(kWhite, kBlue, kBlue);
-    rebuildCompositionList();
 
     available_.setEditable(0);
     available_.setColors(kWhite, kBlue, kBlue);
@@ -425,7 +425,7 @@ void qelSpecimenDlg::redrawAvailable() {
 }
 
 void qelSpecimenDlg::deselectAvailable() {
-    for (int row = 0; row < kNumberOfElements; ++row) setRowSelected(available_, row, false);
+    deselectAll(available_);
 }
 
 void qelSpecimenDlg::afterCompositionChange() {

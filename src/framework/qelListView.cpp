@@ -143,6 +143,38 @@ int stringWidth(HWND list, const char* text) {
     return static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
 }
 
+// The widths that LVM_GETSTRINGWIDTHA gives, measured on one device context for a whole table
+// instead of one per text.
+class TextWidths {
+  public:
+    explicit TextWidths(HWND list)
+        : list_(list),
+          font_(reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0))),
+          dc_(font_ != nullptr ? GetDC(list) : nullptr),
+          previous_(dc_ != nullptr ? SelectObject(dc_, font_) : nullptr) {}
+    ~TextWidths() {
+        if (dc_ == nullptr) return;
+        SelectObject(dc_, previous_);
+        ReleaseDC(list_, dc_);
+    }
+    TextWidths(const TextWidths&) = delete;
+    TextWidths& operator=(const TextWidths&) = delete;
+
+    int of(const char* text) const {
+        if (dc_ == nullptr) return stringWidth(list_, text);
+        SIZE size = {};
+        const int length = static_cast<int>(std::strlen(text));
+        if (length == 0 || !GetTextExtentPoint32A(dc_, text, length, &size)) return 0;
+        return static_cast<int>(size.cx);
+    }
+
+  private:
+    HWND list_;
+    HFONT font_;
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
 int countEntries(const char* const* list) {
     int count = 0;
     while (list != nullptr && list[count] != nullptr) ++count;
@@ -194,6 +226,11 @@ void qelListView::clear() {
 void qelListView::fillTable(const char* const* headers, const char* const* const* columns,
                             const char* const* rowLabelNames, const int* rowLabelIndexes) {
     if (headers == nullptr || columns == nullptr || columns[0] == nullptr) return;
+    // Without redrawing the control neither paints nor works out its scroll bars per row and cell,
+    // also while its dialog is still hidden: it does both once at the end. Only a list whose own
+    // style is visible: turning redrawing on again may make a window visible.
+    const bool redrawn = (GetWindowLongPtrA(list_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (redrawn) SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
     clear();
     const int headerCount = countEntries(headers);
     const int rows = countEntries(columns[0]);
@@ -213,17 +250,17 @@ void qelListView::fillTable(const char* const* headers, const char* const* const
     // The text of a cell: column 0 from the labels when there are some, else column c from array c;
     // with labels, column c >= 1 from array c.
     const auto cellText = [&](int row, int column) -> const char* {
-        if (labelled && column == 0) return labels[row];
-        return columns[column][row];
+        const char* text = labelled && column == 0 ? labels[row] : columns[column][row];
+        return text != nullptr ? text : "";
     };
     int columnArrays = 0;
     while (columns[columnArrays] != nullptr) ++columnArrays;
     const int shown = std::min(headerCount, columnArrays);
 
+    TextWidths widths(list_);
     for (int column = 0; column < shown; ++column) {
-        int width = stringWidth(list_, headers[column]);
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, stringWidth(list_, cellText(row, column)));
+        int width = widths.of(headers[column]);
+        for (int row = 0; row < rows; ++row) width = std::max(width, widths.of(cellText(row, column)));
         LVCOLUMNA entry = {};
         entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         entry.fmt = LVCFMT_LEFT;
@@ -234,19 +271,26 @@ void qelListView::fillTable(const char* const* headers, const char* const* const
     }
     columnCount_ = shown;
 
+    // The control copies every text: one message per row with its first cell, one per further cell.
     SendMessageA(list_, LVM_SETITEMCOUNT, rows, 0);
     for (int row = 0; row < rows; ++row) {
         LVITEMA item = {};
         item.mask = LVIF_TEXT;
         item.iItem = row;
-        item.pszText = const_cast<char*>("");
+        item.pszText = const_cast<char*>(shown > 0 ? cellText(row, 0) : "");
         SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        for (int column = 1; column < shown; ++column) {
+            item.iSubItem = column;
+            item.pszText = const_cast<char*>(cellText(row, column));
+            SendMessageA(list_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        }
     }
     rowCount_ = rows;
-    for (int column = 0; column < shown; ++column)
-        for (int row = 0; row < rows; ++row) setCellText(row, column, cellText(row, column));
     delete[] labels;
+    // The scroll bars are known once redrawing is on again, and the columns fit beside them.
+    if (redrawn) SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
     fitColumns();
+    if (redrawn) InvalidateRect(list_, nullptr, TRUE);
 }
 
 void qelListView::fill(const char* const* headers, const char* const* first, const char* const* second,

@@ -639,6 +639,64 @@ TEST_F(ExampleMeasure, DISABLED_StopLatency) {
     }
 }
 
+// The Specimen Settings dialog right after a run of the example (whose specimen then holds the run's
+// 128 x 128 x 128 grid): the time from the menu command until the dialog is shown and painted, and
+// from OK until the command has returned, then until the windows have taken in the refresh it posts.
+// Three times in a row. A thread timer sees the dialog painted: its ticks come only once nothing of
+// the thread needs painting.
+struct DialogOpening {
+    long long shownAt = 0;
+};
+DialogOpening* dialogOpening = nullptr;
+
+void CALLBACK watchSpecimenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA(nullptr, "Specimen Settings");
+    if (dialogOpening == nullptr || dialog == nullptr || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    dialogOpening->shownAt = qelTimer::readCounter();
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+TEST_F(ExampleMeasure, DISABLED_SpecimenDialogAfterARun) {
+    worker->simulation.simulationParameters.numberElectrons = 100;
+    {
+        guitest::DialogAnswerer answerer;  // a memory warning, should the estimate ask
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+    }
+    guitest::pumpFor(500);
+    double loads[3] = {};
+    if (FILE* file = std::fopen("Z:/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &loads[0], &loads[1], &loads[2]) != 3) loads[0] = -1.0;
+        std::fclose(file);
+    }
+    const int regions = worker->simulation.specimen.getNumberOfRegions();
+    for (int time = 1; time <= 3; ++time) {
+        DialogOpening opening;
+        dialogOpening = &opening;
+        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, watchSpecimenDialog);
+        const long long commanded = qelTimer::readCounter();
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SPECIMEN, 0), 0);
+        const long long returned = qelTimer::readCounter();
+        KillTimer(nullptr, timer);
+        // The refresh that OK posts, and the repaints it causes.
+        for (int round = 0; round < 100 && GetQueueStatus(QS_ALLINPUT) != 0; ++round) guitest::pumpPending();
+        dialogOpening = nullptr;
+        ASSERT_NE(opening.shownAt, 0) << "the dialog never showed";
+        const double open_s =
+            static_cast<double>(opening.shownAt - commanded) * qelTimer::getSecondsPerTick();
+        const double ok_s = static_cast<double>(returned - opening.shownAt) * qelTimer::getSecondsPerTick();
+        std::printf(
+            "Specimen Settings after a run, time %d: open and painted %.3f s, OK %.3f s (%.3f s with the "
+            "refreshed views); load %.1f %.1f %.1f\n",
+            time, open_s, ok_s, secondsSince(opening.shownAt), loads[0], loads[1], loads[2]);
+        EXPECT_LT(open_s, 0.5);
+        EXPECT_LT(ok_s, 0.5);
+    }
+    EXPECT_EQ(worker->simulation.specimen.getNumberOfRegions(), regions);
+}
+
 // A run whose result files cannot be written ends as usual but says so, naming a file; the next run
 // into a writable folder says nothing.
 TEST_F(RunControlTest, ARunThatCouldNotWriteItsResultsSaysSo) {
