@@ -65,8 +65,11 @@ class SnrScanTest : public ::testing::Test {
     // Runs the scan from the view's button; the beam energy of every run.
     std::vector<double> runScan() {
         std::vector<double> energies;
-        workertest::RunStartRecorder starts(
-            [&] { energies.push_back(worker->simulation.microscope.incidentEnergy_keV); });
+        workertest::RunStartRecorder starts([&] {
+            energies.push_back(worker->simulation.microscope.incidentEnergy_keV);
+            QuillonDialog::ScanProgress progress;
+            progressTexts.push_back(main->getScanProgress(progress) ? progress.electronText : "none");
+        });
         SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
         EXPECT_TRUE(
             guitest::pumpUntil([&] { return !main->isSNRSimulation() && view->resultsReady; }, 120000));
@@ -76,6 +79,7 @@ class SnrScanTest : public ::testing::Test {
     QuillonDialog* main = nullptr;
     qelResultSNRDlg* view = nullptr;
     SolidThreadResult* worker = nullptr;
+    std::vector<std::string> progressTexts;  // what the status view appends to the electron count, per run
     workertest::Folder folder{"snr_scan"};
 };
 
@@ -93,6 +97,7 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     EXPECT_FALSE(enabled(IDC_SNR_VIEW_BITMAP));
 
     EXPECT_EQ(runScan(), (std::vector<double>{10.0, 15.0, 20.0}));
+    EXPECT_EQ(progressTexts, (std::vector<std::string>{"   (1/3)", "   (2/3)", "   (3/3)"}));
     EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
     EXPECT_EQ(worker->simulation.microscope.incidentEnergy_keV, 20.0);
     EXPECT_TRUE(worker->simulation.writeResultsEnabled);

@@ -75,9 +75,12 @@ TEST_F(TomographyScanTest, TwoAnglesOverTwoPositionsRunFourTimesAndWriteTheirBit
 
     // The beam's tilt and position of every run.
     std::vector<std::pair<double, double>> runs;
+    std::vector<std::string> progressTexts;  // what the status view appends to the electron count
     workertest::RunStartRecorder starts([&] {
         runs.emplace_back(worker->simulation.microscope.beamAngles.first,
                           worker->simulation.microscope.beamPosition.x);
+        QuillonDialog::ScanProgress progress;
+        progressTexts.push_back(main->getScanProgress(progress) ? progress.electronText : "none");
     });
     SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_TOMOGRAPHY_SIMULATION), BM_CLICK, 0, 0);
     ASSERT_TRUE(guitest::pumpUntil([&] { return !main->isTomographySimulation() && view->imagesReady != 0; },
@@ -85,6 +88,9 @@ TEST_F(TomographyScanTest, TwoAnglesOverTwoPositionsRunFourTimesAndWriteTheirBit
     const std::vector<std::pair<double, double>> expected = {
         {-0.2, -100.0}, {-0.2, 100.0}, {0.2, -100.0}, {0.2, 100.0}};
     EXPECT_EQ(runs, expected);
+    // Map position, then tilt index, each with its count (the Y tilt keeps its own count).
+    EXPECT_EQ(progressTexts, (std::vector<std::string>{" (1/2, 1/1) (1/2, 1/4)", " (2/2, 1/1) (1/2, 1/4)",
+                                                       " (1/2, 1/1) (2/2, 1/4)", " (2/2, 1/1) (2/2, 1/4)"}));
     EXPECT_EQ(view->getSeries().getIndex(TomographySeries::kAxisX), 2);
 
     // Everything given back; the main window stays on the status view.
