@@ -90,6 +90,13 @@ void qelResultDisplayDlg::setPlaneButtons(int value) {
     checkOneOf(window_, kPlaneButtons, value);
 }
 
+void qelResultDisplayDlg::setAxisAndPlane(int axisValue) {
+    axis = axisValue;
+    plane = getPerpendicular(axis);
+    setAxisButtons(axis);
+    setPlaneButtons(plane);
+}
+
 void qelResultDisplayDlg::setButtonsFromSettings() {
     setPlotOptions(plotKind, scale, log);
     setAxisButtons(axis);
@@ -151,17 +158,13 @@ void qelResultDisplayDlg::onCommand(int id) {
         case IDC_DP_AXIS_X:
         case IDC_DP_AXIS_Y:
         case IDC_DP_AXIS_Z:
-            axis = id - IDC_DP_AXIS_X;
-            plane = getPerpendicular(axis);
-            setPlaneButtons(plane);
+            setAxisAndPlane(id - IDC_DP_AXIS_X);
             notifyOwner(kDisplayParametersAxis, axis);
             break;
         case IDC_DP_PLANE_XY:
         case IDC_DP_PLANE_XZ:
         case IDC_DP_PLANE_YZ:
-            plane = id - IDC_DP_PLANE_XY;
-            axis = getPerpendicular(plane);
-            setAxisButtons(axis);
+            setAxisAndPlane(getPerpendicular(id - IDC_DP_PLANE_XY));
             notifyOwner(kDisplayParametersPlane, plane);
             break;
         default:

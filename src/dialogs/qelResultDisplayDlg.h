@@ -36,6 +36,8 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
   private:
     void onCommand(int id);
     void onScrollBar(HWND control, int code);
+    // A click on an axis or a plane: the two stay perpendicular, and both button groups show them.
+    void setAxisAndPlane(int axisValue);
     // After a swallowed click: a push-like button may have changed its own state, so every button
     // shows the settings again.
     void setButtonsFromSettings();
