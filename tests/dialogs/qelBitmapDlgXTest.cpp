@@ -55,6 +55,14 @@ void makePicture(qelBitmap& bitmap, int width, int height, COLORREF colour) {
     bitmap.erase(colour);
 }
 
+const HINSTANCE instance = fwtest::instance();
+
+// The kit's window opened (at the kit's placement) on a white picture of 200 x 100 pixels.
+void showWhitePicture(qelBitmapDlgXKit& kit, HWND owner, const char* title, int notify) {
+    makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
+    kit.show(instance, owner, title, notify, 0.0f, 0.0f, true);
+}
+
 RECT windowRect(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
@@ -73,8 +81,6 @@ int countScaleBarPixels(HWND window) {
     GetClientRect(window, &client);
     return gui_test::countClientPixels(window, client, RGB(255, 0, 0));
 }
-
-const HINSTANCE instance = fwtest::instance();
 
 }  // namespace
 
@@ -125,8 +131,7 @@ void confirmBitmapOptions(HWND dialog, void*) {
 TEST(qelBitmapDlgX, ConfirmedBitmapFormatAppendsTheExportItemsOnceMore) {
     StubOwner owner;
     qelBitmapDlgXKit kit;
-    makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
-    kit.show(instance, owner.get(), "Image", 0, 0.0f, 0.0f, true);
+    showWhitePicture(kit, owner.get(), "Image", 0);
     ASSERT_NE(kit.window, nullptr);
     HWND window = kit.getWindow()->getWindow();
     HMENU file = GetSubMenu(GetMenu(window), 0);
@@ -141,8 +146,7 @@ TEST(qelBitmapDlgX, ConfirmedBitmapFormatAppendsTheExportItemsOnceMore) {
 TEST(qelBitmapDlgX, TellsItsOwnerOfSizeChangesByTheNotifyKind) {
     StubOwner owner;
     qelBitmapDlgXKit kit;
-    makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
-    kit.show(instance, owner.get(), "Image", kNotifyOnPositionChanged, 0.0f, 0.0f, true);
+    showWhitePicture(kit, owner.get(), "Image", kNotifyOnPositionChanged);
     ASSERT_NE(kit.getWindow(), nullptr);
     HWND window = kit.getWindow()->getWindow();
     guitest::pumpFor(20);
@@ -184,8 +188,7 @@ TEST(qelBitmapDlgX, TellsItsOwnerOfSizeChangesByTheNotifyKind) {
 TEST(qelBitmapDlgX, ASecondShowKeepsTheRectangleAndTakesTheNewPicture) {
     StubOwner owner;
     qelBitmapDlgXKit kit;
-    makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
-    kit.show(instance, owner.get(), "First", 0, 0.0f, 0.0f, true);
+    showWhitePicture(kit, owner.get(), "First", 0);
     ASSERT_NE(kit.getWindow(), nullptr);
     HWND window = kit.getWindow()->getWindow();
     SetWindowPos(window, nullptr, 80, 90, 400, 300, SWP_NOZORDER);
@@ -208,8 +211,7 @@ TEST(qelBitmapDlgX, ASecondShowKeepsTheRectangleAndTakesTheNewPicture) {
 TEST(qelBitmapDlgX, ClosingClearsTheCellAndTheNextShowUsesTheRestoredRectangle) {
     StubOwner owner;
     qelBitmapDlgXKit kit;
-    makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
-    kit.show(instance, owner.get(), "Image", 0, 0.0f, 0.0f, true);
+    showWhitePicture(kit, owner.get(), "Image", 0);
     ASSERT_NE(kit.window, nullptr);
     SetWindowPos(kit.getWindow()->getWindow(), nullptr, 100, 120, 300, 200, SWP_NOZORDER);
     PostMessageA(kit.getWindow()->getWindow(), WM_CLOSE, 0, 0);
