@@ -64,22 +64,43 @@ HWND dropDown(qelListView& list) {
     return GetDlgItem(list.getWindow(), kListViewComboId);
 }
 
-void pickChoice(qelListView& list, int row, int index) {
+namespace {
+
+// Click on the row's value: the drop-down that opens, or none (a failure).
+HWND openDropDown(qelListView& list, int row) {
     notifyClick(list, row, 1);
     if (!guitest::pumpUntil([&] { return dropDown(list) != nullptr; }, 3000)) {
         ADD_FAILURE() << "No drop-down opened on row " << row;
-        return;
+        return nullptr;
     }
     guitest::pumpFor(20);
-    HWND combo = dropDown(list);
-    if (index >= 0) {
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageA(combo, WM_KEYDOWN, VK_RETURN, 0);
-    } else {
-        SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
-    }
-    guitest::pumpUntil([&] { return dropDown(list) == nullptr; });
+    return dropDown(list);
+}
+
+// The key that ends the choice; whether the drop-down closed.
+bool closeDropDown(qelListView& list, HWND combo, WPARAM key) {
+    SendMessageA(combo, WM_KEYDOWN, key, 0);
+    const bool closed = guitest::pumpUntil([&] { return dropDown(list) == nullptr; });
     guitest::pumpPending();
+    return closed;
+}
+
+}  // namespace
+
+void pickChoice(qelListView& list, int row, int index) {
+    HWND combo = openDropDown(list, row);
+    if (combo == nullptr) return;
+    if (index >= 0) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    closeDropDown(list, combo, index >= 0 ? VK_RETURN : VK_ESCAPE);
+}
+
+LRESULT shownChoice(qelListView& list, int row) {
+    HWND combo = openDropDown(list, row);
+    if (combo == nullptr) return kNoDropDown;
+    const LRESULT shown = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (closeDropDown(list, combo, VK_ESCAPE)) return shown;
+    ADD_FAILURE() << "The drop-down on row " << row << " stayed open after Escape";
+    return kNoDropDown;
 }
 
 void doubleClick(qelListView& list, int row) {
@@ -106,6 +127,10 @@ std::string expectRefused(qelListView& list, const RefusedEdit& edit) {
 
 std::string cellText(qelListView& list, int row) {
     return list.getCellText(row, 1);
+}
+
+void expectCells(qelListView& list, std::initializer_list<ShownCell> cells) {
+    for (const ShownCell& cell : cells) EXPECT_EQ(cellText(list, cell.row), cell.text) << "row " << cell.row;
 }
 
 std::string floatText(double value) {

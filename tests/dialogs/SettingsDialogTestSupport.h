@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "framework/qelDialog.h"
@@ -22,6 +23,10 @@ void editCellDirectly(qelListView& list, int row, int column, const char* text);
 void pickChoice(qelListView& list, int row, int index);
 // The drop-down over a cell, or none.
 HWND dropDown(qelListView& list);
+// Click on the row's value: the index the drop-down that opens shows selected (CB_ERR for none),
+// before it is closed with Escape. kNoDropDown, and a failure, when none opens or it stays open.
+constexpr LRESULT kNoDropDown = -100;
+LRESULT shownChoice(qelListView& list, int row);
 // A double click on the row: NM_DBLCLK then LVN_ITEMACTIVATE.
 void doubleClick(qelListView& list, int row);
 // OK or Cancel of the dialog, as a click on the button.
@@ -65,6 +70,12 @@ std::string expectRefused(qelListView& list, const RefusedEdit& edit);
 
 // The value cell's text.
 std::string cellText(qelListView& list, int row);
+// Each row's value cell shows its text.
+struct ShownCell {
+    int row;
+    const char* text;
+};
+void expectCells(qelListView& list, std::initializer_list<ShownCell> cells);
 // The text a value takes in a "%.7f" cell (rounded to single precision first) and a "%.15g" one.
 std::string floatText(double value);
 std::string doubleText(double value);

@@ -52,12 +52,9 @@ TEST_F(MicroscopeDialogTest, OpensWithTheRowsOfTheMicroscope) {
     EXPECT_STREQ(list.getCellText(0, 0), "Electron Beam");
     EXPECT_STREQ(list.getCellText(15, 0), "Crystal Atom");
     EXPECT_STREQ(list.getCellText(35, 0), "HAAD Field High Angle (rad)");
-    EXPECT_EQ(cellText(list, 1), "20.0000000");
-    EXPECT_EQ(cellText(list, 2), "1e-09");
-    EXPECT_EQ(cellText(list, 3), "2");
-    EXPECT_EQ(cellText(list, 7), "10.0000000");
-    EXPECT_EQ(cellText(list, 15), "Silicon");
-    EXPECT_EQ(cellText(list, 24), "40.0000000");
+    settingstest::expectCells(
+        list,
+        {{1, "20.0000000"}, {2, "1e-09"}, {3, "2"}, {7, "10.0000000"}, {15, "Silicon"}, {24, "40.0000000"}});
 
     using namespace settings_colours;
     EXPECT_EQ(settingstest::cellColours(list, 0, 1), std::make_pair(kGreen, kBlack));
@@ -177,11 +174,7 @@ TEST_F(MicroscopeDialogTest, AnotherCrystalElementShowsAnEmptyCellAndNoChoice) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();
     EXPECT_EQ(cellText(list, 15), "");
-    settingstest::notifyClick(list, qelMicroscopeDlg::kRowCrystal, 1);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) != nullptr; }));
-    EXPECT_EQ(SendMessageA(settingstest::dropDown(list), CB_GETCURSEL, 0, 0), CB_ERR);
-    SendMessageA(settingstest::dropDown(list), WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) == nullptr; }));
+    EXPECT_EQ(settingstest::shownChoice(list, qelMicroscopeDlg::kRowCrystal), CB_ERR);
     EXPECT_EQ(dialog->detector.crystalAtomicNumber, 31.0);
 }
 

@@ -37,13 +37,13 @@ TEST_F(ModelDialogTest, ShowsEveryChoiceByName) {
     qelListView& list = dialog->getList();
     EXPECT_EQ(guitest::windowText(dialog.window()), "Physical Model Settings");
     ASSERT_EQ(list.getRowCount(), qelModelDlg::kRowCount);
-    EXPECT_EQ(cellText(list, 1), "Bethe");
-    EXPECT_EQ(cellText(list, 6), "Browning");
-    EXPECT_EQ(cellText(list, 9), "Henke");
-    EXPECT_EQ(cellText(list, 11), "Bote (2009)");
-    EXPECT_EQ(cellText(list, 12), "Kirkpatrick & Wiedman");
-    EXPECT_EQ(cellText(list, 14), "Bethe & Joy & Luo");
-    EXPECT_EQ(cellText(list, 10), "");
+    settingstest::expectCells(list, {{1, "Bethe"},
+                                     {6, "Browning"},
+                                     {9, "Henke"},
+                                     {11, "Bote (2009)"},
+                                     {12, "Kirkpatrick & Wiedman"},
+                                     {14, "Bethe & Joy & Luo"},
+                                     {10, ""}});
     EXPECT_EQ(settingstest::cellColours(list, 13, 0).first, settings_colours::kGreen);
 }
 
@@ -104,11 +104,7 @@ TEST_F(ModelDialogTest, AnAbsorptionChoiceWithoutANameOpensAndCanBeReplaced) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();
     EXPECT_EQ(cellText(list, qelModelDlg::kRowMac), "Unknown (7)");
-    settingstest::notifyClick(list, qelModelDlg::kRowMac, 1);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) != nullptr; }));
-    EXPECT_EQ(SendMessageA(settingstest::dropDown(list), CB_GETCURSEL, 0, 0), CB_ERR);
-    SendMessageA(settingstest::dropDown(list), WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return settingstest::dropDown(list) == nullptr; }));
+    EXPECT_EQ(settingstest::shownChoice(list, qelModelDlg::kRowMac), CB_ERR);
     EXPECT_EQ(cellText(list, qelModelDlg::kRowMac), "Unknown (7)");
     EXPECT_EQ(dialog->getMacChoice(), 7);
     settingstest::pickChoice(list, qelModelDlg::kRowMac, 1);
