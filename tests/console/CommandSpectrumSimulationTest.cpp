@@ -238,50 +238,56 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=-1e10 1e10 -1e10 1e10 0 2e10\n"
         "NumberElements=1\nAtomicNumber=13\nWeightFraction=1\nUserDefinedMassDensity=0\nRegionType=Cube\n"
         "RegionParameters=0 0 100 10\n";
+    // The line of a file that was read but holds a bad value.
+    const auto unreadable = [](const std::string& kind, const std::string& file, const std::string& why) {
+        return "cannot read the " + kind + " file " + file + ": " + why;
+    };
+    const auto badPar = [&](const std::string& why) { return unreadable("simulation-parameter", par, why); };
+    const auto badMic = [&](const std::string& why) { return unreadable("microscope", mic, why); };
+    const auto badSam = [&](const std::string& why) { return unreadable("specimen", sam, why); };
+    const auto badSim = [&](const std::string& why) { return unreadable("simulation", sim, why); };
+    // The line of a run refused at set-up, after the files that hold the settings.
+    const auto refused = [](const std::string& files, const std::string& why) {
+        return "the run could not be set up: " + files + ": " + why;
+    };
     const Case cases[] = {
-        {"no electron", par, "ElectronNbr", "0",
-         "cannot read the simulation-parameter file " + par + ": ElectronNbr=0 is not at least 1"},
-        {"no window", par, "WindowNbr", "0",
-         "cannot read the simulation-parameter file " + par + ": WindowNbr=0 is not from 1 to 100000"},
+        {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not at least 1")},
+        {"no window", par, "WindowNbr", "0", badPar("WindowNbr=0 is not from 1 to 100000")},
         {"elastic factor 0", par, "ElasticCrossSectionScalingFactor", "0",
-         "cannot read the simulation-parameter file " + par +
-             ": ElasticCrossSectionScalingFactor=0 is not a number above 0"},
+         badPar("ElasticCrossSectionScalingFactor=0 is not a number above 0")},
         {"energy-loss factor -1", par, "EnergyLossScalingFactor", "-1",
-         "cannot read the simulation-parameter file " + par +
-             ": EnergyLossScalingFactor=-1 is not a number above 0"},
-        {"beam energy not a number", mic, "BeamEnergy", "abc",
-         "cannot read the microscope file " + mic + ": BeamEnergy=abc is not a number"},
-        {"negative beam energy", mic, "BeamEnergy", "-5",
-         "cannot read the microscope file " + mic + ": BeamEnergy=-5 is out of range"},
-        {"beam tilted into the surface", mic, "BeamTilt", "90",
-         "cannot read the microscope file " + mic + ": BeamTilt=90 is out of range"},
+         badPar("EnergyLossScalingFactor=-1 is not a number above 0")},
+        {"beam energy not a number", mic, "BeamEnergy", "abc", badMic("BeamEnergy=abc is not a number")},
+        {"negative beam energy", mic, "BeamEnergy", "-5", badMic("BeamEnergy=-5 is out of range")},
+        {"beam tilted into the surface", mic, "BeamTilt", "90", badMic("BeamTilt=90 is out of range")},
         {"weight fraction 0", sam, "WeightFraction", "0",
-         "cannot read the specimen file " + sam + ": WeightFraction=0 is not a mass fraction in (0, 1]"},
+         badSam("WeightFraction=0 is not a mass fraction in (0, 1]")},
         {"weight fraction 2", sam, "WeightFraction", "2",
-         "cannot read the specimen file " + sam + ": WeightFraction=2 is not a mass fraction in (0, 1]"},
+         badSam("WeightFraction=2 is not a mass fraction in (0, 1]")},
         {"no element", sam, "AtomicNumber", "97",
-         "cannot read the specimen file " + sam + ": AtomicNumber=97 is not an atomic number from 1 to 96"},
+         badSam("AtomicNumber=97 is not an atomic number from 1 to 96")},
         {"crystal of no element", mic, "DetectorCrystalAtom", "Xx",
-         "cannot read the microscope file " + mic + ": DetectorCrystalAtom=Xx names no element"},
+         badMic("DetectorCrystalAtom=Xx names no element")},
         // Set-up refusals name the files that hold the settings.
         {"element beyond the absorption data", sam, "AtomicNumber", "93",
-         "the run could not be set up: " + sam + " and " + mdl +
-             ": region 0: AtomicNumber=93 is beyond the absorption data of "
-             "XRayMassAbsorptionCoefficientModel=3 (elements 1 to 92)"},
+         refused(sam + " and " + mdl,
+                 "region 0: AtomicNumber=93 is beyond the absorption data of "
+                 "XRayMassAbsorptionCoefficientModel=3 (elements 1 to 92)")},
         {"channels of two files", par, "EnergyChannelWidth", "0.1",
-         "the run could not be set up: " + mic + " and " + par +
-             ": BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 200000 "
-             "(BeamEnergy=20, EnergyChannelWidth=0.1)"},
+         refused(
+             mic + " and " + par,
+             "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 200000 "
+             "(BeamEnergy=20, EnergyChannelWidth=0.1)")},
         {"second region a cube", sam, "", secondCubeRegion,
-         "cannot read the specimen file " + sam + ": RegionType=Cube is not SPHERE, BOX or CYLINDER"},
+         badSam("RegionType=Cube is not SPHERE, BOX or CYLINDER")},
         {"simulation file naming the specimen only", sim, "", "Version=1.7.1\nspecimen=" + sam + "\n",
-         "cannot read the simulation file " + sim + ": it names no physical-model file (model=)"},
+         badSim("it names no physical-model file (model=)")},
         {"simulation file without parameters", sim, "",
          "Version=1.7.1\nspecimen=" + sam + "\nmodel=" + kExample + ".mdl\nmicroscope=" + mic +
              "\nresults=" + kExample + ".rp\n",
-         "cannot read the simulation file " + sim + ": it names no simulation-parameter file (parameters=)"},
+         badSim("it names no simulation-parameter file (parameters=)")},
         {"missing microscope file", sim, "microscope", "absent.mic",
-         "cannot read the microscope file absent.mic: no such file"},
+         unreadable("microscope", "absent.mic", "no such file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
