@@ -153,8 +153,11 @@ bool SolidThreadResult::isSetupComplete() const {
 }
 
 bool checkSimulationMemory(SolidThreadResult& worker, HWND owner) {
-    return confirmMemoryLoad(
-        worker.simulation.computeMemoryLoadEnergy(-1) + worker.simulation.computeMemoryLoad3D(-1), owner);
+    // The engine's bound on every array of the run, which its set-up checks against the memory
+    // available then. Settings that leave it without a finite value (no channel width) are for the
+    // set-up to refuse, with its own message.
+    const double needed = worker.simulation.estimateRunMemory();
+    return !std::isfinite(needed) || confirmMemoryLoad(needed, owner);
 }
 
 bool confirmMemoryLoad(double needed, HWND owner) {

@@ -193,6 +193,18 @@ TEST(SolidThreadResult, MemoryCheckAsksBeforeAHugeRun) {
     }
 }
 
+// Without a channel width the run has no finite size: the set-up refuses it with its own message,
+// so the memory check asks nothing.
+TEST(SolidThreadResult, MemoryCheckLeavesARunWithoutChannelWidthToTheSetUp) {
+    SolidThreadResult worker;
+    workertest::setUpSmallRun(worker.simulation, 10, "unused");
+    worker.simulation.simulationParameters.energyChannelWidth_eV = 0.0;
+    guitest::DialogAnswerer answerer;
+    EXPECT_TRUE(checkSimulationMemory(worker, nullptr));
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_FALSE(worker.simulation.setupSimulation());
+}
+
 TEST(formatTime, WholeHoursMinutesAndSeconds) {
     struct Case {
         double seconds;
