@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <system_error>
-#include <utility>
 
 #include "DebugLog.h"
 #include "console/ProgressDisplay.h"
@@ -42,7 +41,7 @@ bool CommandSpectrumSimulation::execute() {
     const FileStatus read = simulation_->readSimulationFile(path.string());
     bool done = read.ok() || fail(read.message());
     if (done && !simulation_->setupSimulation())
-        done = fail("the run could not be set up: " + describeSetupFailure());
+        done = fail("the run could not be set up: " + simulation_->describeSetupFailure());
     if (done) {
         doSolidSimulation();
         const FileStatus written = finalizeSolidSimulation();
@@ -50,23 +49,6 @@ bool CommandSpectrumSimulation::execute() {
     }
     simulation_.reset();
     return done;
-}
-
-std::string CommandSpectrumSimulation::describeSetupFailure() const {
-    // The files as the simulation file names them: those the user has to open to mend the run.
-    const SimulationOptions& names = simulation_->simulationOptions;
-    const std::pair<unsigned, std::string> files[] = {
-        {SolidSimulation::kSpecimenFile, names.getSpecimenFilename()},
-        {SolidSimulation::kModelFile, names.getModelFilename()},
-        {SolidSimulation::kMicroscopeFile, names.getMicroscopeFilename()},
-        {SolidSimulation::kParametersFile, names.getParametersFilename()}};
-    std::string named;
-    for (const auto& [bit, name] : files) {
-        if ((simulation_->getSetupFailureFiles() & bit) == 0) continue;
-        named += (named.empty() ? "" : " and ") + name;
-    }
-    const std::string& cause = simulation_->getSetupFailure();
-    return named.empty() ? cause : named + ": " + cause;
 }
 
 std::filesystem::path CommandSpectrumSimulation::getSimulationFilepath() const {

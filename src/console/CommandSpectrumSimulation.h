@@ -19,8 +19,6 @@ class CommandSpectrumSimulation : public Command {
     std::filesystem::path getSimulationFilepath() const;
 
   private:
-    // The set-up's refusal, after the parameter files it is about.
-    std::string describeSetupFailure() const;
     void doSolidSimulation();
     // Post-processing and result files; the first file that could not be written, if any.
     FileStatus finalizeSolidSimulation();

@@ -202,9 +202,11 @@ bool QuillonDialog::startSimulationThread() {
         started = worker->startRun();
     }
     if (!started) {
-        // The engine's record names what it refused; the user learns that nothing runs.
-        LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up";
-        showWarning(getDialogWindowHandle(-1), "Couldn't setup simulation configuration", "Setup Error");
+        // The user learns that nothing runs, why, and which files hold the settings to mend.
+        const std::string why = worker->simulation.describeSetupFailure();
+        LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
+        showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration\n" + why).c_str(),
+                    "Setup Error");
         loopRunning_ = 0;
         return false;
     }

@@ -341,6 +341,24 @@ double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
     return 8.0 * channels * (32.0 * regions + 4.0 * elements + 16.0);
 }
 
+std::string SolidSimulation::describeSetupFailure() const {
+    const struct {
+        unsigned bit;
+        const std::string& name;
+        const char* kind;
+    } files[] = {{kSpecimenFile, simulationOptions.getSpecimenFilename(), "specimen"},
+                 {kModelFile, simulationOptions.getModelFilename(), "physical-model"},
+                 {kMicroscopeFile, simulationOptions.getMicroscopeFilename(), "microscope"},
+                 {kParametersFile, simulationOptions.getParametersFilename(), "simulation-parameter"}};
+    std::string named;
+    for (const auto& file : files) {
+        if ((setupFailureFiles_ & file.bit) == 0) continue;
+        named += named.empty() ? "" : " and ";
+        named += file.name.empty() ? "the " + std::string(file.kind) + " settings" : file.name;
+    }
+    return named.empty() ? setupFailure_ : named + ": " + setupFailure_;
+}
+
 double SolidSimulation::estimateRunMemory() const {
     const SimulationParameters& p = simulationParameters;
     const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);

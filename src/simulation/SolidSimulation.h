@@ -69,6 +69,10 @@ class SolidSimulation {
         kParametersFile = 8u
     };
     unsigned getSetupFailureFiles() const { return setupFailureFiles_; }
+    // The refusal for the user: the files it is about, as the simulation file names them, then the
+    // cause ("a.sam and a.mdl: region 0: ..."); the cause alone when it is about no file. A file the
+    // simulation file has not named is called by its kind ("the specimen settings").
+    std::string describeSetupFailure() const;
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).

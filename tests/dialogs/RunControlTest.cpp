@@ -298,6 +298,23 @@ TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
 
+// Settings the engine refuses at set-up: the box says why and names the file that holds them.
+TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
+    smallRun(10);
+    worker->simulation.microscope.incidentEnergy_keV = 30.001;
+    worker->simulation.simulationOptions.setMicroscopeFilename("beam.mic");
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    EXPECT_EQ(
+        answerer.boxes()[0].text,
+        "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in (0, 30] keV, not 30.001");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_EQ(statusText(), "Idle");
+}
+
 TEST_F(RunControlTest, EmptySpecimenAsksForTheSettingsInTurn) {
     std::vector<std::string>* opened = new std::vector<std::string>;
     static std::vector<std::string>* log = nullptr;

@@ -133,6 +133,27 @@ const RefusalCase kRefusalCases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The refusal told to the user names the files that hold the settings as the simulation file names
+// them, and a file it has not named by its kind (settings made in the program's dialogs).
+TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
+    RunSettings s;
+    auto simulation = makeSimulation(s);
+    const double width_eV = simulation->simulationParameters.energyChannelWidth_eV;
+    simulation->simulationParameters.energyChannelWidth_eV = 1e-300;
+    ASSERT_FALSE(simulation->setupSimulation());
+    const std::string cause = simulation->getSetupFailure();
+    EXPECT_EQ(simulation->describeSetupFailure(),
+              "the microscope settings and the simulation-parameter settings: " + cause);
+    simulation->simulationOptions.setMicroscopeFilename("beam.mic");
+    simulation->simulationOptions.setParametersFilename("run.par");
+    simulation->simulationOptions.setSpecimenFilename("unused.sam");
+    EXPECT_EQ(simulation->describeSetupFailure(), "beam.mic and run.par: " + cause);
+
+    simulation->simulationParameters.energyChannelWidth_eV = width_eV;
+    ASSERT_TRUE(simulation->setupSimulation());
+    EXPECT_EQ(simulation->describeSetupFailure(), "");
+}
+
 // The largest beam energy and channel count are still runs.
 TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
     RunSettings s;
