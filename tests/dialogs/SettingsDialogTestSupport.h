@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "framework/FrameworkTestSupport.h"
 #include "framework/qelDialog.h"
 #include "framework/qelListView.h"
 
@@ -56,6 +57,14 @@ class Modeless {
     qelDialog* cell_ = nullptr;
     Dialog* dialog_ = nullptr;
 };
+
+// A settings dialog on `target`, made modeless and without owner by its create function.
+template <class Dialog, class Target>
+Modeless<Dialog> openModeless(bool (*create)(HINSTANCE, HWND, qelDialog**, int, int, Target*), Target& target,
+                              int tooltips = 1) {
+    return Modeless<Dialog>(
+        [&](qelDialog** cell) { create(fwtest::instance(), nullptr, cell, 0, tooltips, &target); });
+}
 
 // An edit that the dialog refuses: the cell shows `cellAfter` again and one warning box says `boxText`.
 // Returns the box's caption.

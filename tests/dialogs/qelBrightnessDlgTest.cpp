@@ -19,11 +19,7 @@ class BrightnessDialogTest : public ::testing::Test {
     BrightnessDialogTest() { brightness.setBeam(20.0, 1e-9, 50e-8); }
 
     using Dialog = settingstest::Modeless<qelBrightnessDlg>;
-    Dialog open() {
-        return Dialog([&](qelDialog** cell) {
-            createBrightnessDlg(fwtest::instance(), nullptr, cell, 0, 0, &brightness);
-        });
-    }
+    Dialog open() { return settingstest::openModeless<qelBrightnessDlg>(createBrightnessDlg, brightness, 0); }
     void fixDiameter(const Dialog& dialog) {
         SendMessageA(GetDlgItem(dialog.window(), IDC_FIXED_DIAMETER), BM_CLICK, 0, 0);
         guitest::pumpPending();

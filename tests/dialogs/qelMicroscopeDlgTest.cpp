@@ -34,11 +34,7 @@ class MicroscopeDialogTest : public ::testing::Test {
     }
 
     using Dialog = settingstest::Modeless<qelMicroscopeDlg>;
-    Dialog open() {
-        return Dialog([&](qelDialog** cell) {
-            createMicroscopeDlg(fwtest::instance(), nullptr, cell, 0, 1, &microscope);
-        });
-    }
+    Dialog open() { return settingstest::openModeless<qelMicroscopeDlg>(createMicroscopeDlg, microscope); }
 
     Microscope microscope;
 };

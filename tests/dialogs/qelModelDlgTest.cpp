@@ -23,10 +23,7 @@ class ModelDialogTest : public ::testing::Test {
     ~ModelDialogTest() override { setMacModel(processMac); }
 
     using Dialog = settingstest::Modeless<qelModelDlg>;
-    Dialog open() {
-        return Dialog(
-            [&](qelDialog** cell) { createModelDlg(fwtest::instance(), nullptr, cell, 0, 1, &model); });
-    }
+    Dialog open() { return settingstest::openModeless<qelModelDlg>(createModelDlg, model); }
 
     const MACSOURCE processMac;
     PhysicalModel model;

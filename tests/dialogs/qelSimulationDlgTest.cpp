@@ -20,11 +20,7 @@ class SimulationDialogTest : public ::testing::Test {
     }
 
     using Dialog = settingstest::Modeless<qelSimulationDlg>;
-    Dialog open() {
-        return Dialog([&](qelDialog** cell) {
-            createSimulationDlg(fwtest::instance(), nullptr, cell, 0, 1, &parameters);
-        });
-    }
+    Dialog open() { return settingstest::openModeless<qelSimulationDlg>(createSimulationDlg, parameters); }
 
     SimulationParameters parameters;
 };

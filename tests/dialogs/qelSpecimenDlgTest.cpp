@@ -21,10 +21,7 @@ constexpr int kNickel = 28;
 class SpecimenDialogTest : public ::testing::Test {
   protected:
     using Dialog = settingstest::Modeless<qelSpecimenDlg>;
-    Dialog open() {
-        return Dialog(
-            [&](qelDialog** cell) { createSpecimenDlg(fwtest::instance(), nullptr, cell, 0, 1, &specimen); });
-    }
+    Dialog open() { return settingstest::openModeless<qelSpecimenDlg>(createSpecimenDlg, specimen); }
     static void click(const Dialog& dialog, int id) {
         SendMessageA(GetDlgItem(dialog.window(), id), BM_CLICK, 0, 0);
         guitest::pumpPending();
