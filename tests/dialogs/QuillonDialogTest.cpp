@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -104,6 +105,38 @@ TEST_F(MainWindowTest, StartsIdleOnTheStatusView) {
     EXPECT_FALSE(IsWindowVisible(displayParametersObject->getWindow()));
     EXPECT_EQ(GetWindow(displayParametersObject->getWindow(), GW_OWNER), window);
     EXPECT_EQ(GetThreadPriority(main->getThreadHandle()), THREAD_PRIORITY_LOWEST);
+}
+
+// The row above the views: each check box shows its whole caption beside its box, in the font the
+// dialog got, and no control of the row covers another.
+TEST_F(MainWindowTest, TitleRowShowsWholeCaptionsSideBySide) {
+    for (const int id : {IDC_DISPLAY_PARAMETERS_CHECK, IDC_STATUS_BAR_CHECK}) {
+        HWND box = GetDlgItem(window, id);
+        const std::string caption = guitest::windowText(box);
+        HDC dc = GetDC(box);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+        TEXTMETRICA metrics = {};
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, previous);
+        ReleaseDC(box, dc);
+        RECT client = {};
+        GetClientRect(box, &client);
+        // The box, a gap of about half a character, the caption.
+        EXPECT_GE(client.right, GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth / 2 + text.cx)
+            << caption;
+    }
+    const int row[] = {IDC_VIEW_TITLE, IDC_DISPLAY_PARAMETERS_CHECK, IDC_STATUS_BAR_CHECK, IDC_PREVIOUS_VIEW,
+                       IDC_NEXT_VIEW};
+    for (std::size_t i = 0; i < std::size(row); ++i) {
+        for (std::size_t j = i + 1; j < std::size(row); ++j) {
+            RECT a = {}, b = {}, both = {};
+            GetWindowRect(GetDlgItem(window, row[i]), &a);
+            GetWindowRect(GetDlgItem(window, row[j]), &b);
+            EXPECT_FALSE(IntersectRect(&both, &a, &b)) << row[i] << " and " << row[j];
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ViewsSitOnThePlacementArea) {
