@@ -154,13 +154,14 @@ bool SolidThreadResult::isSetupComplete() const {
 
 bool checkSimulationMemory(SolidThreadResult& worker, HWND owner) {
     // The engine's bound on every array of the run, which its set-up checks against the memory
-    // available then. Settings that leave it without a finite value (no channel width) are for the
-    // set-up to refuse, with its own message.
-    const double needed = worker.simulation.estimateRunMemory();
-    return !std::isfinite(needed) || confirmMemoryLoad(needed, owner);
+    // available then.
+    return confirmMemoryLoad(worker.simulation.estimateRunMemory(), owner);
 }
 
 bool confirmMemoryLoad(double needed, HWND owner) {
+    // Settings that leave the estimate without a finite value (no channel width) are for the set-up
+    // to refuse, with its own message.
+    if (!std::isfinite(needed)) return true;
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof status;
     GlobalMemoryStatusEx(&status);

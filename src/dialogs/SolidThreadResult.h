@@ -97,5 +97,6 @@ extern SolidThreadResult* simulationThreadObject;
 // Before a run: when the estimated memory of the run exceeds the machine's physical memory, asks the
 // user ("3D Memory Warning"); false after "Operation cancelled" when the answer is not OK.
 bool checkSimulationMemory(SolidThreadResult& worker, HWND owner);
-// The same question for `needed` bytes (a scan adds its maps to the run's estimate).
+// The same question for `needed` bytes (a scan adds its maps to the run's estimate); none for a size
+// that is not finite, which only settings the set-up refuses give.
 bool confirmMemoryLoad(double needed, HWND owner);

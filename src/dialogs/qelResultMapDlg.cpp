@@ -131,9 +131,8 @@ bool qelResultMapDlg::beginMapScan() {
     // The entries follow the specimen that is about to run, whatever was read or edited since the
     // last refresh.
     results_.setupElements(simulation.specimen);
-    const double bytes = results_.computeMapBytes() + simulation.computeMemoryLoadEnergy(-1) +
-                         simulation.computeMemoryLoad3D(-1);
-    if (!confirmMemoryLoad(bytes, window_)) return false;
+    if (!confirmMemoryLoad(results_.computeMapBytes() + simulation.estimateRunMemory(), window_))
+        return false;
     if (!results_.beginScan(simulation, worker->computeEdsSpectra)) {
         LOG_ERROR("qelResultMapDlg::beginMapScan") << "The maps of the scan could not be allocated";
         MessageBoxA(window_, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
