@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 const char* const listViewOutputFormats[kCellKindCount] = {"%s", "%d",  "%hd", "%hu",  "%d",
                                                            "%u", "%ld", "%lu", "%.7f", "%.15g"};
@@ -646,38 +647,33 @@ bool readListViewValue(qelListView& list, int row, const char* valueName, Value&
     return false;
 }
 
-void showRangeErrorText(HWND owner, const char* valueName, const char* minimum, const char* maximum) {
+void showRangeErrorText(HWND owner, const char* valueName, const std::string& minimum,
+                        const std::string& maximum) {
     char caption[256];
     char text[512];
     std::snprintf(caption, sizeof caption, "%s Error", valueName);
-    std::snprintf(text, sizeof text, "%s must be in [%s, %s]", valueName, minimum, maximum);
+    std::snprintf(text, sizeof text, "%s must be in [%s, %s]", valueName, minimum.c_str(), maximum.c_str());
     MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
+}
+
+std::string formatBound(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
 }
 
 }  // namespace
 
 void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maximum) {
-    char low[32];
-    char high[32];
-    std::snprintf(low, sizeof low, "%d", minimum);
-    std::snprintf(high, sizeof high, "%d", maximum);
-    showRangeErrorText(owner, valueName, low, high);
+    showRangeErrorText(owner, valueName, std::to_string(minimum), std::to_string(maximum));
 }
 
 void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long minimum, unsigned long maximum) {
-    char low[32];
-    char high[32];
-    std::snprintf(low, sizeof low, "%lu", minimum);
-    std::snprintf(high, sizeof high, "%lu", maximum);
-    showRangeErrorText(owner, valueName, low, high);
+    showRangeErrorText(owner, valueName, std::to_string(minimum), std::to_string(maximum));
 }
 
 int showRangeError(HWND owner, const char* valueName, double minimum, double maximum) {
-    char low[32];
-    char high[32];
-    std::snprintf(low, sizeof low, "%.15g", minimum);
-    std::snprintf(high, sizeof high, "%.15g", maximum);
-    showRangeErrorText(owner, valueName, low, high);
+    showRangeErrorText(owner, valueName, formatBound(minimum), formatBound(maximum));
     return 0;
 }
 
