@@ -5,6 +5,7 @@
 
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/resource.h"
+#include "framework/Rectangles.h"
 #include "framework/ResultViewSupport.h"
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
@@ -103,10 +104,25 @@ void qelResultDisplayDlg::setButtonsFromSettings() {
     setPlaneButtons(plane);
 }
 
-void qelResultDisplayDlg::notifyOwner(UINT message, LPARAM value) const {
+HWND qelResultDisplayDlg::getOwner() const {
     HWND owner = GetWindow(window_, GW_OWNER);
-    if (owner == nullptr) owner = GetParent(window_);
-    if (owner != nullptr) SendMessageA(owner, message, 0, value);
+    return owner != nullptr ? owner : GetParent(window_);
+}
+
+void qelResultDisplayDlg::notifyOwner(UINT message, LPARAM value) const {
+    if (HWND owner = getOwner()) SendMessageA(owner, message, 0, value);
+}
+
+void qelResultDisplayDlg::placeBesideOwner() {
+    HWND owner = getOwner();
+    RECT ownerRect = {};
+    RECT ownRect = {};
+    if (owner == nullptr || !GetWindowRect(owner, &ownerRect) || !GetWindowRect(window_, &ownRect)) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const POINT at = placeBeside(ownerRect, getRectSize(ownRect), monitor.rcWork);
+    SetWindowPos(window_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR qelResultDisplayDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -132,6 +148,9 @@ INT_PTR qelResultDisplayDlg::dialogProc(HWND window, UINT message, WPARAM wParam
             break;
         case WM_HSCROLL:
             if (lParam != 0) onScrollBar(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+            break;
+        case WM_EXITSIZEMOVE:
+            movedByUser_ = true;
             break;
         default:
             break;
@@ -202,6 +221,7 @@ void qelResultDisplayDlg::onPaint() {
 }
 
 void qelResultDisplayDlg::showWithFocus() {
+    if (!movedByUser_ && !IsWindowVisible(window_)) placeBesideOwner();
     ShowWindow(window_, SW_SHOW);
     SetFocus(window_);
     focusJustReceived = false;

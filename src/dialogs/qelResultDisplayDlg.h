@@ -20,7 +20,8 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
     const stcGraphicSettings& getSettings() const { return *this; }
 
     // Shows the window with the focus at the program's request: no click activated it, so the
-    // user's next click counts.
+    // user's next click counts. Until the user moves it, it opens beside its owner, the main window,
+    // so that it covers neither that window nor the box that toggles it.
     void showWithFocus();
 
     // The largest definition offered (the smallest voxel count of the run); a larger definition is
@@ -42,11 +43,14 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
     // shows the settings again.
     void setButtonsFromSettings();
     void notifyOwner(UINT message, LPARAM value) const;
+    HWND getOwner() const;
+    void placeBesideOwner();
 
     unsigned char hideOnCancel_ = 1;
     stcScrollBar contrastBar_;
     stcScrollBar definitionBar_;
     int tooltipsActivation_ = 1;
+    bool movedByUser_ = false;
 };
 
 // Creates the window (hidden) owned by `parent`; true when it was created.

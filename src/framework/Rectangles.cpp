@@ -1,5 +1,6 @@
 #include "framework/Rectangles.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 RECT makeRect(int left, int top, int right, int bottom) {
@@ -49,4 +50,24 @@ RECT intersectRects(const RECT& a, const RECT& b) {
 
 bool isRectEmpty(const RECT& rect) {
     return rect.left == rect.right || rect.top == rect.bottom;
+}
+
+namespace {
+
+// Into [low, high]; low when the range is empty (a window larger than the work area keeps its top or
+// left edge on the screen).
+LONG clampInto(LONG value, LONG low, LONG high) {
+    return std::max(low, std::min(value, high));
+}
+
+}  // namespace
+
+POINT placeBeside(const RECT& anchor, SIZE size, const RECT& workArea) {
+    const LONG top = clampInto(anchor.top, workArea.top, workArea.bottom - size.cy);
+    const LONG left = clampInto(anchor.left, workArea.left, workArea.right - size.cx);
+    if (anchor.right + size.cx <= workArea.right) return {std::max(anchor.right, workArea.left), top};
+    if (anchor.left - size.cx >= workArea.left) return {std::min(anchor.left, workArea.right) - size.cx, top};
+    if (anchor.bottom + size.cy <= workArea.bottom) return {left, std::max(anchor.bottom, workArea.top)};
+    if (anchor.top - size.cy >= workArea.top) return {left, std::min(anchor.top, workArea.bottom) - size.cy};
+    return {clampInto(anchor.right, workArea.left, workArea.right - size.cx), top};
 }

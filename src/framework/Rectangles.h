@@ -16,3 +16,9 @@ SIZE getRectSize(const RECT& rect);                 // absolute width and height
 RECT addRects(const RECT& a, const RECT& b);        // field by field
 RECT intersectRects(const RECT& a, const RECT& b);  // empty (all zero) when they do not meet
 bool isRectEmpty(const RECT& rect);                 // left = right or top = bottom
+
+// Where a window of `size` goes beside `anchor` without covering it, inside `workArea`: to its right,
+// else to its left (top edges aligned), else below, else above it (left edges aligned), moved along
+// that side as far as needed to stay inside the work area. When no side has room, to the right,
+// pushed back inside the work area.
+POINT placeBeside(const RECT& anchor, SIZE size, const RECT& workArea);

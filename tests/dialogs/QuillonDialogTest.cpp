@@ -280,6 +280,60 @@ TEST_F(MainWindowTest, DisplayParametersFollowTheDpBoxAndTheMenu) {
     EXPECT_FALSE(checked(IDC_DISPLAY_PARAMETERS_CHECK));
 }
 
+TEST_F(MainWindowTest, DisplayParametersOpenBesideTheMainWindowUntilTheUserMovesThem) {
+    HWND dp = viewWindow(displayParametersObject);
+    const auto rectOf = [](HWND w) {
+        RECT r = {};
+        GetWindowRect(w, &r);
+        return r;
+    };
+    const auto overlaps = [](const RECT& a, const RECT& b) {
+        RECT both = {};
+        return IntersectRect(&both, &a, &b) != FALSE;
+    };
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    const auto onScreen = [&](const RECT& r) {
+        return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    };
+
+    // At the top left of the screen, the main window has room on its right.
+    SetWindowPos(window, nullptr, work.left, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    click(IDC_DISPLAY_PARAMETERS_CHECK);
+    ASSERT_TRUE(IsWindowVisible(dp));
+    RECT shown = rectOf(dp);
+    RECT mainRect = rectOf(window);
+    EXPECT_FALSE(overlaps(shown, mainRect));
+    EXPECT_EQ(shown.left, mainRect.right);
+    EXPECT_EQ(shown.top, mainRect.top);
+    EXPECT_TRUE(onScreen(shown));
+    click(IDC_DISPLAY_PARAMETERS_CHECK);
+
+    // Against the right edge: on its left, still on the screen.
+    SetWindowPos(window, nullptr, work.right - (mainRect.right - mainRect.left), work.top + 40, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    command(ID_VIEW_DISPLAY_PARAMETERS);
+    shown = rectOf(dp);
+    mainRect = rectOf(window);
+    EXPECT_FALSE(overlaps(shown, mainRect));
+    EXPECT_EQ(shown.right, mainRect.left);
+    EXPECT_EQ(shown.top, mainRect.top);
+    EXPECT_TRUE(onScreen(shown));
+
+    // Where the user puts the window, it opens again.
+    SetWindowPos(dp, nullptr, work.left + 20, work.top + 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SendMessageA(dp, WM_EXITSIZEMOVE, 0, 0);
+    SendMessageA(dp, WM_CLOSE, 0, 0);
+    guitest::pumpPending();
+    ASSERT_FALSE(IsWindowVisible(dp));
+    click(IDC_DISPLAY_PARAMETERS_CHECK);
+    ASSERT_TRUE(IsWindowVisible(dp));
+    EXPECT_EQ(rectOf(dp).left, work.left + 20);
+    EXPECT_EQ(rectOf(dp).top, work.top + 300);
+}
+
 TEST_F(MainWindowTest, ColoursOfTheBackgroundAndTheViewTitle) {
     HDC context = CreateCompatibleDC(nullptr);
     const auto titleBrush = SendMessageA(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),

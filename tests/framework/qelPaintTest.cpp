@@ -184,4 +184,32 @@ TEST(Rectangles, HelpersTable) {
     EXPECT_FALSE(isRectEmpty(getWindowOrClientRect(GetDesktopWindow(), 1)));
 }
 
+TEST(Rectangles, PlaceBesideTakesTheFirstSideWithRoom) {
+    const RECT screen = makeRect(0, 0, 1000, 800);
+    const SIZE size = {300, 100};
+    struct Case {
+        const char* name;
+        RECT anchor;
+        RECT workArea;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {"right, tops aligned", makeRect(0, 0, 400, 500), screen, {400, 0}},
+        {"right, exactly to the edge", makeRect(100, 50, 700, 500), screen, {700, 50}},
+        {"left when the right has no room", makeRect(500, 40, 900, 500), screen, {200, 40}},
+        {"below when neither side has room", makeRect(200, 100, 900, 500), screen, {200, 500}},
+        {"below, moved back inside", makeRect(-100, 100, 900, 500), screen, {0, 500}},
+        {"above when nothing else has room", makeRect(200, 300, 900, 750), screen, {200, 200}},
+        {"a low anchor keeps the window on the screen", makeRect(0, 750, 400, 1000), screen, {400, 700}},
+        {"an offset work area", makeRect(50, 30, 400, 500), makeRect(50, 30, 1000, 800), {400, 30}},
+        {"no room anywhere: right, pushed inside", makeRect(50, 50, 950, 750), screen, {700, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const POINT at = placeBeside(c.anchor, size, c.workArea);
+        EXPECT_EQ(at.x, c.expected.x);
+        EXPECT_EQ(at.y, c.expected.y);
+    }
+}
+
 }  // namespace
