@@ -4,6 +4,7 @@
 #   tools/gui-screenshot.sh BUILD_DIR
 #
 # BUILD_DIR/screenshots/main-window.png: the main window after start-up.
+# BUILD_DIR/screenshots/display-parameters.png: the "Display Parameters" window opened by the "DP" box.
 # BUILD_DIR/screenshots/spectrum-view.png: the spectrum view after a run of the example set (200
 # electrons), with the specimen spectra in the result image window.
 # The places clicked are those of the main window at the top left of the display.
@@ -13,6 +14,7 @@ build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$build/screenshots"
 picture="$build/screenshots/main-window.png"
+display_picture="$build/screenshots/display-parameters.png"
 spectrum_picture="$build/screenshots/spectrum-view.png"
 example="$build/gui_test_output/screenshot_example"
 rm -rf "$example" && mkdir -p "$example"
@@ -34,6 +36,13 @@ fi
 sleep 2
 import -window root -crop 640x560+0+0 "$picture"
 echo "Picture of the main window: $picture"
+# The "DP" box shows the window, and hides it again.
+xdotool mousemove --window "$window" 162 64 click 1
+sleep 1
+import -window root -crop 1000x560+0+0 "$display_picture"
+echo "Picture of the Display Parameters window: $display_picture"
+xdotool mousemove --window "$window" 162 64 click 1
+sleep 0.5
 
 # File > Read Simulation, the example's path, ">" to the spectrum view, "Run Spectrum Simulation".
 status=0
@@ -55,7 +64,7 @@ if [ -n "$dialog" ]; then
         # The window takes the results in once their files are written; then "Specimen Spectra", and
         # its image window moved beside the main window.
         sleep 3
-        xdotool mousemove --window "$window" 149 200 click 1
+        xdotool mousemove --window "$window" 149 221 click 1
         image=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specimen Spectra\$" | head -n 1)
         if [ -n "$image" ]; then
             xdotool windowmove "$image" 310 0

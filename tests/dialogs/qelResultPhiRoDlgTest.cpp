@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/GraphNames.h"
@@ -47,6 +48,20 @@ bool hasDrawing(const qelBitmap& bitmap) {
     const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(bitmap);
     return !pixels.empty() &&
            std::any_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p != pixels[0]; });
+}
+
+// Whether `text`, in the button's font, fits inside the button's border.
+bool fitsOn(HWND button, const std::string& text) {
+    RECT client = {};
+    GetClientRect(button, &client);
+    HDC context = GetDC(button);
+    HGDIOBJ old = SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(context, old);
+    ReleaseDC(button, context);
+    constexpr int kBorder_px = 4;  // the 3D edge and a little room, on each side
+    return extent.cx > 0 && extent.cx <= client.right - 2 * kBorder_px;
 }
 
 class SpectrumViewTest : public ::testing::Test {
@@ -144,6 +159,37 @@ TEST_F(SpectrumViewTest, FinishedRunBindsTheViewWithItsCaptions) {
     scroll(IDC_SV_REGION_BAR, SB_LINEDOWN);
     EXPECT_EQ(view->getRegion(), 0);
     EXPECT_EQ(view->getCurrentGraph(), IDC_SV_ELECTRON_SINK);
+}
+
+TEST_F(SpectrumViewTest, SelectorCaptionsFitTheirButtons) {
+    finishRun();
+    struct Selector {
+        int button;
+        int bar;
+        int count;
+    };
+    const Selector selectors[] = {{IDC_SV_ELECTRON_SINK, IDC_SV_ELECTRON_SINK_BAR, 6},
+                                  {IDC_SV_ENERGY_SINK, IDC_SV_ENERGY_SINK_BAR, 6},
+                                  {IDC_SV_FIELD, IDC_SV_FIELD_BAR, 5}};
+    for (const Selector& selector : selectors) {
+        for (int i = 0; i < selector.count; ++i) {
+            EXPECT_TRUE(fitsOn(control(selector.button), caption(selector.button)))
+                << caption(selector.button);
+            scroll(selector.bar, SB_LINEDOWN);
+        }
+    }
+    // The longest that a thick specimen gives: five-digit positions, signed, the longest face kinds.
+    const std::pair<int, const char*> longest[] = {
+        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=-14551.32 nm (Backscattered)"},
+        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=14551.32 nm (Transmitted)"},
+        {IDC_SV_ELECTRON_SINK, "Electron Sink X=-14551.32 nm (Skirted)"},
+        {IDC_SV_ENERGY_SINK, "Energy Sink Z=-14551.32 nm (Backscattered)"},
+        {IDC_SV_FIELD, "High Angle Annular Dark Field"},
+        {IDC_SV_ENERGY_PROFILE, "dE / Z"},
+        {IDC_SV_ENERGY_LAYER, "dE / XY[14548.50 nm]"},
+        {IDC_SV_ENERGY_LAYER, "dE / YZ[-7273.66 nm]"},
+    };
+    for (const auto& [id, text] : longest) EXPECT_TRUE(fitsOn(control(id), text)) << text;
 }
 
 TEST_F(SpectrumViewTest, RegionSelectorBeforeAnyGraphButtonRedrawsTheContinuum) {
