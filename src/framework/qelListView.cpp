@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 const char* const listViewOutputFormats[kCellKindCount] = {"%s", "%d",  "%hd", "%hu",  "%d",
                                                            "%u", "%ld", "%lu", "%.7f", "%.15g"};
@@ -20,6 +21,35 @@ HWND labelEditor = nullptr;
 // Escape was pressed in the label editor of the edit in progress.
 bool labelEditEscaped = false;
 char emptyLabelText[1] = "";
+
+// A dialog tests an edited value inside the end notification, while the control still keeps the
+// label editor: until that returns, the row is drawn as being edited (its label blank, the typed text
+// over the value). A warning about the value therefore waits until the editor is gone, so that the
+// row shows the value written back, and its label, while the box is up.
+struct HeldWarning {
+    HWND owner;
+    std::string text;
+    std::string caption;
+};
+std::vector<HeldWarning> heldWarnings;
+HWND listOfEditorCall = nullptr;  // the list whose label editor's procedure is running, or none
+int editorCallDepth = 0;
+
+void showWarning(HWND owner, const char* text, const char* caption) {
+    if (editorCallDepth > 0 && owner != nullptr && owner == listOfEditorCall) {
+        heldWarnings.push_back({owner, text, caption});
+        return;
+    }
+    MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
+}
+
+void showHeldWarnings() {
+    std::vector<HeldWarning> warnings;
+    warnings.swap(heldWarnings);
+    for (const HeldWarning& warning : warnings)
+        MessageBoxA(IsWindow(warning.owner) ? warning.owner : nullptr, warning.text.c_str(),
+                    warning.caption.c_str(), MB_TASKMODAL | MB_ICONWARNING);
+}
 
 // The drop-down editor.
 struct ComboEdit {
@@ -609,7 +639,15 @@ LRESULT CALLBACK editLabelSubclassProc(HWND window, UINT message, WPARAM wParam,
     }
     const WNDPROC saved = savedEditLabelProc;
     if (saved == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    return CallWindowProcA(saved, window, message, wParam, lParam);
+    // Enter or the loss of the focus ends the edit inside this call, and the editor is gone when it
+    // returns.
+    if (editorCallDepth++ == 0) listOfEditorCall = GetParent(window);
+    const LRESULT result = CallWindowProcA(saved, window, message, wParam, lParam);
+    if (--editorCallDepth == 0) {
+        listOfEditorCall = nullptr;
+        showHeldWarnings();
+    }
+    return result;
 }
 
 INT_PTR setDialogNotifyResult(HWND dialog, const NMHDR* header, INT_PTR result) {
@@ -653,7 +691,7 @@ void showRangeErrorText(HWND owner, const char* valueName, const std::string& mi
     char text[512];
     std::snprintf(caption, sizeof caption, "%s Error", valueName);
     std::snprintf(text, sizeof text, "%s must be in [%s, %s]", valueName, minimum.c_str(), maximum.c_str());
-    MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
+    showWarning(owner, text, caption);
 }
 
 std::string formatBound(double value) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/GuiTestSupport.h"
@@ -117,12 +119,74 @@ void pressButton(HWND dialog, int id) {
 std::string expectRefused(qelListView& list, const RefusedEdit& edit) {
     SCOPED_TRACE(edit.name);
     guitest::DialogAnswerer answerer;
+    RowWhileWarned seen;
+    watchRowWhileWarned(answerer, list, edit.row, seen);
     editCell(list, edit.row, edit.text);
+    seen.expectShown(edit.cellAfter);
     EXPECT_EQ(cellText(list, edit.row), edit.cellAfter);
     EXPECT_EQ(answerer.boxes().size(), 1u);
     if (answerer.boxes().empty()) return "";
     EXPECT_EQ(answerer.boxes()[0].text, edit.boxText);
     return answerer.boxes()[0].caption;
+}
+
+void watchRowWhileWarned(guitest::DialogAnswerer& answerer, qelListView& list, int row,
+                         RowWhileWarned& seen) {
+    answerer.setWhileShown([&list, row, &seen](const guitest::MessageBoxRecord&) {
+        seen.looked = true;
+        seen.editorGone = labelEditor(list) == nullptr;
+        seen.value = cellText(list, row);
+        seen.labelDrawn = cellHasDrawing(list, row, 0);
+    });
+}
+
+void RowWhileWarned::expectShown(const std::string& valueWritten) const {
+    ASSERT_TRUE(looked) << "no warning";
+    EXPECT_TRUE(editorGone) << "the editor was still over the row";
+    EXPECT_EQ(value, valueWritten);
+    EXPECT_TRUE(labelDrawn) << "the row's label was not drawn";
+}
+
+bool cellHasDrawing(qelListView& list, int row, int column) {
+    HWND control = list.getWindow();
+    RECT client = {};
+    GetClientRect(control, &client);
+    RECT cell = {};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    if (SendMessageA(control, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&cell)) == 0 ||
+        client.right <= 0 || client.bottom <= 0)
+        return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC context = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool drawn = false;
+    if (picture != nullptr && bits != nullptr) {
+        HGDIOBJ old = SelectObject(context, picture);
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(context), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        // Inside the grid lines.
+        const LONG left = std::max<LONG>(cell.left + 2, 0);
+        const LONG right = std::min<LONG>(cell.right - 2, client.right);
+        const LONG top = std::max<LONG>(cell.top + 2, 0);
+        const LONG bottom = std::min<LONG>(cell.bottom - 2, client.bottom);
+        const std::uint32_t first = top < bottom && left < right ? pixels[top * client.right + left] : 0;
+        for (LONG y = top; y < bottom && !drawn; ++y)
+            for (LONG x = left; x < right && !drawn; ++x) drawn = pixels[y * client.right + x] != first;
+        SelectObject(context, old);
+    }
+    if (picture != nullptr) DeleteObject(picture);
+    DeleteDC(context);
+    return drawn;
 }
 
 std::string cellText(qelListView& list, int row) {

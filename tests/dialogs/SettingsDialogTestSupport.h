@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
 #include "framework/qelDialog.h"
 #include "framework/qelListView.h"
 
@@ -66,8 +67,21 @@ Modeless<Dialog> openModeless(bool (*create)(HINSTANCE, HWND, qelDialog**, int, 
         [&](qelDialog** cell) { create(fwtest::instance(), nullptr, cell, 0, tooltips, &target); });
 }
 
-// An edit that the dialog refuses: the cell shows `cellAfter` again and one warning box says `boxText`.
-// Returns the box's caption.
+// What a row showed while a warning box was up.
+struct RowWhileWarned {
+    bool looked = false;
+    bool editorGone = false;
+    std::string value;
+    bool labelDrawn = false;
+    // A box was up, and the row showed `valueWritten` and its label, the editor gone.
+    void expectShown(const std::string& valueWritten) const;
+};
+// Has `answerer` look at the row while each of its boxes is up, into `seen`.
+void watchRowWhileWarned(guitest::DialogAnswerer& answerer, qelListView& list, int row, RowWhileWarned& seen);
+
+// An edit that the dialog refuses: the cell shows `cellAfter` again and one warning box says `boxText`;
+// while the box is up, the editor is gone and the row shows `cellAfter` and its label. Returns the
+// box's caption.
 struct RefusedEdit {
     const char* name;
     int row;
@@ -77,6 +91,8 @@ struct RefusedEdit {
 };
 std::string expectRefused(qelListView& list, const RefusedEdit& edit);
 
+// Whether the list, drawn now, puts more than one colour inside the cell (its text was drawn).
+bool cellHasDrawing(qelListView& list, int row, int column);
 // The value cell's text.
 std::string cellText(qelListView& list, int row);
 // Each row's value cell shows its text.

@@ -103,16 +103,17 @@ TEST_F(MicroscopeDialogTest, EditsAreRangeTested) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         guitest::DialogAnswerer answerer;
+        settingstest::RowWhileWarned seen;
+        settingstest::watchRowWhileWarned(answerer, list, c.row, seen);
         settingstest::editCell(list, c.row, c.text);
         EXPECT_DOUBLE_EQ(c.stored(*dialog), c.expected);
-        if (c.cellAfter != nullptr) {
-            EXPECT_EQ(cellText(list, c.row), c.cellAfter);
-        } else {
-            EXPECT_EQ(cellText(list, c.row), doubleText(c.expected));
-        }
+        const std::string after = c.cellAfter != nullptr ? c.cellAfter : doubleText(c.expected);
+        EXPECT_EQ(cellText(list, c.row), after);
         if (c.caption == nullptr) {
             EXPECT_TRUE(answerer.boxes().empty());
         } else {
+            // The row shows the value written back, with its label, while the warning is up.
+            seen.expectShown(after);
             ASSERT_EQ(answerer.boxes().size(), 1u);
             EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
             if (c.boxText != nullptr) {

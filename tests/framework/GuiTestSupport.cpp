@@ -156,6 +156,7 @@ void CALLBACK DialogAnswerer::answerProcedure(HWND window, UINT, UINT_PTR id, DW
     if (answerer == nullptr || !IsWindow(window)) return;
     if (isMessageBox(window)) {
         answerer->boxes_.push_back({windowText(window), windowText(GetDlgItem(window, 0xFFFF))});
+        if (answerer->whileShown_) answerer->whileShown_(answerer->boxes_.back());
         const int answer = answerer->answer_;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));

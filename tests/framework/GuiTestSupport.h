@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/FileNameProvider.h"
@@ -71,6 +72,9 @@ class DialogAnswerer {
 
     // The button that the next message boxes get (IDOK, IDCANCEL, IDYES, IDNO...).
     void setAnswer(int answer) { answer_ = answer; }
+    // Called for each message box while it is up, inside its modal loop, before it is answered: to
+    // look at the windows the box is shown over.
+    void setWhileShown(std::function<void(const MessageBoxRecord&)> look) { whileShown_ = std::move(look); }
 
     const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
     // Dialogs other than message boxes that were cancelled.
@@ -83,6 +87,7 @@ class DialogAnswerer {
     HHOOK hook_ = nullptr;
     DialogAnswerer* previous_ = nullptr;
     int answer_;
+    std::function<void(const MessageBoxRecord&)> whileShown_;
     std::vector<MessageBoxRecord> boxes_;
     int cancelledDialogs_ = 0;
 };
