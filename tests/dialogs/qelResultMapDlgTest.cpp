@@ -402,15 +402,24 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     prepare(3000, 3, 2);
     main->setElectronsPerTimeSlice(1);
     const MapResults& results = view->getResults();
-    click(IDC_MAP_RUN);
-    const auto atSecondPosition = [&] {
+    // The grid position of every run, taken with its start message: however busy the machine, no run
+    // goes unseen, and the second position is known from its start, not from a poll of the worker.
+    std::vector<std::pair<int, int>> started;
+    workertest::RunStartRecorder starts([&] {
         int ix = 0, iy = 0;
         results.getBeamIndexes(worker->simulation, ix, iy);
-        return ix == 1 && iy == 0 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
+        started.emplace_back(ix, iy);
+    });
+    click(IDC_MAP_RUN);
+    // A slice of one electron per message keeps the queue busy for the whole run: the conditions are
+    // asked after every message, so the second run cannot end between two looks.
+    const auto atSecondPosition = [&] {
+        return started.size() == 2 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
     };
-    ASSERT_TRUE(guitest::pumpUntil(atSecondPosition, 120000));
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition, 120000));
+    ASSERT_EQ(started[1], std::make_pair(1, 0));
     // The status view shows where the scan is.
-    ASSERT_TRUE(guitest::pumpUntil(
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(
         [&] {
             const std::string text =
                 status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
@@ -434,6 +443,8 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
     EXPECT_TRUE(worker->simulation.writeResultsEnabled);
     EXPECT_TRUE(folderIsEmpty(folder.path));
+    // No third position started after the Stop.
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
 
     const stcMtxQD& maximum = results.getSpecimenMap(MapResults::kMaximumIntensity);
     EXPECT_GT(maximum[0][0], 0.0);

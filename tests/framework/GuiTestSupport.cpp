@@ -18,15 +18,21 @@ void dispatch(MSG& message) {
 
 std::optional<int> quitCode;
 
-void dispatchQueued() {
+// Takes one queued message and routes it; false when none is queued.
+bool dispatchOne() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            // A main window that ends posts the quit message: kept for the test, which is no loop.
-            quitCode = static_cast<int>(message.wParam);
-            continue;
-        }
-        dispatch(message);
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (message.message == WM_QUIT) {
+        // A main window that ends posts the quit message: kept for the test, which is no loop.
+        quitCode = static_cast<int>(message.wParam);
+        return true;
+    }
+    dispatch(message);
+    return true;
+}
+
+void dispatchQueued() {
+    while (dispatchOne()) {
     }
 }
 
@@ -49,6 +55,19 @@ bool pumpUntil(const std::function<bool()>& done, int timeout_ms) {
         // for messages that were already seen but not removed.
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
+    }
+}
+
+bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+    for (;;) {
+        if (done()) return true;
+        const bool dispatched = dispatchOne();
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return done();
+        if (!dispatched)
+            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE);
     }
 }
 

@@ -31,6 +31,11 @@ namespace guitest {
 // while no message is queued.
 bool pumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 
+// As pumpUntil, but asks `done` after every message: a state that lasts only while a few messages are
+// handled (a worker that posts faster than they are answered keeps the queue from ever being empty)
+// cannot pass unseen.
+bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms = 5000);
+
 // Dispatches the messages of this thread for `ms` milliseconds.
 void pumpFor(int ms);
 

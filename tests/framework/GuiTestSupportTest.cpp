@@ -73,4 +73,45 @@ TEST(PumpUntil, ReturnsWhenTheConditionHoldsAndGivesUpAfterTheTimeout) {
     DestroyWindow(window);
 }
 
+// A burst of queued messages that moves a state through a value it holds for one message only: the
+// pump that asks after every message stops there, with the rest of the burst still queued.
+TEST(PumpUntilAfterAnyMessage, StopsAtAStateThatABurstOfMessagesPassesThrough) {
+    static int lastSeen = 0;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_APP) {
+            lastSeen = static_cast<int>(wParam);
+            return 0;
+        }
+        return DefWindowProcA(w, message, wParam, lParam);
+    };
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "PumpBurstTestWindow";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto postBurst = [&] {
+        lastSeen = 0;
+        for (WPARAM value = 1; value <= 3; ++value) PostMessageA(window, WM_APP, value, 0);
+    };
+
+    postBurst();
+    EXPECT_FALSE(guitest::pumpUntil([&] { return lastSeen == 2; }, 100));
+    EXPECT_EQ(lastSeen, 3);
+
+    postBurst();
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return lastSeen == 2; }, 5000));
+    MSG rest;
+    ASSERT_TRUE(PeekMessageA(&rest, window, WM_APP, WM_APP, PM_REMOVE));
+    EXPECT_EQ(rest.wParam, 3u);
+
+    // It gives up after the timeout as the other pump does.
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(guitest::pumpUntilAfterAnyMessage([&] { return lastSeen == 4; }, 200));
+    EXPECT_GE(GetTickCount64() - start, 190u);
+    DestroyWindow(window);
+    UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+}
+
 }  // namespace
