@@ -198,6 +198,9 @@ void Microscope::writeBeamParameters(std::ostream& out) const {
 void Microscope::update() {
     updateBeamDirection(AnglePair());
     detector.updateGeometry(this);
+    // A microscope never read from a file nor set through the dialog still has the detector's
+    // built-in constants, which count no line at all and the continuum of a whole coulomb.
+    detector.updateAcquisitionConstants(*this);
 }
 
 void Microscope::set(double spotDiameter, double current, double energy, const stcPoint& position,

@@ -42,7 +42,8 @@ class Microscope {
     void sampleBeamEntryPoint(stcPoint& entryPoint) const;
     void writeBeamParameters(std::ostream& out) const;
 
-    // The beam direction, Gaussian spot and the detector geometry brought up to date with the tilt.
+    // The beam direction, Gaussian spot and the detector geometry brought up to date with the tilt,
+    // and the detector's acquisition constants with the beam current and acquisition time.
     void update();
     void set(double spotDiameter, double current, double energy, const stcPoint& position,
              const AnglePair& beamAngles, const AnglePair& detectorAngles, double takeOffAngle_rad);

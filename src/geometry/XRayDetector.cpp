@@ -115,6 +115,10 @@ void XRayDetector::set(const AnglePair& newAngles, double takeOffAngle, const Mi
     takeOffAngle_rad = takeOffAngle;
     angles = newAngles;
     updateGeometry(&microscope);
+    updateAcquisitionConstants(microscope);
+}
+
+void XRayDetector::updateAcquisitionConstants(const Microscope& microscope) {
     const double charge_C = microscope.acquisitionTime_s * microscope.beamCurrent_A;
     xrayBackgroundConstant = charge_C * kAvogadroPerElementaryCharge;
     xrayCharacteristicConstant = charge_C / kElementaryCharge_C;

@@ -35,6 +35,8 @@ class XRayDetector {
     // With a microscope the angle to the specimen normal and the effective take-off angle follow the
     // beam tilt; without one the angle stays and the take-off angle is pi/2.
     void updateGeometry(const Microscope* microscope);
+    // The two acquisition constants from the microscope's beam current and acquisition time.
+    void updateAcquisitionConstants(const Microscope& microscope);
 
     double computeEfficiency(double energy_keV) const;
     double computeResolutionSigma(double energy_keV) const;  // keV

@@ -249,6 +249,27 @@ TEST(MicroscopeTest, CopyTakesBeamAndDetectorAndRefreshesTheSpot) {
     EXPECT_EQ(c.generator, &RandomNumberGenerator::getInstance());
 }
 
+// The run set-up's update counts photons for the beam as it stands: a fresh microscope's detector
+// constants (no line counted, the continuum of a whole coulomb) give way to current x time.
+TEST(MicroscopeTest, UpdateDerivesTheAcquisitionConstantsFromTheBeam) {
+    const struct {
+        const char* name;
+        double current_A;
+        double time_s;
+    } cases[] = {{"Defaults", 1e-9, 100.0}, {"OtherBeam", 5e-10, 30.0}, {"NoCharge", 0.0, 100.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Microscope m;
+        EXPECT_EQ(m.detector.xrayCharacteristicConstant, 0.0);
+        m.beamCurrent_A = c.current_A;
+        m.acquisitionTime_s = c.time_s;
+        m.update();
+        EXPECT_DOUBLE_EQ(m.detector.xrayCharacteristicConstant, c.time_s * c.current_A / 1.602176487e-19);
+        EXPECT_DOUBLE_EQ(m.detector.xrayBackgroundConstant, c.time_s * c.current_A * 3.759261260460627e42);
+        EXPECT_DOUBLE_EQ(m.detector.xrayCharacteristicConstant, m.computeNumberOfElectrons());
+    }
+}
+
 TEST(MicroscopeTest, SetWritesNewValuesInBothBlocks) {
     Microscope m;
     m.detector.setCrystal(32.0, 0.3, 0.3, 4.0);

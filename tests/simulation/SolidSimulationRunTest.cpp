@@ -178,3 +178,57 @@ TEST(SolidSimulationRun, ASeedRepeatsTheRunExactly) {
 }
 
 }  // namespace
+
+// A run set up in code, as the graphical program's is until the user opens the microscope settings,
+// counts the lines and the continuum of the microscope's own beam: exactly as a run whose microscope
+// file gives the same beam and detector.
+TEST(SolidSimulationRun, MicroscopeNeverReadCountsTheLinesOfItsBeam) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 300;
+    s.windows = 8;
+    s.voxels = 8;
+    s.seed = 1;
+    s.filmThickness_A = 500.0;
+    const auto finishedRun = [&](bool readMicroscope) {
+        s.baseFilename = (folder / (readMicroscope ? "read" : "built")).string();
+        auto simulation = makeSimulation(s);
+        if (readMicroscope) {
+            const FileStatus read = simulation->readMicroscopeParameters(std::string(QUILLON_SOURCE_DIR) +
+                                                                         "/examples/bulk_cu_20kev.mic");
+            EXPECT_TRUE(read.ok()) << read.message();
+        }
+        EXPECT_TRUE(runAll(*simulation));
+        simulation->normalizeResults();
+        simulation->computeVoxelRanges();
+        EXPECT_TRUE(simulation->computeXrayResults(false).ok());
+        return simulation;
+    };
+    const auto built = finishedRun(false);
+    const auto read = finishedRun(true);
+    const Microscope& microscope = built->microscope;
+    EXPECT_DOUBLE_EQ(microscope.detector.xrayCharacteristicConstant, microscope.computeNumberOfElectrons());
+    EXPECT_EQ(microscope.detector.xrayBackgroundConstant, read->microscope.detector.xrayBackgroundConstant);
+
+    const AtomXrayResults& copper = built->specimen.getRegion(0).getAtom(0).getXrayResults();
+    const AtomXrayResults& copperRead = read->specimen.getRegion(0).getAtom(0).getXrayResults();
+    ASSERT_EQ(copper.getEmittedDetectedIntensities().length(), kNumberOfXrayLines);
+    ASSERT_EQ(copperRead.getEmittedDetectedIntensities().length(), kNumberOfXrayLines);
+    EXPECT_GT(copper.getGeneratedIntensities()[0], 0.0);  // Ka1
+    EXPECT_GT(copper.getEmittedDetectedIntensities()[0], 0.0);
+    for (int line = 0; line < kNumberOfXrayLines; ++line) {
+        EXPECT_EQ(copper.getGeneratedIntensities()[line], copperRead.getGeneratedIntensities()[line]) << line;
+        EXPECT_EQ(copper.getEmittedDetectedIntensities()[line],
+                  copperRead.getEmittedDetectedIntensities()[line])
+            << line;
+    }
+    const stcVec<>& lines = built->specimen.getSpectrum(Specimen::kLinesDetected);
+    const stcVec<>& total = built->specimen.getSpectrum(Specimen::kTotalDetected);
+    const stcVec<>& totalRead = read->specimen.getSpectrum(Specimen::kTotalDetected);
+    ASSERT_GT(total.length(), 0);
+    ASSERT_EQ(total.length(), totalRead.length());
+    double linesSum = 0.0;
+    for (int i = 0; i < lines.length(); ++i) linesSum += lines[i];
+    EXPECT_GT(linesSum, 0.0);
+    for (int i = 0; i < total.length(); ++i) ASSERT_EQ(total[i], totalRead[i]) << i;
+}
