@@ -128,13 +128,17 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
         EXPECT_EQ(bitmap.substr(0, 2), "BM");
     }
 
-    // Every energy has its row: the specimen's total over its bremsstrahlung.
+    // Every energy has its rows: copper's lines over the bremsstrahlung under them (its L lines at
+    // every energy, K from 10 keV on), and the specimen's total over its bremsstrahlung.
     const stcMtxQD& copper = view->getResults().getElement(0).snr;
-    EXPECT_EQ(copper.rows(), 3);
+    ASSERT_EQ(copper.rows(), 3);
     EXPECT_EQ(copper.cols(), channels);
     const stcMtxQD& specimen = view->getResults().getSpecimen().snr;
     ASSERT_EQ(specimen.rows(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_GT(specimen.getSum(i, -1), 0.0) << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(copper.getSum(i, -1), 0.0) << i;
+        EXPECT_GT(specimen.getSum(i, -1), 0.0) << i;
+    }
 
     // Results ready: the list, the view buttons and the bin-size controls of "View Bitmap".
     EXPECT_TRUE(enabled(IDC_SNR_ELEMENTS));

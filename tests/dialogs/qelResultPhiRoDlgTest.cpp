@@ -64,6 +64,13 @@ bool fitsOn(HWND button, const std::string& text) {
     return extent.cx > 0 && extent.cx <= client.right - 2 * kBorder_px;
 }
 
+// Pixels of curves: neither the white ground nor the red of the axes, grid and labels.
+long curvePixels(const qelBitmap& bitmap) {
+    const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(bitmap);
+    return static_cast<long>(std::count_if(pixels.begin(), pixels.end(),
+                                           [](std::uint32_t p) { return p != 0xFFFFFF && p != 0xFF0000; }));
+}
+
 class SpectrumViewTest : public ::testing::Test {
   protected:
     // The view level of the phi-rho-z controls, set at program start.
@@ -239,6 +246,7 @@ TEST_F(SpectrumViewTest, GraphsDrawTheirBitmapsWithTheirTitles) {
     EXPECT_EQ(title(), "Region[0] Spectra");
     click(IDC_SV_ATOM_SPECTRA);
     EXPECT_EQ(title(), "Region[0] " + s.getRegion(0).getAtom(0).getAtomData().getName() + " Spectra");
+    EXPECT_GT(curvePixels(view->bitmap), 0);
 
     // A definition of 0 draws an empty picture without fault.
     stcGraphicSettings settings = *view;
@@ -279,6 +287,23 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
     std::fclose(file);
     EXPECT_FALSE(readFile(path).empty());
     EXPECT_EQ(readFile(path), readFile(expected));
+
+    // The atom's spectrum: copper's detected lines, as the engine writes them.
+    click(IDC_SV_ATOM_SPECTRA);
+    const std::string atomPath = folder.base("atom.txt");
+    {
+        guitest::FileNameAnswers answers({atomPath});
+        SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
+    }
+    const SolidSimulation& s = worker->simulation;
+    const Atom& copper = s.specimen.getRegion(0).getAtom(0);
+    EXPECT_EQ(readFile(atomPath), writtenBy(folder.base("expected_atom.txt"), [&](std::FILE* out) {
+                  copper.writeSpectraText(out, 0, s.microscope.incidentEnergy_keV);
+              }));
+    const stcVec<>& lines = copper.getXrayResults().getDetectedBroadenedLineSpectrum();
+    double linesSum = 0.0;
+    for (int i = 0; i < lines.length(); ++i) linesSum += lines[i];
+    EXPECT_GT(linesSum, 0.0);
 
     // The electron sink: one face, or all six.
     click(IDC_SV_ELECTRON_SINK);
@@ -424,12 +449,7 @@ TEST_F(SpectrumViewTest, ARegionWithoutAtomsDrawsEmptyGraphs) {
     });
     ASSERT_EQ(worker->simulation.specimen.getNumberOfRegions(), 2);
     const std::string element = worker->simulation.specimen.getRegion(0).getAtom(0).getAtomData().getName();
-    // Pixels of curves: neither the white ground nor the red of the axes, grid and labels.
-    const auto dataPixels = [&] {
-        const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(view->bitmap);
-        return std::count_if(pixels.begin(), pixels.end(),
-                             [](std::uint32_t p) { return p != 0xFFFFFF && p != 0xFF0000; });
-    };
+    const auto dataPixels = [&] { return curvePixels(view->bitmap); };
     click(IDC_SV_REGION_SPECTRA);
     EXPECT_GT(dataPixels(), 0);
 
@@ -487,6 +507,7 @@ TEST_F(SpectrumViewTest, ARegionWithoutAtomsDrawsEmptyGraphs) {
     EXPECT_GT(dataPixels(), 0);
     click(IDC_SV_ATOM_SPECTRA);
     EXPECT_EQ(title(), "Region[0] " + element + " Spectra");
+    EXPECT_GT(dataPixels(), 0);  // the film's lines, unlike the empty region's
 }
 
 // The view level of a program that shows the phi-rho-z controls.
