@@ -108,6 +108,7 @@ void QuillonDialog::initializeWindow() {
 
 QuillonDialog::~QuillonDialog() {
     // The threads first: they report to this window and to the views.
+    cancelBatchPause();
     stop();
     deleteSimulationThread();
     destroyViews();
@@ -196,7 +197,12 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             onCommand(LOWORD(wParam), wParam, lParam);
             break;
         case WM_CLOSE:
+            // No entry of a batch may start after this.
+            cancelBatchPause();
             deleteSimulationThread();
+            break;
+        case WM_TIMER:
+            if (wParam == kBatchPauseTimer) endBatchPause();
             break;
         case kRefreshRequest:
             refresh();

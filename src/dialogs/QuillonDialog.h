@@ -149,6 +149,19 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);
     void slideTo(int view, int direction);
     void runScan(int kind);
+    // The commands that a run greys, with the "<" and ">" arrows.
+    void enableRunCommands(bool on);
+    // What the window shows once a run, or a scan or batch, has finished.
+    void showRunFinished();
+    // The second before each batch entry's run: a timer, so that the window keeps answering (Stop
+    // included). No pause is pending when the timer cannot be set: the entry then starts no run.
+    void beginBatchPause();
+    // The timer has fired: the entry's run starts.
+    void endBatchPause();
+    // Kills the pause's timer; true when a pause was pending.
+    bool cancelBatchPause();
+    // The batch ends before the entry after the pause has run: no finish of it will come.
+    void endBatchBeforeItsRun();
     // A finished worker whose last message never arrived is treated as if it had (periodic refresh).
     void checkFinishedWorker();
     void reportUnwrittenResults(const SolidThreadResult& worker);
@@ -162,6 +175,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     size_t batchCurrent_ = 0;
     std::vector<std::string> batchFiles_;
     unsigned long long batchIndex_ = 0;
+    static constexpr UINT_PTR kBatchPauseTimer = 1;
+    bool batchPausePending_ = false;
     std::atomic<bool> resultsPending_{false};
     int currentView_ = kStatusView;
     std::atomic<bool> runFinished_{false};

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Between two entries of a batch.
+constexpr UINT kBatchPause_ms = 1000;
+
 void showWarning(HWND owner, const char* text, const char* caption) {
     MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
 }
@@ -168,9 +171,11 @@ void QuillonDialog::runSimulationThread() {
     }
     if (loopRunning_ != 0) {
         if (loopKind_ == kBatch) {
-            Sleep(1000);
-        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr &&
-                   !scans_[loopKind_]->beginScan()) {
+            beginBatchPause();
+            return;
+        }
+        if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr &&
+            !scans_[loopKind_]->beginScan()) {
             LOG_ERROR("QuillonDialog::runSimulationThread") << "The scan could not begin";
             loopRunning_ = 0;
             return;
@@ -222,6 +227,12 @@ void QuillonDialog::releaseRunResults() {
 }
 
 void QuillonDialog::stopSimulationThread() {
+    // Stop between two batch entries ends the batch; there is no run to lower.
+    if (cancelBatchPause()) {
+        LOG_INFO("QuillonDialog::stopSimulationThread") << "Batch stopped before its next entry";
+        endBatchBeforeItsRun();
+        return;
+    }
     SolidThreadResult* worker = simulationThreadObject;
     if (worker == nullptr) {
         LOG_ERROR("QuillonDialog::stopSimulationThread") << "Simulation thread object does not exist";
@@ -246,9 +257,7 @@ void QuillonDialog::continueSimulationThread() {
 void QuillonDialog::onSimulationMessage(UINT message) {
     qelResultSimulDlg* view = statusView();
     if (message == kSimulationStarted || message == kSimulationContinued) {
-        enableFileMenus(false);
-        EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), FALSE);
-        EnableWindow(getDlgItem(IDC_NEXT_VIEW), FALSE);
+        enableRunCommands(false);
         updateStatusText(static_cast<int>(message));
         if (view != nullptr) view->onSimulationMessage(message);
         return;
@@ -293,13 +302,21 @@ void QuillonDialog::onSimulationMessage(UINT message) {
     } else {
         slideTo(kSpectrumView, +1);
     }
+    showRunFinished();
+}
+
+void QuillonDialog::enableRunCommands(bool on) {
+    enableFileMenus(on);
+    EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), on ? TRUE : FALSE);
+    EnableWindow(getDlgItem(IDC_NEXT_VIEW), on ? TRUE : FALSE);
+}
+
+void QuillonDialog::showRunFinished() {
     runFinished_.store(true);
-    enableFileMenus(true);
-    EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), TRUE);
-    EnableWindow(getDlgItem(IDC_NEXT_VIEW), TRUE);
-    updateStatusText(static_cast<int>(message));
+    enableRunCommands(true);
+    updateStatusText(static_cast<int>(kSimulationFinished));
     // The status view fills the progress bar of a whole scan: it still sees the scan here.
-    if (view != nullptr) view->onSimulationMessage(message);
+    if (qelResultSimulDlg* view = statusView()) view->onSimulationMessage(kSimulationFinished);
     loopRunning_ = 0;
 }
 
@@ -329,6 +346,12 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
         LOG_ERROR("QuillonDialog::batchFilesSpectrumSimulation") << "Cannot create simulation thread object";
         return false;
     }
+    // Its first entry would be read into the settings of the run to come, and a second run started.
+    if (batchPausePending_ || simulationThreadObject->isRunning()) {
+        LOG_WARNING("QuillonDialog::batchFilesSpectrumSimulation")
+            << "A batch cannot begin while a run or another batch is in progress";
+        return false;
+    }
     std::string path;
     if (!askFileName(false, "Select Batch File to Read", "Batch File", "bfs", getDialogWindowHandle(-1),
                      path)) {
@@ -356,8 +379,8 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
     return started;
 }
 
-// True when the entry's run has started. A batch runs on unattended: an entry that cannot be read is
-// not run on whatever settings the failed read left, and the batch ends there.
+// True when the entry's run starts after the pause. A batch runs on unattended: an entry that cannot be read
+// is not run on whatever settings the failed read left, and the batch ends there.
 bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
     const FileStatus read = simulationThreadObject->simulation.readSimulationFile(name);
     forgetStoppedRun();
@@ -367,7 +390,9 @@ bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
         return false;
     }
     runBatchSpectrumSimulation();
-    return !simulationThreadObject->finished;
+    if (batchPausePending_) return true;
+    loopRunning_ = 0;
+    return false;
 }
 
 bool QuillonDialog::runBatchSpectrumUpdate() {
@@ -384,4 +409,38 @@ bool QuillonDialog::runBatchSpectrumUpdate() {
         batchFinished_ = 1;
     }
     return batchFinished_ != 0;
+}
+
+void QuillonDialog::beginBatchPause() {
+    if (SetTimer(window_, kBatchPauseTimer, kBatchPause_ms, nullptr) == 0) {
+        LOG_ERROR("QuillonDialog::beginBatchPause") << "No timer for the pause before the batch's next entry";
+        return;
+    }
+    batchPausePending_ = true;
+    // The pause belongs to the run it leads to: nothing may change the settings read for it, and Stop
+    // ends the batch.
+    enableRunCommands(false);
+    if (qelResultSimulDlg* view = statusView()) view->enableButtons(false);
+}
+
+void QuillonDialog::endBatchPause() {
+    if (!cancelBatchPause()) return;
+    if (!startSimulationThread()) endBatchBeforeItsRun();
+}
+
+bool QuillonDialog::cancelBatchPause() {
+    KillTimer(window_, kBatchPauseTimer);
+    const bool pending = batchPausePending_;
+    batchPausePending_ = false;
+    return pending;
+}
+
+void QuillonDialog::endBatchBeforeItsRun() {
+    // The settings are already the entry's while the results are still the last run's: the spectrum
+    // view, which let go of the results when that run started, stays without them until the next run.
+    batchFinished_ = 1;
+    loopRunning_ = 0;
+    enableRunCommands(true);
+    updateStatusText(static_cast<int>(kSimulationFinished));
+    if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
 }
