@@ -141,41 +141,29 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
     ClientToScreen(window_, &clientOrigin);
     const POINT at = {placement.left - clientOrigin.x, placement.top - clientOrigin.y};
 
-    void* simulation = simulationThreadObject != nullptr ? &simulationThreadObject->simulation : nullptr;
+    SolidSimulation* simulation =
+        simulationThreadObject != nullptr ? &simulationThreadObject->simulation : nullptr;
+    using ViewCreator = bool (*)(HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation*);
     struct ViewToCreate {
         qelDialog** cell;
-        int resourceId;
+        ViewCreator create;
     };
-    const ViewToCreate views[] = {{&statusViewObject, IDD_STATUS_VIEW},
-                                  {&spectrumViewObject, IDD_SPECTRUM_VIEW},
-                                  {&mapViewObject, IDD_MAP_VIEW},
-                                  {&snrViewObject, IDD_SNR_VIEW},
-                                  {&tomographyViewObject, IDD_TOMOGRAPHY_VIEW}};
+    const ViewToCreate views[] = {{&statusViewObject, createResultSimulDlg},
+                                  {&spectrumViewObject, createResultPhiRoDlg},
+                                  {&mapViewObject, createResultMapDlg},
+                                  {&snrViewObject, createResultSNRDlg},
+                                  {&tomographyViewObject, createResultTomoDlg}};
     for (const ViewToCreate& view : views) {
-        if (view.cell == &statusViewObject) {
-            createResultSimulDlg(instance_, window_, view.cell, 0, viewTooltips_,
-                                 static_cast<SolidSimulation*>(simulation));
-        } else if (view.cell == &spectrumViewObject) {
-            createResultPhiRoDlg(instance_, window_, view.cell, 0, viewTooltips_,
-                                 static_cast<SolidSimulation*>(simulation));
-        } else if (view.cell == &mapViewObject) {
-            createResultMapDlg(instance_, window_, view.cell, 0, viewTooltips_,
-                               static_cast<SolidSimulation*>(simulation));
-            setSimulationScan(kMapScan, dynamic_cast<qelResultMapDlg*>(mapViewObject));
-        } else if (view.cell == &snrViewObject) {
-            createResultSNRDlg(instance_, window_, view.cell, 0, viewTooltips_,
-                               static_cast<SolidSimulation*>(simulation));
-            setSimulationScan(kSnrScan, dynamic_cast<qelResultSNRDlg*>(snrViewObject));
-        } else if (view.cell == &tomographyViewObject) {
-            createResultTomoDlg(instance_, window_, view.cell, 0, viewTooltips_,
-                                static_cast<SolidSimulation*>(simulation));
-            setSimulationScan(kTomographyScan, dynamic_cast<qelResultTomoDlg*>(tomographyViewObject));
-        }
+        view.create(instance_, window_, view.cell, 0, viewTooltips_, simulation);
         if (*view.cell == nullptr) continue;
         HWND viewWindow = (*view.cell)->getWindow();
         if (view.cell != &statusViewObject) ShowWindow(viewWindow, SW_HIDE);
         SetWindowPos(viewWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+
+    setSimulationScan(kMapScan, dynamic_cast<qelResultMapDlg*>(mapViewObject));
+    setSimulationScan(kSnrScan, dynamic_cast<qelResultSNRDlg*>(snrViewObject));
+    setSimulationScan(kTomographyScan, dynamic_cast<qelResultTomoDlg*>(tomographyViewObject));
 
     updateViewTitle();
     CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);

@@ -228,9 +228,8 @@ void qelResultDisplayDlg::showWithFocus() {
 }
 
 bool createResultDisplayDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips) {
-    stcDialogParm record(cell, modal, displayToolTips, tooltips);
-    const bool created = createDialog(instance, IDD_DISPLAY_PARAMETERS, parent,
-                                      qelDialogProcedure<qelResultDisplayDlg>, modal, &record) != 0;
+    const bool created = createDialogOf<qelResultDisplayDlg>(instance, IDD_DISPLAY_PARAMETERS, parent, cell,
+                                                             modal, displayToolTips, tooltips) != 0;
     // Nor did a click come with the focus that the window may take when it is made.
     focusJustReceived = false;
     return created;

@@ -566,17 +566,8 @@ INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
     return base.result;
 }
 
-namespace {
-
-INT_PTR CALLBACK mapViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return qelDialogProcedure<qelResultMapDlg>(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 bool createResultMapDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                         SolidSimulation* simulation) {
-    stcDialogParm record(cell, modal, mapViewToolTips, tooltips);
-    record.data = simulation;
-    return createDialog(instance, IDD_MAP_VIEW, parent, mapViewProcedure, modal, &record) != 0;
+    return createDialogOf<qelResultMapDlg>(instance, IDD_MAP_VIEW, parent, cell, modal, mapViewToolTips,
+                                           tooltips, simulation) != 0;
 }

@@ -725,17 +725,8 @@ INT_PTR qelResultPhiRoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, 
     return base.result;
 }
 
-namespace {
-
-INT_PTR CALLBACK spectrumViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return qelDialogProcedure<qelResultPhiRoDlg>(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 bool createResultPhiRoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                           SolidSimulation* simulation) {
-    stcDialogParm record(cell, modal, spectrumViewToolTips, tooltips);
-    record.data = simulation;
-    return createDialog(instance, IDD_SPECTRUM_VIEW, parent, spectrumViewProcedure, modal, &record) != 0;
+    return createDialogOf<qelResultPhiRoDlg>(instance, IDD_SPECTRUM_VIEW, parent, cell, modal,
+                                             spectrumViewToolTips, tooltips, simulation) != 0;
 }

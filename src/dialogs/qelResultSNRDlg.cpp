@@ -554,17 +554,8 @@ bool qelResultSNRDlg::exportText() {
     return written;
 }
 
-namespace {
-
-INT_PTR CALLBACK snrViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return qelDialogProcedure<qelResultSNRDlg>(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 bool createResultSNRDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                         SolidSimulation* simulation) {
-    stcDialogParm record(cell, modal, snrViewToolTips, tooltips);
-    record.data = simulation;
-    return createDialog(instance, IDD_SNR_VIEW, parent, snrViewProcedure, modal, &record) != 0;
+    return createDialogOf<qelResultSNRDlg>(instance, IDD_SNR_VIEW, parent, cell, modal, snrViewToolTips,
+                                           tooltips, simulation) != 0;
 }

@@ -567,13 +567,8 @@ void qelResultSimulDlg::onPaint() {
     paint.drawSunkenFrame(IDC_STATUS_STATISTICS);
 }
 
-INT_PTR CALLBACK resultSimulDlgProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return qelDialogProcedure<qelResultSimulDlg>(window, message, wParam, lParam);
-}
-
 bool createResultSimulDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                           SolidSimulation* simulation) {
-    stcDialogParm record(cell, modal, nullptr, tooltips);
-    record.data = simulation;
-    return createDialog(instance, IDD_STATUS_VIEW, parent, resultSimulDlgProcedure, modal, &record) != 0;
+    return createDialogOf<qelResultSimulDlg>(instance, IDD_STATUS_VIEW, parent, cell, modal, nullptr,
+                                             tooltips, simulation) != 0;
 }

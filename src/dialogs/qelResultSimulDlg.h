@@ -139,5 +139,3 @@ class qelResultSimulDlg : public qelDialogTT {
 // Creates dialog 122 modeless as a child of `parent`; true when a window was created.
 bool createResultSimulDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                           SolidSimulation* simulation);
-
-INT_PTR CALLBACK resultSimulDlgProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -425,17 +425,8 @@ void qelResultTomoDlg::showImage() {
     kit_.show(instance_, window_, title_, kNotifyOnPositionChanged, width_nm, height_nm, false);
 }
 
-namespace {
-
-INT_PTR CALLBACK tomographyViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return qelDialogProcedure<qelResultTomoDlg>(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 bool createResultTomoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          SolidSimulation* simulation) {
-    stcDialogParm record(cell, modal, tomographyViewToolTips, tooltips);
-    record.data = simulation;
-    return createDialog(instance, IDD_TOMOGRAPHY_VIEW, parent, tomographyViewProcedure, modal, &record) != 0;
+    return createDialogOf<qelResultTomoDlg>(instance, IDD_TOMOGRAPHY_VIEW, parent, cell, modal,
+                                            tomographyViewToolTips, tooltips, simulation) != 0;
 }

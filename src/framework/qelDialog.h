@@ -130,3 +130,13 @@ INT_PTR CALLBACK qelDialogProcedure(HWND window, UINT message, WPARAM wParam, LP
     }
     return object ? object->dialogProc(window, message, wParam, lParam) : 0;
 }
+
+// Creates a window of dialog class T from its resource, with T's class procedure and a creation
+// record holding the tooltip table and `data`; returns what createDialog returns.
+template <class T>
+int createDialogOf(HINSTANCE instance, int resourceId, HWND parent, qelDialog** cell, int modal,
+                   stcToolTipEntry* tooltipTable, int tooltips, void* data = nullptr) {
+    stcDialogParm record(cell, modal, tooltipTable, tooltips);
+    record.data = data;
+    return createDialog(instance, resourceId, parent, qelDialogProcedure<T>, modal, &record);
+}
