@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -26,26 +27,18 @@ namespace {
 
 constexpr double kRadiansPerDegree = 1.0 / 57.295779513;
 
-class HiddenResultViewsTest : public ::testing::Test {
+class HiddenResultViewsTest : public mainwindowtest::MainWindowFixture {
   protected:
     void SetUp() override {
-        setViewLevels();
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject);
         tomo = dynamic_cast<qelResultTomoDlg*>(tomographyViewObject);
         ASSERT_NE(snr, nullptr);
         ASSERT_NE(tomo, nullptr);
-        guitest::pumpFor(30);
     }
 
     void TearDown() override {
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
+        MainWindowFixture::TearDown();
         // Closing the main window takes both views with it.
         EXPECT_EQ(snrViewObject, nullptr);
         EXPECT_EQ(tomographyViewObject, nullptr);
@@ -118,7 +111,6 @@ class HiddenResultViewsTest : public ::testing::Test {
         specimen.getRegion(1).addElement(79, 0.5);
     }
 
-    QuillonDialog* main = nullptr;
     qelResultSNRDlg* snr = nullptr;
     qelResultTomoDlg* tomo = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -16,24 +17,13 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public mainwindowtest::MainWindowFixture {
   protected:
-    void SetUp() override {
-        setViewLevels();
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        ASSERT_NE(quillonDialogObject, nullptr);
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
-        window = main->getWindow();
-        guitest::pumpFor(50);
-    }
+    MainWindowTest() : MainWindowFixture(50) {}
 
     void TearDown() override {
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
+        MainWindowFixture::TearDown();
+        EXPECT_EQ(quitCode, std::optional<int>(0));
         EXPECT_FALSE(IsWindow(window));
         for (qelDialog* view : {statusViewObject, spectrumViewObject, mapViewObject, snrViewObject,
                                 tomographyViewObject, displayParametersObject}) {
@@ -66,9 +56,6 @@ class MainWindowTest : public ::testing::Test {
         }
         return shown;
     }
-
-    QuillonDialog* main = nullptr;
-    HWND window = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsIdleOnTheStatusView) {

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -25,39 +25,19 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::int32_t readInt32(const std::string& bytes, size_t at) {
     std::int32_t value = 0;
     std::memcpy(&value, bytes.data() + at, sizeof value);
     return value;
 }
 
-class SnrScanTest : public ::testing::Test {
+class SnrScanTest : public mainwindowtest::MainWindowFixture {
   protected:
+    void raiseViewLevels() override { snrViewLevel = 1; }
     void SetUp() override {
-        setViewLevels();
-        snrViewLevel = 1;
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         view = dynamic_cast<qelResultSNRDlg*>(snrViewObject);
         ASSERT_NE(view, nullptr);
-        worker = simulationThreadObject;
-        ASSERT_NE(worker, nullptr);
-        guitest::pumpFor(30);
-    }
-
-    void TearDown() override {
-        snrViewLevel = 0;
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
     }
 
     bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(view->getWindow(), id)) != FALSE; }
@@ -76,9 +56,7 @@ class SnrScanTest : public ::testing::Test {
         return energies;
     }
 
-    QuillonDialog* main = nullptr;
     qelResultSNRDlg* view = nullptr;
-    SolidThreadResult* worker = nullptr;
     std::vector<std::string> progressTexts;  // what the status view appends to the electron count, per run
     workertest::Folder folder{"snr_scan"};
 };
@@ -109,7 +87,7 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     const size_t header = 2 + 3 * sizeof(std::int32_t);
     for (const char* name : {"film_Cu_SNR_.map", "film__SNR_.map"}) {
         SCOPED_TRACE(name);
-        const std::string map = readFile(folder.base(name));
+        const std::string map = readTextFile(folder.base(name));
         ASSERT_GE(map.size(), header);
         EXPECT_EQ(map.substr(0, 2), "b\n");
         EXPECT_EQ(readInt32(map, 2), 3);
@@ -123,7 +101,7 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     }
     for (const char* name : {"film_Cu_SNR.bmp", "filmSNR.bmp"}) {
         SCOPED_TRACE(name);
-        const std::string bitmap = readFile(folder.base(name));
+        const std::string bitmap = readTextFile(folder.base(name));
         ASSERT_GT(bitmap.size(), 54u);
         EXPECT_EQ(bitmap.substr(0, 2), "BM");
     }
@@ -169,7 +147,7 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     // The energy graph's text: one line per channel.
     guitest::FileNameAnswers answers({folder.base("energy.txt")});
     SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
-    const std::string text = readFile(folder.base("energy.txt"));
+    const std::string text = readTextFile(folder.base("energy.txt"));
     EXPECT_EQ(text.rfind("Copper SNR Graph at 1.000000e+01 - 4000 points\n\n", 0), 0u) << text.substr(0, 80);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), channels + 2);
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/MapResults.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonWindows.h"
@@ -22,38 +23,21 @@
 
 namespace {
 
-class TomographyScanTest : public ::testing::Test {
+class TomographyScanTest : public mainwindowtest::MainWindowFixture {
   protected:
+    void raiseViewLevels() override { tomographyViewLevel = 1; }
     void SetUp() override {
-        setViewLevels();
-        tomographyViewLevel = 1;
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         view = dynamic_cast<qelResultTomoDlg*>(tomographyViewObject);
         map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
         ASSERT_NE(view, nullptr);
         ASSERT_NE(map, nullptr);
-        worker = simulationThreadObject;
-        ASSERT_NE(worker, nullptr);
-        guitest::pumpFor(30);
-    }
-
-    void TearDown() override {
-        tomographyViewLevel = 0;
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
     }
 
     bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(view->getWindow(), id)) != FALSE; }
 
-    QuillonDialog* main = nullptr;
     qelResultTomoDlg* view = nullptr;
     qelResultMapDlg* map = nullptr;
-    SolidThreadResult* worker = nullptr;
     workertest::Folder folder{"tomography_scan"};
 };
 

@@ -8,12 +8,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/MapResults.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
@@ -27,11 +27,6 @@
 #include "results/Specimen.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // What was written to a temporary file, which is closed.
 std::string readAndClose(std::FILE* file) {
@@ -48,28 +43,14 @@ bool folderIsEmpty(const std::string& path) {
     return std::filesystem::is_empty(path);
 }
 
-class MapViewTest : public ::testing::Test {
+class MapViewTest : public mainwindowtest::MainWindowFixture {
   protected:
     void SetUp() override {
-        setViewLevels();
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         view = dynamic_cast<qelResultMapDlg*>(mapViewObject);
         ASSERT_NE(view, nullptr);
         status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
         ASSERT_NE(status, nullptr);
-        worker = simulationThreadObject;
-        ASSERT_NE(worker, nullptr);
-        guitest::pumpFor(30);
-    }
-
-    void TearDown() override {
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
     }
 
     // The small film with `electrons` per position, the specimen handed to the view, and a grid of
@@ -188,10 +169,8 @@ class MapViewTest : public ::testing::Test {
     int specimenRow(int k) const { return view->getResults().getElementCount() + k; }
 
     const workertest::Folder folder{"map_view"};
-    QuillonDialog* main = nullptr;
     qelResultMapDlg* view = nullptr;
     qelResultSimulDlg* status = nullptr;
-    SolidThreadResult* worker = nullptr;
 };
 
 TEST_F(MapViewTest, ResourceStylesTheViewNeeds) {
@@ -495,7 +474,7 @@ TEST_F(CompleteScanTest, ChangedGridTakesEffectAtTheNextScanOnly) {
     const std::string path = folder.base("export.txt");
     guitest::FileNameAnswers names({path});
     ASSERT_TRUE(view->exportMapData());
-    EXPECT_EQ(readFile(path), imageBlock(0, 0));
+    EXPECT_EQ(readTextFile(path), imageBlock(0, 0));
 }
 
 TEST_F(CompleteScanTest, NegativeCellsOfTheSignedImageShowBlackInANewPicture) {
@@ -558,7 +537,7 @@ TEST_F(CompleteScanTest, SaveAllDataOfASpecimenRowWritesItsImageThirtyTwoTimes) 
     ASSERT_TRUE(view->exportAllMapData());
     std::string expected;
     for (int k = 0; k < 32; ++k) expected += imageBlock(specimenRow(0), 0);
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(readTextFile(path), expected);
     // No name: the box, and nothing written.
     guitest::DialogAnswerer answerer;
     EXPECT_FALSE(view->exportMapData());

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
 #include "dialogs/GraphNames.h"
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -29,18 +29,13 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // What one of the engine's text writers gives, written to `path` and read back.
 std::string writtenBy(const std::string& path, const std::function<void(std::FILE*)>& write) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return "";
     write(file);
     std::fclose(file);
-    return readFile(path);
+    return readTextFile(path);
 }
 
 // Whether a picture has more than one colour (a graph or image was drawn on it).
@@ -71,31 +66,16 @@ long curvePixels(const qelBitmap& bitmap) {
                                            [](std::uint32_t p) { return p != 0xFFFFFF && p != 0xFF0000; }));
 }
 
-class SpectrumViewTest : public ::testing::Test {
+class SpectrumViewTest : public mainwindowtest::MainWindowFixture {
   protected:
     // The view level of the phi-rho-z controls, set at program start.
     virtual int viewLevel() const { return 0; }
+    void raiseViewLevels() override { spectrumViewLevel = viewLevel(); }
 
     void SetUp() override {
-        setViewLevels();
-        spectrumViewLevel = viewLevel();
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         view = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
         ASSERT_NE(view, nullptr);
-        worker = simulationThreadObject;
-        ASSERT_NE(worker, nullptr);
-        guitest::pumpFor(30);
-    }
-
-    void TearDown() override {
-        spectrumViewLevel = 0;
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(main->getWindow(), WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
     }
 
     // A finished run of the small film, handed over to the view by the main window; `change` may
@@ -118,9 +98,7 @@ class SpectrumViewTest : public ::testing::Test {
     std::string title() const { return view->getGraphTitle(); }
 
     const workertest::Folder folder{"spectrum_view"};
-    QuillonDialog* main = nullptr;
     qelResultPhiRoDlg* view = nullptr;
-    SolidThreadResult* worker = nullptr;
 };
 
 TEST_F(SpectrumViewTest, UnboundViewGreysItsGraphControlsButNotTheRunButton) {
@@ -285,8 +263,8 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
     worker->simulation.specimen.writeSpectraText(file, worker->simulation.microscope.incidentEnergy_keV,
                                                  false);
     std::fclose(file);
-    EXPECT_FALSE(readFile(path).empty());
-    EXPECT_EQ(readFile(path), readFile(expected));
+    EXPECT_FALSE(readTextFile(path).empty());
+    EXPECT_EQ(readTextFile(path), readTextFile(expected));
 
     // The atom's spectrum: copper's detected lines, as the engine writes them.
     click(IDC_SV_ATOM_SPECTRA);
@@ -297,7 +275,7 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
     }
     const SolidSimulation& s = worker->simulation;
     const Atom& copper = s.specimen.getRegion(0).getAtom(0);
-    EXPECT_EQ(readFile(atomPath), writtenBy(folder.base("expected_atom.txt"), [&](std::FILE* out) {
+    EXPECT_EQ(readTextFile(atomPath), writtenBy(folder.base("expected_atom.txt"), [&](std::FILE* out) {
                   copper.writeSpectraText(out, 0, s.microscope.incidentEnergy_keV);
               }));
     const stcVec<>& lines = copper.getXrayResults().getDetectedBroadenedLineSpectrum();
@@ -314,8 +292,8 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
         SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
         SendMessageA(view->getWindow(), kImageWindowSaveAllData, 0, 0);
     }
-    EXPECT_FALSE(readFile(one).empty());
-    EXPECT_GT(readFile(all).size(), readFile(one).size());
+    EXPECT_FALSE(readTextFile(one).empty());
+    EXPECT_GT(readTextFile(all).size(), readTextFile(one).size());
 
     guitest::DialogAnswerer boxes;
     {
@@ -436,7 +414,7 @@ TEST_F(SpectrumViewTest, ResizedImageWindowRedrawsAndItsFileMenuSavesTheShownSpe
         s.specimen.getRegion(0).writeSpectraText(file, 0, s.microscope.incidentEnergy_keV, false);
     });
     EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(readTextFile(path), expected);
 }
 
 // Region 1 has no atoms: a layer below the film that the transmitted electrons cross.
@@ -498,7 +476,7 @@ TEST_F(SpectrumViewTest, ARegionWithoutAtomsDrawsEmptyGraphs) {
         EXPECT_TRUE(view->exportGraphText(false));
     }
     const SolidSimulation& s = worker->simulation;
-    EXPECT_EQ(readFile(path), writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
+    EXPECT_EQ(readTextFile(path), writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
                   s.specimen.getRegion(1).writeSpectraText(file, 1, s.microscope.incidentEnergy_keV, false);
               }));
     scroll(IDC_SV_REGION_BAR, SB_LINEDOWN);  // wraps to region 0
