@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "DebugLog.h"
@@ -28,13 +29,56 @@ struct ArrayRange {
     float minimumNonZero = FLT_MAX;  // least magnitude of the non-zero elements
 };
 
+void widenRange(ArrayRange& range, float value) {
+    range.minimum = std::min(range.minimum, value);
+    range.maximum = std::max(range.maximum, value);
+    // FLT_MAX in place of a zero changes nothing: no kept magnitude exceeds it.
+    range.minimumNonZero = std::min(range.minimumNonZero, value != 0.0f ? std::fabs(value) : FLT_MAX);
+}
+
 ArrayRange rangeOf(const float* values, std::int32_t n) {
+    // Blocks of kLanes values go to as many partial ranges, element-wise over the lanes, so that the
+    // loop runs on vector registers; the partial ranges are then merged, and the values past the
+    // last whole block added, in order. Least and greatest values do not depend on the order in
+    // which they are met, NaNs being passed over either way, with one exception: of a zero and a
+    // negative zero, the one met first stays. An array holding a negative zero is therefore read in
+    // order, as a whole.
+    constexpr std::int32_t kLanes = 8;
     ArrayRange range;
-    for (std::int32_t i = 0; i < n; ++i) {
-        range.minimum = std::min(range.minimum, values[i]);
-        range.maximum = std::max(range.maximum, values[i]);
-        if (values[i] != 0.0f) range.minimumNonZero = std::min(range.minimumNonZero, std::fabs(values[i]));
+    const std::int32_t blocked = n - n % kLanes;
+    if (blocked > 0) {
+        float minimum[kLanes], maximum[kLanes], minimumNonZero[kLanes];
+        std::uint32_t negativeZero[kLanes];
+        for (std::int32_t j = 0; j < kLanes; ++j) {
+            minimum[j] = range.minimum;
+            maximum[j] = range.maximum;
+            minimumNonZero[j] = range.minimumNonZero;
+            negativeZero[j] = 0;
+        }
+        for (std::int32_t i = 0; i < blocked; i += kLanes) {
+            for (std::int32_t j = 0; j < kLanes; ++j) {
+                const float value = values[i + j];
+                minimum[j] = std::min(minimum[j], value);
+                maximum[j] = std::max(maximum[j], value);
+                minimumNonZero[j] = std::min(minimumNonZero[j], value != 0.0f ? std::fabs(value) : FLT_MAX);
+                std::uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                negativeZero[j] |= bits == 0x80000000u ? 1u : 0u;
+            }
+        }
+        std::uint32_t anyNegativeZero = 0;
+        for (std::int32_t j = 0; j < kLanes; ++j) anyNegativeZero |= negativeZero[j];
+        if (anyNegativeZero != 0) {
+            for (std::int32_t i = 0; i < n; ++i) widenRange(range, values[i]);
+            return range;
+        }
+        for (std::int32_t j = 0; j < kLanes; ++j) {
+            range.minimum = std::min(range.minimum, minimum[j]);
+            range.maximum = std::max(range.maximum, maximum[j]);
+            range.minimumNonZero = std::min(range.minimumNonZero, minimumNonZero[j]);
+        }
     }
+    for (std::int32_t i = blocked; i < n; ++i) widenRange(range, values[i]);
     return range;
 }
 
@@ -122,24 +166,36 @@ void qelVoxelSpace1DPtr::projectEmittedOnAxis(int axis, std::int32_t column, boo
     projectArrayOnAxis(axis, true, column, allColumns, profile);
 }
 
-void qelVoxelSpace1DPtr::sumColumns(bool emitted, std::int32_t columns, stcVec<>& sums) const {
-    if (!sums.resize(std::max<std::int32_t>(columns, 0), true, 0.0)) return;
-    const std::int32_t offset = emitted ? generatedLength_ : 0;
-    const std::int32_t stored = std::min(columns, emitted ? emittedLength_ : generatedLength_);
+void qelVoxelSpace1DPtr::sumColumns(std::int32_t generatedColumns, std::int32_t emittedColumns,
+                                    stcVec<>& generatedSums, stcVec<>& emittedSums) const {
+    if (!generatedSums.resize(std::max<std::int32_t>(generatedColumns, 0), true, 0.0) ||
+        !emittedSums.resize(std::max<std::int32_t>(emittedColumns, 0), true, 0.0))
+        return;
+    const std::int32_t generated = std::max(std::min(generatedColumns, generatedLength_), 0);
+    const std::int32_t emitted = std::max(std::min(emittedColumns, emittedLength_), 0);
+    const std::int32_t stored = generated + emitted;
     const std::int32_t nz = cells_.getCountZ();
     if (stored <= 0 || nz <= 0) return;
     // The Z profiles of all columns, filled in the entries' order as each single profile would be,
     // so every sum takes the same roundings as a column projected alone. A layer's columns lie side
-    // by side: an entry adds to one contiguous row.
+    // by side, the generated ones then the emitted ones: an entry adds to one row, and the two
+    // arrays cost one walk over the tally rather than one each.
     std::vector<double> profiles(std::size_t(stored) * std::size_t(nz), 0.0);
+    const std::int32_t emittedOffset = generatedLength_;
     cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t iz, const float* v) {
         double* row = &profiles[std::size_t(iz) * std::size_t(stored)];
-        for (std::int32_t c = 0; c < stored; ++c) row[c] += double(v[offset + c]);
+        for (std::int32_t c = 0; c < generated; ++c) row[c] += double(v[c]);
+        double* emittedRow = row + generated;
+        const float* emittedValues = v + emittedOffset;
+        for (std::int32_t c = 0; c < emitted; ++c) emittedRow[c] += double(emittedValues[c]);
     });
     for (std::int32_t c = 0; c < stored; ++c) {
         double sum = 0.0;
         for (std::int32_t z = 0; z < nz; ++z) sum += profiles[std::size_t(z) * std::size_t(stored) + c];
-        sums[c] = sum;
+        if (c < generated)
+            generatedSums[c] = sum;
+        else
+            emittedSums[c - generated] = sum;
     }
 }
 

@@ -67,11 +67,12 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
                        stcVec<>& generatedProfile, stcVec<>& emittedProfile) const;
     void projectGeneratedOnAxis(int axis, std::int32_t column, bool allColumns, stcVec<>& profile) const;
     void projectEmittedOnAxis(int axis, std::int32_t column, bool allColumns, stcVec<>& profile) const;
-    // sums[c] for c < columns: column c of the generated (or emitted) values over the whole grid,
-    // the very sum of its Z profile (projectGeneratedOnAxis / projectEmittedOnAxis along Z, then
-    // added in Z order), for every column in one pass over the entries. A column outside the array
-    // sums to 0.
-    void sumColumns(bool emitted, std::int32_t columns, stcVec<>& sums) const;
+    // generatedSums[c] for c < generatedColumns: column c of the generated values over the whole
+    // grid, the very sum of its Z profile (projectGeneratedOnAxis along Z, then added in Z order);
+    // emittedSums the same of the emitted values. Every column of both arrays in one pass over the
+    // entries. A column outside its array sums to 0.
+    void sumColumns(std::int32_t generatedColumns, std::int32_t emittedColumns, stcVec<>& generatedSums,
+                    stcVec<>& emittedSums) const;
     // Plane maps (0 XY, 1 XZ, 2 YZ) of one column, summed over all layers or of one layer; `count`
     // is the number of entries used. A column outside its array gives a zero map.
     void projectGeneratedOnPlane(int plane, std::int32_t layer, std::int32_t column, bool allLayers,

@@ -209,8 +209,7 @@ void SolidSimulation::computeLineIntensities(Atom* atom) {
     const int Z = static_cast<int>(atom->getAtomicNumber());
     const double* thinFilm = atom->getShellIonizations();
     stcVec<> groupSums, lineSums;
-    atom->getVoxelSpace().sumColumns(false, Atom::kShellGroupsUsed, groupSums);
-    atom->getVoxelSpace().sumColumns(true, kNumberOfXrayLines, lineSums);
+    atom->getVoxelSpace().sumColumns(Atom::kShellGroupsUsed, kNumberOfXrayLines, groupSums, lineSums);
     const double N = simulationParameters.numberElectrons;
     const double beamElectrons = microscope.computeNumberOfElectrons();
     const XRayDetector& detector = microscope.detector;
@@ -273,8 +272,7 @@ void SolidSimulation::computeRegionSpectra(Region* region, std::int32_t channels
         resetSpectrum(*v, windows);
     const qelVoxelSpace1DPtr& tally = region->getVoxelSpace();
     stcVec<> generatedSums, emittedSums;
-    tally.sumColumns(false, windows, generatedSums);
-    tally.sumColumns(true, windows, emittedSums);
+    tally.sumColumns(windows, windows, generatedSums, emittedSums);
     for (std::int32_t i = 0; i < windows; ++i) {
         const double G = i < generatedSums.length() ? generatedSums[i] : 0.0;
         const double M = i < emittedSums.length() ? emittedSums[i] : 0.0;

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -200,6 +202,73 @@ TEST(qelVoxelSpace1DPtr, RangesSkipEmptyArrays) {
     none.computeValueRange();
     EXPECT_EQ(none.getMaximum(), -double(FLT_MAX));
     EXPECT_EQ(none.getNumberOfVoxels(), 1);
+}
+
+// The value ranges read blocks of values side by side; they must be what a scan of the values in
+// their order gives, bit for bit: the sign of a zero extreme (the first zero met stays), NaNs passed
+// over, infinities and values past the last whole block.
+TEST(qelVoxelSpace1DPtr, ValueRangesEqualAnInOrderScan) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int length;
+        std::vector<std::pair<int, float>> values;
+        float rest;
+    };
+    const Case cases[] = {
+        {"positive values over zeros", 64, {{3, 2.5f}, {40, 7.0f}, {63, 0.125f}}, 0.0f},
+        {"negative zero after positive zeros", 64, {{9, -0.0f}, {20, 4.0f}}, 0.0f},
+        {"negative zero first", 16, {{0, -0.0f}, {5, 3.0f}}, 0.0f},
+        // The least value is a zero met first as +0, while -0 is the first zero of an earlier lane.
+        {"zero least, negative zero in another lane", 16, {{1, 0.0f}, {8, -0.0f}}, 1.0f},
+        {"zero greatest, negative zero in another lane", 16, {{1, 0.0f}, {8, -0.0f}}, -1.0f},
+        {"negative zero past the blocks", 19, {{18, -0.0f}, {2, 1.0f}}, 0.0f},
+        {"only negative zeros",
+         8,
+         {{0, -0.0f}, {1, -0.0f}, {2, -0.0f}, {3, -0.0f}, {4, -0.0f}, {5, -0.0f}, {6, -0.0f}, {7, -0.0f}},
+         0.0f},
+        {"negative values and NaNs", 24, {{1, nan}, {2, -5.0f}, {11, nan}, {17, 9.0f}, {23, -0.5f}}, 0.0f},
+        {"infinities", 32, {{4, inf}, {12, -inf}, {30, 1e-30f}}, 0.0f},
+        {"NaNs only",
+         8,
+         {{0, nan}, {1, nan}, {2, nan}, {3, nan}, {4, nan}, {5, nan}, {6, nan}, {7, nan}},
+         0.0f},
+        {"short array", 5, {{1, -2.0f}, {4, 3.0f}}, 0.0f},
+    };
+    const auto sameBits = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelVoxelSpace1DPtr space;
+        space.setupRegion(c.length, 1, 1, 1, {1, 1, 1});
+        const stcVoxelEntryPtr entry = space.getEntry(0, 0, 0);
+        ASSERT_TRUE(entry);
+        std::fill_n(entry.getGenerated(), 2 * c.length, c.rest);
+        for (const auto& [index, value] : c.values) {
+            entry.generated(index) = value;
+            entry.emitted(c.length - 1 - index) = value;
+        }
+        space.computeValueRange();
+        for (const bool emitted : {false, true}) {
+            SCOPED_TRACE(emitted);
+            const float* v = emitted ? entry.getEmitted() : entry.getGenerated();
+            float minimum = FLT_MAX, maximum = -FLT_MAX, minimumNonZero = FLT_MAX;
+            for (int i = 0; i < c.length; ++i) {
+                minimum = std::min(minimum, v[i]);
+                maximum = std::max(maximum, v[i]);
+                if (v[i] != 0.0f) minimumNonZero = std::min(minimumNonZero, std::fabs(v[i]));
+            }
+            const double gotMinimum = emitted ? space.getEmittedMinimum() : space.getGeneratedMinimum();
+            const double gotMaximum = emitted ? space.getEmittedMaximum() : space.getGeneratedMaximum();
+            const double gotNonZero =
+                emitted ? space.getEmittedMinimumNonZero() : space.getGeneratedMinimumNonZero();
+            EXPECT_TRUE(sameBits(gotMinimum, minimum)) << gotMinimum << " vs " << minimum;
+            EXPECT_TRUE(sameBits(gotMaximum, maximum)) << gotMaximum << " vs " << maximum;
+            EXPECT_TRUE(sameBits(gotNonZero, minimumNonZero)) << gotNonZero << " vs " << minimumNonZero;
+        }
+    }
 }
 
 TEST(qelVoxelSpace1DPtr, ClearKeepsNothingOfTheRun) {
@@ -408,11 +477,19 @@ TEST(qelVoxelSpace1DPtr, ColumnSumsEqualTheSumsOfTheirZProfiles) {
         entry.addToGenerated(0, generatedLength - 1, g, 0.3f);
         entry.addToEmitted(0, emittedLength - 1, e, 0.7f);
     }
+    // Both arrays from one walk, each asked for more columns than it holds; and the generated array
+    // asked for fewer, which must not shift the emitted sums.
+    stcVec<> allSums[2], fewerGenerated, emittedBeside;
+    space.sumColumns(generatedLength + 2, emittedLength + 2, allSums[0], allSums[1]);
+    space.sumColumns(2, emittedLength, fewerGenerated, emittedBeside);
+    ASSERT_EQ(fewerGenerated.length(), 2);
+    ASSERT_EQ(emittedBeside.length(), emittedLength);
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(fewerGenerated[c], allSums[0][c]) << c;
+    for (int c = 0; c < emittedLength; ++c) EXPECT_EQ(emittedBeside[c], allSums[1][c]) << c;
     for (const bool emitted : {false, true}) {
         SCOPED_TRACE(emitted);
         const int length = emitted ? emittedLength : generatedLength;
-        stcVec<> sums;
-        space.sumColumns(emitted, length + 2, sums);
+        const stcVec<>& sums = allSums[emitted ? 1 : 0];
         ASSERT_EQ(sums.length(), length + 2);
         for (int c = 0; c < length; ++c) {
             stcVec<> profile;
@@ -428,10 +505,11 @@ TEST(qelVoxelSpace1DPtr, ColumnSumsEqualTheSumsOfTheirZProfiles) {
         EXPECT_EQ(sums[length + 1], 0.0);
     }
     qelVoxelSpace1DPtr empty;
-    stcVec<> sums;
-    empty.sumColumns(false, 3, sums);
+    stcVec<> sums, none;
+    empty.sumColumns(3, 0, sums, none);
     EXPECT_EQ(sums.length(), 3);
     EXPECT_EQ(sums[0], 0.0);
+    EXPECT_EQ(none.length(), 0);
 }
 
 }  // namespace
