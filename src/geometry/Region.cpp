@@ -431,7 +431,7 @@ void Region::depositXraysAlongStep(std::int32_t firstWindow, std::int32_t lastWi
 void Region::depositXraysInVoxel(std::int32_t firstWindow, std::int32_t lastWindow, std::int32_t ix,
                                  std::int32_t iy, std::int32_t iz, double energy_keV, double fraction) {
     const float w = static_cast<float>(fraction);
-    const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz);
+    const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz, lastWindow + 1);
     if (entry) {
         entry.addToGenerated(firstWindow, lastWindow, continuumGenerated_, w);
         entry.addToEmitted(firstWindow, lastWindow, continuumEmitted_, w);
@@ -444,7 +444,7 @@ void Region::depositXraysAtMidpoint(std::int32_t firstWindow, std::int32_t lastW
     const stcPoint mid = (end - start) * 0.5 + start;
     std::int32_t ix, iy, iz;
     if (!voxels_.computeIndices(mid, ix, iy, iz)) return;
-    const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz);
+    const stcVoxelEntryPtr entry = voxels_.getEntry(ix, iy, iz, lastWindow + 1);
     if (entry) {
         entry.addToGenerated(firstWindow, lastWindow, continuumGenerated_, 1.0f);
         entry.addToEmitted(firstWindow, lastWindow, continuumEmitted_, 1.0f);

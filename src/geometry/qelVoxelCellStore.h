@@ -14,6 +14,16 @@
 // moves a value. A growth allocates the new block first, moves the entries over and frees the old
 // one: a failed allocation leaves the cell and its entries as they were.
 //
+// Paired entries (pooled only): an entry of two arrays of W columns each (the generated and the
+// emitted continuum of a region, one column per energy window) may hold only the first k columns of
+// both, k a multiple of kPairedColumnStep (or W); the columns past k are zeros that are not stored.
+// A voxel that only slow electrons reach never receives the upper windows, and these zeros were
+// most of a bulk run's tally memory. Such an entry is [k][generated 0..k-1][emitted 0..k-1] in a
+// slot of the pool just large enough, k in a header in front of the values; an entry asked for
+// more columns than it holds moves to a larger slot (zeros in the new columns), and its old slot is
+// kept for the next entry of that size. A paired entry's floats therefore move when it widens:
+// a pointer to them is valid until the next findOrAppend.
+//
 // Threads: the simulation worker adds entries while the GUI thread reads the number of stored
 // voxels for its status view, so that number is an atomic, written by the worker alone.
 #include <algorithm>
@@ -34,6 +44,8 @@
 template <class GrowthRule, bool kPooledValues>
 class qelVoxelCellStore {
   public:
+    static constexpr std::int32_t kPairedColumnStep = 8;
+
     qelVoxelCellStore() = default;
     qelVoxelCellStore(const qelVoxelCellStore&) = delete;
     qelVoxelCellStore& operator=(const qelVoxelCellStore&) = delete;
@@ -43,6 +55,10 @@ class qelVoxelCellStore {
     void clear() {
         releaseCells();
         pool_.clear();
+        delete[] freeSlots_;
+        freeSlots_ = nullptr;
+        pairedClasses_ = 0;
+        pairedColumns_ = 0;
         valuesPerEntry_ = 0;
     }
 
@@ -51,14 +67,29 @@ class qelVoxelCellStore {
     // every voxel reads as empty and refuses entries, with the counts kept for the projections.
     // With the same number of floats per entry as before, the new entries reuse the pool's chunks:
     // a repeated run fills the memory of the last one instead of faulting in fresh pages.
+    // pairedColumns W > 0 with valuesPerEntry = 2 W makes the entries paired (see above); any other
+    // value, or a store without a pool, keeps every entry whole.
     bool setup(std::int32_t nx, std::int32_t ny, std::int32_t nz, std::int32_t valuesPerEntry,
-               float growthStep) {
+               float growthStep, std::int32_t pairedColumns = 0) {
         const std::int32_t values = std::max<std::int32_t>(valuesPerEntry, 0);
-        if (values == valuesPerEntry_) {
+        const std::int32_t paired =
+            kPooledValues && pairedColumns > 0 && values == 2 * std::int64_t(pairedColumns) ? pairedColumns
+                                                                                            : 0;
+        if (values == valuesPerEntry_ && paired == pairedColumns_) {
             releaseCells();
             pool_.rewind();
+            std::fill_n(freeSlots_, pairedClasses_, nullptr);
         } else {
             clear();
+            if (paired > 0) {
+                const std::int32_t classes = (paired + kPairedColumnStep - 1) / kPairedColumnStep;
+                // Without the table of kept slots, the entries stay whole.
+                freeSlots_ = new (std::nothrow) float*[classes]();
+                if (freeSlots_ != nullptr) {
+                    pairedClasses_ = classes;
+                    pairedColumns_ = paired;
+                }
+            }
         }
         nx_ = std::max<std::int32_t>(nx, 0);
         ny_ = std::max<std::int32_t>(ny, 0);
@@ -80,6 +111,14 @@ class qelVoxelCellStore {
     std::int32_t getCountY() const { return ny_; }
     std::int32_t getCountZ() const { return nz_; }
     std::int32_t getValuesPerEntry() const { return valuesPerEntry_; }
+    // W of paired entries; 0 when every entry is whole.
+    std::int32_t getPairedColumns() const { return pairedColumns_; }
+    // Columns of each array that the paired entry with these floats holds.
+    static std::int32_t getStoredColumns(const float* values) {
+        std::uint32_t columns;
+        std::memcpy(&columns, values - kHeaderFloats, sizeof columns);
+        return static_cast<std::int32_t>(columns);
+    }
     float getGrowthStep() const { return growthStep_; }
     std::int32_t getGrowthCount() const { return growthCount_; }
 
@@ -107,32 +146,48 @@ class qelVoxelCellStore {
     }
 
     // The floats of the entry of voxel (ix, iy, iz): the first entry of the cell with that Z index,
-    // else a new entry of zeros appended after growing a full cell. Null when the voxel lies outside
-    // the grid or the cell cannot grow; the cell then keeps its entries and the caller skips its
-    // deposit.
-    float* findOrAppend(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+    // else a new entry of zeros appended after growing a full cell. A paired entry holds at least
+    // `columns` columns afterwards (at most W; the default asks for all of them). Null when the voxel
+    // lies outside the grid, the cell cannot grow or a paired entry cannot widen; the cell then keeps
+    // its entries and the caller skips its deposit.
+    float* findOrAppend(std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                        std::int32_t columns = std::numeric_limits<std::int32_t>::max()) {
         // Consecutive deposits often land in one voxel (a step starts where the last one ended), and
         // the search by Z runs over up to nz entries: the last voxel found is remembered.
-        if (ix == lastX_ && iy == lastY_ && iz == lastZ_) return lastValues_;
+        if (pairedColumns_ > 0) columns = std::min(columns, pairedColumns_);
+        if (ix == lastX_ && iy == lastY_ && iz == lastZ_ && columns <= lastColumns_) return lastValues_;
         if (cells_ == nullptr || ix < 0 || ix >= nx_ || iy < 0 || iy >= ny_ || iz < 0 || iz >= nz_)
             return nullptr;
         Cell& cell = cells_[cellIndex(ix, iy)];
         const std::int32_t* z = zIndices(cell);
         for (std::int32_t k = 0; k < cell.length; ++k) {
-            if (z[k] == iz) return remember(ix, iy, iz, entryValues(cell, k));
+            if (z[k] != iz) continue;
+            float* values = entryValues(cell, k);
+            if (pairedColumns_ > 0 && columns > getStoredColumns(values)) {
+                values = widenPaired(cell, k, columns);
+                if (values == nullptr) return nullptr;
+            }
+            return remember(ix, iy, iz, values);
         }
         if (cell.length >= cell.capacity && !grow(cell)) return nullptr;
         const std::int32_t k = cell.length;
         float* entry;
+        std::int32_t floats = valuesPerEntry_;
         if constexpr (kPooledValues) {
-            entry = pool_.allocate(valuesPerEntry_);
+            if (pairedColumns_ > 0) {
+                const std::int32_t pairedClass = classOf(columns);
+                entry = allocatePaired(pairedClass);
+                floats = 2 * columnsOf(pairedClass);
+            } else {
+                entry = pool_.allocate(valuesPerEntry_);
+            }
             if (entry == nullptr) return nullptr;
             pointers(cell)[k] = entry;
         } else {
             entry = entryValues(cell, k);
         }
         zIndices(cell)[k] = iz;
-        std::fill_n(entry, valuesPerEntry_, 0.0f);
+        std::fill_n(entry, floats, 0.0f);
         cell.length = k + 1;
         stored_.store(stored_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return remember(ix, iy, iz, entry);
@@ -211,11 +266,11 @@ class qelVoxelCellStore {
         std::int32_t capacity;
     };
 
-    // Fixed slots of valuesPerEntry floats in chunks that never move; chunks double from 64 slots, so
-    // a tally that receives little costs little, until one would reach an eighth of a large block
-    // (2 MiB): from there every chunk is a large block from the platform's large-page allocation.
-    // Filling a big tally then costs a page fault per 2 MiB rather than per 4 KiB; where page faults
-    // are dear, they were most of the cost of a new entry.
+    // Slots of floats in chunks that never move (all of one size, but for paired entries); chunks
+    // double from 64 slots, so a tally that receives little costs little, until one would reach an
+    // eighth of a large block (2 MiB): from there every chunk is a large block from the platform's
+    // large-page allocation. Filling a big tally then costs a page fault per 2 MiB rather than per
+    // 4 KiB; where page faults are dear, they were most of the cost of a new entry.
     class Pool {
       public:
         Pool() = default;
@@ -238,13 +293,14 @@ class qelVoxelCellStore {
             next_ = nullptr;
             remaining_ = 0;
         }
-        // A slot (its values are left as they are), or null when no memory is left.
+        // A slot of valuesPerEntry floats (left as they are), or null when no memory is left. A
+        // slot that does not fit in the rest of a chunk starts the next one.
         float* allocate(std::int32_t valuesPerEntry) {
             const std::size_t stride = std::size_t(std::max<std::int32_t>(valuesPerEntry, 1));
-            if (remaining_ == 0 && !nextChunk(stride)) return nullptr;
+            if (remaining_ < stride && !nextChunk(stride)) return nullptr;
             float* slot = next_;
             next_ += stride;
-            --remaining_;
+            remaining_ -= stride;
             return slot;
         }
 
@@ -263,13 +319,14 @@ class qelVoxelCellStore {
                 std::free(chunk.values);
         }
 
-        // The next chunk kept from before a rewind, else a new one.
+        // The next chunk kept from before a rewind that holds a slot of `stride` floats, else a new
+        // one.
         bool nextChunk(std::size_t stride) {
-            if (current_ + 1 < chunkCount_) {
+            while (current_ + 1 < chunkCount_) {
                 const Chunk& chunk = chunks_[++current_];
                 next_ = chunk.values;
-                remaining_ = chunk.bytes / (stride * sizeof(float));
-                return true;
+                remaining_ = chunk.bytes / sizeof(float);
+                if (remaining_ >= stride) return true;
             }
             return addChunk(stride);
         }
@@ -299,7 +356,7 @@ class qelVoxelCellStore {
             chunks_[chunkCount_++] = {values, bytes};
             current_ = chunkCount_ - 1;
             next_ = values;
-            remaining_ = slots;
+            remaining_ = slots * stride;
             nextChunkSlots_ = std::min(slots * 2, largestSlots);
             return true;
         }
@@ -309,7 +366,7 @@ class qelVoxelCellStore {
         std::int32_t chunkTableSize_ = 0;
         std::int32_t current_ = -1;  // the chunk that next_ points into
         float* next_ = nullptr;
-        std::size_t remaining_ = 0;
+        std::size_t remaining_ = 0;  // floats left in the chunk
         std::size_t nextChunkSlots_ = kFirstChunkSlots;
     };
 
@@ -318,6 +375,56 @@ class qelVoxelCellStore {
         lastY_ = iy;
         lastZ_ = iz;
         lastValues_ = values;
+        lastColumns_ =
+            pairedColumns_ > 0 ? getStoredColumns(values) : std::numeric_limits<std::int32_t>::max();
+        return values;
+    }
+
+    // Paired entries: the header in front of the values holds the stored columns, and the link to
+    // the next kept slot of the same size while the slot is unused.
+    static constexpr std::int32_t kHeaderFloats = 4;
+    // Size class of an entry of `columns` columns: class c holds (c + 1) x kPairedColumnStep of them,
+    // the last one W.
+    std::int32_t classOf(std::int32_t columns) const {
+        const std::int32_t n = std::min(std::max<std::int32_t>(columns, 1), pairedColumns_);
+        return (n - 1) / kPairedColumnStep;
+    }
+    std::int32_t columnsOf(std::int32_t pairedClass) const {
+        return std::min((pairedClass + 1) * kPairedColumnStep, pairedColumns_);
+    }
+    // The values of a free slot of the class (a kept one first), its header written; their contents
+    // are left as they are. Null when no memory is left.
+    float* allocatePaired(std::int32_t pairedClass) {
+        float* slot = freeSlots_[pairedClass];
+        if (slot != nullptr) {
+            std::memcpy(&freeSlots_[pairedClass], slot + 2, sizeof(float*));
+        } else {
+            slot = pool_.allocate(kHeaderFloats + 2 * columnsOf(pairedClass));
+            if (slot == nullptr) return nullptr;
+        }
+        const std::uint32_t columns = static_cast<std::uint32_t>(columnsOf(pairedClass));
+        std::memcpy(slot, &columns, sizeof columns);
+        return slot + kHeaderFloats;
+    }
+    // Entry k of the cell moved to a slot of `columns` columns or more: both arrays copied to their
+    // new places, zeros after them; the old slot is kept for reuse. Null (the entry unchanged) when
+    // no memory is left.
+    float* widenPaired(Cell& cell, std::int32_t k, std::int32_t columns) {
+        float* const old = pointers(cell)[k];
+        const std::int32_t oldColumns = getStoredColumns(old);
+        const std::int32_t pairedClass = classOf(columns);
+        float* const values = allocatePaired(pairedClass);
+        if (values == nullptr) return nullptr;
+        const std::int32_t n = columnsOf(pairedClass);
+        std::copy_n(old, oldColumns, values);
+        std::fill(values + oldColumns, values + n, 0.0f);
+        std::copy_n(old + oldColumns, oldColumns, values + n);
+        std::fill(values + n + oldColumns, values + 2 * n, 0.0f);
+        const std::int32_t oldClass = classOf(oldColumns);
+        float* const oldSlot = old - kHeaderFloats;
+        std::memcpy(oldSlot + 2, &freeSlots_[oldClass], sizeof(float*));
+        freeSlots_[oldClass] = oldSlot;
+        pointers(cell)[k] = values;
         return values;
     }
     // A growth moves the entries of a cell (their floats too when they are inline).
@@ -406,4 +513,9 @@ class qelVoxelCellStore {
     std::int32_t lastY_ = -1;
     std::int32_t lastZ_ = -1;
     float* lastValues_ = nullptr;
+    std::int32_t lastColumns_ = 0;  // columns of the last entry; all of them when entries are whole
+    // Paired entries: W, and the first kept slot of each size class (linked through their headers).
+    std::int32_t pairedColumns_ = 0;
+    std::int32_t pairedClasses_ = 0;
+    float** freeSlots_ = nullptr;
 };

@@ -11,10 +11,13 @@
 
 namespace {
 
-// The whole array summed in single precision, in index order.
-float sumInSingle(const float* values, std::int32_t n) {
+// The whole array of n values summed in single precision, in index order, the values past the
+// `held` stored ones being zeros.
+float sumInSingle(const float* values, std::int32_t held, std::int32_t n) {
     float total = 0.0f;
-    for (std::int32_t i = 0; i < n; ++i) total += values[i];
+    const std::int32_t m = std::min(held, n);
+    for (std::int32_t i = 0; i < m; ++i) total += values[i];
+    for (std::int32_t i = m; i < n; ++i) total += 0.0f;
     return total;
 }
 
@@ -102,16 +105,16 @@ void qelVoxelSpace1DPtr::clear() {
 
 void qelVoxelSpace1DPtr::setupRegion(std::int32_t windows, std::int32_t nx, std::int32_t ny, std::int32_t nz,
                                      const stcPoint& voxelSize) {
-    setup(windows, windows, nx, ny, nz, voxelSize);
+    setup(windows, windows, nx, ny, nz, voxelSize, true);
 }
 
 void qelVoxelSpace1DPtr::setupAtom(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx,
                                    std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize) {
-    setup(generatedLength, emittedLength, nx, ny, nz, voxelSize);
+    setup(generatedLength, emittedLength, nx, ny, nz, voxelSize, false);
 }
 
 void qelVoxelSpace1DPtr::setup(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx,
-                               std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize) {
+                               std::int32_t ny, std::int32_t nz, const stcPoint& voxelSize, bool paired) {
     // As clear(), except that the cell store is set up anew rather than freed, so that it can keep
     // its pool for entries of the same size.
     overall_ = Range();
@@ -120,7 +123,10 @@ void qelVoxelSpace1DPtr::setup(std::int32_t generatedLength, std::int32_t emitte
     setOrigin({0.0, 0.0, 0.0});
     generatedLength_ = std::max<std::int32_t>(generatedLength, 0);
     emittedLength_ = std::max<std::int32_t>(emittedLength, 0);
-    if (!cells_.setup(getCountX(), getCountY(), getCountZ(), generatedLength_ + emittedLength_, 0.0f)) {
+    // Paired entries (the continuum windows) store the windows up to the highest one used so far.
+    const std::int32_t pairedColumns = paired && generatedLength_ == emittedLength_ ? generatedLength_ : 0;
+    if (!cells_.setup(getCountX(), getCountY(), getCountZ(), generatedLength_ + emittedLength_, 0.0f,
+                      pairedColumns)) {
         LOG_ERROR("qelVoxelSpace1DPtr::setup")
             << "Cannot allocate the X-ray voxel cells: " << getCountX() << " x " << getCountY() << " x "
             << getCountZ() << " with " << generatedLength_ << " + " << emittedLength_ << " values";
@@ -132,18 +138,20 @@ std::int32_t qelVoxelSpace1DPtr::getNumberOfVoxels() const {
 }
 
 stcVoxelEntryPtr qelVoxelSpace1DPtr::getCellEntry(std::int32_t ix, std::int32_t iy, std::int32_t k) {
-    return {cells_.getZ(ix, iy, k), cells_.getValues(ix, iy, k), generatedLength_, emittedLength_};
+    return handle(cells_.getZ(ix, iy, k), cells_.getValues(ix, iy, k));
 }
 
 void qelVoxelSpace1DPtr::projectArrayOnAxis(int axis, bool emitted, std::int32_t column, bool allColumns,
                                             stcVec<>& profile) const {
-    const std::int32_t offset = emitted ? generatedLength_ : 0;
     const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
     if (allColumns) {
-        cells_.projectOnAxis(axis, profile,
-                             [=](const float* v) { return double(sumInSingle(v + offset, length)); });
+        cells_.projectOnAxis(axis, profile, [=](const float* v) {
+            const Stored s = stored(v);
+            return emitted ? double(sumInSingle(v + s.emittedOffset, s.emitted, length))
+                           : double(sumInSingle(v, s.generated, length));
+        });
     } else if (column >= 0 && column < length) {
-        cells_.projectOnAxis(axis, profile, [=](const float* v) { return double(v[offset + column]); });
+        cells_.projectOnAxis(axis, profile, [=](const float* v) { return valueAt(v, emitted, column); });
     } else {
         cells_.projectOnAxis(axis, profile, [](const float*) { return 0.0; });
     }
@@ -180,14 +188,19 @@ void qelVoxelSpace1DPtr::sumColumns(std::int32_t generatedColumns, std::int32_t 
     // so every sum takes the same roundings as a column projected alone. A layer's columns lie side
     // by side, the generated ones then the emitted ones: an entry adds to one row, and the two
     // arrays cost one walk over the tally rather than one each.
+    // Columns an entry does not hold add a zero, as a stored zero would.
     std::vector<double> profiles(std::size_t(stored) * std::size_t(nz), 0.0);
-    const std::int32_t emittedOffset = generatedLength_;
     cells_.forEachEntry([&](std::int32_t, std::int32_t, std::int32_t iz, const float* v) {
+        const Stored s = this->stored(v);
         double* row = &profiles[std::size_t(iz) * std::size_t(stored)];
-        for (std::int32_t c = 0; c < generated; ++c) row[c] += double(v[c]);
+        const std::int32_t generatedHeld = std::min(generated, s.generated);
+        for (std::int32_t c = 0; c < generatedHeld; ++c) row[c] += double(v[c]);
+        for (std::int32_t c = generatedHeld; c < generated; ++c) row[c] += 0.0;
         double* emittedRow = row + generated;
-        const float* emittedValues = v + emittedOffset;
-        for (std::int32_t c = 0; c < emitted; ++c) emittedRow[c] += double(emittedValues[c]);
+        const float* emittedValues = v + s.emittedOffset;
+        const std::int32_t emittedHeld = std::min(emitted, s.emitted);
+        for (std::int32_t c = 0; c < emittedHeld; ++c) emittedRow[c] += double(emittedValues[c]);
+        for (std::int32_t c = emittedHeld; c < emitted; ++c) emittedRow[c] += 0.0;
     });
     for (std::int32_t c = 0; c < stored; ++c) {
         double sum = 0.0;
@@ -203,9 +216,8 @@ void qelVoxelSpace1DPtr::projectArrayOnPlane(int plane, std::int32_t layer, bool
                                              bool allLayers, stcMtx& map, std::int32_t& count) const {
     const std::int32_t length = emitted ? emittedLength_ : generatedLength_;
     if (column >= 0 && column < length) {
-        const std::int32_t index = (emitted ? generatedLength_ : 0) + column;
         cells_.projectOnPlane(plane, layer, allLayers, map, count,
-                              [=](const float* v) { return double(v[index]); });
+                              [=](const float* v) { return valueAt(v, emitted, column); });
     } else {
         // An empty layer: the map is sized and zeroed, no entry is used.
         cells_.projectOnPlane(plane, -1, false, map, count, [](const float*) { return 0.0; });
@@ -258,25 +270,45 @@ void qelVoxelSpace1DPtr::computeValueRange() {
     const bool walkProfiles = profiles && sx != nullptr && sy != nullptr && sz != nullptr;
     const std::size_t w = std::size_t(width);
 
-    // An array of no values has no range: it takes no part.
-    const auto widen = [&overall](Range& range, const float* values, std::int32_t n) {
+    // An array of no values has no range: it takes no part. Of n values, the ones past the `held`
+    // stored ones are zeros, met after them.
+    const auto widen = [&overall](Range& range, const float* values, std::int32_t held, std::int32_t n) {
         if (n == 0) return;
-        const ArrayRange r = rangeOf(values, n);
+        ArrayRange r = rangeOf(values, std::min(held, n));
+        if (held < n) widenRange(r, 0.0f);
         range.widen(r.minimum, r.maximum, r.minimumNonZero);
         overall.widen(r.minimum, r.maximum, r.minimumNonZero);
     };
+    // The n columns of one array into the profile rows, zeros for the ones past the `held` stored.
+    const auto addColumns = [](double* rx, double* ry, double* rz, const float* values, std::int32_t held,
+                               std::int32_t n) {
+        const std::int32_t m = std::min(held, n);
+        for (std::int32_t column = 0; column < m; ++column) {
+            const double value = values[column];
+            rx[column] += value;
+            ry[column] += value;
+            rz[column] += value;
+        }
+        for (std::int32_t column = m; column < n; ++column) {
+            rx[column] += 0.0;
+            ry[column] += 0.0;
+            rz[column] += 0.0;
+        }
+    };
     cells_.forEachEntry([&](std::int32_t ix, std::int32_t iy, std::int32_t iz, const float* v) {
-        widen(generated, v, generatedLength);
-        widen(emitted, v + generatedLength, emittedLength);
+        const Stored s = stored(v);
+        widen(generated, v, s.generated, generatedLength);
+        widen(emitted, v + s.emittedOffset, s.emitted, emittedLength);
         if (!walkProfiles) return;
         double* const rx = sx + std::size_t(ix) * w;
         double* const ry = sy + std::size_t(iy) * w;
         double* const rz = sz + std::size_t(iz) * w;
-        for (std::int32_t column = 0; column < width; ++column) {
-            const double value = v[column];
-            rx[column] += value;
-            ry[column] += value;
-            rz[column] += value;
+        if (s.generated == generatedLength && s.emittedOffset == generatedLength) {
+            addColumns(rx, ry, rz, v, width, width);
+        } else {
+            addColumns(rx, ry, rz, v, s.generated, generatedLength);
+            addColumns(rx + generatedLength, ry + generatedLength, rz + generatedLength, v + s.emittedOffset,
+                       s.emitted, emittedLength);
         }
     });
     generated_ = generated;

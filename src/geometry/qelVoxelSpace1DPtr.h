@@ -2,9 +2,13 @@
 // The X-ray tally: per occupied voxel, an array of generated and an array of emitted values
 // (single precision). A region keeps one with a slot per energy window in each array (the
 // continuum); an atom one with 5 generated slots (shell groups) and 9 emitted slots (lines).
+// A region's entry stores only the windows up to the highest one asked for so far (in steps of
+// qelVoxelCellStore's kPairedColumnStep); every reader takes the windows above as zeros, so that
+// what the tally reports is what whole entries would give, bit for bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "geometry/qelVoxelCellStore.h"
 #include "geometry/stcMtx.h"
@@ -42,21 +46,25 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
     // Entry k (0 <= k < getCellCount) of cell (ix, iy), for walks that rescale the values in place.
     stcVoxelEntryPtr getCellEntry(std::int32_t ix, std::int32_t iy, std::int32_t k);
 
-    // The entry of voxel (ix, iy, iz), new with all values 0 when the voxel has none yet. Invalid
-    // when the voxel lies outside the grid or its cell cannot grow (memory exhausted): skip the
-    // deposit.
-    stcVoxelEntryPtr getEntry(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-        return {iz, cells_.findOrAppend(ix, iy, iz), generatedLength_, emittedLength_};
+    // The entry of voxel (ix, iy, iz), new with all values 0 when the voxel has none yet, holding at
+    // least the first `columns` values of each array (all of them by default); the handle's lengths
+    // are what the entry holds. Invalid when the voxel lies outside the grid or memory is exhausted:
+    // skip the deposit. A region's entry may move when asked for more columns: the handle is valid
+    // until the next getEntry.
+    stcVoxelEntryPtr getEntry(std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                              std::int32_t columns = std::numeric_limits<std::int32_t>::max()) {
+        return handle(iz, cells_.findOrAppend(ix, iy, iz, columns));
     }
     // Enlarges a full cell by the square root of its length (4 for an empty cell), at most to nz.
     bool growCell(std::int32_t ix, std::int32_t iy) { return cells_.growCell(ix, iy); }
     std::int32_t getGrowthCount() const { return cells_.getGrowthCount(); }
 
-    // f(ix, iy, entry) for every entry, cells row by row, each in order of first use.
+    // f(ix, iy, entry) for every entry, cells row by row, each in order of first use; the entry's
+    // lengths are what it holds.
     template <class F>
     void forEachEntry(F&& f) {
         cells_.forEachEntry([this, &f](std::int32_t ix, std::int32_t iy, std::int32_t iz, float* v) {
-            f(ix, iy, stcVoxelEntryPtr(iz, v, generatedLength_, emittedLength_));
+            f(ix, iy, handle(iz, v));
         });
     }
 
@@ -123,7 +131,28 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
     };
 
     void setup(std::int32_t generatedLength, std::int32_t emittedLength, std::int32_t nx, std::int32_t ny,
-               std::int32_t nz, const stcPoint& voxelSize);
+               std::int32_t nz, const stcPoint& voxelSize, bool paired);
+    // Where the values of an entry lie: generated 0..generated-1, emitted from emittedOffset on,
+    // 0..emitted-1; the columns past them are zeros.
+    struct Stored {
+        std::int32_t generated, emitted, emittedOffset;
+    };
+    Stored stored(const float* values) const {
+        if (cells_.getPairedColumns() == 0) return {generatedLength_, emittedLength_, generatedLength_};
+        const std::int32_t columns = cells_.getStoredColumns(values);
+        return {columns, columns, columns};
+    }
+    // Column `column` of the generated or emitted values; 0 for a column the entry does not hold.
+    double valueAt(const float* values, bool emitted, std::int32_t column) const {
+        const Stored s = stored(values);
+        if (emitted) return column < s.emitted ? double(values[s.emittedOffset + column]) : 0.0;
+        return column < s.generated ? double(values[column]) : 0.0;
+    }
+    stcVoxelEntryPtr handle(std::int32_t iz, float* values) const {
+        if (values == nullptr) return {};
+        const Stored s = stored(values);
+        return {iz, values, s.generated, s.emitted};
+    }
     void projectArrayOnAxis(int axis, bool emitted, std::int32_t column, bool allColumns,
                             stcVec<>& profile) const;
     void projectArrayOnPlane(int plane, std::int32_t layer, bool emitted, std::int32_t column, bool allLayers,

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -269,6 +270,179 @@ TEST(qelVoxelSpace1DPtr, ValueRangesEqualAnInOrderScan) {
             EXPECT_TRUE(sameBits(gotNonZero, minimumNonZero)) << gotNonZero << " vs " << minimumNonZero;
         }
     }
+}
+
+std::uint64_t bitsOf(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+void expectSameVector(const stcVec<>& got, const stcVec<>& expected) {
+    ASSERT_EQ(got.length(), expected.length());
+    for (int i = 0; i < got.length(); ++i) EXPECT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << "element " << i;
+}
+
+void expectSameMap(const stcMtx& got, const stcMtx& expected) {
+    ASSERT_EQ(got.rows(), expected.rows());
+    ASSERT_EQ(got.cols(), expected.cols());
+    for (int i = 0; i < got.rows(); ++i)
+        for (int j = 0; j < got.cols(); ++j)
+            EXPECT_EQ(bitsOf(got.getRow(i)[j]), bitsOf(expected.getRow(i)[j])) << i << ", " << j;
+}
+
+// Everything a tally reports, read from a region tally and from a tally of whole entries.
+void expectSameTally(qelVoxelSpace1DPtr& partial, qelVoxelSpace1DPtr& whole, int windows) {
+    ASSERT_EQ(partial.getNumberOfVoxels(), whole.getNumberOfVoxels());
+    for (int ix = 0; ix < whole.getCountX(); ++ix) {
+        for (int iy = 0; iy < whole.getCountY(); ++iy) {
+            ASSERT_EQ(partial.getCellCount(ix, iy), whole.getCellCount(ix, iy));
+            for (int k = 0; k < whole.getCellCount(ix, iy); ++k) {
+                const stcVoxelEntryPtr p = partial.getCellEntry(ix, iy, k), q = whole.getCellEntry(ix, iy, k);
+                ASSERT_EQ(p.getZ(), q.getZ());
+                ASSERT_LE(p.getGeneratedLength(), windows);
+                for (int i = 0; i < windows; ++i) {
+                    EXPECT_EQ(i < p.getGeneratedLength() ? p.generated(i) : 0.0f, q.generated(i));
+                    EXPECT_EQ(i < p.getEmittedLength() ? p.emitted(i) : 0.0f, q.emitted(i));
+                }
+            }
+        }
+    }
+    stcVec<> pg, pe, qg, qe;
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        partial.projectOnAxis(axis, 0, 0, true, pg, pe);
+        whole.projectOnAxis(axis, 0, 0, true, qg, qe);
+        expectSameVector(pg, qg);
+        expectSameVector(pe, qe);
+        for (int column = 0; column <= windows; ++column) {
+            partial.projectOnAxis(axis, column, column, false, pg, pe);
+            whole.projectOnAxis(axis, column, column, false, qg, qe);
+            expectSameVector(pg, qg);
+            expectSameVector(pe, qe);
+        }
+    }
+    stcMtxQD pm, qm;
+    int pCount = 0, qCount = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (const int column : {0, windows / 2, windows - 1}) {
+            partial.projectGeneratedOnPlane(plane, 0, column, true, pm, pCount);
+            whole.projectGeneratedOnPlane(plane, 0, column, true, qm, qCount);
+            expectSameMap(pm, qm);
+            EXPECT_EQ(pCount, qCount);
+            partial.projectEmittedOnPlane(plane, 1, column, false, pm, pCount);
+            whole.projectEmittedOnPlane(plane, 1, column, false, qm, qCount);
+            expectSameMap(pm, qm);
+            EXPECT_EQ(pCount, qCount);
+        }
+    }
+    partial.sumColumns(windows + 1, windows + 1, pg, pe);
+    whole.sumColumns(windows + 1, windows + 1, qg, qe);
+    expectSameVector(pg, qg);
+    expectSameVector(pe, qe);
+
+    partial.computeValueRange();
+    whole.computeValueRange();
+    using Getter = double (qelVoxelSpace1DPtr::*)() const;
+    for (const Getter getter :
+         {&qelVoxelSpace1DPtr::getGeneratedMaximum, &qelVoxelSpace1DPtr::getGeneratedMinimum,
+          &qelVoxelSpace1DPtr::getGeneratedMinimumNonZero, &qelVoxelSpace1DPtr::getEmittedMaximum,
+          &qelVoxelSpace1DPtr::getEmittedMinimum, &qelVoxelSpace1DPtr::getEmittedMinimumNonZero,
+          &qelVoxelSpace1DPtr::getMaximum, &qelVoxelSpace1DPtr::getMinimum,
+          &qelVoxelSpace1DPtr::getMinimumNonZero})
+        EXPECT_EQ(bitsOf((partial.*getter)()), bitsOf((whole.*getter)()));
+    using AxisGetter = double (qelVoxelSpace1DPtr::*)(int) const;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const AxisGetter getter :
+             {&qelVoxelSpace1DPtr::getGeneratedProfileMaximum,
+              &qelVoxelSpace1DPtr::getGeneratedProfileMinimum,
+              &qelVoxelSpace1DPtr::getGeneratedProfileMinimumNonZero,
+              &qelVoxelSpace1DPtr::getEmittedProfileMaximum, &qelVoxelSpace1DPtr::getEmittedProfileMinimum,
+              &qelVoxelSpace1DPtr::getEmittedProfileMinimumNonZero})
+            EXPECT_EQ(bitsOf((partial.*getter)(axis)), bitsOf((whole.*getter)(axis))) << axis;
+}
+
+// A region's entries hold the windows up to the highest one asked for, widening when a higher one
+// comes; what the tally reports must be what whole entries give, bit for bit. The same deposits go
+// to a region tally and to a tally of whole entries (an atom's, with as many values in each array),
+// twice: the second run reuses the first one's memory, kept slots included.
+TEST(qelVoxelSpace1DPtr, PartialRegionEntriesReadAsWholeOnes) {
+    const int nx = 5, ny = 4, nz = 9;
+    for (const int windows : {64, 21, 3}) {
+        SCOPED_TRACE(windows);
+        qelVoxelSpace1DPtr partial, whole;
+        std::mt19937 random(11);
+        stcVec<> g(windows), e(windows);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            partial.setupRegion(windows, nx, ny, nz, {1, 1, 1});
+            whole.setupAtom(windows, windows, nx, ny, nz, {1, 1, 1});
+            bool someNarrow = false;
+            for (int d = 0; d < 4000; ++d) {
+                for (int i = 0; i < windows; ++i) {
+                    g[i] = std::ldexp(double(random() % 1000 + 1), -int(random() % 20));
+                    e[i] = std::ldexp(double(random() % 1000 + 1), -int(random() % 20));
+                }
+                const int ix = int(random() % nx), iy = int(random() % ny), iz = int(random() % nz);
+                // Mostly low windows, a high one now and then: entries widen after their first use.
+                const int last =
+                    random() % 8 == 0 ? int(random() % windows) : int(random() % std::min(windows, 10));
+                const int first = random() % 4 == 0 ? std::min(last, int(random() % 3)) : 0;
+                const float w = float(random() % 100 + 1) / 64.0f;
+                const stcVoxelEntryPtr p = partial.getEntry(ix, iy, iz, last + 1);
+                ASSERT_TRUE(p);
+                ASSERT_GE(p.getGeneratedLength(), last + 1);
+                ASSERT_EQ(p.getEmittedLength(), p.getGeneratedLength());
+                someNarrow = someNarrow || p.getGeneratedLength() < windows;
+                p.addToGenerated(first, last, g, w);
+                p.addToEmitted(first, last, e, w);
+                const stcVoxelEntryPtr q = whole.getEntry(ix, iy, iz);
+                ASSERT_TRUE(q);
+                q.addToGenerated(first, last, g, w);
+                q.addToEmitted(first, last, e, w);
+            }
+            const int step = qelVoxelCellStore<int, true>::kPairedColumnStep;
+            EXPECT_EQ(someNarrow, windows > step);
+            expectSameTally(partial, whole, windows);
+            // Scaling in place through the entries (as the thin-film division does) keeps them equal.
+            for (qelVoxelSpace1DPtr* space : {&partial, &whole})
+                space->forEachEntry([](std::int32_t, std::int32_t, const stcVoxelEntryPtr& entry) {
+                    for (int i = 0; i < entry.getGeneratedLength(); ++i) entry.generated(i) /= 3.0f;
+                    for (int i = 0; i < entry.getEmittedLength(); ++i) entry.emitted(i) /= 3.0f;
+                });
+            expectSameTally(partial, whole, windows);
+        }
+    }
+}
+
+// One entry holding the first 8 of 64 windows, all non-zero: its other windows are zeros for the
+// ranges, the sums and the projections, and asking for window 40 widens it with its values kept.
+TEST(qelVoxelSpace1DPtr, ANarrowEntryCountsItsUnstoredWindowsAsZeros) {
+    const int windows = 64;
+    qelVoxelSpace1DPtr partial, whole;
+    partial.setupRegion(windows, 2, 2, 3, {1, 1, 1});
+    whole.setupAtom(windows, windows, 2, 2, 3, {1, 1, 1});
+    const stcVoxelEntryPtr narrow = partial.getEntry(1, 0, 2, 3);
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(narrow.getGeneratedLength(), 8);
+    const stcVoxelEntryPtr full = whole.getEntry(1, 0, 2);
+    for (int i = 0; i < 8; ++i) {
+        narrow.generated(i) = full.generated(i) = float(i + 1);
+        narrow.emitted(i) = full.emitted(i) = float(2 * i + 1);
+    }
+    expectSameTally(partial, whole, windows);
+    EXPECT_EQ(partial.getGeneratedMinimum(), 0.0);
+    EXPECT_EQ(partial.getEmittedMinimum(), 0.0);
+    EXPECT_EQ(partial.getGeneratedProfileMinimum(2), 0.0);
+
+    const stcVoxelEntryPtr wide = partial.getEntry(1, 0, 2, 41);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide.getGeneratedLength(), 48);
+    EXPECT_EQ(partial.getNumberOfVoxels(), 1);
+    wide.generated(40) = full.generated(40) = 5.0f;
+    wide.emitted(40) = full.emitted(40) = 7.0f;
+    expectSameTally(partial, whole, windows);
+    EXPECT_EQ(partial.getEmittedMaximum(), 15.0);
 }
 
 TEST(qelVoxelSpace1DPtr, ClearKeepsNothingOfTheRun) {
