@@ -12,12 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
+#include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -36,11 +37,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // Pixels of the picture in the colour (a COLORREF).
 int countPixels(const qelBitmap& bitmap, COLORREF colour) {
     const std::uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
@@ -48,19 +44,12 @@ int countPixels(const qelBitmap& bitmap, COLORREF colour) {
     return static_cast<int>(std::count(pixels.begin(), pixels.end(), wanted));
 }
 
-class RunControlTest : public ::testing::Test {
+class RunControlTest : public mainwindowtest::MainWindowFixture {
   protected:
     void SetUp() override {
-        setViewLevels();
-        ASSERT_TRUE(
-            createMainDialog(GetModuleHandleA(nullptr), nullptr, &quillonDialogObject, 0, 0, nullptr));
-        main = static_cast<QuillonDialog*>(quillonDialogObject);
-        window = main->getWindow();
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
         ASSERT_NE(status, nullptr);
-        ASSERT_NE(simulationThreadObject, nullptr);
-        worker = simulationThreadObject;
-        guitest::pumpFor(30);
     }
 
     void TearDown() override {
@@ -68,11 +57,7 @@ class RunControlTest : public ::testing::Test {
         openMicroscopeSettings = savedOpeners[1];
         openModelSettings = savedOpeners[2];
         openSimulationSettings = savedOpeners[3];
-        if (quillonDialogObject != nullptr) {
-            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
-        }
-        guitest::takeQuitCode();
+        MainWindowFixture::TearDown();
         EXPECT_EQ(simulationThreadObject, nullptr);
     }
 
@@ -135,10 +120,7 @@ class RunControlTest : public ::testing::Test {
     }
 
     const workertest::Folder folder{"run_control"};
-    QuillonDialog* main = nullptr;
-    HWND window = nullptr;
     qelResultSimulDlg* status = nullptr;
-    SolidThreadResult* worker = nullptr;
     const SettingsDialogOpener savedOpeners[4] = {openSpecimenSettings, openMicroscopeSettings,
                                                   openModelSettings, openSimulationSettings};
 };
@@ -442,9 +424,9 @@ TEST_F(RunControlTest, ReadAndWriteASimulationSet) {
     }
     for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
         SCOPED_TRACE(extension);
-        const std::string engine = readFile(folder.path + "/engine/set" + extension);
+        const std::string engine = readTextFile(folder.path + "/engine/set" + extension);
         EXPECT_FALSE(engine.empty());
-        EXPECT_EQ(readFile(folder.path + "/gui/set" + extension), engine);
+        EXPECT_EQ(readTextFile(folder.path + "/gui/set" + extension), engine);
     }
 
     p.numberLayersX = p.numberLayersY = p.numberLayersZ = 8;
@@ -542,9 +524,9 @@ TEST_F(RunControlTest, ExampleRunWritesTheConsolesResultFiles) {
         if (name.find("_ProgramVersion.dat") != std::string::npos ||
             name.find("SimulatedSpectra") != std::string::npos)
             continue;
-        const std::string expected = readFile(entry.path().string());
+        const std::string expected = readTextFile(entry.path().string());
         EXPECT_FALSE(expected.empty());
-        EXPECT_TRUE(readFile(gui) == expected);
+        EXPECT_TRUE(readTextFile(gui) == expected);
         ++compared;
     }
     EXPECT_GE(compared, 10);
