@@ -103,19 +103,7 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
     }
     // Edits row 0's value as a user would: a click on the cell, the text, Enter.
     void editElectronsPerSlice(const char* text) {
-        NMITEMACTIVATE click = {};
-        HWND list = status->getStatisticsList()->getWindow();
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_STATUS_STATISTICS;
-        click.hdr.code = NM_CLICK;
-        click.iItem = 0;
-        click.iSubItem = 1;
-        SendMessageA(status->getWindow(), WM_NOTIFY, IDC_STATUS_STATISTICS, reinterpret_cast<LPARAM>(&click));
-        ASSERT_TRUE(guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) != 0; }));
-        HWND editor = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
-        SetWindowTextA(editor, text);
-        SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
-        guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) == 0; });
+        settingstest::editCell(*status->getStatisticsList(), 0, text);
         guitest::pumpFor(20);
     }
 

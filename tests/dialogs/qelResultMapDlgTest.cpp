@@ -18,6 +18,7 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
 #include "dialogs/qelResultMapDlg.h"
@@ -140,19 +141,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
     }
     // Edits a value of the parameter list as a user would: a click on the cell, the text, Enter.
     void editCell(int row, const char* text) {
-        NMITEMACTIVATE clickInfo = {};
-        HWND list = view->getParameterList().getWindow();
-        clickInfo.hdr.hwndFrom = list;
-        clickInfo.hdr.idFrom = IDC_MAP_PARAMETERS;
-        clickInfo.hdr.code = NM_CLICK;
-        clickInfo.iItem = row;
-        clickInfo.iSubItem = 1;
-        SendMessageA(view->getWindow(), WM_NOTIFY, IDC_MAP_PARAMETERS, reinterpret_cast<LPARAM>(&clickInfo));
-        ASSERT_TRUE(guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) != 0; }));
-        HWND editor = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
-        SetWindowTextA(editor, text);
-        SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
-        guitest::pumpUntil([&] { return SendMessageA(list, LVM_GETEDITCONTROL, 0, 0) == 0; });
+        settingstest::editCell(view->getParameterList(), row, text);
         guitest::pumpFor(20);
     }
     std::string cellText(int row) { return view->getParameterList().getCellText(row, 1); }
