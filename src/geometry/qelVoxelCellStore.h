@@ -381,8 +381,10 @@ class qelVoxelCellStore {
     }
 
     // Paired entries: the header in front of the values holds the stored columns, and the link to
-    // the next kept slot of the same size while the slot is unused.
-    static constexpr std::int32_t kHeaderFloats = 4;
+    // the next kept slot of the same size while the slot is unused. It fills a cache line, so that
+    // in a large chunk the values start on one, as whole entries do: with the values 16 bytes off,
+    // the vector loads and stores of the deposits straddled two lines and a run took 5 % longer.
+    static constexpr std::int32_t kHeaderFloats = 16;
     // Size class of an entry of `columns` columns: class c holds (c + 1) x kPairedColumnStep of them,
     // the last one W.
     std::int32_t classOf(std::int32_t columns) const {
