@@ -111,6 +111,8 @@ class qelVoxelCellStore {
     std::int32_t getCountY() const { return ny_; }
     std::int32_t getCountZ() const { return nz_; }
     std::int32_t getValuesPerEntry() const { return valuesPerEntry_; }
+    // Columns of each array that the entry findOrAppend returned last holds (paired entries only).
+    std::int32_t getLastColumns() const { return lastColumns_; }
     // W of paired entries; 0 when every entry is whole.
     std::int32_t getPairedColumns() const { return pairedColumns_; }
     // Columns of each array that the paired entry with these floats holds.

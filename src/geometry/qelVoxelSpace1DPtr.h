@@ -53,7 +53,12 @@ class qelVoxelSpace1DPtr : public stcVoxelSpace {
     // until the next getEntry.
     stcVoxelEntryPtr getEntry(std::int32_t ix, std::int32_t iy, std::int32_t iz,
                               std::int32_t columns = std::numeric_limits<std::int32_t>::max()) {
-        return handle(iz, cells_.findOrAppend(ix, iy, iz, columns));
+        float* values = cells_.findOrAppend(ix, iy, iz, columns);
+        if (values == nullptr) return {};
+        // The store has just read what a paired entry holds.
+        if (cells_.getPairedColumns() == 0) return {iz, values, generatedLength_, emittedLength_};
+        const std::int32_t held = cells_.getLastColumns();
+        return {iz, values, held, held};
     }
     // Enlarges a full cell by the square root of its length (4 for an empty cell), at most to nz.
     bool growCell(std::int32_t ix, std::int32_t iy) { return cells_.growCell(ix, iy); }
