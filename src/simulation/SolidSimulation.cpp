@@ -320,6 +320,8 @@ double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
     return X * Y * 24.0 + 704.0 + 8.0 * estimateOccupiedVoxels(voxelCount);
 }
 
+// A region's entry holds up to 2 W floats behind a 64-byte header (its stored window count, padded
+// so that the values start on a cache line), plus its Z index and pointer in the cell.
 double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
     const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
     const double v = estimateOccupiedVoxels(voxelCount);
@@ -329,7 +331,7 @@ double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
         if (specimen.getRegion(i).getNumberOfAtoms() > 0) R += 1.0;
     const double A = specimen.countRegionElements();
     const double W = simulationParameters.numberEnergyWindows;
-    return ((W * 8.0 + 56.0) * v + B) * R + (128.0 * v + B) * A;
+    return ((W * 8.0 + 120.0) * v + B) * R + (128.0 * v + B) * A;
 }
 
 // Every array of a channel count the post-processing holds at once: the region spectra and the

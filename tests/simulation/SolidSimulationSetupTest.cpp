@@ -265,7 +265,7 @@ TEST(SolidSimulationSetup, MemoryEstimatesFollowTheElectronNumber) {
     const double v = 1000.0;
     EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * v);
     const double B = 100 * 24.0 + 1048.0;
-    EXPECT_NEAR(run.computeMemoryLoad3D(-1), ((4 * 8.0 + 56.0) * v + B) * 1 + (128.0 * v + B) * 1, 1e-6);
+    EXPECT_NEAR(run.computeMemoryLoad3D(-1), ((4 * 8.0 + 120.0) * v + B) * 1 + (128.0 * v + B) * 1, 1e-6);
     EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(50), 100 * 24.0 + 704.0 + 400.0);
     EXPECT_GT(run.estimateRunMemory(), run.computeMemoryLoadEnergy(-1) + run.computeMemoryLoad3D(-1));
 }
