@@ -179,7 +179,7 @@ void Microscope::writeBeamParameters(std::ostream& out) const {
     out << "   Electron incident energy (keV)          = " << incidentEnergy_keV << '\n';
     out << "   Beam Current (A)                        = " << beamCurrent_A << '\n';
     out << "   Acquisition Time (s)                    = " << acquisitionTime_s << '\n';
-    out << "   Diameter with 90%% of the electrons (A) = " << spotDiameter_A << '\n';
+    out << "   Diameter with 90% of the electrons (A) = " << spotDiameter_A << '\n';
     out << "   Beam position X (A)                     = " << beamPosition.x << '\n';
     out << "   Beam position Y (A)                     = " << beamPosition.y << '\n';
     out << "   Beam position Z (A)                     = " << beamPosition.z << '\n';

@@ -285,7 +285,7 @@ TEST(MicroscopeTest, SetWritesNewValuesInBothBlocks) {
     for (const char* line :
          {"   Electron incident energy (keV)          = 15\n",
           "   Beam Current (A)                        = 2e-09\n",
-          "   Diameter with 90%% of the electrons (A) = 25\n",
+          "   Diameter with 90% of the electrons (A) = 25\n",
           "   Beam position Z (A)                     = 7\n",
           "   Tilt angle (deg)                        = 10\n", "   Detector crystal is           Silicium\n",
           "   Angle between detector and x axis on the X-Y plane (deg) = 45\n",
