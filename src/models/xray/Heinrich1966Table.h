@@ -7,9 +7,10 @@ struct Heinrich1966Row {
     double C0, n0;              // beyond the K edge (Z 3..39)
     double lambdaK;             // K edge (Z 12..39)
     double CK, nKL;             // between K and the next edge; exponent of the K, L1, L2 intervals (Z 12..85)
-    double lambdaL1, CL1;       // Z 29..85
-    double lambdaL2, CL2;       // Z 30..85
-    double lambdaL3, CL3;       // Z 33..85, exponent 2.6
+    double lambdaL1, CL1;       // Z 29..85, and the stand-in's 20..28
+    double lambdaL2, CL2;       // Z 30..85, and the stand-in's 20..29
+    double lambdaL3, CL3;       // Z 33..85, and the stand-in's 20..32
+    double nL3;                 // exponent below L3: 2.6 in the 1966 scheme, fitted for the stand-in
     double lambdaM1, CM1;       // Z 55..85, exponent 2.6
     double lambdaM2, CM2;       // Z 56..85, exponent 2.6
     double lambdaM3, CM3;       // Z 58..85, exponent 2.6

@@ -78,9 +78,12 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
     if (Z >= 58 && lambda > row.lambdaM3) return row.CM3 * std::pow(lambda, 2.6);
     if (Z >= 56 && lambda > row.lambdaM2) return row.CM2 * std::pow(lambda, 2.6);
     if (Z >= 55 && lambda > row.lambdaM1) return row.CM1 * std::pow(lambda, 2.6);
-    if (Z >= 33 && lambda > row.lambdaL3) return row.CL3 * std::pow(lambda, 2.6);
-    if (Z >= 30 && lambda > row.lambdaL2) return row.CL2 * std::pow(lambda, row.nKL);
-    if (Z >= 29 && lambda > row.lambdaL1) return row.CL1 * std::pow(lambda, row.nKL);
+    // The 1966 scheme has no L interval below Z = 29, no L2 below 30 and no L3 below 33, so from Ca
+    // to Ge a line below the L edges (C K-alpha in iron) would take the law above them, 5 to 20 times
+    // too much; the table's stand-in adds those intervals (an edge above 0).
+    if ((Z >= 33 || row.lambdaL3 > 0.0) && lambda > row.lambdaL3) return row.CL3 * std::pow(lambda, row.nL3);
+    if ((Z >= 30 || row.lambdaL2 > 0.0) && lambda > row.lambdaL2) return row.CL2 * std::pow(lambda, row.nKL);
+    if ((Z >= 29 || row.lambdaL1 > 0.0) && lambda > row.lambdaL1) return row.CL1 * std::pow(lambda, row.nKL);
     // The table gives the K edge and the coefficients beyond it only up to Z = 39; above, the K
     // interval's law serves every shorter wavelength (the edge counts as missing, at 0). Below Mg
     // the 1966 scheme has no interval below the K edge; the table's stand-in adds it (a K edge

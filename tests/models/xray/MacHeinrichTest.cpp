@@ -31,7 +31,14 @@ TEST(MacHeinrichData, PowerLawPerInterval) {
         {1.0, 13.0, 1.18, 2.73},     // Al between K and L
         {10.0, 29.0, 126.8, 2.71},   // Cu beyond K (1.38 A)
         {5.0, 29.0, 16.45, 2.73},    // Cu between K and L1 (11.27 A)
-        {0.5, 29.0, 14.06, 2.73},    // Cu beyond L1
+        {1.0, 29.0, 14.06, 2.73},    // Cu between L1 and L2 (13.02 A)
+        {0.94, 29.0, 7.397, 2.73},   // Cu between L2 and L3 (13.29 A): the stand-in interval
+        {0.5, 29.0, 27.11, 1.63},    // Cu below L3, with the stand-in's own exponent
+        {0.8, 26.0, 10.57, 2.6},     // Fe between L1 (14.68 A) and L2 (17.22 A)
+        {0.71, 26.0, 7.272, 2.6},    // Fe between L2 and L3 (17.54 A)
+        {0.5, 26.0, 13.21, 1.78},    // Fe below L3
+        {0.2, 20.0, 21.08, 1.52},    // Ca below L3 (35.81 A)
+        {0.5, 32.0, 14.05, 1.95},    // Ge below L3 (10.19 A)
         {14.0, 79.0, 232.0, 2.59},   // Au between L1 (0.863 A) and L2 (0.903 A)
         {12.0, 79.0, 167.0, 2.59},   // Au between L2 and L3 (1.04 A)
         {15.0, 79.0, 272.0, 2.59},   // Au at shorter wavelengths than L1: the K interval's law

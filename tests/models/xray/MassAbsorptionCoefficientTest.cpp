@@ -8,10 +8,12 @@
 
 #include "DebugLog.h"
 #include "models/Element.h"
+#include "models/xray/EdgeEnergy.h"
 #include "models/xray/MacChantler2005.h"
 #include "models/xray/MacHeinrich.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XrayLine.h"
+#include "models/xray/XraySubshell.h"
 
 namespace {
 
@@ -179,6 +181,34 @@ TEST(MassAbsorptionCoefficient, Heinrich1966BelowTheKEdgeOfLightAbsorbers) {
         const double chantler = getMacChantler2005().computeMac_cm2_g(energy, c.absorber);
         EXPECT_NEAR(MacHeinrichData_cm2_g(energy, c.absorber) / chantler, 1.0, 0.15) << chantler;
     }
+}
+
+// From Ca to Ge the 1966 scheme lacks the intervals below the L edges (all of them below Cu, L2 and
+// L3 below Zn, L3 below As), and the law above the edges gave the light-element lines 5 to 20 times
+// Chantler's value: carbon in steel emitted almost no C K-alpha.
+TEST(MassAbsorptionCoefficient, Heinrich1966BelowTheLEdgesOfCaToGe) {
+    struct Case {
+        int emitter, absorber;
+    };
+    for (const Case c : {Case{6, 26}, Case{8, 26}, Case{6, 20}, Case{7, 22}, Case{8, 29}}) {
+        const double energy = getXrayLineEnergy_keV(c.emitter, kLineKa1);
+        SCOPED_TRACE(getElementSymbol(c.emitter) + " K-alpha in " + getElementSymbol(c.absorber));
+        const double chantler = getMacChantler2005().computeMac_cm2_g(energy, c.absorber);
+        EXPECT_NEAR(MacHeinrichData_cm2_g(energy, c.absorber) / chantler, 1.0, 0.15) << chantler;
+    }
+    // Every K-alpha line from B to F below the L3 edge of an absorber in that range.
+    int checked = 0;
+    for (int absorber = 20; absorber <= 32; ++absorber) {
+        for (int emitter = 5; emitter <= 9; ++emitter) {
+            const double energy = getXrayLineEnergy_keV(emitter, kLineKa1);
+            if (1000.0 * energy >= getEdgeEnergy<kSubshellL3>(absorber)) continue;
+            SCOPED_TRACE(getElementSymbol(emitter) + " K-alpha in " + getElementSymbol(absorber));
+            const double chantler = getMacChantler2005().computeMac_cm2_g(energy, absorber);
+            EXPECT_NEAR(MacHeinrichData_cm2_g(energy, absorber) / chantler, 1.0, 0.2) << chantler;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
 }
 
 }  // namespace
