@@ -174,7 +174,7 @@ void MicroscopeParameters::readWithFileVersion(const std::filesystem::path& path
     if (!openForReading(file, path)) return;
     Microscope fresh;
     double crystalAtomicNumber = kSilicon;
-    const bool complete = readParameterLines(file, kReadWhere, failureReason_, [&](const std::string& line) {
+    const bool complete = readSettingLines(file, kReadWhere, keyNamesOf(kKeys), [&](const std::string& line) {
         readLine(line, fresh, crystalAtomicNumber);
     });
     file.close();

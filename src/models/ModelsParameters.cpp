@@ -159,8 +159,10 @@ void ModelsParameters::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
     PhysicalModel fresh;
-    const bool complete = readParameterLines(file, "ModelsParameters::readWithFileVersion", failureReason_,
-                                             [&fresh](const std::string& line) { readLine(line, fresh); });
+    std::vector<std::string> keys = keyNamesOf(kChoiceKeys);
+    keys.insert(keys.end(), {kMacKeyBefore146, kMacKey, kRandomNumberGeneratorKey});
+    const bool complete = readSettingLines(file, "ModelsParameters::readWithFileVersion", keys,
+                                           [&fresh](const std::string& line) { readLine(line, fresh); });
     file.close();
     if (!complete) return;
     if (model_ == nullptr) {

@@ -35,6 +35,11 @@ bool OldFormatReader::open(const std::filesystem::path& path) {
     if (!file.is_open()) return false;
     text_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     dropByteOrderMark(text_);
+    // A carriage return alone ends a line as a line feed does (the scans take the one before a line
+    // feed as a blank).
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')) text_[i] = '\n';
+    }
     return true;
 }
 

@@ -14,8 +14,8 @@ class OldFormatReader {
     // The longest piece that one line read returns (a read into a buffer of 256 characters).
     static constexpr std::size_t kLineLength = 255;
 
-    // Takes in the whole file. False, without a log record, when the path is empty, names a folder or
-    // cannot be opened.
+    // Takes in the whole file, a carriage return that no line feed follows turned into one. False,
+    // without a log record, when the path is empty, names a folder or cannot be opened.
     bool open(const std::filesystem::path& path);
     // Scans `text` instead of a file (one line of a line read, for instance).
     void assign(const std::string& text);

@@ -27,27 +27,52 @@ Options::Options(const Version& version) : version_(version) {}
 
 void Options::read(const std::filesystem::path& path) {
     fileOk_ = false;
+    refused_ = false;
+    holdsNoSettings_ = false;
     failureReason_.clear();
     filePath_ = path;
     folder_ = path.parent_path();
-    readVersionFromFile(path);
-    if (version_ <= fileVersion_1_1_1) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error) && !holdsSettingLine(path)) {
-            LOG_ERROR("Options::read")
-                << "The file holds no version line and no setting (cut short?): " << path;
-            failureReason_ = "it holds no Version line and no setting (cut short?)";
-            return;
+    // Checked before the file is opened: a device may never end, and opening a pipe waits for a writer.
+    const std::string notAFile = whyNotARegularFile(path);
+    if (!notAFile.empty()) {
+        LOG_ERROR("Options::read") << "Not a regular file (" << notAFile << "): " << path;
+        failureReason_ = notAFile;
+        refused_ = true;
+        return;
+    }
+    try {
+        readVersionFromFile(path);
+        if (version_ <= fileVersion_1_1_1) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(path, error) && !holdsSettingLine(path)) {
+                LOG_ERROR("Options::read")
+                    << "The file holds no version line and no setting (cut short?): " << path;
+                failureReason_ = "it holds no Version line and no setting (cut short?)";
+                return;
+            }
+            readBeforeFileVersion(path);
+        } else {
+            readWithFileVersion(path);
         }
-        readBeforeFileVersion(path);
-    } else {
-        readWithFileVersion(path);
+    } catch (const UnreadableFile& error) {
+        LOG_ERROR("Options::read") << "Cannot read " << path << ": " << error.what();
+        failureReason_ = error.what();
+        refused_ = true;
+        return;
     }
     if (fileOk_) {
         failureReason_.clear();
     } else if (failureReason_.empty()) {
         failureReason_ = describeUnreadableFile(path, version_ <= fileVersion_1_1_1);
     }
+}
+
+std::string Options::whyNotARegularFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return "";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+    return "it is not a regular file (a device, pipe or socket)";
 }
 
 std::string Options::describeUnreadableFile(const std::filesystem::path& path, bool oldFormat) {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "options/ParameterFileFormat.h"
 #include "options/Version.h"
 
 class Options {
@@ -26,7 +28,9 @@ class Options {
     // Clears the success flag, remembers the path and its folder, takes the file's version and calls
     // readBeforeFileVersion (1.1.1 or older) or readWithFileVersion. The concrete reader sets the flag.
     // A file without a version line that holds nothing but its comment header (a file cut short) is
-    // not read: an error record, and the flag stays false.
+    // not read: an error record, and the flag stays false. Nor is anything but a regular file (a
+    // folder, a device, a pipe), a file with a line longer than kMaximumLineLength or a version line
+    // that is no version: isRefused() then holds.
     // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
     void read(const std::filesystem::path& path);
 
@@ -36,6 +40,10 @@ class Options {
 
     // Why `path` could not be read when no reader said which line was at fault.
     static std::string describeUnreadableFile(const std::filesystem::path& path, bool oldFormat);
+
+    // Why `path` cannot be a parameter file although something is there ("it is a folder, not a
+    // file"); empty when it is a regular file or nothing is there.
+    static std::string whyNotARegularFile(const std::filesystem::path& path);
 
     // Version := 1.1.1, then the file's last version line; logs both versions when the result is not
     // the program's.
@@ -47,6 +55,12 @@ class Options {
     // After a failed read: what went wrong, for the user ("BeamEnergy=abc is not a number", "no such
     // file"); empty after a successful one.
     const std::string& getFailureReason() const { return failureReason_; }
+    // After a failed read: the file was refused before any reader could take it as a file of its
+    // format (see read), so it is neither missing nor of the old format.
+    bool isRefused() const { return refused_; }
+    // After a failed read: the file is of the current format but holds none of its class's keys (it is
+    // a file of another kind, or was emptied); the caller names the kind.
+    bool holdsNoSettings() const { return holdsNoSettings_; }
     const Version& getVersion() const { return version_; }
     void setVersion(const Version& version) { version_ = version; }
     const std::filesystem::path& getFolder() const { return folder_; }
@@ -71,7 +85,27 @@ class Options {
     // record). Concrete writers set the success flag from it.
     static bool finishWriting(std::ofstream& file, const std::filesystem::path& path);
 
+    // readParameterLines for a current-format reader: also fails, with holdsNoSettings(), when no line
+    // has one of `keys` (an empty list checks nothing).
+    template <typename OnLine>
+    bool readSettingLines(std::istream& in, const char* where, const std::vector<std::string>& keys,
+                          OnLine&& onLine) {
+        bool held = keys.empty();
+        const bool complete = readParameterLines(in, where, failureReason_, [&](const std::string& line) {
+            for (std::size_t i = 0; i < keys.size() && !held; ++i) held = hasKey(line, keys[i]);
+            onLine(line);
+        });
+        if (complete && !held) {
+            LOG_ERROR(where) << "The file holds none of its keys: " << filePath_;
+            holdsNoSettings_ = true;
+            return false;
+        }
+        return complete;
+    }
+
     bool fileOk_ = false;
+    bool refused_ = false;
+    bool holdsNoSettings_ = false;
     std::string failureReason_;  // set by a reader that knows the line at fault
     Version version_;
     std::filesystem::path folder_;

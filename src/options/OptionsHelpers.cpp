@@ -58,6 +58,43 @@ std::string trimKeyValueText(const std::string& text) {
     return boost::algorithm::trim_copy_if(text, isKeyValueSpace);
 }
 
+bool TrimmedLineReader::readRawLine() {
+    raw_.clear();
+    std::streambuf* buffer = in_.rdbuf();
+    if (!in_.good() || buffer == nullptr) return false;
+    using Traits = std::char_traits<char>;
+    Traits::int_type c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+        in_.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    ++lineNumber_;
+    for (; !Traits::eq_int_type(c, Traits::eof()); c = buffer->sbumpc()) {
+        const char character = Traits::to_char_type(c);
+        if (character == '\n') return true;
+        if (character == '\r') {
+            if (Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\n'))) buffer->sbumpc();
+            return true;
+        }
+        if (raw_.size() == kMaximumLineLength) {
+            throw UnreadableFile("line " + std::to_string(lineNumber_) + " is longer than " +
+                                 std::to_string(kMaximumLineLength) + " characters");
+        }
+        raw_.push_back(character);
+    }
+    in_.setstate(std::ios::eofbit);
+    return true;
+}
+
+bool TrimmedLineReader::next(std::string& line) {
+    while (readRawLine()) {
+        if (lineNumber_ == 1) dropByteOrderMark(raw_);
+        line = trimKeyValueText(raw_);
+        if (!line.empty()) return true;
+    }
+    return false;
+}
+
 void dropByteOrderMark(std::string& firstLine) {
     if (firstLine.compare(0, sizeof(byteOrderMark) - 1, byteOrderMark) == 0)
         firstLine.erase(0, sizeof(byteOrderMark) - 1);

@@ -3,8 +3,10 @@
 // Values convert exactly as Boost.LexicalCast converts them; a value that does not convert raises
 // boost::bad_lexical_cast, which the parameter-file readers turn into a failed read.
 #include <boost/lexical_cast.hpp>
+#include <cstddef>
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -65,16 +67,44 @@ void writeValue(std::ostream& out, const std::string& key, Enum value, int preci
     writeValue(out, key, static_cast<int>(value), precision, scientific);
 }
 
-// Reads `in` line by line (a line ends at a line feed; the last needs none; a byte-order mark before
-// the first is dropped), trims each line as
-// trimKeyValueText does, skips the empty ones and hands the others to `onLine`. Exceptions from
-// `onLine` pass through.
+// The longest line a parameter file may hold, its line end not counted. A line is a key and a value,
+// the longest of them a file name; without a bound, a file that never ends its line (a device, a
+// damaged file) would be read into memory whole.
+inline constexpr std::size_t kMaximumLineLength = 8192;
+
+// A file that no reader takes as a whole: a line beyond kMaximumLineLength, a version line that is no
+// version, region blocks that do not match their counts. what() is the reason for the user ("line 12
+// is longer than 8192 characters").
+class UnreadableFile : public std::runtime_error {
+  public:
+    explicit UnreadableFile(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// The lines of a parameter file, trimmed as trimKeyValueText does, the empty ones skipped. A line ends
+// at a line feed, a carriage return and line feed, or a carriage return alone (files of every system
+// read alike); the last needs none; a byte-order mark before the first is dropped.
+class TrimmedLineReader {
+  public:
+    explicit TrimmedLineReader(std::istream& in) : in_(in) {}
+    // The next non-empty line; false at the end of the input. Raises UnreadableFile for a line longer
+    // than kMaximumLineLength.
+    bool next(std::string& line);
+    // The number of the line last returned, from 1.
+    std::size_t lineNumber() const { return lineNumber_; }
+
+  private:
+    bool readRawLine();
+
+    std::istream& in_;
+    std::string raw_;
+    std::size_t lineNumber_ = 0;
+};
+
+// Hands every line of `in` that TrimmedLineReader returns to `onLine`. Exceptions from `onLine` and the
+// reader's UnreadableFile pass through.
 template <typename OnLine>
 void forEachTrimmedLine(std::istream& in, OnLine&& onLine) {
+    TrimmedLineReader reader(in);
     std::string line;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first) dropByteOrderMark(line);
-        const std::string trimmed = trimKeyValueText(line);
-        if (!trimmed.empty()) onLine(trimmed);
-    }
+    while (reader.next(line)) onLine(line);
 }

@@ -18,6 +18,14 @@
 #include "DebugLog.h"
 #include "options/OptionsHelpers.h"
 
+// The names of a key table whose entries name their key in a `key` member.
+template <typename Entry, std::size_t N>
+std::vector<std::string> keyNamesOf(const Entry (&table)[N]) {
+    std::vector<std::string> names;
+    for (const Entry& entry : table) names.emplace_back(entry.key);
+    return names;
+}
+
 // Writes each header line followed by a line feed.
 void writeHeaderLines(std::ostream& out, const std::vector<std::string>& lines);
 
@@ -48,28 +56,33 @@ std::string keyValueTextOf(const std::string& line);
 // Why a value did not convert to `type` ("is not a number", ...).
 std::string conversionFailureOf(const std::type_info& type);
 
-// Hands every trimmed, non-empty line of `in` to `onLine`, in file order (a byte-order mark before
-// the first line dropped). Returns true when all lines
-// were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the line;
-// an InvalidParameterValue was logged by its raiser; either ends the loop with false and leaves in
-// `failure` the line's pair and what is wrong with it ("BeamEnergy=abc is not a number").
+// Hands every line of `in` that TrimmedLineReader returns to `onLine`, in file order. Returns true when
+// all lines were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the
+// line; an InvalidParameterValue was logged by its raiser; either ends the loop with false and leaves
+// in `failure` the line's pair and what is wrong with it ("BeamEnergy=abc is not a number"). An
+// UnreadableFile (from the reader or the handler) is logged and ends the loop with its reason in
+// `failure`.
 template <typename OnLine>
 bool readParameterLines(std::istream& in, const char* where, std::string& failure, OnLine&& onLine) {
+    TrimmedLineReader reader(in);
     std::string line;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first) dropByteOrderMark(line);
-        const std::string trimmed = trimKeyValueText(line);
-        if (trimmed.empty()) continue;
-        try {
-            onLine(trimmed);
-        } catch (const boost::bad_lexical_cast& error) {
-            LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(trimmed);
-            failure = keyValueTextOf(trimmed) + " " + conversionFailureOf(error.target_type());
-            return false;
-        } catch (const InvalidParameterValue& error) {
-            failure = keyValueTextOf(trimmed) + " " + error.what();
-            return false;
+    try {
+        while (reader.next(line)) {
+            try {
+                onLine(line);
+            } catch (const boost::bad_lexical_cast& error) {
+                LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(line);
+                failure = keyValueTextOf(line) + " " + conversionFailureOf(error.target_type());
+                return false;
+            } catch (const InvalidParameterValue& error) {
+                failure = keyValueTextOf(line) + " " + error.what();
+                return false;
+            }
         }
+    } catch (const UnreadableFile& error) {
+        LOG_ERROR(where) << "Cannot read the file: " << error.what();
+        failure = error.what();
+        return false;
     }
     return true;
 }

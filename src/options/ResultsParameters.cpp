@@ -27,9 +27,13 @@ ResultsParameters::ResultsParameters(const Version& version) : Options(version) 
 void ResultsParameters::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
-    // The switches are set as their lines come: a failure part-way keeps those already read.
-    const bool complete = readParameterLines(
-        file, "ResultsParameters::readWithFileVersion", failureReason_, [this](const std::string& line) {
+    // The switches are set as their lines come: a failure part-way keeps those already read. Files
+    // older than 1.4.0 were written without switches: only a later one must hold one.
+    std::vector<std::string> keys;
+    if (version_ >= fileVersion_1_4_0)
+        keys = {kCharacteristicKey, kBremsstrahlungKey, kPhirhozKey, kSimulatedSpectrumKey};
+    const bool complete = readSettingLines(
+        file, "ResultsParameters::readWithFileVersion", keys, [this](const std::string& line) {
             readFlag(line, kCharacteristicKey, computeXrayCharacteristic_);
             readFlag(line, kBremsstrahlungKey, computeXrayBremsstrahlung_);
             readFlag(line, kPhirhozKey, computeXrayPhirhoz_);

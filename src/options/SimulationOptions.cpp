@@ -42,23 +42,26 @@ std::string SimulationOptions::resolve(const std::string& name) const {
 void SimulationOptions::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
-    // Text values never fail to convert, so the names are set as their lines come.
-    readParameterLines(file, "SimulationOptions::readWithFileVersion", failureReason_,
-                       [this](const std::string& line) {
-                           if (hasKey(line, kSpecimenKey))
-                               specimenFilename_ = readValue<std::string>(line, kSpecimenKey);
-                           if (hasKey(line, kModelKey))
-                               modelFilename_ = readValue<std::string>(line, kModelKey);
-                           if (hasKey(line, kMicroscopeKey))
-                               microscopeFilename_ = readValue<std::string>(line, kMicroscopeKey);
-                           if (hasKey(line, kParametersKey))
-                               parametersFilename_ = readValue<std::string>(line, kParametersKey);
-                           if (hasKey(line, kMapKey)) mapFilename_ = readValue<std::string>(line, kMapKey);
-                           if (hasKey(line, kResultsKey))
-                               resultsFilename_ = readValue<std::string>(line, kResultsKey);
-                       });
+    // Text values never fail to convert, so the names are set as their lines come; only a line beyond
+    // the bound, or a file of no name, fails the read.
+    const bool complete =
+        readSettingLines(file, "SimulationOptions::readWithFileVersion",
+                         {kSpecimenKey, kModelKey, kMicroscopeKey, kParametersKey, kMapKey, kResultsKey},
+                         [this](const std::string& line) {
+                             if (hasKey(line, kSpecimenKey))
+                                 specimenFilename_ = readValue<std::string>(line, kSpecimenKey);
+                             if (hasKey(line, kModelKey))
+                                 modelFilename_ = readValue<std::string>(line, kModelKey);
+                             if (hasKey(line, kMicroscopeKey))
+                                 microscopeFilename_ = readValue<std::string>(line, kMicroscopeKey);
+                             if (hasKey(line, kParametersKey))
+                                 parametersFilename_ = readValue<std::string>(line, kParametersKey);
+                             if (hasKey(line, kMapKey)) mapFilename_ = readValue<std::string>(line, kMapKey);
+                             if (hasKey(line, kResultsKey))
+                                 resultsFilename_ = readValue<std::string>(line, kResultsKey);
+                         });
     file.close();
-    fileOk_ = true;
+    fileOk_ = complete;
 }
 
 void SimulationOptions::readBeforeFileVersion(const std::filesystem::path& path) {

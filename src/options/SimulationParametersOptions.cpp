@@ -152,8 +152,12 @@ void SimulationParametersOptions::readWithFileVersion(const std::filesystem::pat
     std::ifstream file;
     if (!openForReading(file, path)) return;
     SimulationParameters fresh;
-    const bool complete = readParameterLines(file, kReadWhere, failureReason_,
-                                             [&fresh](const std::string& line) { readLine(line, fresh); });
+    const bool complete = readSettingLines(
+        file, kReadWhere,
+        {kBaseFileNameKey, kElectronNbrKey, kBeamShotNoiseKey, kPhotonNbrKey, kSimulatedNumberPhotonsKey,
+         kWindowNbrKey, kFilmNbrXKey, kFilmNbrYKey, kFilmNbrZKey, kEnergyChannelWidthKey,
+         kSpectraInterpolationKey, kElasticScalingKey, kEnergyLossScalingKey, kRandomNumberSeedKey},
+        [&fresh](const std::string& line) { readLine(line, fresh); });
     file.close();
     if (!complete) return;
     if (parameters_ == nullptr) {

@@ -6,7 +6,36 @@
 
 #include "DebugLog.h"
 #include "options/OptionsHelpers.h"
+#include "options/ParameterFileFormat.h"
 #include "options/ProgramVersion.h"
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether `text` is three whole numbers that each fit the version's fields, joined by single visible
+// ASCII characters other than digits ("1.7.1", "1-7-1"): what every writer of a version line writes.
+bool isVersionText(const std::string& text) {
+    std::size_t at = 0;
+    for (int number = 0; number < 3; ++number) {
+        if (number > 0) {
+            if (at >= text.size() || isDigit(text[at]) || text[at] <= ' ' || text[at] > '~') return false;
+            ++at;
+        }
+        const std::size_t start = at;
+        unsigned long long value = 0;
+        while (at < text.size() && isDigit(text[at])) {
+            value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+            if (value > 0xFFFFFFFFull) return false;
+        }
+        if (at == start) return false;
+    }
+    return at == text.size();
+}
+
+}  // namespace
 
 Version& Version::operator=(const Version& other) {
     major_ = other.major_;
@@ -67,7 +96,15 @@ void Version::readFromFile(const std::filesystem::path& path) {
         return;
     }
     forEachTrimmedLine(file, [this](const std::string& line) {
-        if (hasKey(line, name_)) fromString(readValue<std::string>(line, name_));
+        if (!hasKey(line, name_)) return;
+        const std::string value = readValue<std::string>(line, name_);
+        // A value that is there but no version would leave the file taken for another format, or
+        // read as the program's own, without a word.
+        if (!value.empty() && !isVersionText(value)) {
+            LOG_ERROR("Version::readFromFile") << "Not a version: " << shortenForLog(line);
+            throw UnreadableFile(keyValueTextOf(line) + " is not a version (three whole numbers, as 1.7.1)");
+        }
+        fromString(value);
     });
 }
 

@@ -134,8 +134,22 @@ struct VersionedReadState {
     Region* region = nullptr;  // the region that the next block keys apply to
     std::int32_t regionIndex = 0;
     unsigned pendingAtomicNumber = 0;
-    bool blockOpen = false;  // a region block has begun and its RegionParameters line has not come
+    bool blockOpen = false;         // a region block has begun and its RegionParameters line has not come
+    unsigned declaredElements = 0;  // NumberElements of the open block
+    unsigned elementPairs = 0;      // the pairs of the open block that added an element
 };
+
+// The block of region `index` ends: its element count must be the pairs it gave. A count that differs
+// would leave a region other than the user described (NumberElements=0 with one pair ran as one).
+void checkElementCount(const VersionedReadState& state) {
+    if (state.declaredElements == state.elementPairs) return;
+    const std::string reason = "region " + std::to_string(state.regionIndex - 1) +
+                               ": NumberElements=" + std::to_string(state.declaredElements) +
+                               " but its block has " + std::to_string(state.elementPairs) +
+                               " AtomicNumber and WeightFraction pair" + (state.elementPairs == 1 ? "" : "s");
+    LOG_ERROR(kReadWhere) << "Element count of a region block: " << reason;
+    throw UnreadableFile(reason);
+}
 
 void readLine(const std::string& line, VersionedReadState& state) {
     if (hasKey(line, kNumberRegionsKey)) {
@@ -150,11 +164,13 @@ void readLine(const std::string& line, VersionedReadState& state) {
         state.regionIndex = 0;
     }
     if (hasKey(line, kNumberElementsKey)) {
-        readValue<unsigned>(line, kNumberElementsKey);
+        const unsigned count = readValue<unsigned>(line, kNumberElementsKey);
         currentRegion(state.region, line);
         ++state.regionIndex;
         state.pendingAtomicNumber = 0;
         state.blockOpen = true;
+        state.declaredElements = count;
+        state.elementPairs = 0;
     }
     if (hasKey(line, kAtomicNumberKey)) {
         const unsigned atomicNumber = readValue<unsigned>(line, kAtomicNumberKey);
@@ -174,6 +190,18 @@ void readLine(const std::string& line, VersionedReadState& state) {
             rejectParameterValue(kReadWhere, kWeightFractionKey, line, "is not a mass fraction in (0, 1]");
         }
         Region& region = currentRegion(state.region, line);
+        if (state.pendingAtomicNumber != 0) {
+            // addElement keeps the first fraction of an element: the second pair would vanish.
+            for (int i = 0; i < region.getNumberOfAtoms(); ++i) {
+                if (region.getAtom(i).getAtomicNumber() == static_cast<double>(state.pendingAtomicNumber)) {
+                    rejectParameterValue(kReadWhere, kWeightFractionKey, line,
+                                         ("is the second fraction of AtomicNumber=" +
+                                          std::to_string(state.pendingAtomicNumber) + " in its region")
+                                             .c_str());
+                }
+            }
+            ++state.elementPairs;
+        }
         region.addElement(static_cast<int>(state.pendingAtomicNumber), fraction);
         double sum = 0.0;
         for (int i = 0; i < region.getNumberOfAtoms(); ++i) sum += region.getAtom(i).getMassFraction();
@@ -202,6 +230,7 @@ void readLine(const std::string& line, VersionedReadState& state) {
     if (hasKey(line, kRegionParametersKey)) {
         const std::string text = readValue<std::string>(line, kRegionParametersKey);
         Region& region = currentRegion(state.region, line);
+        if (state.blockOpen) checkElementCount(state);
         SpecimenParameters::extractRegionParameters(region, text);
         region.update();
         state.blockOpen = false;
@@ -347,16 +376,27 @@ void SpecimenParameters::readWithFileVersion(const std::filesystem::path& path) 
     std::ifstream file;
     if (!openForReading(file, path)) return;
     VersionedReadState state{*specimen_, numberRegions_};
-    bool complete = readParameterLines(file, kReadWhere, failureReason_,
-                                       [&state](const std::string& line) { readLine(line, state); });
+    bool complete =
+        readSettingLines(file, kReadWhere,
+                         {kNumberRegionsKey, kNumberElementsKey, kAtomicNumberKey, kWeightFractionKey,
+                          kUserDensityKey, kRegionTypeKey, kRegionParametersKey},
+                         [&state](const std::string& line) { readLine(line, state); });
     file.close();
-    // A region given elements but never its volume keeps a shape without extent: the file was cut
+    // A region block begun but never given its volume keeps a shape without extent: the file was cut
     // inside that region's block.
-    if (complete && state.blockOpen && state.region != nullptr && state.region->getNumberOfAtoms() > 0) {
+    if (complete && state.blockOpen && state.region != nullptr) {
         const std::int32_t index = state.regionIndex - 1;
-        LOG_ERROR(kReadWhere) << "Region " << index << " has elements but no RegionParameters line: " << path;
-        failureReason_ =
-            "region " + std::to_string(index) + " has elements but no RegionParameters line (cut short?)";
+        const char* what = state.region->getNumberOfAtoms() > 0 ? " has elements but no" : " has no";
+        LOG_ERROR(kReadWhere) << "Region " << index << what << " RegionParameters line: " << path;
+        failureReason_ = "region " + std::to_string(index) + what + " RegionParameters line (cut short?)";
+        complete = false;
+    }
+    // Regions that lost their blocks would run empty: the count must be met.
+    if (complete && state.regionIndex < numberRegions_) {
+        failureReason_ = "NumberRegions=" + std::to_string(numberRegions_) + " but the file has " +
+                         std::to_string(state.regionIndex) + " region block" +
+                         (state.regionIndex == 1 ? "" : "s");
+        LOG_ERROR(kReadWhere) << "Fewer region blocks than regions: " << failureReason_ << ": " << path;
         complete = false;
     }
     fileOk_ = complete;

@@ -38,6 +38,8 @@ FileStatus readFile(Options& file, const std::string& path, const char* kind) {
         return readFailure(kind, path, error.what());
     }
     if (file.isFileOk()) return FileStatus::success();
+    if (file.holdsNoSettings())
+        return readFailure(kind, path, std::string("it holds no ") + kind + " settings");
     return readFailure(kind, path, file.getFailureReason());
 }
 
@@ -94,8 +96,9 @@ FileStatus SolidSimulation::readResultsParameters(const std::string& path) {
     ResultsParameters file(kFileVersion);
     FileStatus status = readFile(file, path, "results-selection");
     resultsParameters.copyComputeFlags(file);
-    // A missing file reads as one of the old format.
-    if (!status.ok() && file.getVersion() <= fileVersion_1_1_1) return FileStatus::success();
+    // A missing file reads as one of the old format; a folder, a device or a file of no format does not.
+    if (!status.ok() && file.getVersion() <= fileVersion_1_1_1 && !file.isRefused())
+        return FileStatus::success();
     return status;
 }
 
@@ -145,23 +148,50 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
     const auto keep = [&first](FileStatus status) {
         if (first.ok() && !status.ok()) first = std::move(status);
     };
+    // A file naming itself would be read as a file of another kind; the user is told which line.
+    const auto namesItself = [&path](const std::string& other) {
+        std::error_code error;
+        return std::filesystem::equivalent(path, other, error);
+    };
+    const auto itself = [&path](const char* kind, const char* key) {
+        return readFailure("simulation", path,
+                           std::string("it names itself as its ") + kind + " file (" + key + "=)");
+    };
     // An empty name resolves to the folder itself; the user is told which line is missing instead.
-    const auto read = [&](const std::string& name, const char* key, const char* kind, FileStatus status) {
+    using Reader = FileStatus (SolidSimulation::*)(const std::string&);
+    const auto read = [&](const std::string& name, const std::string& filePath, const char* key,
+                          const char* kind, Reader reader) {
         if (name.empty()) {
-            status =
-                readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)");
+            (this->*reader)(filePath);
+            keep(
+                readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)"));
+        } else if (namesItself(filePath)) {
+            keep(itself(kind, key));
+        } else {
+            keep((this->*reader)(filePath));
         }
-        keep(std::move(status));
     };
     const SimulationOptions& names = simulationOptions;
-    read(names.getSpecimenFilename(), "specimen", "specimen",
-         readSpecimenParameters(names.getSpecimenFilepath()));
-    read(names.getModelFilename(), "model", "physical-model", readModelsParameters(names.getModelFilepath()));
-    read(names.getMicroscopeFilename(), "microscope", "microscope",
-         readMicroscopeParameters(names.getMicroscopeFilepath()));
-    read(names.getParametersFilename(), "parameters", "simulation-parameter",
-         readSimulationParametersOptions(names.getParametersFilepath()));
-    keep(readResultsParameters(names.getResultsFilepath()));
+    read(names.getSpecimenFilename(), names.getSpecimenFilepath(), "specimen", "specimen",
+         &SolidSimulation::readSpecimenParameters);
+    read(names.getModelFilename(), names.getModelFilepath(), "model", "physical-model",
+         &SolidSimulation::readModelsParameters);
+    read(names.getMicroscopeFilename(), names.getMicroscopeFilepath(), "microscope", "microscope",
+         &SolidSimulation::readMicroscopeParameters);
+    read(names.getParametersFilename(), names.getParametersFilepath(), "parameters", "simulation-parameter",
+         &SolidSimulation::readSimulationParametersOptions);
+    if (!names.getResultsFilename().empty() && namesItself(names.getResultsFilepath())) {
+        keep(itself("results-selection", "results"));
+    } else {
+        keep(readResultsParameters(names.getResultsFilepath()));
+    }
+    // The map file is never read, and a missing one is no fault; but a name of a folder or device
+    // there is as wrong as anywhere else in the file.
+    if (!names.getMapFilename().empty()) {
+        const std::string mapPath = (simulationOptions.getFolder() / names.getMapFilename()).string();
+        const std::string notAFile = Options::whyNotARegularFile(mapPath);
+        if (!notAFile.empty()) keep(readFailure("map", mapPath, notAFile));
+    }
     return first;
 }
 

@@ -288,6 +288,23 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badSim("it names no simulation-parameter file (parameters=)")},
         {"missing microscope file", sim, "microscope", "absent.mic",
          unreadable("microscope", "absent.mic", "no such file")},
+        // Names that are no settings file of their kind, and files whose structure is broken.
+        {"results selection a folder", sim, "results", "data",
+         unreadable("results-selection", "data", "it is a folder, not a file")},
+        {"specimen a device", sim, "specimen", "/dev/zero",
+         unreadable("specimen", "zero", "it is not a regular file (a device, pipe or socket)")},
+        {"simulation file naming itself", sim, "parameters", sim,
+         badSim("it names itself as its simulation-parameter file (parameters=)")},
+        {"physical model of another kind", sim, "model", mic,
+         unreadable("physical-model", mic, "it holds no physical-model settings")},
+        {"a line beyond the bound", sim, "map", std::string(9000, 'm'),
+         badSim("line 6 is longer than 8192 characters")},
+        {"region blocks lost", sam, "NumberRegions", "6",
+         badSam("NumberRegions=6 but the file has 1 region block")},
+        {"element count 0 with one pair", sam, "NumberElements", "0",
+         badSam("region 0: NumberElements=0 but its block has 1 AtomicNumber and WeightFraction pair")},
+        {"version that is no version", mic, "Version", "abc",
+         badMic("Version=abc is not a version (three whole numbers, as 1.7.1)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

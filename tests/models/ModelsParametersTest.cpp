@@ -176,7 +176,7 @@ TEST(ModelsParameters, VersionedReadCases) {
          "RegionEnergyLossModel=4\nSampleEnergyLossModel=0\n",
          {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 4, 3, 3}},
         {"second screening name sets the same choice", "AtomCrossSectionScreeningModel=1\n", kDefaults},
-        {"missing keys take the defaults, not the target's", "\n", kDefaults},
+        {"missing keys take the defaults, not the target's", "AtomEnergyLossModel=0\n", kDefaults},
     };
     TestFolder folder;
     for (const Case& c : cases) {

@@ -191,3 +191,38 @@ TEST(OptionsHelpers, ForEachTrimmedLineSkipsBlankLinesAndCarriageReturns) {
     forEachTrimmedLine(in, [&](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(lines, (std::vector<std::string>{"***", "A = 1", "B=2"}));
 }
+
+// Files saved on any system read alike: a line ends at a line feed, a carriage return and line feed, or
+// a carriage return alone.
+TEST(OptionsHelpers, TrimmedLinesEndAtEveryLineEnd) {
+    for (const std::string text : {"A=1\nB=2\n", "A=1\r\nB=2\r\n", "A=1\rB=2\r", "A=1\rB=2",
+                                   "\xEF\xBB\xBF"
+                                   "A=1\r\n\rB=2",
+                                   "\n\r\nA=1 \r\r\n\t\rB=2\n\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::istringstream in(text);
+        std::vector<std::string> lines;
+        forEachTrimmedLine(in, [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(lines, (std::vector<std::string>{"A=1", "B=2"}));
+    }
+}
+
+// A line is read up to its bound and no further: a file that never ends its line cannot fill the memory.
+TEST(OptionsHelpers, ALineBeyondTheBoundIsRefusedWithItsNumber) {
+    const std::string longest(kMaximumLineLength, 'x');
+    for (const std::string end : {"", "\n", "\r\n", "\r"}) {
+        std::istringstream in("A=1\n" + longest + end);
+        std::vector<std::string> lines;
+        forEachTrimmedLine(in, [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(lines, (std::vector<std::string>{"A=1", longest}));
+    }
+    std::istringstream in("A=1\n\n" + longest + "x\nB=2\n");
+    std::vector<std::string> lines;
+    try {
+        forEachTrimmedLine(in, [&](const std::string& line) { lines.push_back(line); });
+        ADD_FAILURE() << "read";
+    } catch (const UnreadableFile& error) {
+        EXPECT_EQ(std::string(error.what()), "line 3 is longer than 8192 characters");
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"A=1"}));
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
 
 #include <boost/lexical_cast.hpp>
+#include <vector>
 
 #include "DebugLog.h"
 #include "TestFiles.h"
@@ -224,4 +228,60 @@ TEST(Options, AFolderDoesNotOpenAsAnEmptyFile) {
     options.readWithFileVersion(folder.path());
     EXPECT_FALSE(options.isFileOk());
     EXPECT_TRUE(log.contains("Cannot open file for reading: "));
+}
+
+// What is not a regular file is refused before anything opens it: a device may never end, a pipe
+// waits for a writer. The reason says what the name is.
+TEST(Options, OnlyARegularFileIsRead) {
+    TestFolder folder;
+    struct Case {
+        std::filesystem::path path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{folder.path(), "it is a folder, not a file"}};
+#ifdef __linux__
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"})
+        cases.push_back({device, "it is not a regular file (a device, pipe or socket)"});
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    cases.push_back({folder / "pipe", "it is not a regular file (a device, pipe or socket)"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        OneKeyOptions options;
+        LogCapture log;
+        options.read(c.path);
+        EXPECT_EQ(options.lastCall, "");
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_TRUE(options.isRefused());
+        EXPECT_EQ(options.getFailureReason(), c.reason);
+        EXPECT_TRUE(log.contains("Not a regular file (" + std::string(c.reason) + "): ")) << log.text();
+    }
+}
+
+// A line beyond the bound or a version line that is no version: no reader takes the file, whatever its
+// format would have been.
+TEST(Options, FileOfNoFormatIsRefused) {
+    TestFolder folder;
+    const auto path = folder / "bad.par";
+    struct Case {
+        std::string content;
+        const char* reason;
+    } const cases[] = {
+        {"Version=1.7.1\nBeamEnergy=1\n" + std::string(kMaximumLineLength + 1, '1') + "\n",
+         "line 3 is longer than 8192 characters"},
+        {"*** old file\nBeamEnergy=1" + std::string(3 * kMaximumLineLength, ' '),
+         "line 2 is longer than 8192 characters"},
+        {"Version=abc\nBeamEnergy=1\n", "Version=abc is not a version (three whole numbers, as 1.7.1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        writeTextFile(path, c.content);
+        OneKeyOptions options;
+        LogCapture log;
+        options.read(path);
+        EXPECT_EQ(options.lastCall, "");
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_TRUE(options.isRefused());
+        EXPECT_EQ(options.getFailureReason(), c.reason);
+    }
 }

@@ -115,7 +115,8 @@ TEST(SimulationOptions, OldReaderScansFiveNamesAndNeedsThemAll) {
 TEST(SimulationOptions, OldReaderBoundsAVeryLongName) {
     TestFolder folder;
     const auto path = folder / "long.sim";
-    const std::string longName(3 * FILENAME_MAX, 'n');
+    // Longer than the old buffer, within the longest line a file may hold.
+    const std::string longName(FILENAME_MAX + 100, 'n');
     writeTextFile(path,
                   "specimen=" + longName + "\nmodel=m.mdl\nmicroscope=c.mic\nparameters=p.par\nmap=x.mpp\n");
     SimulationOptions options(currentProgramVersion);
@@ -134,7 +135,9 @@ TEST(SimulationOptions, MissingFileAndFolderFailToRead) {
         LogCapture log;
         options.read(path);
         EXPECT_FALSE(options.isFileOk());
-        EXPECT_TRUE(log.contains("Cannot open file for reading: "));
+        EXPECT_TRUE(log.contains(path == folder.path() ? "Not a regular file (it is a folder, not a file): "
+                                                       : "Cannot open file for reading: "))
+            << log.text();
         expectNames(options, "kept.sam", "kept.mdl", "kept.mic", "kept.par", "kept.mpp", "kept.rp");
     }
 }

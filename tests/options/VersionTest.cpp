@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "DebugLog.h"
 #include "TestFiles.h"
+#include "options/OptionsHelpers.h"
 #include "options/Version.h"
 
 TEST(Version, ComparesNumbersAsNumbers) {
@@ -100,8 +103,10 @@ TEST(Version, ReadFromFile) {
         {"key alone", "Version\n", "1.1.1"},
         {"empty value", "Version=\n", "1.1.1"},
         {"second separator", "Version=1.7.1=x\n", "1.7.1"},
-        {"partial value", "Version=1.7\n", "1.7.1"},
-        {"letters", "Version=abc\n", "1.1.1"},
+        {"other separators", "Version=1-7-0\n", "1.7.0"},
+        {"leading zeros", "Version=01.004.06\n", "1.4.6"},
+        {"largest numbers", "Version=4294967295.0.0\n", "4294967295.0.0"},
+        {"cr line ends", "***\rVersion=1.6.5\rA=1\r", "1.6.5"},
         {"no version line", "ElectronNbr=1000\n", "1.1.1"},
         {"empty file", "", "1.1.1"},
     };
@@ -113,6 +118,32 @@ TEST(Version, ReadFromFile) {
         Version version(fileVersion_1_1_1);
         version.readFromFile(path);
         EXPECT_EQ(version.toString(), c.expected);
+    }
+}
+
+// A value that is there but is not three whole numbers with their separators would make the file
+// be taken for the old format, or read as the program's own: the file is refused with the value.
+TEST(Version, ReadFromFileRefusesAValueThatIsNoVersion) {
+    TestFolder folder;
+    const auto path = folder / "version.txt";
+    for (const std::string& value :
+         std::vector<std::string>{"abc", "nan", "inf", "1e308", "-1", "0", "1.7", "2", "1.7.1.0", "1..7.1",
+                                  "1.-7.1", "1. 7.1", "1.7.x", "4294967296.0.0", std::string(5000, '9')}) {
+        SCOPED_TRACE(value.substr(0, 20));
+        writeTextFile(path, "***\nVersion=1.4.6\nVersion=" + value + "\nA=1\n");
+        Version version(fileVersion_1_1_1);
+        LogCapture log;
+        try {
+            version.readFromFile(path);
+            ADD_FAILURE() << "read as " << version.toString();
+        } catch (const UnreadableFile& error) {
+            // A long value is shortened in the message, but its start is shown.
+            const std::string message = error.what();
+            const std::string reason = " is not a version (three whole numbers, as 1.7.1)";
+            EXPECT_EQ(message.rfind("Version=" + value.substr(0, 40), 0), 0u) << message;
+            EXPECT_EQ(message.substr(message.size() - std::min(message.size(), reason.size())), reason);
+        }
+        EXPECT_TRUE(log.contains("Not a version: Version=")) << log.text();
     }
 }
 

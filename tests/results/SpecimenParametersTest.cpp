@@ -210,14 +210,15 @@ TEST(SpecimenParameters, VersionedReadCases) {
         Specimen s;
         ASSERT_TRUE(readSpecimen(folder,
                                  kVersioned + region0 +
-                                     "NumberElements=2\nWeightFraction=0."
+                                     "NumberElements=1\nWeightFraction=0."
                                      "5\nAtomicNumber=26\nWeightFraction=1\n"
                                      "UserDefinedMassDensity=0\nRegionType=  box "
                                      "\nRegionParameters=0 1 0 2 0 3\n",
                                  s));
         const RegionFacts r1 = factsOf(s.getRegion(1));
         EXPECT_FALSE(r1.useUserDensity);
-        // The WeightFraction before any AtomicNumber of the block added nothing.
+        // The WeightFraction before any AtomicNumber of the block added nothing, and is no pair of
+        // the count.
         ASSERT_EQ(r1.elements.size(), 1u);
         EXPECT_EQ(r1.elements[0].first, 26.0);
         EXPECT_EQ(r1.kind, qelVolumeConvex::kBox);
@@ -264,13 +265,6 @@ TEST(SpecimenParameters, VersionedReadCases) {
                                      "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\n",
                                  s));
         EXPECT_EQ(factsOf(s.getRegion(1)).elements.at(0).second, 0.5);
-    }
-    {
-        // Regions that the file does not describe stay empty.
-        Specimen s;
-        ASSERT_TRUE(readSpecimen(folder, kVersioned + "NumberRegions=3\n" + region0.substr(16), s));
-        EXPECT_EQ(s.getNumberOfRegions(), 3);
-        EXPECT_EQ(s.getRegion(2).getNumberOfAtoms(), 0);
     }
 }
 
@@ -319,6 +313,13 @@ TEST(SpecimenParameters, VersionedReadFailures) {
          "Value out of range for UserDefinedMassDensity: 4.9e-324"},
         {"cut inside a region block", "AtomicNumber=26\nWeightFraction=1\nRegionType=BOX\n",
          "Region 1 has elements but no RegionParameters line"},
+        {"block cut before its volume", "", "Region 1 has no RegionParameters line"},
+        {"one pair against a count of 0",
+         "AtomicNumber=26\nWeightFraction=1\nRegionType=BOX\nRegionParameters=0 1 0 1 0 1\n",
+         "region 1: NumberElements=0 but its block has 1 AtomicNumber and WeightFraction pair"},
+        {"an element given twice",
+         "AtomicNumber=26\nWeightFraction=0.5\nAtomicNumber=26\nWeightFraction=0.5\n",
+         "Value out of range for WeightFraction: 0.5"},
         {"region beyond the count", "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\nNumberElements=1\n",
          "No region declared for the line: NumberElements=1"},
         {"density beyond the count",
@@ -343,6 +344,49 @@ TEST(SpecimenParameters, VersionedReadFailures) {
         EXPECT_EQ(s.getNumberOfRegions(), 2);
         EXPECT_EQ(factsOf(s.getRegion(0)).extents, (std::vector<double>{0, 1, 0, 1, 0, 1}));
         EXPECT_NE(factsOf(s.getRegion(1)).extents, (std::vector<double>{0, 1, 5, 2, 0, 1}));
+    }
+}
+
+// Counts that differ from the blocks they count: the file lost lines, and a run would go on with empty
+// regions or with other elements than the count says.
+TEST(SpecimenParameters, CountsMustMatchTheirBlocks) {
+    const std::string block = "RegionType=BOX\nRegionParameters=0 1 0 1 0 1\n";
+    const std::string copper = "NumberElements=1\nAtomicNumber=29\nWeightFraction=1\n" + block;
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string reason;  // empty: the file reads
+    } const cases[] = {
+        {"one region", "NumberRegions=1\n" + copper, ""},
+        {"an empty region block", "NumberRegions=2\n" + copper + "NumberElements=0\n" + block, ""},
+        {"blocks lost", "NumberRegions=6\n" + copper, "NumberRegions=6 but the file has 1 region block"},
+        {"no block", "NumberRegions=2\n", "NumberRegions=2 but the file has 0 region blocks"},
+        {"count 0 with one pair",
+         "NumberRegions=1\nNumberElements=0\nAtomicNumber=29\nWeightFraction=1\n" + block,
+         "region 0: NumberElements=0 but its block has 1 AtomicNumber and WeightFraction pair"},
+        {"count 101 with one pair",
+         "NumberRegions=1\nNumberElements=101\nAtomicNumber=29\nWeightFraction=1\n" + block,
+         "region 0: NumberElements=101 but its block has 1 AtomicNumber and WeightFraction pair"},
+        {"count 2 with one pair",
+         "NumberRegions=2\n" + copper + "NumberElements=2\nAtomicNumber=29\nWeightFraction=1\n" + block,
+         "region 1: NumberElements=2 but its block has 1 AtomicNumber and WeightFraction pair"},
+        {"a pair without its atomic number", "NumberRegions=1\nNumberElements=1\nWeightFraction=1\n" + block,
+         "region 0: NumberElements=1 but its block has 0 AtomicNumber and WeightFraction pairs"},
+        {"the region count given again after the blocks", "NumberRegions=1\n" + copper + "NumberRegions=1\n",
+         "NumberRegions=1 but the file has 0 region blocks"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "counts.sam";
+        writeTextFile(path, kVersioned + c.body);
+        Specimen s;
+        SpecimenParameters file(currentProgramVersion);
+        file.setSpecimen(&s);
+        LogCapture log;
+        file.read(path);
+        EXPECT_EQ(file.isFileOk(), c.reason.empty()) << log.text();
+        EXPECT_EQ(file.getFailureReason(), c.reason);
     }
 }
 

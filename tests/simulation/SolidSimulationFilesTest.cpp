@@ -1,9 +1,15 @@
 // Reading and writing a whole simulation set: the six files of writeSimulationFile, the bundled
 // example read back and written back byte for byte, and the failures that leave the run as it was.
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
@@ -189,6 +195,103 @@ TEST(SolidSimulationFiles, ReadReturnsTheFirstFailureAndReadsOn) {
     EXPECT_TRUE(run->readResultsParameters((folder / "absent.rp").string()).ok());
     writeTextFile(folder / "old.rp", "ComputeXrayPhirhoz=1\n");
     EXPECT_TRUE(run->readResultsParameters((folder / "old.rp").string()).ok());
+}
+
+// Every name of a simulation file must be a regular file of its own kind: a folder or a device there,
+// the simulation file itself, or a file of another kind would otherwise run on defaults or never end.
+TEST(SolidSimulationFiles, EveryNameMustBeARegularFileOfItsKind) {
+    struct Case {
+        const char* name;
+        std::string key;  // its line in set.sim is replaced by key=value
+        std::string value;
+        std::string message;  // the end of the failure's line
+    };
+    std::vector<Case> cases = {
+        {"results a folder", "results", "sub", "results-selection file sub: it is a folder, not a file"},
+        {"specimen a folder", "specimen", "sub", "specimen file sub: it is a folder, not a file"},
+        {"map a folder", "map", "sub", "map file sub: it is a folder, not a file"},
+        {"parameters the simulation file", "parameters", "set.sim",
+         "simulation file set.sim: it names itself as its simulation-parameter file (parameters=)"},
+        {"results the simulation file", "results", "./set.sim",
+         "simulation file set.sim: it names itself as its results-selection file (results=)"},
+        {"model the microscope file", "model", "set.mic",
+         "physical-model file set.mic: it holds no physical-model settings"},
+        {"microscope the results file", "microscope", "set.rp",
+         "microscope file set.rp: it holds no microscope settings"},
+        {"specimen the parameter file", "specimen", "set.par",
+         "specimen file set.par: it holds no specimen settings"},
+        {"parameters the model file", "parameters", "set.mdl",
+         "simulation-parameter file set.mdl: it holds no simulation-parameter settings"},
+        {"results the specimen file", "results", "set.sam",
+         "results-selection file set.sam: it holds no results-selection settings"},
+    };
+#ifdef __linux__
+    for (const char* key : {"specimen", "model", "microscope", "parameters", "results", "map"})
+        cases.push_back(
+            {"a device", key, "/dev/zero", "it is not a regular file (a device, pipe or socket)"});
+    cases.push_back({"a pipe", "microscope", "pipe", "it is not a regular file (a device, pipe or socket)"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.key);
+        TestFolder folder;
+        makeExampleRun()->writeSimulationFile((folder / "set.sim").string());
+        std::filesystem::create_directory(folder / "sub");
+#ifdef __linux__
+        ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+#endif
+        std::string sim = readBytes(folder / "set.sim");
+        const std::size_t at = sim.find("\n" + c.key + "=") + 1;
+        sim.replace(at, sim.find('\n', at) - at, c.key + "=" + c.value);
+        writeTextFile(folder / "set.sim", sim);
+        auto run = std::make_unique<SolidSimulation>();
+        const std::string message = run->readSimulationFile((folder / "set.sim").string()).message();
+        EXPECT_EQ(message.rfind("cannot read the ", 0), 0u) << message;
+        EXPECT_GE(message.size(), c.message.size());
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.message.size())), c.message);
+    }
+}
+
+// The results-selection file: one that holds no switch is a file of another kind, unless it is older
+// than the switches; its lines may end in a carriage return alone.
+TEST(SolidSimulationFiles, ResultsSelectionHoldsItsSwitchesOnLinesOfAnyEnd) {
+    TestFolder folder;
+    auto run = makeExampleRun();
+    const auto path = folder / "set.rp";
+    writeTextFile(path, "*****\nVersion=1.7.1\n");
+    EXPECT_EQ(run->readResultsParameters(path.string()).message(),
+              "cannot read the results-selection file set.rp: it holds no results-selection settings");
+    writeTextFile(path, "*****\nVersion=1.3.0\n");
+    EXPECT_TRUE(run->readResultsParameters(path.string()).ok());
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        const std::string e = end;
+        writeTextFile(path, "*****" + e + "Version=1.7.1" + e + "ComputeXrayCharacteristic=1" + e +
+                                "ComputeXrayBremsstrahlung=0" + e + "ComputeXrayPhirhoz=1" + e +
+                                "ComputeXraySimulatedSpectrum=0" + e);
+        ASSERT_TRUE(run->readResultsParameters(path.string()).ok());
+        EXPECT_TRUE(run->resultsParameters.isComputeXrayCharacteristic());
+        EXPECT_FALSE(run->resultsParameters.isComputeXrayBremsstrahlung());
+        EXPECT_TRUE(run->resultsParameters.isComputeXrayPhirhoz());
+        EXPECT_FALSE(run->resultsParameters.isComputeXraySimulatedSpectrum());
+    }
+}
+
+// The whole set reads alike with line feeds, carriage returns and line feeds, or carriage returns
+// alone, as editors of any system save it.
+TEST(SolidSimulationFiles, TheExampleReadsAlikeWithEveryLineEnd) {
+    for (const char* end : {"\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        TestFolder folder;
+        for (const char* extension : kSetExtensions) {
+            std::string text = readBytes(examplesFolder() / (std::string("bulk_cu_20kev") + extension));
+            std::string converted;
+            for (char c : text) converted += c == '\n' ? std::string(end) : std::string(1, c);
+            writeTextFile(folder / (std::string("bulk_cu_20kev") + extension), converted);
+        }
+        auto run = std::make_unique<SolidSimulation>();
+        ASSERT_TRUE(run->readSimulationFile((folder / "bulk_cu_20kev.sim").string()).ok());
+        expectWritesTheExample(*run, kExamples[0]);
+    }
 }
 
 }  // namespace
