@@ -180,7 +180,11 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
          &SolidSimulation::readMicroscopeParameters);
     read(names.getParametersFilename(), names.getParametersFilepath(), "parameters", "simulation-parameter",
          &SolidSimulation::readSimulationParametersOptions);
-    if (!names.getResultsFilename().empty() && namesItself(names.getResultsFilepath())) {
+    if (names.getResultsFilename().empty()) {
+        // No results line (a file older than 1.4.0, or of the old format): every result is selected,
+        // as when the file named is missing.
+        resultsParameters.copyComputeFlags(ResultsParameters(kFileVersion));
+    } else if (namesItself(names.getResultsFilepath())) {
         keep(itself("results-selection", "results"));
     } else {
         keep(readResultsParameters(names.getResultsFilepath()));

@@ -162,6 +162,14 @@ TEST(SolidSimulationFiles, MissingResultsFileSelectsEveryResult) {
     EXPECT_TRUE(run->resultsParameters.isComputeXrayCharacteristic());
     EXPECT_TRUE(run->resultsParameters.isComputeXrayPhirhoz());
     EXPECT_EQ(run->simulationParameters.randomNumberSeed, 1);
+
+    // A simulation file without a results line (older than 1.4.0) selects everything too.
+    std::string sim = readBytes(folder / "set.sim");
+    sim.erase(sim.find("results="));
+    writeTextFile(folder / "set.sim", sim);
+    run->resultsParameters.setComputeXrayCharacteristic(false);
+    EXPECT_TRUE(run->readSimulationFile((folder / "set.sim").string()).ok());
+    EXPECT_TRUE(run->resultsParameters.isComputeXrayCharacteristic());
 }
 
 // A run read from the example set simulates: the console's order of calls.
