@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Runs quillon_console on damaged copies of the bundled example set.
+"""Runs quillon_console on damaged copies of the bundled example sets.
 
-Every case is the example set (with a small electron count) where one file was damaged in one way:
-truncated, NUL bytes, a line deleted or doubled, a value replaced by NaN, an infinity, a huge,
-tiny or negative number, a very long line, or binary garbage. Case i of seed s is always the same
-set, so a case that once failed is replayed with `--replay s:i`; the fixed regression inputs
-(fuzz_regressions.txt beside this script) run before the generated cases.
+Every case is one of the example sets (with a small electron count) damaged one to three times: a
+file truncated, NUL bytes, a line deleted or doubled, a value replaced by NaN, an infinity, a huge,
+tiny or negative number, a very long line, binary garbage; the specimen's region and element counts
+set against their blocks, a block or an element pair repeated or deleted; a name of the simulation
+file pointed at a folder, a device, a pipe, the simulation file itself or a file of another kind; the
+line ends changed to CR LF or CR alone, a byte-order mark, non-ASCII bytes, a key given twice. Case i
+of seed s is always the same set, so a case that once failed is replayed with `--replay s:i`; the
+fixed regression inputs (fuzz_regressions.txt beside this script) run before the generated cases.
 
-A case fails when the program dies on a signal, a sanitizer reports, the time bound is reached,
-a refusal is not exactly one line on standard error naming the damaged file or key, or the
-program exits 0 although its debug log holds an error record (--allow counts such outcomes without
-failing). A time-out is no failure when the damage only asked for more electrons, photons, voxels
-or energy windows.
+A case fails when the program dies on a signal, a sanitizer reports, the time bound is reached, a
+refusal is not exactly one line on standard error naming the damaged file or key, or a run is silent:
+it exits 0 although its debug log holds an error record, a result file holds nan or inf, or a value
+of its files lies outside the ranges the readers document (RANGES). --allow counts such outcomes
+without failing. A time-out is no failure when the damage only asked for more electrons, photons,
+voxels or energy windows.
 
 Two error records go with a run that is sound by design, and do not count: the results-selection
 file named by the simulation file that is missing or holds no Version line (every result is then
@@ -30,10 +34,13 @@ import sys
 import tempfile
 import time
 
-EXAMPLE = "bulk_cu_20kev"
+EXAMPLES = ("bulk_cu_20kev", "au100nm_on_si_15kev")
 EXTENSIONS = ("sim", "sam", "mdl", "mic", "par", "rp")
 KINDS = ("truncate", "nul", "delete-line", "duplicate-line", "nan", "infinity", "huge", "tiny",
-         "negative", "long-line", "garbage")
+         "negative", "long-line", "garbage", "structure", "name", "line-ends", "byte-order-mark",
+         "non-ascii", "key-twice")
+# The kinds that damage one file kind only.
+KIND_FILES = {"structure": "sam", "name": "sim"}
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:",
                    b"UndefinedBehaviorSanitizer", b"AddressSanitizer:")
 # The keys whose larger values ask for a longer run, with the values of the fuzzed set: the
@@ -43,13 +50,81 @@ WORK_KEYS = {"ElectronNbr": 20, "PhotonNbr": 100, "FilmNbrX": 128, "FilmNbrY": 1
              "WindowNbr": 64}
 FAILURES = ("crash", "sanitizer", "time-out", "unclear-refusal", "silent")
 OUTCOMES = ("ran", "refused", "long-run") + FAILURES
+# What the simulation file's names are set to: a folder and a pipe that every case folder holds, the
+# folder itself, devices; the simulation file itself and files of another kind are added per example.
+BAD_NAMES = ("sub", ".", "pipe", "/dev/zero", "/dev/null", "/dev/urandom", "")
+NAME_KEYS = {"specimen": "sam", "model": "mdl", "microscope": "mic", "parameters": "par", "results": "rp",
+             "map": None}
 
 
-def read_example(folder, electrons, photons):
+class Range:
+    """A documented range of a key: low and high, each open or closed; `also` lists single values
+    accepted outside it (a density of 0 takes the computed one)."""
+
+    def __init__(self, low, high, low_open=False, high_open=False, also=()):
+        self.low, self.high, self.low_open, self.high_open, self.also = low, high, low_open, high_open, also
+
+    def holds(self, value):
+        if value in self.also:
+            return True
+        above = value > self.low if self.low_open else value >= self.low
+        below = value < self.high if self.high_open else value <= self.high
+        return above and below
+
+
+INF = float("inf")
+# The ranges that the readers document, per file kind and key: a run that ends with status 0 while a
+# value of its files lies outside one is silent. Keys of the specimen are checked at every occurrence
+# (one per region or element); the others at their last, which is the one a reader keeps.
+RANGES = {
+    "mic": {
+        "BeamEnergy": Range(0, 30, low_open=True),
+        "BeamTilt": Range(-180, 180),
+        "DetectorCrystalThickness": Range(0, INF),
+        "DetectorCrystalRadius": Range(0, INF),
+        "DetectorCrystalDistance": Range(0, INF),
+        "DetectorDeadLayer": Range(0, INF),
+        "DetectorDiffusionLenght": Range(0, INF),
+        "DetectorSurfaceQuality": Range(0, INF),
+        "DetectorNoise": Range(0, INF),
+        "DetectorTOA": Range(0, 90),
+        "DetectorPitch": Range(0, 360),
+    },
+    "par": {
+        "ElectronNbr": Range(1, 4294967295),
+        "PhotonNbr": Range(0, 4294967295),
+        "WindowNbr": Range(1, 100000),
+        "FilmNbrX": Range(1, 100000),
+        "FilmNbrY": Range(1, 100000),
+        "FilmNbrZ": Range(1, 100000),
+        "EnergyChannelWidth": Range(0, INF, low_open=True),
+        "ElasticCrossSectionScalingFactor": Range(0, INF, low_open=True),
+        "EnergyLossScalingFactor": Range(0, INF, low_open=True),
+    },
+    "sam": {
+        "NumberRegions": Range(1, 256),
+        "AtomicNumber": Range(1, 96),
+        "WeightFraction": Range(0, 1, low_open=True),
+        "UserDefinedMassDensity": Range(1e-6, 100, also=(0,)),
+    },
+}
+EVERY_OCCURRENCE = ("sam",)
+
+
+# The keys of each file kind of each example, filled by main(): a file holding none is of another kind.
+EXAMPLE_KEYS = {}
+
+
+def keys_of(files):
+    return {ext: {key_of(l) for l in file_lines(text) if b"=" in l and not l.startswith(b"*")} - {b"Version"}
+            for ext, text in files.items()}
+
+
+def read_example(folder, example, electrons, photons):
     """The example set with fewer electrons and photons, so that an undamaged run takes a second."""
     files = {}
     for ext in EXTENSIONS:
-        with open(os.path.join(folder, EXAMPLE + "." + ext), "rb") as f:
+        with open(os.path.join(folder, example + "." + ext), "rb") as f:
             files[ext] = f.read()
     counts = {b"ElectronNbr=": electrons, b"PhotonNbr=": photons}
     files["par"] = b"\n".join(next((key + b"%d" % n for key, n in counts.items() if l.startswith(key)), l)
@@ -81,7 +156,84 @@ def replace_value(rng, text, values):
     return b"\n".join(lines), key.decode("latin-1").strip(), new.decode()
 
 
-def mutate(rng, text, kind):
+NUMBER_VALUES = {
+    "nan": (b"nan", b"NaN", b"-nan", b"nan(0x1)", b"NAN"),
+    "infinity": (b"inf", b"-inf", b"infinity", b"1e999", b"-1e999"),
+    "huge": (b"4294967295", b"4294967296", b"2147483648", b"1e300", b"1e308", b"1e5", b"99999999999999999999",
+             b"1e18", b"65536", b"1e9"),
+    "tiny": (b"0", b"1e-300", b"4.9e-324", b"1e-9", b"0.01", b"-0"),
+    "negative": (b"-1", b"-5", b"-2147483648", b"-4294967295", b"-1e300", b"-0.5"),
+}
+
+
+def region_blocks(lines):
+    """The specimen's region blocks: (first, last) line indices, from NumberElements to
+    RegionParameters."""
+    blocks, start = [], None
+    for i, l in enumerate(lines):
+        key = l.partition(b"=")[0].strip()
+        if key == b"NumberElements":
+            start = i
+        elif key == b"RegionParameters" and start is not None:
+            blocks.append((start, i))
+            start = None
+    return blocks
+
+
+def set_count(lines, index, change):
+    """Changes the count of the line `index` ("Key=N") by `change`; returns the key and the value."""
+    key, _, value = lines[index].partition(b"=")
+    try:
+        number = int(value.strip()) + change
+    except ValueError:
+        number = change
+    lines[index] = key + b"=%d" % number
+    return key.decode("latin-1").strip(), str(number)
+
+
+def damage_structure(rng, text):
+    """Counts set against their blocks, blocks and element pairs repeated or deleted; with some of the
+    repeats the count follows, which leaves a sound file."""
+    lines = text.split(b"\n")
+    blocks = region_blocks(lines)
+    counts = [i for i, l in enumerate(lines) if l.startswith(b"NumberRegions=")]
+    elements = [i for i, l in enumerate(lines) if l.startswith(b"NumberElements=")]
+    action = rng.choice(("region-count", "element-count", "repeat-block", "delete-block", "repeat-pair"))
+    key, value = None, None
+    if action == "region-count" and counts:
+        key, value = set_count(lines, counts[0], rng.choice((1, 2, 5, -1, -len(blocks))))
+    elif action == "element-count" and elements:
+        key, value = set_count(lines, rng.choice(elements), rng.choice((1, -1, 100, -1000)))
+    elif action in ("repeat-block", "delete-block") and blocks:
+        first, last = rng.choice(blocks)
+        if action == "repeat-block":
+            lines[last + 1:last + 1] = lines[first:last + 1]
+        else:
+            del lines[first:last + 1]
+        if counts and rng.random() < 0.5:
+            key, value = set_count(lines, counts[0], 1 if action == "repeat-block" else -1)
+    elif blocks:
+        first, last = rng.choice(blocks)
+        pairs = [i for i in range(first, last) if lines[i].startswith(b"AtomicNumber=")]
+        if pairs:
+            i = rng.choice(pairs)
+            lines[i + 2:i + 2] = lines[i:i + 2]
+            if rng.random() < 0.5:
+                key, value = set_count(lines, first, 1)
+    return b"\n".join(lines), key, value
+
+
+def damage_name(rng, text, example):
+    """One name of the simulation file pointed at something that is no settings file of its kind."""
+    key = rng.choice(sorted(NAME_KEYS))
+    others = [example + "." + ext for ext in EXTENSIONS if ext != NAME_KEYS[key]]
+    name = rng.choice(BAD_NAMES + tuple(others))
+    lines = [l for l in text.split(b"\n") if l.partition(b"=")[0].strip() != key.encode()]
+    lines.insert(rng.randrange(1, len(lines) + 1), key.encode() + b"=" + name.encode())
+    return b"\n".join(lines), key, name
+
+
+def mutate(rng, text, kind, example):
     """Returns the damaged text, the key it touched and the key's new value (None, None for damage
     that is not to one value)."""
     lines = text.split(b"\n")
@@ -101,17 +253,8 @@ def mutate(rng, text, kind):
         i = rng.randrange(len(lines))
         lines.insert(rng.randrange(len(lines) + 1), lines[i])
         return b"\n".join(lines), None, None
-    if kind == "nan":
-        return replace_value(rng, text, (b"nan", b"NaN", b"-nan", b"nan(0x1)", b"NAN"))
-    if kind == "infinity":
-        return replace_value(rng, text, (b"inf", b"-inf", b"infinity", b"1e999", b"-1e999"))
-    if kind == "huge":
-        return replace_value(rng, text, (b"4294967295", b"4294967296", b"2147483648", b"1e300", b"1e308",
-                                         b"1e5", b"99999999999999999999", b"1e18", b"65536", b"1e9"))
-    if kind == "tiny":
-        return replace_value(rng, text, (b"0", b"1e-300", b"4.9e-324", b"1e-9", b"0.01", b"-0"))
-    if kind == "negative":
-        return replace_value(rng, text, (b"-1", b"-5", b"-2147483648", b"-4294967295", b"-1e300", b"-0.5"))
+    if kind in NUMBER_VALUES:
+        return replace_value(rng, text, NUMBER_VALUES[kind])
     if kind == "long-line":
         length = rng.choice((1000, 100000, 2000000))
         filler = rng.choice((b"x", b"1", b" ", b"="))
@@ -127,40 +270,91 @@ def mutate(rng, text, kind):
         if rng.random() < 0.5:
             return text[:at] + garbage + text[at + len(garbage):], None, None
         return text[:at] + garbage + text[at:], None, None
+    if kind == "structure":
+        return damage_structure(rng, text)
+    if kind == "name":
+        return damage_name(rng, text, example)
+    if kind == "line-ends":
+        ends = rng.choice(((b"\r\n",), (b"\r",), (b"\n", b"\r\n", b"\r")))
+        return b"".join(l + rng.choice(ends) for l in lines[:-1]) + lines[-1], None, None
+    if kind == "byte-order-mark":
+        return b"\xef\xbb\xbf" + text, None, None
+    if kind == "non-ascii":
+        i = rng.randrange(len(lines))
+        at = rng.randrange(len(lines[i]) + 1)
+        lines[i] = lines[i][:at] + rng.choice((b"\xc3\xa9", b"\xe9", b"\xff", b"\x80", b"\xe2\x80\x94")) + lines[i][at:]
+        return b"\n".join(lines), None, None
+    if kind == "key-twice":
+        candidates = value_lines(lines)
+        if not candidates:
+            return text, None, None
+        i = rng.choice(candidates)
+        key, _, value = lines[i].partition(b"=")
+        pool = [value.strip()] + [v for values in NUMBER_VALUES.values() for v in values]
+        new = rng.choice(pool)
+        later = rng.random() < 0.7
+        lines.insert(rng.randrange(i + 1, len(lines) + 1) if later else rng.randrange(i + 1), key + b"=" + new)
+        if not later:
+            return b"\n".join(lines), None, None
+        return b"\n".join(lines), key.decode("latin-1").strip(), new.decode("latin-1")
     raise ValueError(kind)
 
 
-def generated_case(seed, index, base):
+def new_case(name, example, bases):
+    return {"name": name, "example": example, "damage": [], "files": dict(bases[example])}
+
+
+def damage(case, ext, kind, key, value):
+    case["damage"].append({"ext": ext, "kind": kind, "key": key, "value": value})
+
+
+def generated_case(seed, index, bases):
     rng = random.Random("%d:%d" % (seed, index))
-    ext = rng.choice(EXTENSIONS)
-    kind = rng.choice(KINDS)
-    files = dict(base)
-    files[ext], key, value = mutate(rng, base[ext], kind)
-    return {"name": "%d:%d" % (seed, index), "ext": ext, "kind": kind, "key": key, "value": value,
-            "files": files}
+    case = new_case("%d:%d" % (seed, index), rng.choice(EXAMPLES), bases)
+    for _ in range(rng.choice((1, 1, 2, 3))):
+        kind = rng.choice(KINDS)
+        ext = KIND_FILES.get(kind) or rng.choice(EXTENSIONS)
+        case["files"][ext], key, value = mutate(rng, case["files"][ext], kind, case["example"])
+        damage(case, ext, kind, key, value)
+    return case
 
 
-def regression_case(line, base):
-    """A line of fuzz_regressions.txt: "EXT set KEY=VALUE", "EXT long-line LENGTH" or "case SEED:INDEX"."""
-    words = line.split(None, 2)
+def regression_case(line, bases):
+    """A line of fuzz_regressions.txt: "case SEED:INDEX", or "[EXAMPLE] EXT ACTION ARGUMENT", several
+    of those joined by ";" damaging the same set."""
+    words = line.split()
     if words[0] == "case":
         seed, index = words[1].split(":")
-        return generated_case(int(seed), int(index), base)
-    ext, action, argument = words
-    files = dict(base)
-    lines = files[ext].split(b"\n")
+        return generated_case(int(seed), int(index), bases)
+    example = words.pop(0) if words[0] in EXAMPLES else EXAMPLES[0]
+    case = new_case(line, example, bases)
+    for recipe in " ".join(words).split(";"):
+        apply_recipe(case, recipe.split())
+    return case
+
+
+def apply_recipe(case, words):
+    ext, action, argument = words[0], words[1], " ".join(words[2:])
+    text = case["files"][ext]
+    key, value = None, None
     if action == "set":
         key, _, value = argument.partition("=")
         prefix = key.encode() + b"="
-        lines = [prefix + value.encode() if l.startswith(prefix) else l for l in lines]
-        kind = "set"
+        text = b"\n".join(prefix + value.encode() if l.startswith(prefix) else l for l in text.split(b"\n"))
     elif action == "long-line":
-        lines.append(b"x" * int(argument))
-        key, value, kind = None, None, "long-line"
+        text = text + b"\n" + b"x" * int(argument)
+    elif action == "cut":
+        text = text[:int(argument)]
+    elif action == "bytes":
+        at, data = argument.split()
+        data = bytes.fromhex(data)
+        text = text[:int(at)] + data + text[int(at) + len(data):]
+    elif action == "line-ends":
+        text = text.replace(b"\n", {"cr": b"\r", "crlf": b"\r\n"}[argument])
     else:
-        raise ValueError(line)
-    files[ext] = b"\n".join(lines)
-    return {"name": line, "ext": ext, "kind": kind, "key": key, "value": value, "files": files}
+        raise ValueError(" ".join(words))
+    case["files"][ext] = text
+    damage(case, ext, action, key, value)
 
 
 class Worker:
@@ -188,13 +382,24 @@ class Worker:
             else:
                 os.remove(path)
 
+    def result_files(self):
+        """The files a run wrote: everything in the folder but the program, its data, the inputs and
+        the logs."""
+        for name in os.listdir(self.folder):
+            path = os.path.join(self.folder, name)
+            if name in ("quillon_console", "data", "case", "stderr.txt", "quillon_console_debuglog.txt"):
+                continue
+            if os.path.isfile(path):
+                yield path
+
     def run(self, case, timeout):
         self.clean()
         inputs = os.path.join(self.folder, "case")
-        os.makedirs(inputs)
+        os.makedirs(os.path.join(inputs, "sub"))
+        os.mkfifo(os.path.join(inputs, "pipe"))
         case["inputs"] = inputs
         for ext, text in case["files"].items():
-            with open(os.path.join(inputs, EXAMPLE + "." + ext), "wb") as f:
+            with open(os.path.join(inputs, case["example"] + "." + ext), "wb") as f:
                 f.write(text)
         environment = dict(os.environ)
         environment["ASAN_OPTIONS"] = "detect_leaks=1:exitcode=86:allocator_may_return_null=0"
@@ -202,7 +407,7 @@ class Worker:
         stderr_path = os.path.join(self.folder, "stderr.txt")
         started = time.monotonic()
         with open(stderr_path, "wb") as stderr:
-            process = subprocess.Popen([self.program, os.path.join(inputs, EXAMPLE + ".sim")],
+            process = subprocess.Popen([self.program, os.path.join(inputs, case["example"] + ".sim")],
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=stderr, cwd=self.folder, env=environment,
                                        start_new_session=True)
@@ -220,11 +425,22 @@ class Worker:
         if os.path.exists(log_path):
             with open(log_path, "rb") as f:
                 log = f.read(1 << 24)
-        return classify(case, status, err, log), status, err, seconds
+        written = non_finite_result(self.result_files()) if status == 0 else None
+        return classify(case, status, err, log, written), status, err, seconds
 
 
 # What the readers trim around keys and values.
 BLANKS = b" \t\r\n\v\f"
+LINE_END = re.compile(rb"\r\n|\r|\n")
+NON_FINITE = re.compile(rb"(?<![A-Za-z0-9_])[-+]?(?:nan|inf)(?![A-Za-z_])", re.IGNORECASE)
+
+
+def file_lines(text):
+    """The lines of a file as the readers split them: at LF, CR LF or CR alone, a byte-order mark
+    dropped."""
+    if text.startswith(b"\xef\xbb\xbf"):
+        text = text[3:]
+    return LINE_END.split(text)
 
 
 def value_of(line):
@@ -232,23 +448,154 @@ def value_of(line):
     return line.split(b"=")[1].strip(BLANKS) if b"=" in line else b""
 
 
+def key_of(line):
+    return line.partition(b"=")[0].strip(BLANKS)
+
+
+def last_value(text, key):
+    """The value of the last line of `key`, which is the one a reader keeps (None without one)."""
+    value = None
+    for line in file_lines(text):
+        if b"=" in line and key_of(line) == key:
+            value = value_of(line)
+    return value
+
+
+def named_files(case):
+    """The files that the simulation file names, by kind: their text, when it is one of the case's."""
+    sim = case["files"]["sim"]
+    named = {}
+    for key, kind in NAME_KEYS.items():
+        name = last_value(sim, key.encode())
+        for ext in EXTENSIONS:
+            if kind and name == (case["example"] + "." + ext).encode():
+                named[kind] = case["files"][ext]
+    return named
+
+
+def out_of_range(case):
+    """The first "KEY=VALUE" of the files a run read that lies outside the documented ranges, or None."""
+    for kind, text in named_files(case).items():
+        for key, documented in RANGES.get(kind, {}).items():
+            values = [value_of(l) for l in file_lines(text) if b"=" in l and key_of(l) == key.encode()]
+            if kind not in EVERY_OCCURRENCE:
+                values = values[-1:]
+            for value in values:
+                try:
+                    number = float(value.decode("ascii"))
+                except (UnicodeDecodeError, ValueError):
+                    continue  # a value no reader converts: the run is refused, or it is another key
+                if "_" not in value.decode("ascii") and not documented.holds(number):
+                    return "%s=%s" % (key, value.decode("ascii"))
+    return None
+
+
+VERSION = re.compile(rb"(\d+)[!-/:-~](\d+)[!-/:-~](\d+)")
+LONGEST_LINE = 8192
+
+
+def version_of(text):
+    """The version a file gives: None without a version line, False for a value that is no version,
+    else the three numbers."""
+    version = None
+    for line in file_lines(text):
+        if key_of(line) != b"Version" or b"=" not in line or not value_of(line):
+            continue
+        found = VERSION.fullmatch(value_of(line))
+        if not found or max(int(n) for n in found.groups()) > 4294967295:
+            return False
+        version = tuple(int(n) for n in found.groups())
+    return version
+
+
+def specimen_problem(text):
+    """Why a current-format specimen file's counts do not match its blocks, or None."""
+    lines = [l for l in file_lines(text) if l.strip(BLANKS)]
+    starts = [i for i, l in enumerate(lines) if key_of(l) == b"NumberRegions"]
+    if not starts:
+        return None
+    lines = lines[starts[-1]:]
+    blocks = [i for i, l in enumerate(lines) if key_of(l) == b"NumberElements"]
+    try:
+        if int(value_of(lines[0])) > len(blocks):
+            return "NumberRegions above its blocks"
+    except ValueError:
+        return None
+    for first, last in zip(blocks, blocks[1:] + [len(lines)]):
+        pairs, pending = 0, False
+        for l in lines[first + 1:last]:
+            pending = pending or key_of(l) == b"AtomicNumber"
+            pairs += pending and key_of(l) == b"WeightFraction"
+        try:
+            if int(value_of(lines[first])) != pairs:
+                return "NumberElements against its pairs"
+        except ValueError:
+            return None
+    return None
+
+
+def set_problem(case, keys):
+    """Why no run may go on the case's set, by the structure of its files, or None: a name that is no
+    settings file of its kind, a version line that is no version, a line beyond the bound, a file
+    that holds none of its kind's keys, specimen counts that differ from their blocks. `keys` holds
+    the keys of each kind, as the undamaged example has them."""
+    files, example = case["files"], case["example"]
+    sim = files["sim"]
+    read = {"sim": sim}
+    for key, kind in NAME_KEYS.items():
+        name = last_value(sim, key.encode())
+        if name is None or (name == b"" and key in ("map", "results")):
+            continue
+        if name in (b"", b"sub", b".", b"pipe") or name.startswith(b"/dev/"):
+            return "%s=%s" % (key, name.decode("latin-1"))
+        own = (example + "." + kind).encode() if kind else None
+        if kind and name != own and name in [(example + "." + ext).encode() for ext in EXTENSIONS]:
+            return "%s=%s names a file of another kind" % (key, name.decode("latin-1"))
+        if own and name == own:
+            read[kind] = files[kind]
+    for kind, text in read.items():
+        if any(len(l) > LONGEST_LINE for l in file_lines(text)):
+            return "a line of the %s file beyond the bound" % kind
+        version = version_of(text)
+        if version is False:
+            return "a version line of the %s file that is no version" % kind
+        if version is None or version <= (1, 1, 1):
+            continue
+        if kind != "rp" or version >= (1, 4, 0):
+            if not any(b"=" in l and key_of(l) in keys[kind] for l in file_lines(text)):
+                return "the %s file holds none of its keys" % kind
+        if kind == "sam" and specimen_problem(text):
+            return specimen_problem(text)
+    return None
+
+
+def non_finite_result(paths):
+    """The first result file holding nan or inf, with the value, or None."""
+    for path in paths:
+        with open(path, "rb") as f:
+            found = NON_FINITE.search(f.read(1 << 26))
+        if found:
+            return "%s holds %s" % (os.path.basename(path), found.group(0).decode("latin-1"))
+    return None
+
+
 def results_name(sim):
     """The results-selection file name that a simulation file gives (the last "results" line)."""
-    name = b""
-    for line in sim.split(b"\n"):
-        if line.partition(b"=")[0].strip(BLANKS) == b"results":
-            name = value_of(line)
-    return name
+    return last_value(sim, b"results") or b""
 
 
 def names_its_file(case, line):
-    names = [EXAMPLE + "." + case["ext"]]
-    if case["key"]:
-        names.append(case["key"])
-    if case["ext"] == "sim":
+    names = []
+    for d in case["damage"]:
+        names.append(case["example"] + "." + d["ext"])
+        if d["key"]:
+            names.append(d["key"])
+    if any(d["ext"] == "sim" for d in case["damage"]):
         # A damaged simulation file may name a file that does not exist: the line names that one.
         # (Its start only: standard error is read up to 64 kB.)
-        names += [value_of(l)[:200].decode("latin-1") for l in case["files"]["sim"].split(b"\n")]
+        for l in file_lines(case["files"]["sim"]):
+            value = value_of(l)[:200].decode("latin-1")
+            names += [value, os.path.basename(value)]
     text = line.decode("latin-1")
     return any(name and name in text for name in names)
 
@@ -267,17 +614,19 @@ def is_documented_fallback(message, results_paths):
 
 
 def asks_for_more_work(case):
-    """True when the damage only raised a count of WORK_KEYS: a long run is then what was asked."""
-    if case["key"] not in WORK_KEYS or case["value"] is None:
-        return False
-    try:
-        asked = float(case["value"])
-    except ValueError:
-        return False
-    return asked > WORK_KEYS[case["key"]]
+    """True when the damage raised a count of WORK_KEYS: a long run is then what was asked."""
+    for d in case["damage"]:
+        if d["key"] not in WORK_KEYS or d["value"] is None:
+            continue
+        try:
+            if float(d["value"]) > WORK_KEYS[d["key"]]:
+                return True
+        except ValueError:
+            continue
+    return False
 
 
-def classify(case, status, err, log):
+def classify(case, status, err, log, written=None):
     if status is None:
         return "long-run" if asks_for_more_work(case) else "time-out"
     if any(mark in err for mark in SANITIZER_MARKS) or status in (86, 87):
@@ -289,18 +638,31 @@ def classify(case, status, err, log):
         inputs = case["inputs"].encode()
         results = {inputs, os.path.join(inputs, results_name(case["files"]["sim"])).rstrip(b"/")}
         failures = [m for m in error_messages(log) if not is_documented_fallback(m, results)]
-        return "silent" if failures else "ran"
+        case["why"] = (written or out_of_range(case) or set_problem(case, EXAMPLE_KEYS[case["example"]]) or
+                       (failures[0].decode("latin-1")[:200] if failures else None))
+        return "silent" if case["why"] else "ran"
     lines = [l for l in err.split(b"\n") if l.strip()]
     if len(lines) != 1 or not names_its_file(case, lines[0]):
         return "unclear-refusal"
     return "refused"
 
 
+def describe(case):
+    """The example and its damage, as a failure line shows them."""
+    return case["example"] + ": " + ", ".join(
+        "%s %s%s" % (d["ext"], d["kind"], " " + d["key"] if d["key"] else "") for d in case["damage"])
+
+
 def print_table(results, out):
+    """Outcomes per file and kind of damage; a case damaged in several ways counts in each of their
+    rows, once in a row."""
     outcomes = OUTCOMES
     rows = {}
     for case, outcome in results:
-        for key in ((case["ext"], case["kind"]), (case["ext"], "all"), ("all", case["kind"]), ("all", "all")):
+        keys = {("all", "all")}
+        for d in case["damage"]:
+            keys |= {(d["ext"], d["kind"]), (d["ext"], "all"), ("all", d["kind"])}
+        for key in keys:
             rows.setdefault(key, dict.fromkeys(outcomes, 0))[outcome] += 1
     out.write("%-4s %-15s" % ("file", "mutation") + "".join("%16s" % o for o in outcomes) + "\n")
     for ext in EXTENSIONS + ("all",):
@@ -329,7 +691,8 @@ def main():
                         help="outcomes to count without failing (such as silent,unclear-refusal)")
     args = parser.parse_args()
 
-    base = read_example(args.examples, args.electrons, args.photons)
+    bases = {example: read_example(args.examples, example, args.electrons, args.photons) for example in EXAMPLES}
+    EXAMPLE_KEYS.update({example: keys_of(files) for example, files in bases.items()})
     # Cases are made when they run: a few thousand sets with lines of megabytes would not fit in memory.
     if args.replay:
         recipes = ["case " + r for r in args.replay]
@@ -350,7 +713,7 @@ def main():
         free = list(workers)
 
         def run(recipe):
-            case = regression_case(recipe, base)
+            case = regression_case(recipe, bases)
             worker = free.pop()
             try:
                 return (case,) + worker.run(case, args.timeout)
@@ -367,9 +730,9 @@ def main():
                     mark = "FAIL" if outcome in failing else "note"
                     failures += outcome in failing
                     first = err.strip().split(b"\n")[-1][:300].decode("latin-1") if err.strip() else ""
-                    print("%s %-15s case %s (%s %s%s) status %s %.1f s: %s"
-                          % (mark, outcome, case["name"], case["ext"], case["kind"],
-                             " " + case["key"] if case["key"] else "", status, seconds, first), flush=True)
+                    print("%s %-15s case %s (%s) status %s %.1f s: %s"
+                          % (mark, outcome, case["name"], describe(case), status, seconds,
+                             case.get("why") or first), flush=True)
 
     if args.table:
         print_table(results, sys.stdout)
