@@ -1,5 +1,6 @@
 #include "dialogs/qelPlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -134,23 +135,19 @@ double qelPlot::getTop() const {
     return logFlag_ != 0 ? std::log10(yMaximum_) : yMaximum_;
 }
 
-void qelPlot::computePoints(std::vector<POINT>& points, const stcVec<double>& data) const {
-    const int n = data.length();
-    points.assign(n > 0 ? n : 0, POINT{0, 0});
-    if (n <= 0) return;
+void qelPlot::computeRows(std::vector<POINT>& points, const stcVec<double>& data) const {
+    const int n = static_cast<int>(points.size());
     const double base = getBase();
     const double top = getTop();
     const int band = (logFlag_ != 0 || floorFlag_ != 0) ? 2 * (getWindowFontHeight() + 1) : 0;
     // A constant data set or a flat range has no span: its values sit on the base line.
     const double span = top != base ? top - base : 1.0;
     const double scale = (plotHeight_ - band) / span;
-    const double step = static_cast<double>(plotWidth_) / n;
     const int bottom = marginY_ + plotHeight_;
     const double* values = data.data();
     for (int i = 0; i < n; ++i) {
         const double value = values[i];
         POINT& p = points[i];
-        p.x = toPixels(i * step) + marginX_;
         if (logFlag_ != 0) {
             p.y = value == 0.0 ? bottom : bottom - toPixels((std::log10(value) - base) * scale) - band;
         } else {
@@ -159,14 +156,49 @@ void qelPlot::computePoints(std::vector<POINT>& points, const stcVec<double>& da
     }
 }
 
+void qelPlot::computePoints(std::vector<POINT>& points, const stcVec<double>& data) const {
+    const int n = data.length();
+    points.assign(n > 0 ? n : 0, POINT{0, 0});
+    if (n <= 0) return;
+    const double step = static_cast<double>(plotWidth_) / n;
+    for (int i = 0; i < n; ++i) points[i].x = toPixels(i * step) + marginX_;
+    computeRows(points, data);
+}
+
+void qelPlot::computePointsAt(std::vector<POINT>& points, const stcVec<double>& abscissae,
+                              const stcVec<double>& data) const {
+    const int n = std::min(data.length(), abscissae.length());
+    points.assign(n > 0 ? n : 0, POINT{0, 0});
+    if (n <= 0) return;
+    const double span = xMaximum_ - xMinimum_;
+    // The same pixels per unit as the X axis's labels.
+    const double pixelsPerUnit = span != 0.0 ? plotWidth_ / span : 0.0;
+    for (int i = 0; i < n; ++i)
+        points[i].x = toPixels(std::round((abscissae[i] - xMinimum_) * pixelsPerUnit)) + marginX_;
+    computeRows(points, data);
+}
+
+bool qelPlot::drawPoints(int mode, const std::vector<POINT>& points, COLORREF colour, int xOffset) {
+    if (mode == 0) drawCurve(points, colour, 8);
+    if (mode == 1) drawBars(points, colour, 1, xOffset);
+    return true;
+}
+
 bool qelPlot::plotData(int mode, const stcVec<double>& data, COLORREF colour, int xOffset) {
     // With the floor the values are logarithms, and a maximum below 0 (values below 1) is a plot too.
     if (data.length() <= 0 || (floorFlag_ == 0 && !(yMaximum_ > 0.0))) return false;
     std::vector<POINT> points;
     computePoints(points, data);
-    if (mode == 0) drawCurve(points, colour, 8);
-    if (mode == 1) drawBars(points, colour, 1, xOffset);
-    return true;
+    return drawPoints(mode, points, colour, xOffset);
+}
+
+bool qelPlot::plotDataAt(int mode, const stcVec<double>& abscissae, const stcVec<double>& data,
+                         COLORREF colour, int xOffset) {
+    if (data.length() <= 0 || abscissae.length() <= 0 || (floorFlag_ == 0 && !(yMaximum_ > 0.0)))
+        return false;
+    std::vector<POINT> points;
+    computePointsAt(points, abscissae, data);
+    return drawPoints(mode, points, colour, xOffset);
 }
 
 bool qelPlot::drawCurve(const std::vector<POINT>& points, COLORREF colour, int markerSize) {

@@ -32,7 +32,13 @@ class qelPlot {
     // Mode 0: a curve with markers of 8 pixels; mode 1: bars. False for no data, or a maximum not
     // above 0 without the floor.
     bool plotData(int mode, const stcVec<double>& data, COLORREF colour, int xOffset);
+    // The same with each value at its own abscissa, in the units of the x range: a value at the x
+    // minimum lies on the left edge of the plot area and one at the x maximum on its right edge.
+    bool plotDataAt(int mode, const stcVec<double>& abscissae, const stcVec<double>& data, COLORREF colour,
+                    int xOffset);
     void computePoints(std::vector<POINT>& points, const stcVec<double>& data) const;
+    void computePointsAt(std::vector<POINT>& points, const stcVec<double>& abscissae,
+                         const stcVec<double>& data) const;
     bool drawCurve(const std::vector<POINT>& points, COLORREF colour, int markerSize);
     bool drawBars(const std::vector<POINT>& points, COLORREF colour, int penWidth, int xOffset);
     // Labels at every third font height, written upwards; `unit` may be none.
@@ -57,6 +63,9 @@ class qelPlot {
     int getWindowFontHeight() const;
     double getBase() const;
     double getTop() const;
+    // The pixel rows of the values, the columns left as they are.
+    void computeRows(std::vector<POINT>& points, const stcVec<double>& data) const;
+    bool drawPoints(int mode, const std::vector<POINT>& points, COLORREF colour, int xOffset);
 
     HWND window_ = nullptr;
     qelBitmap* bitmap_ = nullptr;

@@ -261,8 +261,13 @@ void qelResultMapDlg::refreshControls() {
     if (!results_.isScanComplete()) {
         xPositionBar_.initialize(getDlgItem(IDC_MAP_X_BAR), SB_CTL, 0, 0, 1, 0, TRUE);
         yPositionBar_.initialize(getDlgItem(IDC_MAP_Y_BAR), SB_CTL, 0, 0, 1, 0, TRUE);
+        // No scan to show: the captions no longer name a position of the last one.
+        SetDlgItemTextA(window_, IDC_MAP_X_POSITION, "X Position");
+        SetDlgItemTextA(window_, IDC_MAP_Y_POSITION, "Y Position");
     }
     fillElementList();
+    // The list shows the kind that is drawn and exported, also after a refresh has reset it.
+    kindList_.setCurSel(kind_);
 }
 
 void qelResultMapDlg::enableControls() {
@@ -410,12 +415,14 @@ void qelResultMapDlg::showLineScan(int row, int kind, int direction, int ix, int
     const bool inX = direction == MapResults::kScanInX;
     const double xMinimum = (inX ? grid.xStart_A : grid.yStart_A) * 0.1;
     const double xMaximum = (inX ? grid.xEnd_A : grid.yEnd_A) * 0.1;
+    stcVec<> positions_nm;
+    results_.getLineScanPositions(positions_nm, direction);
     double low = 0.0;
     double high = 0.0;
     getMinMax(values.data(), values.length(), low, high);
     qelPlot plot;
     if (setupPlot(plot, window_, xMinimum, xMaximum, low, high, false, 1, "nm") && xMaximum != xMinimum)
-        plot.plotData(0, values, RGB(0, 0, 0), 0);
+        plot.plotDataAt(0, positions_nm, values, RGB(0, 0, 0), 0);
     show(getInstance(), window_, displayTitle_.c_str(), kNotifyOnPositionChanged, 0.0f, 0.0f, false);
 }
 

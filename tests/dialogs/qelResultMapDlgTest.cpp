@@ -6,7 +6,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -441,6 +444,73 @@ TEST_F(MapViewTest, ScanTooLargeForTheMachineAsksFirst) {
     EXPECT_FALSE(view->getResults().isScanning());
     EXPECT_FALSE(worker->everStarted);
     EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
+}
+
+TEST_F(MapViewTest, LineScanPointsLieAtTheirScanPositions) {
+    // Four positions along X: -500, -166.7, 166.7 and 500 nm.
+    prepare(5, 4, 1);
+    runScan();
+    ASSERT_TRUE(view->getResults().isScanComplete());
+    stcMtxQD& ratios = view->getResults().getSpecimenMap(MapResults::kBackscatteredRatio);
+    for (int i = 0; i < 4; ++i) ratios[i][0] = 1.0 + i;
+    click(IDC_MAP_VIEW_LINE_SCAN);
+    click(IDC_MAP_SCAN_IN_X);
+    select(IDC_MAP_ELEMENTS, specimenRow(1));
+    ASSERT_EQ(view->getDisplayTitle().rfind("Backscattered Ratios Scan at", 0), 0u);
+
+    // The markers are the only black pixels: each one's column against its position on the axis,
+    // which spans the scan from the left to the right edge of the plot area.
+    const qelBitmap& picture = view->bitmap;
+    const std::vector<std::uint32_t> pixels = guitest::bitmapPixels(picture);
+    const int width = picture.getWidth();
+    ASSERT_GT(width, 2 * view->marginX);
+    std::vector<int> blackColumns;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < picture.getHeight(); ++y)
+            if (pixels[static_cast<size_t>(y) * width + x] == 0) {
+                blackColumns.push_back(x);
+                break;
+            }
+    const double plotWidth = width - 2 * view->marginX;
+    for (double position_nm : {-500.0, -500.0 / 3.0, 500.0 / 3.0, 500.0}) {
+        const int expected =
+            view->marginX + static_cast<int>(std::lround((position_nm + 500.0) / 1000.0 * plotWidth));
+        const bool marked = std::any_of(blackColumns.begin(), blackColumns.end(),
+                                        [&](int x) { return std::abs(x - expected) <= 1; });
+        EXPECT_TRUE(marked) << "no marker at " << position_nm << " nm (column " << expected << ")";
+    }
+    // Nothing is drawn away from the four positions (a marker is 8 pixels wide).
+    for (int x : blackColumns) {
+        const double position_nm = (x - view->marginX) / plotWidth * 1000.0 - 500.0;
+        const double nearest =
+            std::min({std::fabs(position_nm + 500.0), std::fabs(position_nm + 500.0 / 3.0),
+                      std::fabs(position_nm - 500.0 / 3.0), std::fabs(position_nm - 500.0)});
+        EXPECT_LE(nearest / 1000.0 * plotWidth, 5.0) << "column " << x;
+    }
+}
+
+TEST_F(MapViewTest, KindListShowsTheKindDrawnAfterARefresh) {
+    prepare(5, 1, 1);
+    select(IDC_MAP_KINDS, 2);  // "Line Kb1 emi"
+    EXPECT_EQ(view->getKind(), 2);
+    SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+    EXPECT_EQ(view->getKind(), 0);
+    EXPECT_EQ(selection(IDC_MAP_KINDS), view->getKind());
+    runScan();
+    ASSERT_TRUE(view->getResults().isScanComplete());
+    select(IDC_MAP_ELEMENTS, 0);
+    EXPECT_EQ(imageWindowTitle(), "Copper Intensity Line Ka1 Emi");
+    EXPECT_EQ(listTexts(IDC_MAP_KINDS)[selection(IDC_MAP_KINDS)], "Line Ka1 emi");
+    // Sliding the view in keeps the kind, and the list shows it.
+    select(IDC_MAP_KINDS, 3);
+    SendMessageA(view->getWindow(), WM_PRINTCLIENT, 0, 0);
+    EXPECT_EQ(view->getKind(), 3);
+    EXPECT_EQ(selection(IDC_MAP_KINDS), 3);
+    // The position captions go back with their bars when the scan is forgotten.
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X=-5.000e+02 nm");
+    SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+    EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X Position");
+    EXPECT_EQ(caption(IDC_MAP_Y_POSITION), "Y Position");
 }
 
 class CompleteScanTest : public MapViewTest {
