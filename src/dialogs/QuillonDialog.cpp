@@ -192,6 +192,9 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_TIMER:
             if (wParam == kBatchPauseTimer) endBatchPause();
             break;
+        case WM_SYSCOMMAND:
+            passSystemCommandToImageWindows(wParam);
+            break;
         case kRefreshRequest:
             refresh();
             break;
@@ -204,6 +207,22 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             break;
     }
     return base.result;
+}
+
+void QuillonDialog::passSystemCommandToImageWindows(WPARAM command) {
+    // The image windows have no owner window (they must not move with the main window), so the
+    // system does not minimise and restore them with it.
+    const WPARAM kind = command & 0xFFF0;
+    if (kind != SC_MINIMIZE && kind != SC_RESTORE) return;
+    qelBitmapDlgX* windows[] = {nullptr, nullptr, nullptr};
+    if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject))
+        windows[0] = spectrum->getImageWindow();
+    if (auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject)) windows[1] = map->getImageWindow();
+    if (auto* snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject)) windows[2] = snr->getKit().getWindow();
+    // Restore only brings back a minimised window: a maximised one stays as the user left it.
+    for (qelBitmapDlgX* image : windows)
+        if (image != nullptr && (kind == SC_MINIMIZE || IsIconic(image->getWindow())))
+            PostMessageA(image->getWindow(), WM_SYSCOMMAND, kind, 0);
 }
 
 void QuillonDialog::onCommand(int id, WPARAM wParam, LPARAM lParam) {

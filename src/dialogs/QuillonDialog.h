@@ -136,6 +136,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     // spectrum view and the "Display Parameters" window.
     void refresh();
     void destroyViews();
+    // Minimise and restore, passed on to the open image windows of the spectrum, map and SNR views.
+    void passSystemCommandToImageWindows(WPARAM command);
 
     void onStatusViewCommand(WPARAM wParam, LPARAM lParam);
     bool runFileCommand(const FileCommand& command, HWND owner);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dialogs/qelPlot.h"
+#include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
 
@@ -24,6 +25,21 @@ bool sameInfoHeader(const qelBitmap& a, const qelBitmap& b) {
     if (first != nullptr) LocalFree(first);
     if (second != nullptr) LocalFree(second);
     return same;
+}
+
+// A new image window goes beside the main window (the owner view's top-level window), inside the
+// work area, so that it covers neither the view that drew it nor the main window's controls.
+void placeBesideMainWindow(HWND owner, stcWindowPlacement& placement) {
+    HWND main = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+    RECT mainRect{};
+    if (main == nullptr || !GetWindowRect(main, &mainRect)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const POINT at =
+        placeBeside(mainRect, SIZE{placement.restoredWidth, placement.restoredHeight}, monitor.rcWork);
+    placement.restoredLeft = at.x;
+    placement.restoredTop = at.y;
 }
 
 }  // namespace
@@ -62,9 +78,11 @@ void qelBitmapDlgX::drawScaleBar() {
     paint.drawText(window_, fh + 10, h - fh - 4, text, kScaleBarColour);
     paint.drawLine(fh + 10, h - fh - 10, fh + 59, h - fh - 10, kScaleBarColour, kWhite);
     paint.drawLine(fh + 59, h - fh - 13, fh + 59, h - fh - 7, kScaleBarColour, kWhite);
-    RotatedDrawing rotated(paint.getDC(), h);
+    // The vertical bar is the horizontal one turned upwards about the bottom left corner: its value
+    // along the left edge, from the height of the horizontal bar up.
     std::snprintf(text, sizeof(text), "%4.2f%s", computeScaleBarValue(h, extentY_), unitY_);
-    paint.drawText(window_, fh + 10, 0, text, kScaleBarColour);
+    paint.drawTextUpward(window_, 0, h - fh - 10, text, kScaleBarColour);
+    RotatedDrawing rotated(paint.getDC(), h);
     paint.drawLine(fh + 10, fh + 10, fh + 59, fh + 10, kScaleBarColour, kWhite);
     paint.drawLine(fh + 59, fh + 7, fh + 59, fh + 13, kScaleBarColour, kWhite);
 }
@@ -98,6 +116,7 @@ void qelBitmapDlgX::takePlacementFromWindow() {
     placement_->height = r.bottom - r.top;
     placement_->clientWidth = placement_->width - frameWidth_;
     placement_->clientHeight = placement_->height - frameHeight_;
+    placement_->takenFromWindow = 1;
     if (!IsZoomed(window_)) {
         placement_->restoredLeft = r.left;
         placement_->restoredTop = r.top;
@@ -106,9 +125,22 @@ void qelBitmapDlgX::takePlacementFromWindow() {
     }
 }
 
+void qelBitmapDlgX::notifyOwnerOfSize(HWND window) {
+    if (owner_ != nullptr && !showsUserPicture_)
+        PostMessageA(owner_, WM_IMAGE_WINDOW_MOVED, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(window));
+}
+
 INT_PTR qelBitmapDlgX::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Opening a picture fits the window to it: that size change must not bring the owner's graph
+    // back. A file that does not load leaves the picture, and the hold, as they were.
+    const bool opening = message == WM_COMMAND && LOWORD(wParam) == ID_BITMAP_OPEN;
+    const bool heldBefore = showsUserPicture_;
+    const HBITMAP pictureBefore = getHandle();
+    if (opening) showsUserPicture_ = true;
     const BaseResult base = bitmapDialogProc(window, message, wParam, lParam);
     if (base.closed) return base.result;
+    if (opening && getHandle() == pictureBefore) showsUserPicture_ = heldBefore;
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == saveDataId_) PostMessageA(owner_, WM_IMAGE_WINDOW_SAVE_DATA, 0, 0);
@@ -119,6 +151,7 @@ INT_PTR qelBitmapDlgX::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
             const bool maximised = IsZoomed(window) != 0;
             if (!(position->flags & SWP_NOMOVE)) {
+                placement_->takenFromWindow = 1;
                 placement_->left = position->x;
                 placement_->top = position->y;
                 if (!maximised) {
@@ -135,18 +168,14 @@ INT_PTR qelBitmapDlgX::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
                 }
                 placement_->clientWidth = position->cx - frameWidth_;
                 placement_->clientHeight = position->cy - frameHeight_;
-                if (notifyKind_ == kNotifyOnPositionChanged && owner_ != nullptr)
-                    PostMessageA(owner_, WM_IMAGE_WINDOW_MOVED, static_cast<WPARAM>(-1),
-                                 reinterpret_cast<LPARAM>(window));
+                if (notifyKind_ == kNotifyOnPositionChanged) notifyOwnerOfSize(window);
             }
             break;
         }
         case WM_EXITSIZEMOVE:
             if (placement_ == nullptr || IsIconic(window)) break;
             takePlacementFromWindow();
-            if (notifyKind_ == kNotifyOnExitSizeMove && owner_ != nullptr)
-                PostMessageA(owner_, WM_IMAGE_WINDOW_MOVED, static_cast<WPARAM>(-1),
-                             reinterpret_cast<LPARAM>(window));
+            if (notifyKind_ == kNotifyOnExitSizeMove) notifyOwnerOfSize(window);
             break;
         default:
             break;
@@ -170,6 +199,7 @@ void showBitmapWindow(HINSTANCE instance, HWND owner, qelDialog** cell, qelBitma
     if (cell == nullptr || source == nullptr) return;
     if (*cell != nullptr) {
         auto* window = static_cast<qelBitmapDlgX*>(*cell);
+        window->takeOwnersPicture();
         if (!sameInfoHeader(*source, window->bitmap())) window->createCopy(*source, false, SRCCOPY);
         window->setPlacement(placement);
         window->setNotifyKind(notifyKind);
@@ -189,6 +219,7 @@ void showBitmapWindow(HINSTANCE instance, HWND owner, qelDialog** cell, qelBitma
         // Fitting goes on before the window takes its place, so that the move stretches the picture
         // once instead of laying out scroll bars for a picture that is about to be stretched.
         window->fitImageToClient(-1);
+        if (placement != nullptr && placement->takenFromWindow == 0) placeBesideMainWindow(owner, *placement);
         if (placement != nullptr)
             SetWindowPos(window->getWindow(), nullptr, placement->restoredLeft, placement->restoredTop,
                          placement->restoredWidth, placement->restoredHeight, SWP_NOCOPYBITS | SWP_NOZORDER);

@@ -37,6 +37,9 @@ struct stcWindowPlacement {
     int restoredTop;
     int restoredWidth;
     int restoredHeight;
+    // Set once a window of this record has taken a place: the first window opens beside the main
+    // window, later ones where the last one was.
+    int takenFromWindow = 0;
 };
 
 class qelBitmapDlgX : public qelBitmapDlg {
@@ -53,6 +56,10 @@ class qelBitmapDlgX : public qelBitmapDlg {
     // Physical size of the shown image in its units; 0 on either axis: no scale bar.
     void setExtents(float extentX, float extentY);
     void setUnits(const char* unitX, const char* unitY);
+    // A picture the user opened (File > "Open...") is kept: the owner hears of no size change, so
+    // its graph does not paint over it, until the owner shows a graph again.
+    bool showsUserPicture() const { return showsUserPicture_; }
+    void takeOwnersPicture() { showsUserPicture_ = false; }
 
     HWND getOwner() const { return owner_; }
     int getNotifyKind() const { return notifyKind_; }
@@ -68,6 +75,7 @@ class qelBitmapDlgX : public qelBitmapDlg {
   private:
     void drawScaleBar();
     void takePlacementFromWindow();
+    void notifyOwnerOfSize(HWND window);
 
     HWND owner_ = nullptr;
     int notifyKind_ = 0;
@@ -81,6 +89,7 @@ class qelBitmapDlgX : public qelBitmapDlg {
     char unitY_[256] = "nm";
     float extentX_ = 0.0f;
     float extentY_ = 0.0f;
+    bool showsUserPicture_ = false;
 };
 
 // An image window (dialog 32597) starting with a copy of `source`.

@@ -1,5 +1,7 @@
 #include "framework/qelPaint.h"
 
+#include <algorithm>
+
 #include "framework/Rectangles.h"
 
 namespace {
@@ -113,15 +115,20 @@ COLORREF qelPaint::getPixel(int x, int y) const {
     return acquired_ ? GetPixel(paint_.hdc, x, y) : CLR_INVALID;
 }
 
+HFONT qelPaint::createTextFont(HWND fontWindow) {
+    HFONT windowFont = reinterpret_cast<HFONT>(SendMessageA(fontWindow, WM_GETFONT, 0, 0));
+    // A window without a font of its own writes in the GUI font rather than the context's stock one.
+    if (!windowFont) windowFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTA description;
+    if (!windowFont || GetObjectA(windowFont, sizeof(description), &description) != sizeof(description))
+        return nullptr;
+    description.lfWeight = 500;
+    return CreateFontIndirectA(&description);
+}
+
 BOOL qelPaint::drawText(HWND fontWindow, int x, int y, const char* text, COLORREF colour) {
     if (!acquired_ || !text) return FALSE;
-    HFONT windowFont = reinterpret_cast<HFONT>(SendMessageA(fontWindow, WM_GETFONT, 0, 0));
-    HFONT font = nullptr;
-    LOGFONTA description;
-    if (windowFont && GetObjectA(windowFont, sizeof(description), &description) == sizeof(description)) {
-        description.lfWeight = 500;
-        font = CreateFontIndirectA(&description);
-    }
+    HFONT font = createTextFont(fontWindow);
     HGDIOBJ previousFont = font ? SelectObject(paint_.hdc, font) : nullptr;
     const int previousMode = SetBkMode(paint_.hdc, TRANSPARENT);
     const COLORREF previousColour = SetTextColor(paint_.hdc, colour);
@@ -132,6 +139,77 @@ BOOL qelPaint::drawText(HWND fontWindow, int x, int y, const char* text, COLORRE
         SelectObject(paint_.hdc, previousFont);
         DeleteObject(font);
     }
+    return ok;
+}
+
+BOOL qelPaint::drawTextUpward(HWND fontWindow, int x, int y, const char* text, COLORREF colour) {
+    if (!acquired_ || !text) return FALSE;
+    const int length = lstrlenA(text);
+    if (length == 0) return TRUE;
+    // Written level on a white picture of its own and copied over turned by a quarter: text under a
+    // turning world transform lands on different sides of its reference point on different systems
+    // (Wine puts it a line height away, out of sight at an edge).
+    HDC memory = CreateCompatibleDC(paint_.hdc);
+    if (!memory) return FALSE;
+    HFONT font = createTextFont(fontWindow);
+    HGDIOBJ previousFont = font ? SelectObject(memory, font) : nullptr;
+    SIZE extent = {};
+    BOOL ok = GetTextExtentPoint32A(memory, text, length, &extent) && extent.cx > 0 && extent.cy > 0;
+    HBITMAP level = nullptr;
+    void* bits = nullptr;
+    if (ok) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = extent.cx;
+        info.bmiHeader.biHeight = -extent.cy;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        level = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ok = level != nullptr;
+    }
+    if (ok) {
+        HGDIOBJ previousBitmap = SelectObject(memory, level);
+        auto* pixels = static_cast<DWORD*>(bits);
+        const int count = extent.cx * extent.cy;
+        for (int i = 0; i < count; ++i) pixels[i] = 0xFFFFFF;
+        SetBkMode(memory, TRANSPARENT);
+        SetTextColor(memory, RGB(0, 0, 0));
+        ok = TextOutA(memory, 0, 0, text, length);
+        GdiFlush();
+        // Black ink on white: the darkness of a pixel is how much of the colour it takes, so smoothed
+        // edges blend into what lies beneath.
+        for (int row = 0; row < extent.cy && ok; ++row) {
+            for (int column = 0; column < extent.cx; ++column) {
+                const DWORD pixel = pixels[row * extent.cx + column];
+                const int ink =
+                    255 -
+                    static_cast<int>(std::min({pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF}));
+                if (ink <= 0) continue;
+                const int targetX = x + row;
+                const int targetY = y - column;
+                COLORREF painted = colour;
+                if (ink < 255) {
+                    const COLORREF under = GetPixel(paint_.hdc, targetX, targetY);
+                    if (under == CLR_INVALID) continue;
+                    const auto mix = [ink](int top, int bottom) {
+                        return (top * ink + bottom * (255 - ink)) / 255;
+                    };
+                    painted = RGB(mix(GetRValue(colour), GetRValue(under)),
+                                  mix(GetGValue(colour), GetGValue(under)),
+                                  mix(GetBValue(colour), GetBValue(under)));
+                }
+                SetPixelV(paint_.hdc, targetX, targetY, painted);
+            }
+        }
+        SelectObject(memory, previousBitmap);
+        DeleteObject(level);
+    }
+    if (font) {
+        SelectObject(memory, previousFont);
+        DeleteObject(font);
+    }
+    DeleteDC(memory);
     return ok;
 }
 

@@ -36,8 +36,12 @@ class qelPaint {
     COLORREF setPixel(int x, int y, COLORREF colour);
     BOOL setPixelV(int x, int y, COLORREF colour);
     COLORREF getPixel(int x, int y) const;
-    // The text in the font of `fontWindow` at weight 500 on a transparent background.
+    // The text in the font of `fontWindow` (the GUI font when it has none) at weight 500 on a
+    // transparent background.
     BOOL drawText(HWND fontWindow, int x, int y, const char* text, COLORREF colour);
+    // The same text reading upwards (turned a quarter to the left): its line runs up from y, with the
+    // tops of the letters on column x and their feet to the right of it.
+    BOOL drawTextUpward(HWND fontWindow, int x, int y, const char* text, COLORREF colour);
 
     // Raised: light left and top, dark right and bottom; sunken the reverse. Control frames default to
     // 2 pixels outside the control, group frames to 8; `offset` is added field by field.
@@ -55,6 +59,8 @@ class qelPaint {
     RECT getChildRect(HWND child) const;
 
   private:
+    // The font of `fontWindow` (the GUI font when it has none) at weight 500; the caller deletes it.
+    static HFONT createTextFont(HWND fontWindow);
     // Selects a pen or brush of this context, deleting the previous own one and remembering the
     // object that the first one replaced.
     void selectOwn(HGDIOBJ created, HGDIOBJ& own, HGDIOBJ& replaced);

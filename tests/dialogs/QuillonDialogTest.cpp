@@ -7,12 +7,17 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestFiles.h"
 #include "framework/GuiTestSupport.h"
 
 namespace {
@@ -379,6 +384,32 @@ TEST(MainWindowClosing, EscapeCloseAndCancelTwentyTimesEach) {
             EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
         }
     }
+}
+
+TEST_F(MainWindowTest, MinimiseAndRestoreReachTheImageWindowsOfTheViews) {
+    // A picture in the spectrum and map views' image windows.
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NE(map, nullptr);
+    const std::pair<qelBitmapDlgXKit*, HWND> kits[] = {{spectrum, spectrum->getWindow()},
+                                                       {map, map->getWindow()}};
+    for (const auto& [kit, owner] : kits) {
+        ASSERT_TRUE(kit->bitmap.create(nullptr, gui_test::makeBitmapHeader(64, 48)));
+        kit->bitmap.erase(RGB(255, 255, 255));
+        kit->show(fwtest::instance(), owner, "Picture", 0, 0.0f, 0.0f, true);
+    }
+    ASSERT_NE(spectrum->getImageWindow(), nullptr);
+    ASSERT_NE(map->getImageWindow(), nullptr);
+    HWND images[] = {spectrum->getImageWindow()->getWindow(), map->getImageWindow()->getWindow()};
+    for (HWND image : images) EXPECT_FALSE(IsIconic(image));
+
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(guitest::pumpUntil([&] { return IsIconic(images[0]) && IsIconic(images[1]); }, 5000));
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(guitest::pumpUntil([&] { return !IsIconic(images[0]) && !IsIconic(images[1]); }, 5000));
+    EXPECT_FALSE(IsIconic(window));
+    for (HWND image : images) EXPECT_TRUE(IsWindowVisible(image));
 }
 
 }  // namespace

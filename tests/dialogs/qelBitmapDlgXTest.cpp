@@ -82,19 +82,46 @@ int countScaleBarPixels(HWND window) {
     return gui_test::countClientPixels(window, client, RGB(255, 0, 0));
 }
 
+// Pixels of text in the scale bar's red on a white picture: smoothed glyphs blend the red with the
+// white, so a pixel counts when its red stands out from its green and blue.
+int countReddishPixels(HWND window, const RECT& area) {
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    HBITMAP copy = CreateCompatibleBitmap(windowDc, width, height);
+    HGDIOBJ old = SelectObject(memory, copy);
+    BitBlt(memory, 0, 0, width, height, windowDc, area.left, area.top, SRCCOPY);
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF p = GetPixel(memory, x, y);
+            if (GetRValue(p) > GetGValue(p) + 60 && GetRValue(p) > GetBValue(p) + 60) ++count;
+        }
+    SelectObject(memory, old);
+    DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    return count;
+}
+
 }  // namespace
 
-TEST(qelBitmapDlgX, FirstShowOpensAtTheKitsPlacementWithTheExportCommands) {
+TEST(qelBitmapDlgX, FirstShowOpensBesideTheOwnersWindowWithTheExportCommands) {
     StubOwner owner;
+    SetWindowPos(owner.get(), nullptr, 30, 40, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
     qelBitmapDlgXKit kit;
     makePicture(kit.bitmap, 200, 100, RGB(255, 255, 255));
     kit.bitmap.setPixel(199, 99, RGB(0, 0, 255));
     kit.show(instance, owner.get(), "Energy deposit", kNotifyOnPositionChanged, 0.0f, 0.0f, true);
     ASSERT_NE(kit.getWindow(), nullptr);
     HWND window = kit.getWindow()->getWindow();
+    // At the kit's size, to the right of the owner's top-level window, tops aligned.
     const RECT r = windowRect(window);
-    EXPECT_EQ(r.left, 64);
-    EXPECT_EQ(r.top, 64);
+    const RECT ownerRect = windowRect(owner.get());
+    EXPECT_EQ(r.left, ownerRect.right);
+    EXPECT_EQ(r.top, ownerRect.top);
+    EXPECT_EQ(kit.placement.restoredLeft, ownerRect.right);
     EXPECT_EQ(r.right - r.left, 512);
     EXPECT_EQ(r.bottom - r.top, 512);
     EXPECT_EQ(guitest::windowText(window), "Energy deposit");
@@ -244,6 +271,14 @@ TEST(qelBitmapDlgX, ScaleBarOnlyWithBothExtents) {
     kit.show(instance, owner.get(), "Image", 0, 100.0f, 80.0f, true);
     guitest::pumpFor(50);
     EXPECT_GT(countScaleBarPixels(window), 50);
+    // The vertical bar's value, written upwards along the left edge, left of its line (which lies
+    // at a font height + 10 pixels from the edge) and above the horizontal bar: its own pixels, not
+    // only the lines'.
+    RECT client{};
+    GetClientRect(window, &client);
+    const int fh = kit.getWindow()->getFontHeight();
+    const RECT valueStrip{0, 0, fh + 6, client.bottom - fh - 10};
+    EXPECT_GT(countReddishPixels(window, valueStrip), 20);
 }
 
 TEST(qelBitmapDlgX, ShowsALargeIntensityImageAndLogsItsTime) {
@@ -267,4 +302,45 @@ TEST(qelBitmapDlgX, ShowsALargeIntensityImageAndLogsItsTime) {
     std::printf("[ figure   ] 1024 x 1024 intensity bitmap made and shown in %.3f s\n", seconds);
     EXPECT_EQ(kit.getWindow()->getWidth(), n);
     EXPECT_EQ(kit.bitmap.getPixel(3, 5), RGB(6 * 255 / 255, 6, 6));
+}
+
+TEST(qelBitmapDlgX, APictureTheUserOpensStaysUntilTheOwnerShowsAGraphAgain) {
+    StubOwner owner;
+    qelBitmapDlgXKit kit;
+    showWhitePicture(kit, owner.get(), "Graph", kNotifyOnPositionChanged);
+    ASSERT_NE(kit.window, nullptr);
+    HWND window = kit.getWindow()->getWindow();
+    guitest::pumpFor(50);
+    qelBitmap picture;
+    makePicture(picture, 120, 80, RGB(0, 0, 255));
+    const std::string path = gui_test::outputPath("image_window_open.bmp");
+    ASSERT_TRUE(picture.saveBmp(path.c_str()));
+
+    // Opened: the window fits itself to the picture, and the owner is not asked to draw over it,
+    // neither then nor when the user sizes the window.
+    ownerMessages.clear();
+    {
+        guitest::FileNameAnswers answers({path, std::nullopt});
+        SendMessageA(window, WM_COMMAND, ID_BITMAP_OPEN, 0);
+        guitest::pumpFor(500);
+        EXPECT_EQ(owner.count(WM_IMAGE_WINDOW_MOVED), 0);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, 120);
+        EXPECT_EQ(client.bottom, 80);
+        EXPECT_EQ(kit.getWindow()->getPixel(60, 40), RGB(0, 0, 255));
+        SetWindowPos(window, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
+        guitest::pumpFor(100);
+        EXPECT_EQ(owner.count(WM_IMAGE_WINDOW_MOVED), 0);
+        // A cancelled open keeps the hold.
+        SendMessageA(window, WM_COMMAND, ID_BITMAP_OPEN, 0);
+        EXPECT_TRUE(kit.getWindow()->showsUserPicture());
+    }
+
+    // The owner's next graph takes the window back: size changes reach the owner again.
+    showWhitePicture(kit, owner.get(), "Graph", kNotifyOnPositionChanged);
+    EXPECT_FALSE(kit.getWindow()->showsUserPicture());
+    SetWindowPos(window, nullptr, 0, 0, 320, 260, SWP_NOMOVE | SWP_NOZORDER);
+    guitest::pumpFor(100);
+    EXPECT_GE(owner.count(WM_IMAGE_WINDOW_MOVED), 1);
 }
