@@ -586,6 +586,10 @@ bool qelResultPhiRoDlg::exportGraphText(bool all) {
     if (isBound()) {
         const Specimen& specimen = simulation_->specimen;
         const double E0_keV = simulation_->microscope.incidentEnergy_keV;
+        // The top of the exported spectrum's channels: the simulated EDS spectra run to the
+        // detector's maximum energy, as their graph does, the others to the beam energy.
+        const double spectraTop_keV =
+            edsSpectra_ != 0 ? simulation_->simulationParameters.getMaximumEnergy_keV() : E0_keV;
         const XRayDetector& detector = simulation_->microscope.detector;
         const Region& region = currentRegion();
         const int layerAxis = getPerpendicular(plane);
@@ -608,13 +612,13 @@ bool qelResultPhiRoDlg::exportGraphText(bool all) {
                                             graphPlaneName(plane), planeLine_, all);
                 break;
             case IDC_SV_REGION_SPECTRA:
-                region.writeSpectraText(file, region_, E0_keV, edsSpectra_ != 0);
+                region.writeSpectraText(file, region_, spectraTop_keV, edsSpectra_ != 0);
                 break;
             case IDC_SV_ATOM_SPECTRA:
                 if (hasAtom()) region.getAtom(atom_).writeSpectraText(file, region_, E0_keV);
                 break;
             case IDC_SV_SPECIMEN_SPECTRA:
-                specimen.writeSpectraText(file, E0_keV, edsSpectra_ != 0);
+                specimen.writeSpectraText(file, spectraTop_keV, edsSpectra_ != 0);
                 break;
             case IDC_SV_ENERGY_PROFILE:
                 specimen.writeEnergyLossProfileText(file, axis, graphAxisName(axis));

@@ -1,11 +1,17 @@
 #pragma once
-// The body shared by the region and atom spectrum exports: per channel "%e\t%e\n" with the channel's
-// energy and its value. Channels run evenly from 0 to E0; a value of 0 is written as 0.1 so that a
-// logarithmic plot of the text has no zero.
+// The body shared by the region, atom and specimen spectrum exports: per channel "%e\t%e\n" with the
+// channel's centre energy and its value. A value of 0 is written as 0.1 so that a logarithmic plot
+// of the text has no zero.
 #include <cstdio>
 
 #include "geometry/stcVec.h"
 
-// A spectrum of one channel has no spacing; its channel is written at E0, like the last channel of
-// a longer one.
-void writeSpectrumChannels(std::FILE* file, const stcVec<>& spectrum, double E0_keV);
+// The centre of channel k of n channels over [0, E_max], as every result file gives it:
+// (2k + 1) E_max / (2n).
+inline double channelCentre_keV(int k, int n, double maximumEnergy_keV) {
+    return (2.0 * k + 1.0) * maximumEnergy_keV / (2.0 * n);
+}
+
+// `maximumEnergy_keV` is the top of the spectrum's channel range: the beam energy for the spectra of
+// the run, the detector's maximum energy for the simulated EDS spectra.
+void writeSpectrumChannels(std::FILE* file, const stcVec<>& spectrum, double maximumEnergy_keV);

@@ -105,7 +105,7 @@ int Specimen::getSinkPlane(int face) {
 }
 
 double Specimen::getSinkPosition(int face) const {
-    return isFace(face) ? energyVoxels_.getFaceCoordinate(face) : 0.0;
+    return isFace(face) ? energyVoxels_.getFaceCoordinate(face) * 0.1 : 0.0;
 }
 
 void Specimen::setDetectedTotals(std::int32_t lineCount, double detectedTotal, double energyWeightedTotal) {

@@ -118,7 +118,8 @@ class Specimen {
     int computeExitFace(const stcPoint& position, const stcPoint& direction, int& i, int& j) const;
     // The plane of a face's maps: 2 (YZ) for faces 0-1, 1 (XZ) for 2-3, 0 (XY) for 4-5.
     static int getSinkPlane(int face);
-    // The face's coordinate on the energy grid (angstrom); 0 for other faces.
+    // The face's coordinate on the energy grid, in nm as the views and the sink exports give it; 0 for
+    // other faces.
     double getSinkPosition(int face) const;
     // Names of the faces and of the angular detector kinds; null for other indices.
     static const char* getFaceName(int face);

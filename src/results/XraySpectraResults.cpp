@@ -6,6 +6,7 @@
 #include "PhysicalConstants.h"
 #include "geometry/Microscope.h"
 #include "geometry/Region.h"
+#include "geometry/SpectrumText.h"
 #include "geometry/XRayDetector.h"
 #include "options/OutputFile.h"
 #include "options/SimulationParameters.h"
@@ -31,12 +32,11 @@ double valueAt(const stcVec<>& spectrum, int k) {
     return k < spectrum.length() ? spectrum[k] : 0.0;
 }
 
-// One row per channel of n: the channel centre energy, then each spectrum's value. Channel k of n
-// channels over [0, E_max] is centred at (2k + 1) E_max / (2n).
+// One row per channel of n: the channel centre energy, then each spectrum's value.
 void writeChannelRows(std::ostream& out, double maximumEnergy_keV, int n,
                       const std::vector<const stcVec<>*>& spectra) {
     for (int k = 0; k < n; ++k) {
-        out << (2.0 * k + 1.0) * maximumEnergy_keV / (2.0 * n);
+        out << channelCentre_keV(k, n, maximumEnergy_keV);
         for (const stcVec<>* s : spectra) out << ", " << valueAt(*s, k);
         out << '\n';
     }

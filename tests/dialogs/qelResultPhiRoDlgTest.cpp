@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,13 @@ TEST_F(SpectrumViewTest, FinishedRunBindsTheViewWithItsCaptions) {
     EXPECT_EQ(title().rfind("Electron Sink ", 0), 0u);
     scroll(IDC_SV_ELECTRON_SINK_BAR, SB_LINEDOWN);
     EXPECT_EQ(view->getSelection(IDC_SV_ELECTRON_SINK_BAR), 0);
+    // Face 0's position in nm: its grid coordinate, held in angstrom, over ten.
+    const qelVoxelSpace1D& grid = worker->simulation.specimen.getEnergyVoxelSpace();
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Electron Sink X=%4.2f nm (Skirted)",
+                  grid.getFaceCoordinate(0) * 0.1);
+    EXPECT_EQ(caption(IDC_SV_ELECTRON_SINK), expected);
+    EXPECT_GT(grid.getFaceCoordinate(0), 0.0);
     scroll(IDC_SV_ELECTRON_SINK_BAR, SB_LINEUP);
     EXPECT_EQ(view->getSelection(IDC_SV_ELECTRON_SINK_BAR), 5);
     // One region: the region selector wraps onto itself and redraws the initial graph, "Continuum".
@@ -163,12 +171,13 @@ TEST_F(SpectrumViewTest, SelectorCaptionsFitTheirButtons) {
             scroll(selector.bar, SB_LINEDOWN);
         }
     }
-    // The longest that a thick specimen gives: five-digit positions, signed, the longest face kinds.
+    // The longest that a thick specimen gives: four-digit positions in nm (the example's faces lie
+    // at +-1455.13 nm), signed, the longest face kinds.
     const std::pair<int, const char*> longest[] = {
-        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=-14551.32 nm (Backscattered)"},
-        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=14551.32 nm (Transmitted)"},
-        {IDC_SV_ELECTRON_SINK, "Electron Sink X=-14551.32 nm (Skirted)"},
-        {IDC_SV_ENERGY_SINK, "Energy Sink Z=-14551.32 nm (Backscattered)"},
+        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=-1455.13 nm (Backscattered)"},
+        {IDC_SV_ELECTRON_SINK, "Electron Sink Z=1455.13 nm (Transmitted)"},
+        {IDC_SV_ELECTRON_SINK, "Electron Sink X=-1455.13 nm (Skirted)"},
+        {IDC_SV_ENERGY_SINK, "Energy Sink Z=-1455.13 nm (Backscattered)"},
         {IDC_SV_FIELD, "High Angle Annular Dark Field"},
         {IDC_SV_ENERGY_PROFILE, "dE / Z"},
         {IDC_SV_ENERGY_LAYER, "dE / XY[14548.50 nm]"},
@@ -265,6 +274,24 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
     std::fclose(file);
     EXPECT_FALSE(readTextFile(path).empty());
     EXPECT_EQ(readTextFile(path), readTextFile(expected));
+    // Its energies are the run's own: the channel centres of the run's specimen spectra file.
+    std::vector<double> exported;
+    std::vector<double> filed;
+    {
+        std::istringstream text(readTextFile(path));
+        std::string line;
+        while (std::getline(text, line))
+            if (double energy = 0.0, value = 0.0; std::sscanf(line.c_str(), "%le\t%le", &energy, &value) == 2)
+                exported.push_back(energy);
+        std::istringstream csv(readTextFile(folder.base("run") + "_SpectraSpecimen.csv"));
+        std::getline(csv, line);  // the column names
+        while (std::getline(csv, line))
+            if (double energy = 0.0; std::sscanf(line.c_str(), "%le,", &energy) == 1) filed.push_back(energy);
+    }
+    ASSERT_EQ(exported.size(), filed.size());
+    ASSERT_GT(exported.size(), 2u);
+    for (size_t k = 0; k < exported.size(); ++k)
+        ASSERT_NEAR(exported[k], filed[k], 1e-5 * filed[k]) << "channel " << k;
 
     // The atom's spectrum: copper's detected lines, as the engine writes them.
     click(IDC_SV_ATOM_SPECTRA);

@@ -195,7 +195,7 @@ TEST(Atom, PolarAngleDrawsOneNumberWhateverTheChoice) {
     rng.setModel(model);
 }
 
-TEST(Atom, SpectrumTextWritesEmptyChannelsAsOneTenthAndEndsAtE0) {
+TEST(Atom, SpectrumTextWritesEmptyChannelsAsOneTenthAtTheChannelCentres) {
     Atom copper(29);
     stcVec<>& v = copper.getXrayResults().getDetectedBroadenedLineSpectrum();
     v.create(3);
@@ -203,11 +203,11 @@ TEST(Atom, SpectrumTextWritesEmptyChannelsAsOneTenthAndEndsAtE0) {
     const std::string text = captureFile([&](std::FILE* f) { copper.writeSpectraText(f, 1, 10.0); });
     EXPECT_EQ(text,
               "Region[1] Copper Spectra\n\n"
-              "0.000000e+00\t1.000000e-01\n"
+              "1.666667e+00\t1.000000e-01\n"
               "5.000000e+00\t2.500000e+00\n"
-              "1.000000e+01\t1.000000e-01\n");
+              "8.333333e+00\t1.000000e-01\n");
     v.create(1);
     v[0] = 3.0;
     EXPECT_EQ(captureFile([&](std::FILE* f) { copper.writeSpectraText(f, 0, 10.0); }),
-              "Region[0] Copper Spectra\n\n1.000000e+01\t3.000000e+00\n");
+              "Region[0] Copper Spectra\n\n5.000000e+00\t3.000000e+00\n");
 }

@@ -228,13 +228,13 @@ TEST_F(RegionText, Spectra) {
     broadened[1] = 7.5;
     EXPECT_EQ(captureFile([&](std::FILE* f) { region_->writeSpectraText(f, 3, 20.0, false); }),
               "Region[3] Spectra\n\n"
-              "0.000000e+00\t1.000000e-01\n"
+              "3.333333e+00\t1.000000e-01\n"
               "1.000000e+01\t7.500000e+00\n"
-              "2.000000e+01\t1.000000e-01\n");
+              "1.666667e+01\t1.000000e-01\n");
     region_->getSimulatedSpectrum().create(2);
     region_->getSimulatedSpectrum()[0] = 4.0;
     EXPECT_EQ(captureFile([&](std::FILE* f) { region_->writeSpectraText(f, 3, 20.0, true); }),
               "Region[3]  EDS Spectra\n\n"
-              "0.000000e+00\t4.000000e+00\n"
-              "2.000000e+01\t1.000000e-01\n");
+              "5.000000e+00\t4.000000e+00\n"
+              "1.500000e+01\t1.000000e-01\n");
 }

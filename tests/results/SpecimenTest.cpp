@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "geometry/RegionTree.h"
 #include "results/Specimen.h"
@@ -217,11 +218,29 @@ TEST(Specimen, FaceAndDetectorNamesAndSinkPlanes) {
     for (int f = 0; f < 6; ++f) EXPECT_EQ(Specimen::getSinkPlane(f), planes[f]);
 }
 
-TEST_F(ExitFace, SinkPositionsAreTheGridFaces) {
+TEST_F(ExitFace, SinkPositionsAreTheGridFacesInNanometres) {
+    // The grid's faces lie at +-10 A in X and Y and at 0 and 5 A in Z.
     const double eps = 5 * 2.220446049250313e-16;
-    const double expected[6] = {10.0 - eps, -10.0, 10.0 - eps, -10.0, 5.0 - eps, 0.0};
-    for (int f = 0; f < 6; ++f) EXPECT_DOUBLE_EQ(specimen.getSinkPosition(f), expected[f]);
+    const double expected_A[6] = {10.0 - eps, -10.0, 10.0 - eps, -10.0, 5.0 - eps, 0.0};
+    for (int f = 0; f < 6; ++f) EXPECT_DOUBLE_EQ(specimen.getSinkPosition(f), expected_A[f] * 0.1);
     EXPECT_EQ(specimen.getSinkPosition(6), 0.0);
+
+    // The same lengths as the sink export's extents, which are in nm: face 0's map spans Y and Z,
+    // face 4's spans X and Y.
+    const auto extents_nm = [&](int face) {
+        const std::string text =
+            capture([&](std::FILE* file) { specimen.writeElectronSinkText(file, face, false); });
+        double first = -1.0, second = -1.0;
+        const size_t open = text.find("nm x") == std::string::npos ? std::string::npos : text.rfind('(', text.find("nm x"));
+        if (open != std::string::npos) std::sscanf(text.c_str() + open, "(%lfnm x %lfnm)", &first, &second);
+        return std::make_pair(first, second);
+    };
+    const auto [y_nm, z_nm] = extents_nm(0);
+    const auto [x_nm, y2_nm] = extents_nm(4);
+    EXPECT_NEAR(specimen.getSinkPosition(0) - specimen.getSinkPosition(1), x_nm, 0.005);
+    EXPECT_NEAR(specimen.getSinkPosition(2) - specimen.getSinkPosition(3), y_nm, 0.005);
+    EXPECT_NEAR(specimen.getSinkPosition(2) - specimen.getSinkPosition(3), y2_nm, 0.005);
+    EXPECT_NEAR(specimen.getSinkPosition(4) - specimen.getSinkPosition(5), z_nm, 0.005);
 }
 
 TEST_F(ExitFace, ElectronsLeavingThroughTheSurfaceAreBackscattered) {
@@ -488,9 +507,9 @@ TEST(SpecimenText, SpectraTakeTheSimulatedSpectrumOnlyWhenItFits) {
     detected[2] = 4.0;
     EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeSpectraText(f, 10.0, false); }),
               "Specimen Spectra\n\n"
-              "0.000000e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n1.000000e+01\t4.000000e+00\n");
+              "1.666667e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n8.333333e+00\t4.000000e+00\n");
     // No simulated spectrum of that length: the detected values stay.
     EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeSpectraText(f, 10.0, true); }),
               "Specimen  EDS Spectra\n\n"
-              "0.000000e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n1.000000e+01\t4.000000e+00\n");
+              "1.666667e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n8.333333e+00\t4.000000e+00\n");
 }
