@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "options/OldFormatText.h"
@@ -32,6 +33,19 @@ TEST(OldFormatReader, OpenDropsALeadingByteOrderMark) {
     ASSERT_TRUE(reader.readLine(line));
     ASSERT_TRUE(reader.readLine(line));
     EXPECT_EQ(line, "\xEF\xBB\xBF\n");
+}
+
+// A carriage return alone ends a line as a line feed does; one before a line feed stays, a blank to the
+// scans.
+TEST(OldFormatReader, OpenTakesACarriageReturnAloneAsALineEnd) {
+    TestFolder folder;
+    writeTextFile(folder / "f", "*** header\rElectronNbr=5\r\nPhotonNbr=7\r");
+    OldFormatReader reader;
+    ASSERT_TRUE(reader.open(folder / "f"));
+    std::string line;
+    std::vector<std::string> lines;
+    while (reader.readLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"*** header\n", "ElectronNbr=5\r\n", "PhotonNbr=7\n"}));
 }
 
 TEST(OldFormatReader, OpenRefusesEmptyPathFolderAndMissingFile) {
