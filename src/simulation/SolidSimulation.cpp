@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -143,12 +144,29 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     const double needed_bytes = estimateRunMemory();
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
     if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
+        // The voxel tallies grow with the electrons, the grid and the regions; say which of them
+        // the user would have to reduce.
+        const auto size = [](double bytes) {
+            std::ostringstream text;
+            text << std::fixed;
+            if (bytes >= 1e9)
+                text << std::setprecision(bytes >= 1e11 ? 0 : 1) << bytes / 1e9 << " GB";
+            else
+                text << std::setprecision(0) << bytes / 1e6 << " MB";
+            return text.str();
+        };
+        const int regions = regionsWithElements;
+        const int elements = specimen.countRegionElements();
         std::ostringstream text;
-        text << "FilmNbrX=" << p.numberLayersX << ", FilmNbrY=" << p.numberLayersY
-             << ", FilmNbrZ=" << p.numberLayersZ << ", WindowNbr=" << p.numberEnergyWindows << " and "
-             << channels << " spectrum channels need about " << needed_bytes << " bytes, only "
-             << static_cast<double>(available_bytes) << " bytes of memory are available";
-        return {text.str(), kParametersFile};
+        text << "ElectronNbr=" << p.numberElectrons << " on a grid of FilmNbrX=" << p.numberLayersX
+             << " x FilmNbrY=" << p.numberLayersY << " x FilmNbrZ=" << p.numberLayersZ
+             << " voxels, WindowNbr=" << p.numberEnergyWindows << ", " << regions
+             << (regions == 1 ? " region" : " regions") << " with " << elements
+             << (elements == 1 ? " element" : " elements") << " and " << channels
+             << " spectrum channels need about " << size(needed_bytes) << " of memory (the voxel tallies "
+             << size(computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1)) << "), only "
+             << size(static_cast<double>(available_bytes)) << " are available";
+        return {text.str(), kParametersFile | kSpecimenFile};
     }
     return {};
 }
@@ -302,17 +320,21 @@ void SolidSimulation::setCurrentRegion(std::int32_t index) {
     currentRegion = &specimen.getRegion(index);
 }
 
-// Occupied voxels of one tally: the given count, or for a negative one the most that the run's
-// electrons can fill. A trajectory enters fewer new voxels than the grid has along its three axes
-// (0.41 of them at most, measured on the first electrons of bulk and film runs from C at 5 keV to U
-// at 30 keV, on grids of 32 to 256 per axis; later electrons mostly revisit), and no tally holds
-// more voxels than the grid.
+// Occupied voxels of one grid over the run: the given count, or for a negative one the most that
+// the run's electrons can fill. One trajectory enters no more than half as many voxels as the grid
+// has along its three axes (measured on single electrons in C, Al, Cu and Au at 5 to 30 keV: 0.46
+// at most on grids of 16 to 128 per axis, 0.5 on a grid of 8). Later electrons mostly revisit the
+// voxels of the first ones: on the same runs with up to 3000 electrons, and in Cu at 512^3 with up
+// to 30,000, the occupied share of the grid stayed below 0.12 x^0.6, x being the electrons' count
+// along the axes N (X + Y + Z) over the grid's voxels. 0.15 x^0.6 keeps a margin without charging
+// the whole grid to the many electrons that a fine grid needs.
 double SolidSimulation::estimateOccupiedVoxels(std::int32_t voxelCount) const {
     if (voxelCount >= 0) return voxelCount;
     const SimulationParameters& p = simulationParameters;
-    const double X = p.numberLayersX, Y = p.numberLayersY, Z = p.numberLayersZ;
-    const double perElectron = X + Y + Z;
-    return std::min(X * Y * Z, double(p.numberElectrons) * perElectron);
+    const double grid = double(p.numberLayersX) * p.numberLayersY * p.numberLayersZ;
+    const double crossings =
+        double(p.numberElectrons) * (double(p.numberLayersX) + p.numberLayersY + p.numberLayersZ);
+    return std::min({grid, 0.5 * crossings, 0.15 * grid * std::pow(crossings / grid, 0.6)});
 }
 
 double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
@@ -321,17 +343,33 @@ double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
 }
 
 // A region's entry holds up to 2 W floats behind a 64-byte header (its stored window count, padded
-// so that the values start on a cache line), plus its Z index and pointer in the cell.
+// so that the values start on a cache line), plus its Z index and pointer in the cell; an atom's
+// entry 14 floats. Every tally also holds its grid's cells.
 double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
-    const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
-    const double v = estimateOccupiedVoxels(voxelCount);
+    const SimulationParameters& p = simulationParameters;
+    const double X = p.numberLayersX, Y = p.numberLayersY;
     const double B = X * Y * 24.0 + 1048.0;
-    double R = 0.0;
-    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
-        if (specimen.getRegion(i).getNumberOfAtoms() > 0) R += 1.0;
-    const double A = specimen.countRegionElements();
-    const double W = simulationParameters.numberEnergyWindows;
-    return ((W * 8.0 + 120.0) * v + B) * R + (128.0 * v + B) * A;
+    double R = 0.0, A = 0.0, mostAtoms = 0.0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const double atoms = specimen.getRegion(i).getNumberOfAtoms();
+        if (atoms > 0.0) R += 1.0;
+        A += atoms;
+        mostAtoms = std::max(mostAtoms, atoms);
+    }
+    const double v = estimateOccupiedVoxels(voxelCount);
+    double regionVoxels = R * v, atomVoxels = A * v;
+    if (voxelCount < 0) {
+        // A voxel that several regions share holds an entry in each of them, but a trajectory
+        // shares its new voxels among the regions it crosses: together they take no more than the
+        // grid's count along its three axes per electron (measured in stacks of 255 films on Si,
+        // 10 to 100 films in a voxel: 0.6 of it at most). Every atom of a region has an entry
+        // wherever the region deposits.
+        const double crossings = double(p.numberElectrons) * (X + Y + p.numberLayersZ);
+        regionVoxels = std::min(regionVoxels, std::max(v, crossings));
+        atomVoxels = std::min(atomVoxels, mostAtoms * regionVoxels);
+    }
+    const double W = p.numberEnergyWindows;
+    return (W * 8.0 + 120.0) * regionVoxels + B * R + 128.0 * atomVoxels + B * A;
 }
 
 // Every array of a channel count the post-processing holds at once: the region spectra and the

@@ -202,8 +202,9 @@ class SolidSimulation {
     };
     SetupProblem findSetupProblem() const;
     // What a run holds whatever its size: the absorption and cross-section tables the models load,
-    // the kept trajectories and exit records, the trajectory point buffer.
-    static constexpr double kFixedRunMemory_bytes = 32.0 * 1024.0 * 1024.0;
+    // the kept trajectories and exit records, the trajectory point buffer (5 MB at most, measured
+    // on a one-electron run in a fresh process with each absorption model).
+    static constexpr double kFixedRunMemory_bytes = 8.0 * 1024.0 * 1024.0;
     double estimateOccupiedVoxels(std::int32_t voxelCount) const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();

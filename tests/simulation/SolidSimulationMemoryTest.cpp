@@ -1,7 +1,8 @@
 // The memory estimate that set-up checks against the available memory is an upper bound: a run,
-// from set-up to the last spectrum, never grows the process by more. Measured on Linux with the
-// peak resident size, which the kernel resets on request; the sanitizers' own bookkeeping would
-// swamp the figures, so the measure is skipped under them.
+// from set-up to the last spectrum, never grows the process by more. It is also not so loose that
+// runs which fit are refused: at most 4 times the growth. Measured on Linux with the peak resident
+// size, which the kernel resets on request, after the heap has handed back what earlier tests freed;
+// the sanitizers' own bookkeeping would swamp the figures, so the measure is skipped under them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,10 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
@@ -45,10 +50,26 @@ struct MemoryCase {
     const char* name;
     RunSettings settings;
     double channelWidth_eV;
+    int layers = 0;  // films of alternate gold and copper from the surface down, on the bulk
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// Layers of 2 nm, thinner than a voxel, so that the regions share most voxels.
+void stackLayers(Specimen& specimen, int layers) {
+    if (layers == 0) return;
+    ASSERT_TRUE(specimen.setNumberOfRegions(layers + 1));
+    const double thickness_A = 20.0;
+    for (int i = 0; i <= layers; ++i) {
+        Region& region = specimen.getRegion(i);
+        region.addElement(i == 0 ? 14 : i % 2 == 1 ? 79 : 29, 1.0);
+        region.update();
+        stcBox* box = region.getVolume().getBox();
+        box->min = {-1e10, -1e10, i == 0 ? 0.0 : (i - 1) * thickness_A};
+        box->max = {1e10, 1e10, i == 0 ? 2e10 : i * thickness_A};
+    }
 }
 
 class RunMemory : public ::testing::TestWithParam<MemoryCase> {};
@@ -62,7 +83,11 @@ TEST_P(RunMemory, StaysWithinTheEstimate) {
     s.baseFilename = (folder / "memory").string();
     auto simulation = makeSimulation(s);
     simulation->simulationParameters.energyChannelWidth_eV = GetParam().channelWidth_eV;
+    stackLayers(simulation->specimen, GetParam().layers);
     const double estimate = simulation->estimateRunMemory();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     const double before = statusBytes("VmRSS:");
     if (before < 0.0 || !resetPeakResidentSize()) GTEST_SKIP() << "no peak resident size to measure";
 
@@ -72,8 +97,9 @@ TEST_P(RunMemory, StaysWithinTheEstimate) {
     simulation->computeXrayResults();
     const double grown = statusBytes("VmHWM:") - before;
     EXPECT_GE(estimate, grown);
+    EXPECT_LE(estimate, 4.0 * grown);
     std::cout << GetParam().name << ": grew " << std::lround(grown / 1048576.0) << " MB, estimate "
-              << std::lround(estimate / 1048576.0) << " MB\n";
+              << std::lround(estimate / 1048576.0) << " MB, " << estimate / grown << " times\n";
 }
 
 RunSettings settings(int Z, double E_keV, std::uint32_t electrons, std::int32_t voxels, std::int32_t windows,
@@ -89,13 +115,17 @@ RunSettings settings(int Z, double E_keV, std::uint32_t electrons, std::int32_t 
 }
 
 // The first electrons of a light element (each finds new voxels), many electrons on a small grid
-// (the grid fills), a film, many windows per voxel, and the most channels.
+// (the grid fills), a film, many windows per voxel, the most channels, the most regions (255 films
+// on silicon, each a tally of its own) and a fine grid (the many electrons it needs fill little
+// of it).
 const MemoryCase kMemoryCases[] = {
     {"FirstElectronsInCarbon", settings(6, 30.0, 100, 128, 64), 5.0},
     {"CopperFillingItsGrid", settings(29, 20.0, 3000, 48, 64), 5.0},
     {"GoldFilm", settings(79, 30.0, 500, 96, 64, 2000.0), 5.0},
     {"ManyWindows", settings(29, 20.0, 300, 32, 4000), 5.0},
     {"MostChannels", settings(29, 30.0, 50, 32, 64), 30000.0 / 65536.0},
+    {"GoldCopperMultilayerOnSilicon", settings(14, 15.0, 1000, 128, 64), 5.0, 255},
+    {"CopperOnAFineGrid", settings(29, 20.0, 3000, 512, 64), 5.0},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, RunMemory, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -123,12 +123,27 @@ const RefusalCase kRefusalCases[] = {
      S | D},
     {"UnknownMacSource", [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); },
      "XRayMassAbsorptionCoefficientModel=7 has no data", D},
+    // The refusal names what the size grows with: the electrons, the grid and the regions.
     {"TooManyVoxels",
      [](SolidSimulation& s) {
          s.simulationParameters.numberLayersX = s.simulationParameters.numberLayersY = 100000;
          s.simulationParameters.numberLayersZ = 100000;
      },
-     "FilmNbrX=100000, FilmNbrY=100000, FilmNbrZ=100000, WindowNbr=", P},
+     "ElectronNbr=5 on a grid of FilmNbrX=100000 x FilmNbrY=100000 x FilmNbrZ=100000 voxels, WindowNbr=64, "
+     "1 region with 1 element and 4000 spectrum channels need about ",
+     P | S},
+    {"TooManyElectronsForTheirGrid",
+     [](SolidSimulation& s) {
+         s.simulationParameters.numberElectrons = 4000000000u;
+         s.simulationParameters.numberLayersX = s.simulationParameters.numberLayersY = 2048;
+         s.simulationParameters.numberLayersZ = 2048;
+         s.specimen.getRegion(0).getAtom(0).setMassFraction(0.5);
+         s.specimen.getRegion(0).addElement(30, 0.5);
+     },
+     "ElectronNbr=4000000000 on a grid of FilmNbrX=2048 x FilmNbrY=2048 x FilmNbrZ=2048 voxels, "
+     "WindowNbr=64, "
+     "1 region with 2 elements and 4000 spectrum channels need about ",
+     P | S},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -251,23 +266,57 @@ const AngleCase kAngleCases[] = {{"NormalIncidence", 0, 0, 90}, {"Tilt10TowardDe
 INSTANTIATE_TEST_SUITE_P(Beam, IncidentAngleToDetector, ::testing::ValuesIn(kAngleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The voxel estimate grows with the electrons, by the grid's count along its three axes per
-// electron, until it holds the whole grid.
+// The voxels that the energy tally's estimate charges: its bytes less its grid's cells, 8 a voxel.
+double estimatedVoxels(const SolidSimulation& run) {
+    const SimulationParameters& p = run.simulationParameters;
+    return (run.computeMemoryLoadEnergy(-1) - (double(p.numberLayersX) * p.numberLayersY * 24.0 + 704.0)) /
+           8.0;
+}
+
+// The voxel estimate grows with the electrons, by half the grid's count along its three axes per
+// electron while they are few, then more slowly, and never beyond the whole grid.
 TEST(SolidSimulationSetup, MemoryEstimatesFollowTheElectronNumber) {
     RunSettings s;
-    s.voxels = 10;
+    s.voxels = 100;
     s.windows = 4;
     auto simulation = makeSimulation(s);
     SolidSimulation& run = *simulation;
-    run.simulationParameters.numberElectrons = 20;  // 20 x 30 voxels
-    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * 600.0);
-    run.simulationParameters.numberElectrons = 34;  // 1020 voxels: the whole grid of 1000
-    const double v = 1000.0;
-    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(-1), 100 * 24.0 + 704.0 + 8.0 * v);
-    const double B = 100 * 24.0 + 1048.0;
-    EXPECT_NEAR(run.computeMemoryLoad3D(-1), ((4 * 8.0 + 120.0) * v + B) * 1 + (128.0 * v + B) * 1, 1e-6);
-    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(50), 100 * 24.0 + 704.0 + 400.0);
+    const auto voxels = [&run](std::uint32_t electrons) {
+        run.simulationParameters.numberElectrons = electrons;
+        return estimatedVoxels(run);
+    };
+    EXPECT_DOUBLE_EQ(voxels(1), 150.0);
+    EXPECT_DOUBLE_EQ(voxels(10), 1500.0);
+    EXPECT_LT(voxels(10000), 0.4 * 10000 * 150.0);
+    EXPECT_GT(voxels(10000), voxels(1000));
+    EXPECT_DOUBLE_EQ(voxels(4000000000u), 1e6);
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoadEnergy(50), 100 * 100 * 24.0 + 704.0 + 400.0);
     EXPECT_GT(run.estimateRunMemory(), run.computeMemoryLoadEnergy(-1) + run.computeMemoryLoad3D(-1));
+}
+
+// The regions share the voxels that the electrons reach: a region more adds its grid's cells, and
+// all regions together hold no more entries than the electrons' count along the grid's axes. Every
+// element of a region has its own entry wherever the region deposits.
+TEST(SolidSimulationSetup, RegionsShareTheEstimatedVoxels) {
+    RunSettings s;
+    s.voxels = 128;
+    s.electrons = 1000;
+    auto simulation = makeSimulation(s);
+    SolidSimulation& run = *simulation;
+    const double cells = 128 * 128 * 24.0 + 1048.0;
+    const double region = 64 * 8.0 + 120.0, atom = 128.0;
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoad3D(-1), (region + atom) * estimatedVoxels(run) + 2 * cells);
+
+    ASSERT_TRUE(run.specimen.setNumberOfRegions(256));
+    for (int i = 0; i < 256; ++i) run.specimen.getRegion(i).addElement(i % 2 == 0 ? 29 : 79, 1.0);
+    const double crossings = 1000.0 * 3 * 128;
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoad3D(-1), (region + atom) * crossings + 2 * 256 * cells);
+
+    run.specimen.getRegion(0).addElement(30, 0.5);
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoad3D(-1), (region + 2 * atom) * crossings + (256 + 257) * cells);
+    // A given count is the occupied voxels of each tally.
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoad3D(10),
+                     region * 10 * 256 + 256 * cells + atom * 10 * 257 + 257 * cells);
 }
 
 TEST(SolidSimulationSetup, DisabledWritingWritesNoFile) {
