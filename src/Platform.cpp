@@ -1,10 +1,12 @@
 #include "Platform.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -15,10 +17,17 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <thread>
 #endif
 
 namespace platform {
@@ -73,6 +82,141 @@ void* allocateLargeBlock(std::size_t bytes) {
 
 void releaseLargeBlock(void* block, std::size_t /*bytes*/) {
     if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+namespace {
+
+// The system's text for an error, without the closing full stop and line end it comes with.
+std::string errorText(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string result = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!result.empty() &&
+           (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
+        result.pop_back();
+    return result.empty() ? "system error " + std::to_string(code) : result;
+}
+
+HANDLE handleOf(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+bool fail(std::string& cause) {
+    cause = errorText(GetLastError());
+    return false;
+}
+
+// The lock covers one byte far beyond any lock file's text: Windows locks keep others from reading
+// what they cover, and the text names the holder.
+constexpr DWORD kLockOffsetHigh = 1;
+
+void (*terminationHandler)(int) = nullptr;
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (terminationHandler == nullptr) return FALSE;
+    terminationHandler(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+}  // namespace
+
+FileHandle createNewFile(const std::string& path, std::string& cause) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail(cause);
+        return kNoFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool writeToFile(FileHandle file, const char* data, std::size_t size, std::string& cause) {
+    while (size > 0) {
+        const DWORD chunk = size > (DWORD(1) << 30) ? (DWORD(1) << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) return fail(cause);
+        if (written == 0) {
+            cause = errorText(ERROR_WRITE_FAULT);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file, std::string& cause) {
+    return CloseHandle(handleOf(file)) ? true : fail(cause);
+}
+
+bool replaceFile(const std::string& from, const std::string& to, std::string& cause) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? true
+               : fail(cause);
+}
+
+void removeFile(const std::string& path) {
+    DeleteFileA(path.c_str());
+}
+
+FileHandle openLockFile(const std::string& path, std::string& cause) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail(cause);
+        return kNoFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool tryLockFile(FileHandle file) {
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockOffsetHigh;
+    return LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) !=
+           0;
+}
+
+bool isFileAt(FileHandle file, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION held{}, named{};
+    if (!GetFileInformationByHandle(handleOf(file), &held)) return false;
+    const HANDLE other = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    const bool read = GetFileInformationByHandle(other, &named) != 0;
+    CloseHandle(other);
+    return read && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+std::string readFromStart(FileHandle file) {
+    std::string text;
+    if (SetFilePointer(handleOf(file), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return text;
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(handleOf(file), buffer, sizeof(buffer), &read, nullptr) && read > 0 && text.size() < 4096)
+        text.append(buffer, read);
+    return text;
+}
+
+bool rewriteFile(FileHandle file, const std::string& text, std::string& cause) {
+    if (SetFilePointer(handleOf(file), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !SetEndOfFile(handleOf(file)))
+        return fail(cause);
+    return writeToFile(file, text.data(), text.size(), cause);
+}
+
+std::uint64_t processId() {
+    return GetCurrentProcessId();
+}
+
+void watchTerminationSignals(void (*handler)(int signal)) {
+    terminationHandler = handler;
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
 #else
@@ -159,6 +303,112 @@ void* allocateLargeBlock(std::size_t bytes) {
 
 void releaseLargeBlock(void* block, std::size_t bytes) {
     if (block != nullptr) munmap(block, largeMappingBytes(bytes));
+}
+
+namespace {
+
+bool fail(std::string& cause) {
+    cause = std::generic_category().message(errno);
+    return false;
+}
+
+int descriptorOf(FileHandle file) {
+    return static_cast<int>(file);
+}
+
+}  // namespace
+
+FileHandle createNewFile(const std::string& path, std::string& cause) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0) fail(cause);
+    return file < 0 ? kNoFile : file;
+}
+
+bool writeToFile(FileHandle file, const char* data, std::size_t size, std::string& cause) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptorOf(file), data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return fail(cause);
+        if (written == 0) {
+            errno = EIO;
+            return fail(cause);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file, std::string& cause) {
+    return ::close(descriptorOf(file)) == 0 ? true : fail(cause);
+}
+
+bool replaceFile(const std::string& from, const std::string& to, std::string& cause) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? true : fail(cause);
+}
+
+void removeFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+FileHandle openLockFile(const std::string& path, std::string& cause) {
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) fail(cause);
+    return file < 0 ? kNoFile : file;
+}
+
+bool tryLockFile(FileHandle file) {
+    return flock(descriptorOf(file), LOCK_EX | LOCK_NB) == 0;
+}
+
+bool isFileAt(FileHandle file, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return fstat(descriptorOf(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+std::string readFromStart(FileHandle file) {
+    std::string text;
+    char buffer[256];
+    for (off_t at = 0; text.size() < 4096;) {
+        const ssize_t read = ::pread(descriptorOf(file), buffer, sizeof(buffer), at);
+        if (read <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(read));
+        at += read;
+    }
+    return text;
+}
+
+bool rewriteFile(FileHandle file, const std::string& text, std::string& cause) {
+    if (ftruncate(descriptorOf(file), 0) != 0 || lseek(descriptorOf(file), 0, SEEK_SET) != 0)
+        return fail(cause);
+    return writeToFile(file, text.data(), text.size(), cause);
+}
+
+std::uint64_t processId() {
+    return static_cast<std::uint64_t>(getpid());
+}
+
+void watchTerminationSignals(void (*handler)(int signal)) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // Blocked here, the signals reach no thread but the watcher, which takes them when it can act.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, handler]() {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) return;
+        handler(signal);
+        std::signal(signal, SIG_DFL);
+        sigset_t taken;
+        sigemptyset(&taken);
+        sigaddset(&taken, signal);
+        pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+        std::raise(signal);
+        _exit(128 + signal);
+    }).detach();
 }
 
 #endif

@@ -42,4 +42,40 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 void* allocateLargeBlock(std::size_t bytes);
 void releaseLargeBlock(void* block, std::size_t bytes);
 
+// Files. Failures give the system's own text for the cause ("No space left on device").
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Creates `path` for writing; fails when anything already stands under that name, so that a file is
+// never written through a name that someone else has made.
+FileHandle createNewFile(const std::string& path, std::string& cause);
+// Writes all `size` bytes.
+bool writeToFile(FileHandle file, const char* data, std::size_t size, std::string& cause);
+// Closes the file; false when the system reports that what was written may not have reached it.
+bool closeFile(FileHandle file, std::string& cause);
+// Renames `from` to `to`, replacing a file under `to` in one step: a reader finds the old file or
+// the new one, never a mixture or nothing.
+bool replaceFile(const std::string& from, const std::string& to, std::string& cause);
+// Removes a file; a name that holds nothing is not an error.
+void removeFile(const std::string& path);
+
+// Lock files: opened for reading and writing (created when absent) and locked by the handle, so that
+// the lock goes with the process however it ends.
+FileHandle openLockFile(const std::string& path, std::string& cause);
+// Takes the handle's exclusive lock without waiting; false when another process holds it.
+bool tryLockFile(FileHandle file);
+// The name still leads to the file that `file` has open (nobody removed or replaced it meanwhile).
+bool isFileAt(FileHandle file, const std::string& path);
+// The file's whole text, read from its start.
+std::string readFromStart(FileHandle file);
+// Replaces the file's text by `text`.
+bool rewriteFile(FileHandle file, const std::string& text, std::string& cause);
+
+std::uint64_t processId();
+
+// Calls `handler` (on a thread of its own, not in a signal handler, so it may log and take locks)
+// once SIGINT or SIGTERM (Ctrl+C, Ctrl+Break or a console close on Windows) arrives; when it
+// returns the process ends as the signal ends it by default. Call it before any other thread starts.
+void watchTerminationSignals(void (*handler)(int signal));
+
 }  // namespace platform

@@ -352,7 +352,7 @@ void XRayDetector::writeParameters(std::ostream& out) const {
 void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
                                                double incidentEnergy_keV) const {
     const std::string filename = baseFilename + "_XrayDetectorEfficiency" + ".csv";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, filename, "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
         return;
     constexpr double step_keV = 0.001;
@@ -364,5 +364,5 @@ void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
         const double e = i * step_keV;
         file << e << ", " << computeEfficiency(e) << '\n';
     }
-    finishOutputFile(file, filename, "XRayDetector::writeXrayDetectorEfficiency");
+    finishOutputFile(file);
 }

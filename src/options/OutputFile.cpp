@@ -1,30 +1,246 @@
 #include "options/OutputFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
 #include "DebugLog.h"
+#include "Platform.h"
 
 namespace {
+
+// Text reaches the system in blocks of this size: a result file of a few hundred kilobytes costs a
+// handful of writes, not one per value.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+
+constexpr const char* kEndingCause = "the program is ending";
+
 thread_local OutputFailureRecorder* innermostRecorder = nullptr;
+
+// The temporaries being written and the files to remove if the process is ended by a signal.
+struct PendingFiles {
+    std::mutex mutex;
+    std::vector<std::string> temporaries;
+    std::vector<std::string> removals;
+    bool terminating = false;
+};
+
+PendingFiles& pendingFiles() {
+    // Never destroyed: a signal may end the process while static objects go.
+    static PendingFiles* files = new PendingFiles;
+    return *files;
+}
+
+void forget(std::vector<std::string>& names, const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end()) names.erase(it);
+}
+
+struct FaultPlan {
+    std::mutex mutex;
+    bool armed = false;
+    bool used = false;
+    std::string suffix;
+    int write = 0;
+    std::string cause;
+};
+
+FaultPlan& faultPlan() {
+    static FaultPlan plan;
+    return plan;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Creates `path` exclusively. A file left under that name by an earlier process (one that ended
+// without cleaning up and had this process id) is removed and the creation tried once more.
+platform::FileHandle createFresh(const std::string& path, std::string& cause) {
+    platform::FileHandle file = platform::createNewFile(path, cause);
+    std::error_code error;
+    if (file == platform::kNoFile && std::filesystem::is_regular_file(path, error)) {
+        platform::removeFile(path);
+        file = platform::createNewFile(path, cause);
+    }
+    return file;
+}
+
 }  // namespace
 
-OutputFailureRecorder::OutputFailureRecorder() : outer_(innermostRecorder) {
-    innermostRecorder = this;
+class OutputFile::Buffer : public std::streambuf {
+  public:
+    Buffer() : data_(kBlockBytes) { setp(data_.data(), data_.data() + data_.size()); }
+
+    void start(platform::FileHandle file, int faultWrite, std::string faultCause) {
+        file_ = file;
+        writes_ = 0;
+        cause_.clear();
+        faultWrite_ = faultWrite;
+        faultCause_ = std::move(faultCause);
+        setp(data_.data(), data_.data() + data_.size());
+    }
+
+    bool isOpen() const { return file_ != platform::kNoFile; }
+    const std::string& cause() const { return cause_; }
+
+    // Writes what is left and closes; false with the cause when anything failed.
+    bool finish() {
+        bool written = writeBlock();
+        std::string closeCause;
+        const bool closed = platform::closeFile(file_, closeCause);
+        file_ = platform::kNoFile;
+        if (written && faultWrite_ == 0) {
+            closeCause = faultCause_;
+            written = false;
+        } else if (written && !closed) {
+            written = false;
+        }
+        if (!written && cause_.empty()) cause_ = closeCause.empty() ? "write error" : closeCause;
+        return written;
+    }
+
+    void discard() {
+        if (!isOpen()) return;
+        std::string ignored;
+        platform::closeFile(file_, ignored);
+        file_ = platform::kNoFile;
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!writeBlock()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return writeBlock() ? 0 : -1; }
+
+  private:
+    bool writeBlock() {
+        if (!cause_.empty() || !isOpen()) return false;
+        const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+        if (size == 0) return true;
+        ++writes_;
+        if (writes_ == faultWrite_) {
+            cause_ = faultCause_;
+            return false;
+        }
+        if (!platform::writeToFile(file_, pbase(), size, cause_)) return false;
+        setp(data_.data(), data_.data() + data_.size());
+        return true;
+    }
+
+    std::vector<char> data_;
+    platform::FileHandle file_ = platform::kNoFile;
+    std::string cause_;
+    int writes_ = 0;
+    int faultWrite_ = -1;  // 0: the close
+    std::string faultCause_;
+};
+
+OutputFile::OutputFile() : std::ostream(nullptr), buffer_(std::make_unique<Buffer>()) {}
+
+OutputFile::~OutputFile() {
+    abandon();
 }
 
-OutputFailureRecorder::~OutputFailureRecorder() {
-    innermostRecorder = outer_;
-    if (outer_ != nullptr && outer_->firstFailure_.empty()) outer_->firstFailure_ = firstFailure_;
+bool OutputFile::open(const std::string& name, const char* announcement, const char* where) {
+    abandon();
+    name_ = name;
+    where_ = where;
+    LOG_INFO(where) << announcement << name;
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        fail("Error while opening output file: ", "is a folder");
+        return false;
+    }
+
+    int faultWrite = -1;
+    std::string faultCause;
+    {
+        FaultPlan& plan = faultPlan();
+        std::lock_guard<std::mutex> lock(plan.mutex);
+        if (plan.armed && !plan.used && endsWith(name, plan.suffix)) {
+            plan.used = true;
+            faultWrite = plan.write;
+            faultCause = plan.cause;
+        }
+    }
+
+    // Beside the final name, so that the rename stays within one file system; unique within the
+    // process, whose threads may write files of the same name.
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary =
+        name + "." + std::to_string(platform::processId()) + "-" + std::to_string(serial++) + ".tmp";
+    std::string cause;
+    platform::FileHandle file = platform::kNoFile;
+    {
+        PendingFiles& pending = pendingFiles();
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        if (pending.terminating) {
+            cause = kEndingCause;
+        } else {
+            file = createFresh(temporary, cause);
+            if (file != platform::kNoFile) pending.temporaries.push_back(temporary);
+        }
+    }
+    if (file == platform::kNoFile) {
+        fail("Error while opening output file: ", cause);
+        return false;
+    }
+    temporary_ = temporary;
+    buffer_->start(file, faultWrite, faultCause);
+    rdbuf(buffer_.get());
+    return true;
 }
 
-FileStatus OutputFailureRecorder::status() const {
-    if (!hasFailure()) return FileStatus::success();
-    return FileStatus::failure("cannot write the result file " + firstFailure_);
+bool OutputFile::commit() {
+    if (temporary_.empty()) return false;
+    flush();
+    bool written = buffer_->finish();
+    std::string cause = buffer_->cause();
+    if (written) {
+        PendingFiles& pending = pendingFiles();
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        if (pending.terminating) {
+            written = false;
+            cause = kEndingCause;
+        } else if (platform::replaceFile(temporary_, name_, cause)) {
+            forget(pending.temporaries, temporary_);
+            temporary_.clear();
+        } else {
+            written = false;
+        }
+    }
+    setstate(written ? goodbit : badbit);
+    if (written) return true;
+    abandon();
+    fail("Error while writing output file: ", cause);
+    return false;
 }
 
-void noteOutputFileFailure(const std::string& name) {
-    OutputFailureRecorder* recorder = innermostRecorder;
-    // An empty name would read as no failure.
-    if (recorder != nullptr && recorder->firstFailure_.empty())
-        recorder->firstFailure_ = name.empty() ? "\"\"" : name;
+void OutputFile::abandon() {
+    buffer_->discard();
+    if (temporary_.empty()) return;
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    platform::removeFile(temporary_);
+    forget(pending.temporaries, temporary_);
+    temporary_.clear();
+    rdbuf(nullptr);
+}
+
+void OutputFile::fail(const char* record, const std::string& cause) {
+    LOG_ERROR(where_) << record << name_;
+    LOG_ERROR(where_) << "Cause: " << cause;
+    noteOutputFileFailure(name_, cause);
 }
 
 bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where) {
@@ -37,12 +253,108 @@ bool finishOutputFile(std::ofstream& file, const std::string& name, const char* 
     return false;
 }
 
-bool openOutputFile(std::ofstream& file, const std::string& name, const char* announcement,
-                    const char* where) {
-    LOG_INFO(where) << announcement << name;
-    file.open(name, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (file.is_open()) return true;
-    LOG_ERROR(where) << "Error while opening output file: " << name;
-    noteOutputFileFailure(name);
-    return false;
+FileStatus prepareResultFolder(const std::string& baseFilename) {
+    const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
+    const std::string shown = folder.empty() ? "." : folder.string();
+    const auto refused = [&shown](const std::string& cause) {
+        LOG_ERROR("prepareResultFolder") << "Cannot create folders from base filename: " << shown;
+        LOG_ERROR("prepareResultFolder") << "Exception info: " << cause;
+        return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
+    };
+    std::error_code error;
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, error);
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored))
+            return refused(std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
+    }
+    const std::string probe = baseFilename + "." + std::to_string(platform::processId()) + ".probe";
+    std::string cause;
+    const platform::FileHandle file = createFresh(probe, cause);
+    if (file == platform::kNoFile) return refused(cause);
+    platform::closeFile(file, cause);
+    platform::removeFile(probe);
+    return FileStatus::success();
+}
+
+OutputFailureRecorder::OutputFailureRecorder() : outer_(innermostRecorder) {
+    innermostRecorder = this;
+}
+
+OutputFailureRecorder::~OutputFailureRecorder() {
+    innermostRecorder = outer_;
+    if (outer_ != nullptr && outer_->firstFailure_.empty()) {
+        outer_->firstFailure_ = firstFailure_;
+        outer_->firstCause_ = firstCause_;
+    }
+}
+
+FileStatus OutputFailureRecorder::status() const {
+    if (!hasFailure()) return FileStatus::success();
+    return FileStatus::failure("cannot write the result file " + firstFailure_ +
+                               (firstCause_.empty() ? std::string() : ": " + firstCause_));
+}
+
+void noteOutputFileFailure(const std::string& name, const std::string& cause) {
+    OutputFailureRecorder* recorder = innermostRecorder;
+    // An empty name would read as no failure.
+    if (recorder != nullptr && recorder->firstFailure_.empty()) {
+        recorder->firstFailure_ = name.empty() ? "\"\"" : name;
+        recorder->firstCause_ = cause;
+    }
+}
+
+std::vector<std::string> abandonOutputsForTermination() {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    pending.terminating = true;
+    std::vector<std::string> removed;
+    for (const std::vector<std::string>* names : {&pending.temporaries, &pending.removals})
+        for (const std::string& name : *names) {
+            platform::removeFile(name);
+            removed.push_back(name);
+        }
+    pending.temporaries.clear();
+    pending.removals.clear();
+    return removed;
+}
+
+void resumeOutputsAfterTermination() {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    pending.terminating = false;
+}
+
+void registerRemovalAtTermination(const std::string& path) {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    pending.removals.push_back(path);
+}
+
+void unregisterRemovalAtTermination(const std::string& path) {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    forget(pending.removals, path);
+}
+
+OutputFileFault::OutputFileFault(std::string suffix, int write, std::string cause) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.armed = true;
+    plan.used = false;
+    plan.suffix = std::move(suffix);
+    plan.write = write;
+    plan.cause = std::move(cause);
+}
+
+OutputFileFault::~OutputFileFault() {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.armed = false;
+}
+
+bool OutputFileFault::used() const {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    return plan.used;
 }

@@ -1,27 +1,73 @@
 #pragma once
-// Ending an output file so that a write or close failure (full disk, lost network share) is never
-// taken for success.
+// Result files are whole or absent. Each is written under a temporary name beside its final one and
+// renamed into place only once it is completely written and closed; a file whose writing fails is
+// removed, and an earlier file of the same name stays until its replacement is complete. A write
+// or close failure (full disk, lost network share) is never taken for success, and its cause is
+// kept for the one line that reports it.
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "options/FileStatus.h"
 
-// Flushes and closes `file`, then checks that every write and the close succeeded. On failure logs
-// an error record "Error while writing output file: " with `name` (as given by `where`) and returns
-// false.
+// An output file being written: an output stream whose text goes to a temporary file until commit.
+class OutputFile : public std::ostream {
+  public:
+    OutputFile();
+    // An uncommitted file is abandoned: its temporary is removed and nothing replaces the final name.
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Logs, as information, `announcement` followed by `name`, then creates the temporary. When it
+    // cannot (the name is a folder, the folder is missing or refuses), logs an error record "Error
+    // while opening output file: " with `name`, reports the failure and returns false.
+    bool open(const std::string& name, const char* announcement, const char* where);
+    // Writes what is buffered, closes the temporary and renames it to the final name. On any
+    // failure logs "Error while writing output file: " with the name, removes the temporary,
+    // reports the failure and returns false.
+    bool commit();
+
+    const std::string& name() const { return name_; }
+    // The name written to until commit.
+    const std::string& temporaryName() const { return temporary_; }
+
+  private:
+    class Buffer;
+    void abandon();
+    void fail(const char* record, const std::string& cause);
+
+    std::unique_ptr<Buffer> buffer_;
+    std::string name_;
+    std::string temporary_;
+    const char* where_ = "OutputFile";
+};
+
+// The writers' shorthands for OutputFile::open and OutputFile::commit.
+inline bool openOutputFile(OutputFile& file, const std::string& name, const char* announcement,
+                           const char* where = "openOutputFile") {
+    return file.open(name, announcement, where);
+}
+inline bool finishOutputFile(OutputFile& file) {
+    return file.commit();
+}
+
+// Flushes and closes a parameter file written in place, then checks that every write and the close
+// succeeded. On failure logs an error record "Error while writing output file: " with `name` (as
+// given by `where`) and returns false.
 bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where = "finishOutputFile");
 
-// Logs, as information, `announcement` followed by `name`, then creates or truncates the file as a
-// byte stream (every line ends with a single line feed). When it cannot be opened, logs an error
-// record "Error while opening output file: " with `name` and returns false.
-bool openOutputFile(std::ofstream& file, const std::string& name, const char* announcement,
-                    const char* where = "openOutputFile");
+// Before a run: creates the folder of `baseFilename` and every missing folder above it, and checks
+// that a file can be created there (the probe is removed again). Failure names the folder and the
+// cause: "cannot write the result files in the folder out/run: Permission denied".
+FileStatus prepareResultFolder(const std::string& baseFilename);
 
 // Keeps, while it exists, the name of the first output file of its thread that could not be opened
-// or completely written: openOutputFile and finishOutputFile report their failures to it. A run
-// writes some twenty files through many writers; this tells it which one failed, so that it can say
-// so instead of reporting success. Recorders nest: an inner one hands its first failure outward
-// when it ends.
+// or completely written, and why: the output files report their failures to it. A run writes some
+// twenty files through many writers; this tells it which one failed, so that it can say so instead
+// of reporting success. Recorders nest: an inner one hands its first failure outward when it ends.
 class OutputFailureRecorder {
   public:
     OutputFailureRecorder();
@@ -32,14 +78,40 @@ class OutputFailureRecorder {
     bool hasFailure() const { return !firstFailure_.empty(); }
     // Empty while every file was written.
     const std::string& firstFailedFile() const { return firstFailure_; }
-    // Success, or "cannot write the result file <name>" for the first failed file.
+    // The system's text for what went wrong with it, or "is a folder"; empty when unknown.
+    const std::string& firstFailureCause() const { return firstCause_; }
+    // Success, or "cannot write the result file <name>: <cause>" for the first failed file.
     FileStatus status() const;
 
   private:
-    friend void noteOutputFileFailure(const std::string& name);
+    friend void noteOutputFileFailure(const std::string& name, const std::string& cause);
     OutputFailureRecorder* outer_ = nullptr;
     std::string firstFailure_;
+    std::string firstCause_;
 };
 
 // Reports a failed output file to the innermost recorder of the thread, if any.
-void noteOutputFileFailure(const std::string& name);
+void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string());
+
+// Ending the process on a signal: removes every temporary output file and every file registered
+// below (the run locks), and makes every output file opened or committed afterwards fail, so that
+// nothing new appears under a result name. Returns the names it removed, for the log.
+std::vector<std::string> abandonOutputsForTermination();
+// A file that abandonOutputsForTermination removes while it is registered.
+void registerRemovalAtTermination(const std::string& path);
+void unregisterRemovalAtTermination(const std::string& path);
+// Test support: output files work again after abandonOutputsForTermination.
+void resumeOutputsAfterTermination();
+
+// Test support: while it exists, the first output file opened whose name ends with `suffix` fails as
+// a full disk would: at its `write`-th block written to the system (1 = the first; the text before
+// it reaches the temporary), or at its close when `write` is 0, with `cause` as the system's text.
+class OutputFileFault {
+  public:
+    OutputFileFault(std::string suffix, int write, std::string cause = "No space left on device");
+    ~OutputFileFault();
+    OutputFileFault(const OutputFileFault&) = delete;
+    OutputFileFault& operator=(const OutputFileFault&) = delete;
+    // A file took the fault.
+    bool used() const;
+};

@@ -108,7 +108,7 @@ void ProgramVersion::createCompilerBuild() {
 
 bool ProgramVersion::writeFile(const std::string& baseFilename) const {
     const std::string filename = baseFilename + "_ProgramVersion" + ".dat";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, filename, "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
         return false;
     version_.write(file);
@@ -121,7 +121,7 @@ bool ProgramVersion::writeFile(const std::string& baseFilename) const {
     file << "getOriginalFileName = " << originalFileName_ << '\n';
     file << "getProductName = " << productName_ << '\n';
     file << "getProductVersion = " << productVersion_ << '\n';
-    return finishOutputFile(file, filename, "ProgramVersion::writeFile");
+    return finishOutputFile(file);
 }
 
 void logStartUpBanner(const std::string& programName, const char* functionName) {

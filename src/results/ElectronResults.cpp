@@ -45,7 +45,7 @@ void ElectronResults::normalize(std::uint32_t electronNbr, double beamEnergy_keV
 
 bool ElectronResults::writeFile(std::uint32_t electronNbr) const {
     const std::string filename = getFilename();
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, filename, "ElectronResults output file is: ", "ElectronResults::writeFile"))
         return false;
     file.imbue(std::locale::classic());
@@ -73,5 +73,5 @@ bool ElectronResults::writeFile(std::uint32_t electronNbr) const {
     file << "   Mean azimuthal angle of collision (deg) = " << meanAzimuthalAngle_rad * kDegreesPerRadian
          << '\n';
     file << "   Absorbed energy ratio per electron      = " << absorbedEnergyRatio << '\n';
-    return finishOutputFile(file, filename, "ElectronResults::writeFile");
+    return finishOutputFile(file);
 }

@@ -47,7 +47,7 @@ void writeModelParameters(std::ostream& out, const PhysicalModel& model) {
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,
                              const SimulationParameters& parameters, const Microscope& microscope) {
     const std::string filename = baseFilename + "_Options" + ".txt";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, filename, "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
         return false;
     writeModelParameters(file, model);
@@ -55,5 +55,5 @@ bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalMode
     parameters.writeSummary(file);
     file << '\n';
     microscope.writeParameters(file);
-    return finishOutputFile(file, filename, "SolidSimulation::writeOptionsFile");
+    return finishOutputFile(file);
 }

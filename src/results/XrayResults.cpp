@@ -40,7 +40,7 @@ void XrayResults::writeFiles(Region* const* regions, int regionCount, const Micr
 bool XrayResults::writeFileIntensities(Region* const* regions, int regionCount, const Microscope& microscope,
                                        const XRayDetector& detector) const {
     const std::string filename = baseFilename_ + "_XrayIntensities" + ".csv";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, filename, "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
         return false;
     for (const char* column : kIntensityColumns) file << column << ", ";
@@ -67,5 +67,5 @@ bool XrayResults::writeFileIntensities(Region* const* regions, int regionCount, 
             }
         }
     }
-    return finishOutputFile(file, filename, "XrayResults::writeFileIntensities");
+    return finishOutputFile(file);
 }

@@ -310,7 +310,7 @@ void XraySimulatedSpectraRegionResults::writeInfoFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeInfoFile";
     const std::string name =
         baseFilename_ + "_SimulatedSpectraRegionInfo_" + std::to_string(regionIndex_) + ".dat";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, name, "XraySimulatedSpectraRegionResults output file is: ", where)) return;
     currentProgramVersion.write(file);
     file << "Region ID                                 = " << region_.getVolume().regionIndex << '\n';
@@ -327,14 +327,14 @@ void XraySimulatedSpectraRegionResults::writeInfoFile() const {
     file << "Counts original              = " << sourceContinuumCount_ << '\n';
     file << "Counts original interpolated = " << sumOf(interpolatedContinuum_) << '\n';
     file << "Counts synthetic             = " << sumOf(continuumCounts_) << '\n';
-    finishOutputFile(file, name, where);
+    finishOutputFile(file);
 }
 
 void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeCharacteristicDataFile";
     const std::string name =
         baseFilename_ + "_SimulatedSpectraCharacteristicRegion_" + std::to_string(regionIndex_) + ".csv";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     file << "Peak index, Peak energy (keV), ICC from x-ray spectra, ICC from "
             "electron trajectories, E_T, "
@@ -348,14 +348,14 @@ void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
              << iccTrajectories << ", " << meanEnergy << ", " << meanEnergy / peakEnergies_[i] << ", "
              << valueOrZero(peakCumulative_, i) << '\n';
     }
-    finishOutputFile(file, name, where);
+    finishOutputFile(file);
 }
 
 void XraySimulatedSpectraRegionResults::writeSpectraDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeSpectraDataFile";
     const std::string name =
         baseFilename_ + "_SimulatedSpectraRegion_" + std::to_string(regionIndex_) + ".csv";
-    std::ofstream file;
+    OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     const int n = numberChannels();
     const double w = channelWidth_keV();
@@ -376,5 +376,5 @@ void XraySimulatedSpectraRegionResults::writeSpectraDataFile() const {
         file << ',' << valueOrZero(continuumCumulative_, j) << ',' << valueOrZero(uniformCumulative_, j)
              << '\n';
     }
-    finishOutputFile(file, name, where);
+    finishOutputFile(file);
 }

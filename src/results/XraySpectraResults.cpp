@@ -19,12 +19,8 @@ constexpr double kMicrometresPerCentimetre = 10000.0;
 constexpr double kMillimetresPerCentimetre = 10.0;
 constexpr const char* kAnnouncement = "XrayResults output file is: ";
 
-bool openSpectraFile(std::ofstream& file, const std::string& name) {
+bool openSpectraFile(OutputFile& file, const std::string& name) {
     return openOutputFile(file, name, kAnnouncement, "XraySpectraResults::writeFiles");
-}
-
-bool finishSpectraFile(std::ofstream& file, const std::string& name) {
-    return finishOutputFile(file, name, "XraySpectraResults::writeFiles");
 }
 
 // A spectrum shorter than the first one reads as 0 beyond its end rather than past its storage.
@@ -45,11 +41,11 @@ void writeChannelRows(std::ostream& out, double maximumEnergy_keV, int n,
 // A file with a one-line header and channel rows of total, lines and bremsstrahlung.
 bool writeThreeSpectraFile(const std::string& name, const char* header, double maximumEnergy_keV,
                            const stcVec<>& total, const stcVec<>& lines, const stcVec<>& bremsstrahlung) {
-    std::ofstream file;
+    OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     file << header << '\n';
     writeChannelRows(file, maximumEnergy_keV, total.length(), {&total, &lines, &bremsstrahlung});
-    return finishSpectraFile(file, name);
+    return finishOutputFile(file);
 }
 
 constexpr const char* kSpecimenHeader = "Energy (keV), Spectra Total, Spectra Lines, Spectra Bremsstrahlung";
@@ -79,7 +75,7 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
                                                       const XRayDetector& detector,
                                                       const SimulationParameters& parameters) const {
     const std::string name = baseFilename_ + "_SpectraSpecimenInfo" + ".dat";
-    std::ofstream file;
+    OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
     file << "Number of simulated electron trajectories = " << numberOfElectrons << '\n';
@@ -109,7 +105,7 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
     file << "Distance e-beam to x-ray detector (cm) = " << detector.crystalDistance_cm << '\n';
     file << "Number of windows in continuum computation = " << parameters.numberEnergyWindows << '\n';
     file << "Number of layers in phi-rho-z = " << parameters.numberLayersZ << '\n';
-    return finishSpectraFile(file, name);
+    return finishOutputFile(file);
 }
 
 bool XraySpectraResults::writeSpectraSpecimenDataFile(const Specimen& specimen,
@@ -131,18 +127,18 @@ bool XraySpectraResults::writeSpectraSpecimenEmittedDetectedDataFile(const Speci
 bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& specimen,
                                                                const SimulationParameters& parameters) const {
     const std::string name = baseFilename_ + "_SimulatedSpectraSpecimen" + ".csv";
-    std::ofstream file;
+    OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     file << "Energy (keV), Spectra Total" << '\n';
     const stcVec<>& simulated = specimen.getSimulatedSpectra().getTotalSpectrum();
     writeChannelRows(file, parameters.getMaximumEnergy_keV(), simulated.length(), {&simulated});
-    return finishSpectraFile(file, name);
+    return finishOutputFile(file);
 }
 
 bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int regionIndex) const {
     if (region == nullptr) return true;
     const std::string name = baseFilename_ + "_SpectraRegionInfo_" + std::to_string(regionIndex) + ".dat";
-    std::ofstream file;
+    OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
     file << "Region " << regionIndex << " number of elements = " << region->getNumberOfAtoms() << '\n';
@@ -152,7 +148,7 @@ bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int re
              << '\n';
     }
     file << "Thickness of layers in phi-rho-z (A) = " << region->getVoxelSteps_A()[2] << '\n';
-    return finishSpectraFile(file, name);
+    return finishOutputFile(file);
 }
 
 bool XraySpectraResults::writeSpectraRegionDataFile(const Region* region, int regionIndex,
@@ -181,7 +177,7 @@ namespace {
 // spectrum of the same form.
 bool writeAtomSpectraFile(const std::string& name, const Region& region, double maximumEnergy_keV,
                           const stcVec<>& regionSpectrum, const stcVec<>& (*atomSpectrum)(const Atom&)) {
-    std::ofstream file;
+    OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     file << "Energy (keV)";
     for (int j = 0; j < region.getNumberOfAtoms(); ++j)
@@ -190,7 +186,7 @@ bool writeAtomSpectraFile(const std::string& name, const Region& region, double 
     std::vector<const stcVec<>*> columns;
     for (int j = 0; j < region.getNumberOfAtoms(); ++j) columns.push_back(&atomSpectrum(region.getAtom(j)));
     writeChannelRows(file, maximumEnergy_keV, regionSpectrum.length(), columns);
-    return finishSpectraFile(file, name);
+    return finishOutputFile(file);
 }
 
 const stcVec<>& perElectronLines(const Atom& atom) {

@@ -180,6 +180,16 @@ bool SolidSimulation::setupSimulation() {
         LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
         return false;
     }
+    // A folder that cannot take the result files is known now, not after hours of electrons.
+    if (writeResultsEnabled) {
+        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename());
+        if (!folder.ok()) {
+            setupFailure_ = folder.message();
+            setupFailureFiles_ = kParametersFile;
+            LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
+            return false;
+        }
+    }
 
     setupModels();
     microscope.update();

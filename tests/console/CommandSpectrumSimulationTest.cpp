@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -323,31 +325,60 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
     }
 }
 
-// Result files that a run cannot write end it with a failure naming the first of them (the simulated
-// spectra come first: they are written by the post-processing).
-TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLine) {
-    struct Case {
-        const char* name;
-        const char* baseName;  // BaseFileName of the run
-        const char* blocker;   // a plain file made before the run, relative to the program folder
-        const char* folder;    // a folder made before the run
-        std::string failedFile;
-    };
-    const Case cases[] = {
-        {"base name under a file", "blocker/sub/run", "blocker", nullptr,
-         "blocker/sub/run_SimulatedSpectraRegionInfo_0.dat"},
-        {"a result file that is a folder", kExample, nullptr, "bulk_cu_20kev_ElectronResults.dat",
-         "bulk_cu_20kev_ElectronResults.dat"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ConsoleProgram program;
-        copyExample(program.folder(), "2");
-        setKey(program.folder() / (std::string(kExample) + ".par"), "BaseFileName", c.baseName);
-        if (c.blocker != nullptr) writeTextFile(program.folder() / c.blocker, "not a folder\n");
-        if (c.folder != nullptr) std::filesystem::create_directory(program.folder() / c.folder);
-        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.err, "quillon_console: cannot write the result file " + c.failedFile + "\n");
+namespace {
+// Files that a run leaves beside its results only while it runs: temporaries, probes, its lock.
+std::vector<std::string> leftovers(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* end : {".tmp", ".probe", ".lock"})
+            if (name.size() > std::strlen(end) &&
+                name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
+                names.push_back(name);
     }
+    return names;
+}
+}  // namespace
+
+// A result file that cannot be written ends the run with one line naming it and the cause; the
+// other result files are written whole, and nothing is left beside them.
+TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLine) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    std::filesystem::create_directory(program.folder() / "bulk_cu_20kev_ElectronResults.dat");
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(
+        run.err,
+        "quillon_console: cannot write the result file bulk_cu_20kev_ElectronResults.dat: is a folder\n");
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
+    const std::string spectra =
+        readTextFile(program.folder() / (std::string(kExample) + "_SpectraSpecimen.csv"));
+    EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 4001);
+    EXPECT_EQ(leftovers(program.folder()), std::vector<std::string>{});
+}
+
+// A base name whose folder cannot be made is refused at set-up: a run of a million electrons ends
+// at once instead of failing after its last electron. A folder under a plain file cannot be made
+// by anyone, root included (a folder without write rights would not stop root, who runs CI).
+TEST(CommandSpectrumSimulationTest, UncreatableResultFolderIsRefusedBeforeTheFirstElectron) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "1000000");
+    setKey(program.folder() / (std::string(kExample) + ".par"), "BaseFileName", "blocker/sub/run");
+    writeTextFile(program.folder() / "blocker", "not a folder\n");
+    const auto start = std::chrono::steady_clock::now();
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(
+        run.err,
+        "quillon_console: the run could not be set up: bulk_cu_20kev.par: cannot write the result files in "
+        "the folder blocker/sub: Not a directory\n");
+    EXPECT_EQ(countMarks(run.out), 0u) << run.out;
+    // About 0.2 s on an optimised build; the bound leaves room for the sanitizers and a loaded
+    // machine, and is still far below what a million electrons take (about 15 minutes).
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(readTextFile(program.folder() / "blocker"), "not a folder\n");
+    EXPECT_EQ(leftovers(program.folder()), std::vector<std::string>{});
 }

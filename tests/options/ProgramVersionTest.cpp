@@ -4,6 +4,7 @@
 
 #include "DebugLog.h"
 #include "TestFiles.h"
+#include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
 
 TEST(ProgramVersion, IdentityOfTheCurrentVersion) {
@@ -58,15 +59,12 @@ TEST(ProgramVersion, UnwritableFileIsLoggedAndNotReportedAsWritten) {
     EXPECT_FALSE(programVersionInfo.writeFile(base));
     EXPECT_TRUE(log.contains("Error while opening output file: " + base + "_ProgramVersion.dat\n"))
         << log.text();
-#ifdef __linux__
-    // The name resolves to /dev/full, which opens but refuses every write.
+    // A disk that fills up while the file is written.
     const std::string fullBase = (folder / "full").string();
-    std::error_code error;
-    std::filesystem::create_symlink("/dev/full", fullBase + "_ProgramVersion.dat", error);
-    if (!error) {
-        EXPECT_FALSE(programVersionInfo.writeFile(fullBase));
-        EXPECT_TRUE(log.contains("Error while writing output file: " + fullBase + "_ProgramVersion.dat\n"))
-            << log.text();
-    }
-#endif
+    OutputFileFault full("_ProgramVersion.dat", 1);
+    EXPECT_FALSE(programVersionInfo.writeFile(fullBase));
+    EXPECT_TRUE(full.used());
+    EXPECT_TRUE(log.contains("Error while writing output file: " + fullBase + "_ProgramVersion.dat\n"))
+        << log.text();
+    EXPECT_FALSE(std::filesystem::exists(fullBase + "_ProgramVersion.dat"));
 }

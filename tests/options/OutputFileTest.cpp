@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DebugLog.h"
+#include "TestFiles.h"
+#include "options/OutputFile.h"
+
+namespace {
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes `text` as the output file `name`; the recorder's line, or "" on success.
+std::string writeOutput(const std::string& name, const std::string& text) {
+    OutputFailureRecorder failures;
+    OutputFile file;
+    if (file.open(name, "Test output file is: ", "OutputFileTest")) {
+        file << text;
+        file.commit();
+    }
+    return failures.status().message();
+}
+
+}  // namespace
+
+// Until commit the text stands under a temporary name beside the final one; commit puts it in
+// place, replacing an earlier file, and nothing else is left.
+TEST(OutputFile, TextAppearsUnderItsNameOnlyAtCommit) {
+    TestFolder folder;
+    const std::string name = (folder / "run_Results.csv").string();
+    writeTextFile(name, "earlier run\n");
+    OutputFile file;
+    ASSERT_TRUE(file.open(name, "Test output file is: ", "OutputFileTest"));
+    EXPECT_EQ(std::filesystem::path(file.temporaryName()).parent_path(), folder.path());
+    // Larger than one block, so that part of it has reached the temporary before the commit.
+    const std::string text(200000, 'x');
+    file << text;
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+    EXPECT_GT(std::filesystem::file_size(file.temporaryName()), 0u);
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(readTextFile(name), text);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_Results.csv"});
+}
+
+// A file given up before its commit (a writer that returns early, an exception) leaves the earlier
+// file as it was and no temporary.
+TEST(OutputFile, AnAbandonedFileLeavesTheEarlierOneAlone) {
+    TestFolder folder;
+    const std::string name = (folder / "run_Results.csv").string();
+    writeTextFile(name, "earlier run\n");
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(name, "Test output file is: ", "OutputFileTest"));
+        file << std::string(200000, 'y');
+    }
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_Results.csv"});
+}
+
+// Each failure gives one line naming the file and the cause, logs it, and leaves nothing new: no
+// file under the name and no temporary.
+TEST(OutputFile, FailuresNameTheFileAndTheCause) {
+    TestFolder folder;
+    std::filesystem::create_directory(folder / "folder_Results.csv");
+    const std::string missing = (folder / "missing" / "run_Results.csv").string();
+    const std::string aFolder = (folder / "folder_Results.csv").string();
+    const std::string full = (folder / "full_Results.csv").string();
+    const std::string lost = (folder / "lost_Results.csv").string();
+    LogCapture log;
+    EXPECT_EQ(writeOutput(missing, "x"),
+              "cannot write the result file " + missing + ": No such file or directory");
+    EXPECT_EQ(writeOutput(aFolder, "x"), "cannot write the result file " + aFolder + ": is a folder");
+    {
+        // The third block fails: two have reached the temporary, which a full disk would leave cut.
+        OutputFileFault fault("full_Results.csv", 3);
+        EXPECT_EQ(writeOutput(full, std::string(300000, 'z')),
+                  "cannot write the result file " + full + ": No space left on device");
+        EXPECT_TRUE(fault.used());
+    }
+    {
+        OutputFileFault fault("lost_Results.csv", 0, "Input/output error");
+        EXPECT_EQ(writeOutput(lost, "short\n"),
+                  "cannot write the result file " + lost + ": Input/output error");
+    }
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"folder_Results.csv"});
+    EXPECT_TRUE(log.contains("Error while opening output file: " + missing + "\n")) << log.text();
+    EXPECT_TRUE(log.contains("Error while writing output file: " + full + "\n")) << log.text();
+    EXPECT_TRUE(log.contains("Cause: No space left on device")) << log.text();
+}
+
+// A signal that ends the process removes the temporaries being written and the registered files
+// (the run's lock), and no result file appears afterwards: the earlier one stays whole.
+TEST(OutputFile, TerminationRemovesTemporariesAndRefusesLaterFiles) {
+    TestFolder folder;
+    const std::string name = (folder / "run_Results.csv").string();
+    const std::string lock = (folder / "run.lock").string();
+    writeTextFile(name, "earlier run\n");
+    writeTextFile(lock, "1\n");
+    registerRemovalAtTermination(lock);
+    OutputFailureRecorder failures;
+    OutputFile file;
+    ASSERT_TRUE(file.open(name, "Test output file is: ", "OutputFileTest"));
+    file << std::string(200000, 'x');
+    const std::string temporary = file.temporaryName();
+
+    const std::vector<std::string> removed = abandonOutputsForTermination();
+    EXPECT_EQ(removed, (std::vector<std::string>{temporary, lock}));
+    EXPECT_FALSE(file.commit());
+    OutputFile later;
+    EXPECT_FALSE(later.open((folder / "later.csv").string(), "Test output file is: ", "OutputFileTest"));
+    resumeOutputsAfterTermination();
+
+    EXPECT_EQ(failures.status().message(),
+              "cannot write the result file " + name + ": the program is ending");
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_Results.csv"});
+}
+
+// Set-up makes the base name's folders and tries a file there; what cannot be made is refused with
+// the folder and the cause, and the probe never stays.
+TEST(OutputFile, ResultFolderIsMadeAndProbed) {
+    TestFolder folder;
+    EXPECT_TRUE(prepareResultFolder((folder / "a" / "b" / "run").string()).ok());
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "a" / "b"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "a" / "b"));
+
+    writeTextFile(folder / "file", "x");
+    const std::string underFile = (folder / "file" / "sub").string();
+    EXPECT_EQ(prepareResultFolder(underFile + "/run").message(),
+              "cannot write the result files in the folder " + underFile + ": Not a directory");
+    EXPECT_EQ(
+        prepareResultFolder((folder / "file" / "run").string()).message(),
+        "cannot write the result files in the folder " + (folder / "file").string() + ": is not a folder");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"a", "file"}));
+}
