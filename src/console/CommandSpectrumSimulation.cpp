@@ -6,6 +6,7 @@
 #include "DebugLog.h"
 #include "console/ProgressDisplay.h"
 #include "options/Options.h"
+#include "options/RunLock.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -42,6 +43,12 @@ bool CommandSpectrumSimulation::execute() {
     bool done = read.ok() || fail(read.message());
     if (done && !simulation_->setupSimulation())
         done = fail("the run could not be set up: " + simulation_->describeSetupFailure());
+    // Held until the result files are written, so that no other run mixes its files into them.
+    RunLock lock;
+    if (done) {
+        const FileStatus locked = lock.acquire(simulation_->simulationParameters.getBaseFilename());
+        done = locked.ok() || fail(locked.message());
+    }
     if (done) {
         doSolidSimulation();
         const FileStatus written = finalizeSolidSimulation();

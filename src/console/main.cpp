@@ -1,12 +1,17 @@
 // quillon_console: runs one simulation file, or writes the model comparison tables, from the
 // command line.
+#include <csignal>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "console/Command.h"
 #include "console/CpuTimer.h"
 #include "console/QuillonApplication.h"
+#include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
 
 namespace {
@@ -28,6 +33,19 @@ void logMainArguments(int argc, const char* const argv[]) {
     QUILLON_LOG(kLogArguments, "logMainArguments") << text.str() << std::endl;
 }
 
+// Ctrl+C or a kill while a run writes its results: the files being written and the run's lock go,
+// the complete files (of this run or an earlier one) stay, and the process ends by the signal.
+void onTerminationSignal(int signal) {
+    const std::vector<std::string> removed = abandonOutputsForTermination();
+    LogRecord record(__FILE__, __LINE__, "onTerminationSignal", kLogError);
+    record << "Ended by signal " << signal
+           << (signal == SIGINT    ? " (SIGINT)"
+               : signal == SIGTERM ? " (SIGTERM)"
+                                   : "")
+           << "; removed " << removed.size() << " unfinished file(s)";
+    for (std::size_t i = 0; i < removed.size(); ++i) record << (i == 0 ? ": " : ", ") << removed[i];
+}
+
 int runApplication(int argc, const char* const argv[]) {
     QuillonApplication application;
     if (!application.initialize(argc, argv)) return 2;
@@ -45,6 +63,7 @@ int runApplication(int argc, const char* const argv[]) {
 int main(int argc, char* argv[]) {
     // Reports when main returns, after the application has logged its running time.
     CpuTimer timer(std::cout);
+    platform::watchTerminationSignals(onTerminationSignal);
     startLogger();
     logMainArguments(argc, argv);
     return runApplication(argc, argv);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -325,21 +324,6 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
     }
 }
 
-namespace {
-// Files that a run leaves beside its results only while it runs: temporaries, probes, its lock.
-std::vector<std::string> leftovers(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        for (const char* end : {".tmp", ".probe", ".lock"})
-            if (name.size() > std::strlen(end) &&
-                name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
-                names.push_back(name);
-    }
-    return names;
-}
-}  // namespace
-
 // A result file that cannot be written ends the run with one line naming it and the cause; the
 // other result files are written whole, and nothing is left beside them.
 TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLine) {
@@ -356,7 +340,7 @@ TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLin
     const std::string spectra =
         readTextFile(program.folder() / (std::string(kExample) + "_SpectraSpecimen.csv"));
     EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 4001);
-    EXPECT_EQ(leftovers(program.folder()), std::vector<std::string>{});
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }
 
 // A base name whose folder cannot be made is refused at set-up: a run of a million electrons ends
@@ -380,5 +364,5 @@ TEST(CommandSpectrumSimulationTest, UncreatableResultFolderIsRefusedBeforeTheFir
     // machine, and is still far below what a million electrons take (about 15 minutes).
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(readTextFile(program.folder() / "blocker"), "not a folder\n");
-    EXPECT_EQ(leftovers(program.folder()), std::vector<std::string>{});
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }

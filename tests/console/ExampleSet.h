@@ -40,3 +40,16 @@ inline std::vector<std::string> resultFiles(const std::filesystem::path& folder,
     }
     return names;
 }
+
+// Files that a run keeps beside its results only while it runs (temporaries, the folder probe, the
+// run lock), anywhere under `folder`: none may stay after a run, whatever its end.
+inline std::vector<std::string> leftoverFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string end : {".tmp", ".probe", ".lock"})
+            if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                names.push_back(name);
+    }
+    return names;
+}

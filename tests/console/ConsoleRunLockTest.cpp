@@ -1,0 +1,148 @@
+// One run per base name, and a run ended by a signal: what stands under the result names is always
+// complete, and a run leaves no lock or temporary behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConsoleProgram.h"
+#include "ExampleSet.h"
+#include "simulation/RunResultFiles.h"
+
+extern char** environ;
+
+namespace {
+
+// quillon_console started in the background on `simulationFile`, its output in files of `folder`.
+class BackgroundConsole {
+  public:
+    BackgroundConsole(const ConsoleProgram& program, const std::string& simulationFile) : program_(program) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (program.folder() / "bg_stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (program.folder() / "bg_stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string path = program.program().string();
+        std::vector<char*> arguments = {const_cast<char*>(path.c_str()),
+                                        const_cast<char*>(simulationFile.c_str()), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, arguments.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundConsole() {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Waits up to `seconds` for `path` to appear; false when the program ended first or time ran out.
+    bool waitFor(const std::filesystem::path& path, double seconds) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::filesystem::exists(path)) return true;
+            if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The raw wait status.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+
+    std::string err() const { return readTextFile(program_.folder() / "bg_stderr.txt"); }
+
+  private:
+    const ConsoleProgram& program_;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+};
+
+std::map<std::string, std::string> resultBytes(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : resultFiles(folder)) files[name] = readTextFile(folder / name);
+    return files;
+}
+
+const std::string kLock = std::string(kExample) + ".lock";
+
+}  // namespace
+
+// A second console on the same base name is refused while the first runs, with one line naming the
+// base name and the first run; the first writes its files whole and takes its lock away.
+TEST(ConsoleRunLock, SecondRunOnOneBaseNameIsRefused) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "4000");
+    BackgroundConsole first(program, std::string(kExample) + ".sim");
+    ASSERT_GT(first.pid(), 0);
+    ASSERT_TRUE(first.waitFor(program.folder() / kLock, 120.0)) << first.err();
+
+    const ConsoleRun second = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "quillon_console: the base name " + std::string(kExample) +
+                              " is in use by another run (process " + std::to_string(first.pid()) +
+                              ", lock file " + kLock + ")\n");
+
+    const int status = first.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << first.err();
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
+    const std::string electrons =
+        readTextFile(program.folder() / (std::string(kExample) + "_ElectronResults.dat"));
+    EXPECT_NE(electrons.find("Total simulated electrons         = 4000\n"), std::string::npos) << electrons;
+    const std::string spectra =
+        readTextFile(program.folder() / (std::string(kExample) + "_SpectraSpecimen.csv"));
+    EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 4001);
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}
+
+// A lock whose holder has ended (killed without a chance to clean up) does not block the base name.
+TEST(ConsoleRunLock, LockOfAnEndedProcessIsTakenOver) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    writeTextFile(program.folder() / kLock, "999999999\n");
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+    EXPECT_NE(program.debugLog().find("Taking over the run lock " + kLock + " left by process 999999999"),
+              std::string::npos);
+}
+
+// SIGINT or SIGTERM during a run: the lock goes, nothing unfinished stays, an earlier run's files
+// stay byte for byte, the debug log says why, and the process ends by the signal.
+TEST(ConsoleRunLock, SignalEndsARunAndLeavesTheEarlierResults) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ConsoleProgram program;
+        copyExample(program.folder(), "2");
+        ASSERT_EQ(program.run({std::string(kExample) + ".sim"}).status, 0);
+        const std::map<std::string, std::string> earlier = resultBytes(program.folder());
+        ASSERT_GE(earlier.size(), std::size(kOneRegionRunResultFiles));
+
+        setKey(program.folder() / (std::string(kExample) + ".par"), "ElectronNbr", "1000000");
+        BackgroundConsole run(program, std::string(kExample) + ".sim");
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        kill(run.pid(), signal);
+        const int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(resultBytes(program.folder()), earlier);
+        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos);
+    }
+}
