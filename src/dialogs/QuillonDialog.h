@@ -12,6 +12,7 @@
 #include "framework/qelDialogTT.h"
 #include "framework/qelStatusBar.h"
 #include "framework/qelThread.h"
+#include "options/RunLock.h"
 #include "options/SimulationParameters.h"
 
 class SolidThreadResult;
@@ -146,6 +147,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void forgetStoppedRun();
     // Before the worker starts or continues: the views drop their pointers into the run.
     void releaseRunResults();
+    // Takes the run lock of the worker's base name, or tells the user why the run cannot start.
+    bool lockBaseName(const SolidThreadResult& worker);
     void postViewRefresh();
     void setDisplayDefinitionLimit(std::int32_t limit);
     bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);
@@ -192,6 +195,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     SimulationScan* scans_[kScanKinds] = {};
     bool finishSeen_ = true;  // the last run's WM_APP+14 has been handled
     std::int32_t definitionLimit_ = 0;
+    // Held from a run's start (a scan's or a batch's first) until it has finished.
+    RunLock runLock_;
 };
 
 // The creation record of the main window.

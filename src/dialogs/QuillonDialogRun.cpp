@@ -197,6 +197,10 @@ bool QuillonDialog::startSimulationThread() {
         LOG_ERROR("QuillonDialog::startSimulationThread") << "Simulation thread object does not exist";
         return false;
     }
+    if (!lockBaseName(*worker)) {
+        loopRunning_ = 0;
+        return false;
+    }
     releaseRunResults();
     worker->configure(instance_, window_, electronsPerTimeSlice_);
     worker->loopRunning = loopRunning_;
@@ -207,6 +211,7 @@ bool QuillonDialog::startSimulationThread() {
         started = worker->startRun();
     }
     if (!started) {
+        runLock_.release();
         // The user learns that nothing runs, why, and which files hold the settings to mend.
         const std::string why = worker->simulation.describeSetupFailure();
         LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
@@ -218,6 +223,19 @@ bool QuillonDialog::startSimulationThread() {
     resultsPending_.store(true);
     finishSeen_ = false;
     return true;
+}
+
+// Another run (of this program or another) writing under the same base name would mix its result
+// files into this one's: the run does not start, and the user learns which run holds the name.
+bool QuillonDialog::lockBaseName(const SolidThreadResult& worker) {
+    const std::string base = worker.simulation.simulationParameters.getBaseFilename();
+    if (runLock_.isHeld() && runLock_.baseFilename() == base) return true;
+    const FileStatus locked = runLock_.acquire(base);
+    if (locked.ok()) return true;
+    LOG_ERROR("QuillonDialog::lockBaseName") << "The run cannot start: " << locked.message();
+    showWarning(getDialogWindowHandle(-1),
+                ("Couldn't setup simulation configuration\n" + locked.message()).c_str(), "Setup Error");
+    return false;
 }
 
 void QuillonDialog::releaseRunResults() {
@@ -249,8 +267,12 @@ void QuillonDialog::continueSimulationThread() {
         LOG_ERROR("QuillonDialog::continueSimulationThread") << "Simulation thread object does not exist";
         return;
     }
+    if (!lockBaseName(*worker)) return;
     releaseRunResults();
-    if (worker->continueRun()) finishSeen_ = false;
+    if (worker->continueRun())
+        finishSeen_ = false;
+    else
+        runLock_.release();
     resultsPending_.store(true);
 }
 
@@ -312,6 +334,7 @@ void QuillonDialog::enableRunCommands(bool on) {
 }
 
 void QuillonDialog::showRunFinished() {
+    runLock_.release();
     runFinished_.store(true);
     enableRunCommands(true);
     updateStatusText(static_cast<int>(kSimulationFinished));
@@ -440,6 +463,7 @@ void QuillonDialog::endBatchBeforeItsRun() {
     // view, which let go of the results when that run started, stays without them until the next run.
     batchFinished_ = 1;
     loopRunning_ = 0;
+    runLock_.release();
     enableRunCommands(true);
     updateStatusText(static_cast<int>(kSimulationFinished));
     if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);

@@ -34,6 +34,8 @@
 #include "dialogs/resource.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "options/OutputFile.h"
+#include "options/RunLock.h"
 
 namespace {
 
@@ -285,6 +287,37 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
         "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in (0, 30] keV, not 30.001");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
+}
+
+// A base name that another run holds (here this test, as another program would) refuses the run
+// with the holder named; the run holds the name itself until it has finished.
+TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
+    smallRun(1000);
+    const std::string base = folder.base("run");
+    RunLock other;
+    ASSERT_TRUE(other.acquire(base).ok());
+    {
+        guitest::DialogAnswerer answerer;
+        main->runSpectrumSimulation();
+        guitest::pumpFor(50);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration\nthe base name " + base +
+                                                " is in use by another run (process " +
+                                                std::to_string(GetCurrentProcessId()) + ", lock file " +
+                                                base + ".lock)");
+        EXPECT_FALSE(worker->everStarted);
+        EXPECT_EQ(statusText(), "Idle");
+    }
+    other.release();
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    // The finish is handled on this thread, which has not yet pumped: the run surely holds the name.
+    EXPECT_FALSE(other.acquire(base).ok());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(base + ".lock"));
+    EXPECT_TRUE(other.acquire(base).ok());
 }
 
 TEST_F(RunControlTest, EmptySpecimenAsksForTheSettingsInTurn) {
@@ -690,18 +723,22 @@ TEST_F(ExampleMeasure, DISABLED_SpecimenDialogAfterARun) {
 // into a writable folder says nothing.
 TEST_F(RunControlTest, ARunThatCouldNotWriteItsResultsSaysSo) {
     smallRun(100);
-    worker->simulation.simulationParameters.setBaseFilename(folder.path + "/missing/run");
     {
+        // The disk fills up while the worker writes the electron results.
+        OutputFileFault full("_ElectronResults.dat", 1);
         guitest::DialogAnswerer answerer;
         main->runSpectrumSimulation();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_FALSE(worker->getWriteStatus().ok());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Write Error");
-        EXPECT_NE(answerer.boxes()[0].text.find("missing"), std::string::npos) << answerer.boxes()[0].text;
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "The simulation ran, but its results were not all written: cannot write "
+                  "the result file " +
+                      folder.base("run") + "_ElectronResults.dat: No space left on device");
+        EXPECT_FALSE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
         EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
     }
-    worker->simulation.simulationParameters.setBaseFilename(folder.base("run"));
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
     ASSERT_TRUE(waitUntilIdle());
