@@ -58,14 +58,15 @@ NAME_KEYS = {"specimen": "sam", "model": "mdl", "microscope": "mic", "parameters
 
 
 class Range:
-    """A documented range of a key: low and high, each open or closed; `also` lists single values
-    accepted outside it (a density of 0 takes the computed one)."""
+    """A documented range of a key: low and high, each open or closed; values up to `or_at_most` are
+    accepted too (a density of 0 or less takes the computed one)."""
 
-    def __init__(self, low, high, low_open=False, high_open=False, also=()):
-        self.low, self.high, self.low_open, self.high_open, self.also = low, high, low_open, high_open, also
+    def __init__(self, low, high, low_open=False, high_open=False, or_at_most=None):
+        self.low, self.high, self.low_open, self.high_open = low, high, low_open, high_open
+        self.or_at_most = or_at_most
 
     def holds(self, value):
-        if value in self.also:
+        if self.or_at_most is not None and value <= self.or_at_most:
             return True
         above = value > self.low if self.low_open else value >= self.low
         below = value < self.high if self.high_open else value <= self.high
@@ -105,7 +106,7 @@ RANGES = {
         "NumberRegions": Range(1, 256),
         "AtomicNumber": Range(1, 96),
         "WeightFraction": Range(0, 1, low_open=True),
-        "UserDefinedMassDensity": Range(1e-6, 100, also=(0,)),
+        "UserDefinedMassDensity": Range(1e-6, 100, or_at_most=0),
     },
 }
 EVERY_OCCURRENCE = ("sam",)
