@@ -94,6 +94,27 @@ TEST(CommandSpectrumSimulationTest, MissingResultsSelectionSelectsEveryResult) {
         EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
 }
 
+// A results selection saved with carriage returns alone, or with CR LF, selects as one with line feeds:
+// the simulated spectrum it turns off is not written.
+TEST(CommandSpectrumSimulationTest, ResultsSelectionReadsWithEveryLineEnd) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        ConsoleProgram program;
+        copyExample(program.folder(), "1");
+        const std::string e = end;
+        writeTextFile(program.folder() / (std::string(kExample) + ".rp"),
+                      "*****" + e + "Version=1.7.1" + e + "ComputeXrayCharacteristic=1" + e +
+                          "ComputeXrayBremsstrahlung=1" + e + "ComputeXrayPhirhoz=1" + e +
+                          "ComputeXraySimulatedSpectrum=0" + e);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(
+            std::filesystem::exists(program.folder() / (std::string(kExample) + "_ElectronResults.dat")));
+        EXPECT_FALSE(std::filesystem::exists(program.folder() /
+                                             (std::string(kExample) + "_SimulatedSpectraRegion_0.csv")));
+    }
+}
+
 TEST(CommandSpectrumSimulationTest, ProgressBarEndsWith51MarksForOneAndHundredElectrons) {
     for (const char* electrons : {"1", "100"}) {
         SCOPED_TRACE(electrons);

@@ -231,7 +231,8 @@ TEST_F(ExitFace, SinkPositionsAreTheGridFacesInNanometres) {
         const std::string text =
             capture([&](std::FILE* file) { specimen.writeElectronSinkText(file, face, false); });
         double first = -1.0, second = -1.0;
-        const size_t open = text.find("nm x") == std::string::npos ? std::string::npos : text.rfind('(', text.find("nm x"));
+        const size_t open =
+            text.find("nm x") == std::string::npos ? std::string::npos : text.rfind('(', text.find("nm x"));
         if (open != std::string::npos) std::sscanf(text.c_str() + open, "(%lfnm x %lfnm)", &first, &second);
         return std::make_pair(first, second);
     };
