@@ -42,7 +42,8 @@ struct RowSpec {
 
 const RowSpec kRows[qelMicroscopeDlg::kRowCount] = {
     {"Electron Beam", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, 0, 0, nullptr},
-    {"Energy (keV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Beam Energy"},
+    {"Energy (keV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0,
+     Microscope::kIncidentEnergyRange_keV.maximum, "Beam Energy"},
     {"Current (A)", kEditableRow, Shown::kDouble, 1, 1, Test::kStoreOnly, 0, 1e32, "Beam current"},
     {"Diameter (nm)", kEditableRow, Shown::kDouble, kNanometresPerAngstrom, kAngstromsPerNanometre,
      Test::kStoreOnly, 0, 1e8, "Beam Diameter"},

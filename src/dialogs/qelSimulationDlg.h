@@ -5,6 +5,7 @@
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "options/SimulationParameters.h"
+#include "simulation/SolidSimulation.h"
 
 class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationParameters {
   public:
@@ -31,8 +32,8 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
         kRowInterpolation,
         kRowCount
     };
-    // The most channels a spectrum may have.
-    static constexpr double kMaximumChannels = 1000000.0;
+    // The most channels a spectrum may have: a run refuses more.
+    static constexpr double kMaximumChannels = SolidSimulation::kMaximumChannels;
 
   private:
     INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;

@@ -108,6 +108,16 @@ void Microscope::setGaussianDistribution(double mean_A, double sigma_A) {
     updateGaussianLimits();
 }
 
+bool Microscope::isAcceptableTilt_deg(double tilt_deg) {
+    return kBeamTiltRange_deg.contains(tilt_deg) &&
+           std::fabs(std::cos(tilt_deg * kRadiansPerDegree)) >= kSmallestTiltCosine;
+}
+
+double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model) {
+    const double top = getHighestMacEnergy_keV(model);
+    return top < kIncidentEnergyRange_keV.maximum ? top : kIncidentEnergyRange_keV.maximum;
+}
+
 double Microscope::computeNumberOfElectrons() const {
     return acquisitionTime_s * beamCurrent_A / kElementaryCharge_C;
 }

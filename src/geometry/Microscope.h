@@ -7,18 +7,38 @@
 #include <ostream>
 #include <string>
 
+#include "ValueRange.h"
 #include "geometry/AnglePair.h"
 #include "geometry/Brightness.h"
 #include "geometry/XRayDetector.h"
 #include "geometry/stcPoint.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 
 class RandomNumberGenerator;
 
 class Microscope {
   public:
-    // The highest beam energy (keV) a run takes: the top of the Henke absorption table and of the
-    // energies the elastic and energy-loss models were fitted on.
-    static constexpr double kMaximumIncidentEnergy_keV = 30.0;
+    // The values a beam can have, in the units of the microscope file (keV, A, s, A, deg). A run
+    // takes a beam energy only up to the top of its absorption data as well
+    // (getMaximumIncidentEnergy_keV); up to 1 MeV every model gives finite results.
+    static constexpr ValueRange kIncidentEnergyRange_keV = aboveRange(0.0, 1000.0);
+    // The charge current x time scales every count of the detector.
+    static constexpr ValueRange kBeamCurrentRange_A = aboveRange(0.0, 1e-3);
+    static constexpr ValueRange kAcquisitionTimeRange_s = aboveRange(0.0, 1e6);
+    static constexpr ValueRange kSpotDiameterRange_A = closedRange(0.0, 1e8);
+    // A metre either way of the axis: the specimen's own outer box of the examples.
+    static constexpr ValueRange kBeamPositionRange_A = closedRange(-1e10, 1e10);
+    // The tilt's cosine also divides the entry point's projection onto the surface, so a tilt whose
+    // cosine is below kSmallestTiltCosine is refused as well (isAcceptableTilt_deg).
+    static constexpr ValueRange kBeamTiltRange_deg = closedRange(-180.0, 180.0);
+    static constexpr double kSmallestTiltCosine = 1e-6;
+    // 0 keeps the spot's previous Gaussian.
+    static constexpr ValueRange kBeamStandardDeviationRange_A = closedRange(0.0, 1e8);
+
+    static bool isAcceptableTilt_deg(double tilt_deg);
+    // The highest beam energy a run with the absorption source `model` takes: the top of its table,
+    // or of kIncidentEnergyRange_keV for a source without one (0 for a number that names no source).
+    static double getMaximumIncidentEnergy_keV(MACSOURCE model);
 
     Microscope();
     Microscope(const Microscope& other);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
@@ -12,100 +13,99 @@
 
 namespace {
 
-// The tilt's cosine divides the beam entry point's projection onto the surface.
-const double kSmallestTiltCosine = 1e-6;
-
 const double kSilicon = 14.0;
 const double kGermanium = 32.0;
 
 enum class Format { kFixed, kScientific, kShortest };
 enum class Kind { kValue, kSigma, kCrystal };
-enum class Check { kNone, kPositive, kNonNegative, kBeamEnergy, kTilt, kTakeOffAngle, kAzimuth };
 
 struct Key {
     const char* key;
     Kind kind;
     Format format;
     bool degrees;
-    Check check;
+    // The values the key may take, in the file's unit; the tilt has a test of its own.
+    const ValueRange* range;
     bool inOldFormat;
     double& (*field)(Microscope&);
 };
 
+constexpr const ValueRange* kTiltRange = nullptr;
+constexpr const ValueRange* kNoRange = nullptr;
+
 // In file order.
 const Key kKeys[] = {
-    {"BeamEnergy", Kind::kValue, Format::kFixed, false, Check::kBeamEnergy, true,
+    {"BeamEnergy", Kind::kValue, Format::kFixed, false, &Microscope::kIncidentEnergyRange_keV, true,
      [](Microscope& m) -> double& { return m.incidentEnergy_keV; }},
-    {"BeamCurrent", Kind::kValue, Format::kScientific, false, Check::kNone, true,
+    {"BeamCurrent", Kind::kValue, Format::kScientific, false, &Microscope::kBeamCurrentRange_A, true,
      [](Microscope& m) -> double& { return m.beamCurrent_A; }},
-    {"AcquisitionTime", Kind::kValue, Format::kFixed, false, Check::kNone, false,
+    {"AcquisitionTime", Kind::kValue, Format::kFixed, false, &Microscope::kAcquisitionTimeRange_s, false,
      [](Microscope& m) -> double& { return m.acquisitionTime_s; }},
-    {"BeamDiameter", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+    {"BeamDiameter", Kind::kValue, Format::kShortest, false, &Microscope::kSpotDiameterRange_A, true,
      [](Microscope& m) -> double& { return m.spotDiameter_A; }},
-    {"BeamPosX", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+    {"BeamPosX", Kind::kValue, Format::kShortest, false, &Microscope::kBeamPositionRange_A, true,
      [](Microscope& m) -> double& { return m.beamPosition.x; }},
-    {"BeamPosY", Kind::kValue, Format::kShortest, false, Check::kNone, true,
+    {"BeamPosY", Kind::kValue, Format::kShortest, false, &Microscope::kBeamPositionRange_A, true,
      [](Microscope& m) -> double& { return m.beamPosition.y; }},
-    {"BeamTilt", Kind::kValue, Format::kFixed, true, Check::kTilt, true,
+    {"BeamTilt", Kind::kValue, Format::kFixed, true, kTiltRange, true,
      [](Microscope& m) -> double& { return m.beamAngles.first; }},
-    {"BeamStandardDeviation", Kind::kSigma, Format::kShortest, false, Check::kNone, true,
+    {"BeamStandardDeviation", Kind::kSigma, Format::kShortest, false,
+     &Microscope::kBeamStandardDeviationRange_A, true,
      [](Microscope& m) -> double& { return m.gaussianSigma_A; }},
-    {"DetectorCrystalAtom", Kind::kCrystal, Format::kShortest, false, Check::kNone, true,
+    {"DetectorCrystalAtom", Kind::kCrystal, Format::kShortest, false, kNoRange, true,
      [](Microscope& m) -> double& { return m.detector.crystalAtomicNumber; }},
-    {"DetectorCrystalThickness", Kind::kValue, Format::kFixed, false, Check::kNonNegative, true,
+    {"DetectorCrystalThickness", Kind::kValue, Format::kFixed, false,
+     &XRayDetector::kCrystalThicknessRange_cm, true,
      [](Microscope& m) -> double& { return m.detector.crystalThickness_cm; }},
-    {"DetectorCrystalRadius", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
-     [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }},
-    {"DetectorCrystalDistance", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+    {"DetectorCrystalRadius", Kind::kValue, Format::kShortest, false, &XRayDetector::kCrystalRadiusRange_cm,
+     true, [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }},
+    {"DetectorCrystalDistance", Kind::kValue, Format::kShortest, false,
+     &XRayDetector::kCrystalDistanceRange_cm, true,
      [](Microscope& m) -> double& { return m.detector.crystalDistance_cm; }},
-    {"DetectorDeadLayer", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+    {"DetectorDeadLayer", Kind::kValue, Format::kShortest, false, &XRayDetector::kDeadLayerRange_A, true,
      [](Microscope& m) -> double& { return m.detector.deadLayer_A; }},
-    {"DetectorDiffusionLenght", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+    {"DetectorDiffusionLenght", Kind::kValue, Format::kShortest, false,
+     &XRayDetector::kDiffusionLengthRange_A, true,
      [](Microscope& m) -> double& { return m.detector.diffusionLength_A; }},
-    {"DetectorSurfaceQuality", Kind::kValue, Format::kFixed, false, Check::kNonNegative, true,
+    {"DetectorSurfaceQuality", Kind::kValue, Format::kFixed, false, &XRayDetector::kSurfaceQualityRange, true,
      [](Microscope& m) -> double& { return m.detector.surfaceQualityFactor; }},
-    {"DetectorNoise", Kind::kValue, Format::kShortest, false, Check::kNonNegative, true,
+    {"DetectorNoise", Kind::kValue, Format::kShortest, false, &XRayDetector::kNoiseRange_eV, true,
      [](Microscope& m) -> double& { return m.detector.noise_eV; }},
-    {"DetectorTOA", Kind::kValue, Format::kFixed, true, Check::kTakeOffAngle, true,
+    {"DetectorTOA", Kind::kValue, Format::kFixed, true, &XRayDetector::kTakeOffAngleRange_deg, true,
      [](Microscope& m) -> double& { return m.detector.takeOffAngle_rad; }},
-    {"DetectorPitch", Kind::kValue, Format::kFixed, true, Check::kAzimuth, true,
+    {"DetectorPitch", Kind::kValue, Format::kFixed, true, &XRayDetector::kAzimuthRange_deg, true,
      [](Microscope& m) -> double& { return m.detector.angles.second; }},
-    {"DetectorBFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[0]; }},
-    {"DetectorBFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[1]; }},
-    {"DetectorDFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[0]; }},
-    {"DetectorDFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[1]; }},
-    {"DetectorHAADFLow", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.haadfRange_rad[0]; }},
-    {"DetectorHAADFHigh", Kind::kValue, Format::kFixed, false, Check::kNone, true,
-     [](Microscope& m) -> double& { return m.detector.haadfRange_rad[1]; }},
+    {"DetectorBFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[0]; }},
+    {"DetectorBFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[1]; }},
+    {"DetectorDFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[0]; }},
+    {"DetectorDFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[1]; }},
+    {"DetectorHAADFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.haadfRange_rad[0]; }},
+    {"DetectorHAADFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
+     true, [](Microscope& m) -> double& { return m.detector.haadfRange_rad[1]; }},
 };
 
-// `value` as it stands in the file (degrees for the angles).
-bool isAcceptable(Check check, double value) {
-    if (check == Check::kNone) return true;
-    if (!std::isfinite(value)) return false;
-    switch (check) {
-        case Check::kPositive:
-            return value > 0.0;
-        case Check::kNonNegative:
-            return value >= 0.0;
-        case Check::kBeamEnergy:
-            return value > 0.0 && value <= Microscope::kMaximumIncidentEnergy_keV;
-        case Check::kTilt:
-            return value >= -180.0 && value <= 180.0 &&
-                   std::fabs(std::cos(value * kRadiansPerDegree)) >= kSmallestTiltCosine;
-        case Check::kTakeOffAngle:
-            return value >= 0.0 && value <= 90.0;
-        case Check::kAzimuth:
-            return value >= 0.0 && value <= 360.0;
-        case Check::kNone:
-            break;
+// The keys of the electron detectors' low and high angles, in pairs of kKeys.
+const std::size_t kFirstAnglePairKey = 18;
+const std::size_t kAnglePairCount = 3;
+
+bool isTilt(const Key& key) {
+    return key.kind == Kind::kValue && key.range == kTiltRange;
+}
+
+// `value` as it stands in the file (degrees for the angles); empty when acceptable, else what is
+// wrong with it ("must be in [0, 90]").
+std::string problemOf(const Key& key, double value) {
+    if (isTilt(key)) {
+        if (Microscope::isAcceptableTilt_deg(value)) return "";
+        return Microscope::kBeamTiltRange_deg.requirement() + " with a cosine of at least 1e-06";
     }
-    return true;
+    if (key.range == nullptr || key.range->contains(value)) return "";
+    return key.range->requirement();
 }
 
 // The value of a key for writing, in the file's unit.
@@ -139,6 +139,21 @@ void finishDetector(Microscope& fresh, double crystalAtomicNumber) {
     detector.updateGeometry(nullptr);
 }
 
+// "DetectorBFLow=0.5 is above DetectorBFHigh=0.2" for the first electron detector whose low angle
+// lies above its high one; empty when none does.
+std::string findInvertedAngles(Microscope& m) {
+    for (std::size_t pair = 0; pair < kAnglePairCount; ++pair) {
+        const Key& low = kKeys[kFirstAnglePairKey + 2 * pair];
+        const Key& high = kKeys[kFirstAnglePairKey + 2 * pair + 1];
+        if (low.field(m) > high.field(m)) {
+            std::ostringstream text;
+            text << low.key << "=" << low.field(m) << " is above " << high.key << "=" << high.field(m);
+            return text.str();
+        }
+    }
+    return "";
+}
+
 const char* const kReadWhere = "MicroscopeParameters::readWithFileVersion";
 const char* const kReadOldWhere = "MicroscopeParameters::readOldFile";
 
@@ -154,8 +169,9 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
             crystalAtomicNumber = z;
             continue;
         }
-        const double value = readValue<double>(line, key.key);
-        if (!isAcceptable(key.check, value)) rejectParameterValue(kReadWhere, key.key, line);
+        const double value = readRealValue(line, key.key);
+        const std::string problem = problemOf(key, value);
+        if (!problem.empty()) rejectParameterValue(kReadWhere, key.key, line, problem.c_str());
         if (key.kind == Kind::kSigma) {
             fresh.setGaussianDistribution(0.0, value);
         } else {
@@ -169,6 +185,21 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
 
 MicroscopeParameters::MicroscopeParameters(const Version& version) : Options(version) {}
 
+std::string MicroscopeParameters::findUnacceptableValue(const Microscope& microscope) {
+    Microscope m(microscope);
+    for (const Key& key : kKeys) {
+        if (key.kind == Kind::kCrystal) continue;
+        const double value = fileValue(key, m);
+        const std::string problem = problemOf(key, value);
+        if (!problem.empty()) {
+            std::ostringstream text;
+            text << key.key << " " << problem << ", not " << value;
+            return text.str();
+        }
+    }
+    return findInvertedAngles(m);
+}
+
 void MicroscopeParameters::readWithFileVersion(const std::filesystem::path& path) {
     std::ifstream file;
     if (!openForReading(file, path)) return;
@@ -181,6 +212,11 @@ void MicroscopeParameters::readWithFileVersion(const std::filesystem::path& path
     if (!complete) return;
     if (microscope_ == nullptr) {
         LOG_ERROR(kReadWhere) << "No microscope to read into: " << path;
+        return;
+    }
+    failureReason_ = findInvertedAngles(fresh);
+    if (!failureReason_.empty()) {
+        LOG_ERROR(kReadWhere) << failureReason_;
         return;
     }
     fresh.beamPosition.z = 0.0;
@@ -208,13 +244,19 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
             if (key.kind == Kind::kCrystal) return value.readWord(crystal, OldFormatReader::kLineLength);
             double number = 0.0;
             if (!value.readDouble(number)) return false;
-            if (!isAcceptable(key.check, number)) rejectParameterValue(kReadOldWhere, key.key, line);
+            const std::string problem = problemOf(key, number);
+            if (!problem.empty()) rejectParameterValue(kReadOldWhere, key.key, line, problem.c_str());
             (key.kind == Kind::kSigma ? sigma : key.field(fresh)) = number;
             return true;
         }
         return false;
     };
     if (!readOldKeyLines(path, kReadOldWhere, failureReason_, onKeyLine)) return false;
+    failureReason_ = findInvertedAngles(fresh);
+    if (!failureReason_.empty()) {
+        LOG_ERROR(kReadOldWhere) << failureReason_;
+        return false;
+    }
     for (const Key& key : kKeys) {
         if (key.degrees) key.field(fresh) *= kRadiansPerDegree;
     }

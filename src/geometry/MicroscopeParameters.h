@@ -19,17 +19,22 @@ class MicroscopeParameters : public Options {
     void setMicroscope(Microscope* microscope) { microscope_ = microscope; }
 
     // Reads into a default Microscope, re-initialises its detector from the values read and assigns it
-    // to the target. A value that does not convert or is out of range (beam energy not positive; tilt
-    // outside [-180, 180] degrees or with a vanishing cosine; take-off angle outside [0, 90] or
-    // azimuth outside [0, 360] degrees; a negative crystal size, distance, dead layer, diffusion length,
-    // noise or surface quality) fails the read with the target unchanged. A crystal other than silicon
-    // or germanium is logged and used; a text that names no element keeps the crystal.
+    // to the target. A value that does not convert or lies outside the range that Microscope and
+    // XRayDetector give for it (a tilt also with a vanishing cosine), and an electron detector whose
+    // low angle lies above its high one, fail the read with the target unchanged. A crystal other
+    // than silicon or germanium is logged and used; a text that names no element fails the read.
     void readWithFileVersion(const std::filesystem::path& path) override;
     // Old format: 23 keys (no acquisition time); any line that does not scan fails the whole read, and
     // so does a crystal other than silicon or germanium.
     void readBeforeFileVersion(const std::filesystem::path& path) override;
     void writeWithFileVersion(const std::filesystem::path& path) override;
     void writeBeforeFileVersion(const std::filesystem::path& path) override;
+
+    // The test of the reader for a microscope that may also come from a dialog: the first value
+    // outside its range ("BeamCurrent must be in (0, 0.001], not 1e+308"), or an electron detector's
+    // low angle above its high one; empty when every value is acceptable. The beam energy is tested
+    // against Microscope::kIncidentEnergyRange_keV alone.
+    static std::string findUnacceptableValue(const Microscope& microscope);
 
     static std::vector<std::string> createHeaderLines();
     static void writeHeader(std::ostream& out);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ValueRange.h"
 #include "geometry/Atom.h"
 #include "geometry/RegionXrayResults.h"
 #include "geometry/ScatteringAngles.h"
@@ -35,9 +36,16 @@ inline double meanFreePaths(double u) {
 class Region {
   public:
     static constexpr int kMaximumAtoms = 96;
-    // Mass fractions are used as given: a sum below 1 thins the region out, but no region holds more
-    // than its whole mass. The margin lets hand-rounded fractions (3 x 0.3333334) through.
-    static constexpr double kMaximumMassFractionSum = 1.0 + 1e-6;
+    // Mass fractions are used as given: a sum below 1 thins the region out. Analysed compositions
+    // often total a little above 100 %, and with the computed density a uniform excess cancels; a sum
+    // above 1.01 is taken for a typing error. Above kRoundedMassFractionSum a run notes the excess in
+    // the debug log.
+    static constexpr double kMaximumMassFractionSum = 1.01;
+    static constexpr double kRoundedMassFractionSum = 1.0 + 1e-6;
+    // A user density (g/cm3) replaces the computed one. The floor lies far below the least dense gas
+    // (hydrogen, 9e-5 g/cm3) and keeps the electron range, which grows as its inverse, and so the
+    // voxel grid within the numbers; nothing solid is denser than 100 g/cm3.
+    static constexpr ValueRange kUserDensityRange_g_cm3 = closedRange(1e-6, 100.0);
 
     // The spectrum vectors filled after a run. Per energy window: the first six; per channel: the
     // others (per electron, detected without broadening, detected with the detector's broadening).

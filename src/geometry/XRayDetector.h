@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "ValueRange.h"
 #include "geometry/AnglePair.h"
 #include "geometry/stcPoint.h"
 #include "geometry/stcVec.h"
@@ -71,6 +72,21 @@ class XRayDetector {
 
     void writeParameters(std::ostream& out) const;
     void writeXrayDetectorEfficiency(const std::string& baseFilename, double incidentEnergy_keV) const;
+
+    // The values a detector can have, in the units of the microscope file. A crystal of radius 0
+    // sees nothing; a dead layer of 0 divides the charge collection by 0; a take-off angle of 0 puts
+    // the detector in the surface plane, where 1 / sin of it is infinite.
+    static constexpr ValueRange kCrystalThicknessRange_cm = closedRange(0.0, 10.0);
+    static constexpr ValueRange kCrystalRadiusRange_cm = aboveRange(0.0, 100.0);
+    static constexpr ValueRange kCrystalDistanceRange_cm = closedRange(0.0, 1000.0);
+    static constexpr ValueRange kDeadLayerRange_A = aboveRange(0.0, 1e8);
+    static constexpr ValueRange kDiffusionLengthRange_A = closedRange(0.0, 1e8);
+    static constexpr ValueRange kSurfaceQualityRange = closedRange(0.0, 1e6);
+    static constexpr ValueRange kNoiseRange_eV = closedRange(0.0, 1e4);
+    static constexpr ValueRange kTakeOffAngleRange_deg = closedRange(1e-3, 90.0);
+    static constexpr ValueRange kAzimuthRange_deg = closedRange(0.0, 360.0);
+    // Each low and high angle of the bright-field, dark-field and HAADF detectors; low <= high.
+    static constexpr ValueRange kElectronDetectorAngleRange_rad = closedRange(0.0, 6.283185307179586);
 
     double crystalAtomicNumber;
     double crystalDensity_g_cm3;

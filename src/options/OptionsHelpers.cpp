@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <boost/algorithm/string/trim.hpp>
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
@@ -30,6 +32,32 @@ bool findValueText(const std::string& line, const std::string& key, std::string&
     value =
         trimKeyValueText(line.substr(separator + 1, end == std::string::npos ? end : end - separator - 1));
     return true;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Sign, digits with at most one point, an optional exponent: [+-]d[.d][e[+-]d], a digit on one side of
+// the point at least.
+bool isDecimalNumberText(const std::string& text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && isDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    return i == text.size();
 }
 
 template <typename T>
@@ -115,7 +143,8 @@ template <>
 unsigned readValue<unsigned>(const std::string& line, const std::string& key) {
     const unsigned value = readConverted<unsigned>(line, key);
     std::string text;
-    if (value != 0u && findValueText(line, key, text) && text[0] == '-') throw boost::bad_lexical_cast();
+    if (value != 0u && findValueText(line, key, text) && text[0] == '-')
+        throw boost::bad_lexical_cast(typeid(std::string), typeid(unsigned));
     return value;
 }
 
@@ -123,8 +152,21 @@ unsigned readValue<unsigned>(const std::string& line, const std::string& key) {
 template <>
 double readValue<double>(const std::string& line, const std::string& key) {
     const double value = readConverted<double>(line, key);
-    if (!std::isfinite(value)) throw boost::bad_lexical_cast();
+    if (!std::isfinite(value)) throw boost::bad_lexical_cast(typeid(std::string), typeid(double));
     return value;
+}
+
+// A decimal number beyond the range of a double ("1e999", a value of 5,000 digits, "1e-400") does not
+// convert, although it is a number: it reads as the C library reads it (the infinity of its sign, or
+// 0), for the range test to judge.
+double readRealValue(const std::string& line, const std::string& key) {
+    try {
+        return readConverted<double>(line, key);
+    } catch (const boost::bad_lexical_cast&) {
+        std::string text;
+        if (!findValueText(line, key, text) || !isDecimalNumberText(text)) throw;
+        return std::strtod(text.c_str(), nullptr);
+    }
 }
 
 template <>

@@ -43,6 +43,10 @@ std::string readValue<std::string>(const std::string& line, const std::string& k
 template <>
 bool readValue<bool>(const std::string& line, const std::string& key);
 
+// readValue<double>, but "nan" and "inf" convert: for keys whose value is then tested against a
+// range, so that the message gives the range.
+double readRealValue(const std::string& line, const std::string& key);
+
 // Writes the line key, "=", value, "\n". A precision below 0 writes the lexical text (a double with 17
 // significant digits, so it reads back exactly); 0 or more writes a double in fixed notation with that
 // many decimals, or in exponent notation when `scientific` is set. Integers and text ignore the

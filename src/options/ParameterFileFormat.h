@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "ValueRange.h"
 #include "options/OptionsHelpers.h"
 
 // The names of a key table whose entries name their key in a `key` member.
@@ -45,7 +46,7 @@ std::string shortenForLog(const std::string& text);
 std::string valueTextOf(const std::string& line);
 
 // The line as the user wrote the pair: trimmed key, "=", value text (the whole line trimmed when it
-// has no "="), at most 200 characters.
+// has no "="); a key, value or line longer than 60 characters is cut after 60, with its length.
 std::string keyValueTextOf(const std::string& line);
 
 // Writes the error record "Value out of range for <key>: <value text of line>" from `where`, then
@@ -53,8 +54,13 @@ std::string keyValueTextOf(const std::string& line);
 [[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line,
                                        const char* reason = "is out of range");
 
-// Why a value did not convert to `type` ("is not a number", ...).
-std::string conversionFailureOf(const std::type_info& type);
+// Why `valueText` did not convert to `type` ("is not a number", "is above 4294967295", ...).
+std::string conversionFailureOf(const std::type_info& type, const std::string& valueText);
+
+// The real value of `line` for `key` when it lies in `range`; otherwise (NaN and infinities too)
+// rejected from `where` with "must be in <range>".
+double readValueInRange(const char* where, const std::string& line, const std::string& key,
+                        const ValueRange& range);
 
 // Hands every line of `in` that TrimmedLineReader returns to `onLine`, in file order. Returns true when
 // all lines were handled. A boost::bad_lexical_cast from the handler is logged from `where` with the
@@ -72,7 +78,7 @@ bool readParameterLines(std::istream& in, const char* where, std::string& failur
                 onLine(line);
             } catch (const boost::bad_lexical_cast& error) {
                 LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(line);
-                failure = keyValueTextOf(line) + " " + conversionFailureOf(error.target_type());
+                failure = keyValueTextOf(line) + " " + conversionFailureOf(error.target_type(), valueTextOf(line));
                 return false;
             } catch (const InvalidParameterValue& error) {
                 failure = keyValueTextOf(line) + " " + error.what();

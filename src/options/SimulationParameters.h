@@ -9,8 +9,14 @@
 #include <string>
 
 #include "RelaxedAtomic.h"
+#include "ValueRange.h"
 
 struct SimulationParameters {
+    // "ElasticCrossSectionScalingFactor" divides the free path and "EnergyLossScalingFactor" scales
+    // every loss. A factor a thousand times off either way no longer describes the material: at
+    // 1e-300 an electron crosses the specimen without a collision, at 1e300 its steps vanish.
+    static constexpr ValueRange kScalingFactorRange = closedRange(1e-3, 1e3);
+
     SimulationParameters();
     SimulationParameters(const SimulationParameters&) = default;
     SimulationParameters& operator=(const SimulationParameters&) = default;

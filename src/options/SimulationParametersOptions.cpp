@@ -53,13 +53,6 @@ const CountKey kCountKeys[] = {
     {kFilmNbrZKey, &SimulationParameters::numberLayersZ},
 };
 
-double readScalingFactor(const std::string& line, const char* key) {
-    const double factor = readValue<double>(line, key);
-    if (!(factor > 0.0) || !std::isfinite(factor))
-        rejectParameterValue(kReadWhere, key, line, "is not a number above 0");
-    return factor;
-}
-
 void readLine(const std::string& line, SimulationParameters& p) {
     if (hasKey(line, kBaseFileNameKey)) p.storeBaseFilename(readValue<std::string>(line, kBaseFileNameKey));
     if (hasKey(line, kElectronNbrKey)) {
@@ -88,13 +81,13 @@ void readLine(const std::string& line, SimulationParameters& p) {
     if (hasKey(line, kSpectraInterpolationKey)) {
         p.spectraInterpolationType = readValue<int>(line, kSpectraInterpolationKey);
     }
-    // The elastic factor divides the free path, the energy-loss factor scales every loss: 0 sends an
-    // electron across the world in one step or never slows it, a negative one reverses them.
     if (hasKey(line, kElasticScalingKey)) {
-        p.setElasticCrossSectionScalingFactor(readScalingFactor(line, kElasticScalingKey));
+        p.setElasticCrossSectionScalingFactor(readValueInRange(kReadWhere, line, kElasticScalingKey,
+                                                               SimulationParameters::kScalingFactorRange));
     }
     if (hasKey(line, kEnergyLossScalingKey)) {
-        p.setEnergyLossScalingFactor(readScalingFactor(line, kEnergyLossScalingKey));
+        p.setEnergyLossScalingFactor(readValueInRange(kReadWhere, line, kEnergyLossScalingKey,
+                                                      SimulationParameters::kScalingFactorRange));
     }
     if (hasKey(line, kRandomNumberSeedKey)) p.setRandomNumberSeed(readValue<int>(line, kRandomNumberSeedKey));
 }

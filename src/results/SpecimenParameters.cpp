@@ -26,11 +26,6 @@ const char* const kRegionParametersKey = "RegionParameters";
 const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
 
 const int kMaximumElements = 96;
-const double kMaximumOldDensity_g_cm3 = 100.0;
-// A user density above 0 replaces the computed one. Both formats stop at 100 g/cm3; the floor lies
-// far below the least dense gas (hydrogen, 9e-5 g/cm3) and keeps the electron range, which grows as
-// its inverse, and so the voxel grid within the numbers.
-const double kMinimumUserDensity_g_cm3 = 1e-6;
 // Old fractions that sum to 1 within this margin are kept as they are.
 const double kFractionSumTolerance = 10.0 * std::numeric_limits<double>::epsilon();
 
@@ -207,14 +202,16 @@ void readLine(const std::string& line, VersionedReadState& state) {
         for (int i = 0; i < region.getNumberOfAtoms(); ++i) sum += region.getAtom(i).getMassFraction();
         if (!(sum <= Region::kMaximumMassFractionSum)) {
             rejectParameterValue(kReadWhere, kWeightFractionKey, line,
-                                 "brings the mass fractions of its region above a sum of 1");
+                                 "brings the mass fractions of its region above a sum of 1.01");
         }
     }
     if (hasKey(line, kUserDensityKey)) {
-        const double density = readValue<double>(line, kUserDensityKey);
-        if (density > 0.0 && !(density >= kMinimumUserDensity_g_cm3 && density <= kMaximumOldDensity_g_cm3)) {
-            rejectParameterValue(kReadWhere, kUserDensityKey, line,
-                                 "is neither 0 (the computed density) nor a density from 1e-6 to 100 g/cm3");
+        const double density = readRealValue(line, kUserDensityKey);
+        // 0 stands for the computed density.
+        if (density != 0.0 && !Region::kUserDensityRange_g_cm3.contains(density)) {
+            const std::string reason = "is neither 0 (the computed density) nor a density in " +
+                                       Region::kUserDensityRange_g_cm3.text() + " g/cm3";
+            rejectParameterValue(kReadWhere, kUserDensityKey, line, reason.c_str());
         }
         Region& region = currentRegion(state.region, line);
         if (density > 0.0) {
@@ -310,8 +307,7 @@ bool readOldRegion(OldFormatReader& file, Region& region) {
         OldFormatReader number;
         number.assign(word);
         double density = 0.0;
-        if (!number.readDouble(density) || !(density >= 0.0 && density <= kMaximumOldDensity_g_cm3))
-            return false;
+        if (!number.readDouble(density) || !Region::kUserDensityRange_g_cm3.contains(density)) return false;
         region.setUserDensity_g_cm3(density);
         region.setUseUserDensity(true);
         if (SpecimenParameters::readOldVolume(file, region, word) != SpecimenParameters::OldVolume::kRead) {

@@ -9,6 +9,7 @@
 
 #include "DebugLog.h"
 #include "Platform.h"
+#include "geometry/MicroscopeParameters.h"
 #include "models/Ran3.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
@@ -65,11 +66,22 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     if (p.numberLayersY < 1) return problem(kParametersFile, "FilmNbrY must be at least 1", p.numberLayersY);
     if (p.numberLayersZ < 1) return problem(kParametersFile, "FilmNbrZ must be at least 1", p.numberLayersZ);
     const double E0 = microscope.incidentEnergy_keV;
-    if (!positive(E0)) return problem(kMicroscopeFile, "BeamEnergy must be above 0 keV", E0);
+    // The dialogs edit the microscope as well: the reader's ranges hold for every run.
+    const std::string microscopeProblem = MicroscopeParameters::findUnacceptableValue(microscope);
+    if (!microscopeProblem.empty()) return {microscopeProblem, kMicroscopeFile};
+    const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
+    if (*getMacTableName(mac) != '\0' && !(E0 <= Microscope::getMaximumIncidentEnergy_keV(mac))) {
+        // Beyond its top a table repeats its last coefficient: every photon above would be absorbed
+        // as if it had that energy.
+        std::ostringstream text;
+        text << "BeamEnergy=" << E0 << " is above "
+             << shortestNumberText(Microscope::getMaximumIncidentEnergy_keV(mac)) << " keV, the top of "
+             << getMacTableName(mac) << " (XRayMassAbsorptionCoefficientModel=" << mac << "); choose model "
+             << (mac == kMacSourceHenke ? "3" : "1 or 2") << " for higher energies";
+        return {text.str(), kMicroscopeFile | kModelFile};
+    }
     if (!positive(p.energyChannelWidth_eV))
         return problem(kParametersFile, "EnergyChannelWidth must be above 0 eV", p.energyChannelWidth_eV);
-    if (!(E0 <= Microscope::kMaximumIncidentEnergy_keV))
-        return problem(kMicroscopeFile, "BeamEnergy must be in (0, 30] keV", E0);
     const double channels = std::ceil(E0 * 1000.0 / p.energyChannelWidth_eV);
     if (!(channels <= kMaximumChannels)) {
         std::ostringstream text;
@@ -78,19 +90,29 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
              << ")";
         return {text.str(), kMicroscopeFile | kParametersFile};
     }
-    // The elastic factor divides the free path, the energy-loss factor scales every loss.
-    if (!positive(p.getElasticCrossSectionScalingFactor()))
-        return problem(kParametersFile, "ElasticCrossSectionScalingFactor must be above 0",
+    const std::string scalingRequirement = SimulationParameters::kScalingFactorRange.requirement();
+    if (!SimulationParameters::kScalingFactorRange.contains(p.getElasticCrossSectionScalingFactor())) {
+        return problem(kParametersFile, ("ElasticCrossSectionScalingFactor " + scalingRequirement).c_str(),
                        p.getElasticCrossSectionScalingFactor());
-    if (!positive(p.getEnergyLossScalingFactor()))
-        return problem(kParametersFile, "EnergyLossScalingFactor must be above 0",
+    }
+    if (!SimulationParameters::kScalingFactorRange.contains(p.getEnergyLossScalingFactor())) {
+        return problem(kParametersFile, ("EnergyLossScalingFactor " + scalingRequirement).c_str(),
                        p.getEnergyLossScalingFactor());
+    }
 
     int regionsWithElements = 0;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
         const Region& region = specimen.getRegion(i);
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
+        if (region.getUseUserDensity() &&
+            !Region::kUserDensityRange_g_cm3.contains(region.getUserDensity_g_cm3())) {
+            std::ostringstream text;
+            text << "region " << i << ": UserDefinedMassDensity "
+                 << Region::kUserDensityRange_g_cm3.requirement() << " g/cm3, not "
+                 << region.getUserDensity_g_cm3();
+            return {text.str(), kSpecimenFile};
+        }
         double sum = 0.0;
         for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
             const double fraction = region.getAtom(a).getMassFraction();
@@ -102,18 +124,20 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
             }
             sum += fraction;
         }
-        // Fractions are used as given, so a sum below 1 thins the region out; above 1 it holds more
-        // than its whole mass.
         if (!(sum <= Region::kMaximumMassFractionSum)) {
             std::ostringstream text;
-            text << "region " << i << ": weight fractions sum to " << sum << ", more than 1";
+            text << "region " << i << ": weight fractions sum to " << sum << ", more than "
+                 << Region::kMaximumMassFractionSum;
             return {text.str(), kSpecimenFile};
+        }
+        if (sum > Region::kRoundedMassFractionSum) {
+            LOG_INFO("SolidSimulation::findSetupProblem")
+                << "region " << i << ": weight fractions sum to " << sum << ", used as given";
         }
     }
     if (regionsWithElements == 0) return {"no region of the specimen has elements", kSpecimenFile};
 
     std::filesystem::path missing;
-    const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
     if (!isMacDataAvailable(mac, &missing)) {
         std::ostringstream text;
         text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file " << missing;

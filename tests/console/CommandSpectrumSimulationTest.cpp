@@ -229,6 +229,35 @@ TEST(CommandSpectrumSimulationTest, EveryModelChoiceWritesFiniteResults) {
     }
 }
 
+// Above 30 keV every absorption source but Henke's has data: the example runs to a clean end with
+// them at 40 and 100 keV, its backscattering coefficient in copper's range.
+TEST(CommandSpectrumSimulationTest, BeamEnergiesAboveThirtyKeVRunWithTheSourcesThatCoverThem) {
+    for (const char* mac : {"1", "2", "3"}) {
+        for (const char* energy : {"40", "100"}) {
+            SCOPED_TRACE(std::string("model ") + mac + " at " + energy + " keV");
+            ConsoleProgram program;
+            copyExample(program.folder(), "100");
+            setKey(program.folder() / (std::string(kExample) + ".mdl"), "XRayMassAbsorptionCoefficientModel",
+                   mac);
+            setKey(program.folder() / (std::string(kExample) + ".mic"), "BeamEnergy", energy);
+            const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            const std::vector<std::string> files = resultFiles(program.folder());
+            EXPECT_GE(files.size(), 15u);
+            for (const std::string& name : files)
+                EXPECT_EQ(firstNonFiniteValue(readTextFile(program.folder() / name)), "") << name;
+            const std::string electrons =
+                readTextFile(program.folder() / (std::string(kExample) + "_ElectronResults.dat"));
+            const std::size_t at = electrons.find("Backscattering coefficient        = ");
+            ASSERT_NE(at, std::string::npos) << electrons;
+            const double eta = std::stod(electrons.substr(at + 36));
+            EXPECT_GT(eta, 0.15);
+            EXPECT_LT(eta, 0.45);
+        }
+    }
+}
+
 // Names of the files under the default base name, which a run on defaults would have written.
 std::vector<std::string> defaultResultFiles(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -254,6 +283,10 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         std::string key;   // set to value; an empty key replaces the whole file by value
         std::string value;
         std::string error;  // expected in the line after "quillon_console: "
+        // A second key set beforehand, when the case needs two settings.
+        std::string otherFile = "";
+        std::string otherKey = "";
+        std::string otherValue = "";
     };
     const std::string secondCubeRegion =
         "Version=1.7.1\nNumberRegions=2\nNumberElements=1\nAtomicNumber=29\nWeightFraction=1\n"
@@ -276,12 +309,52 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not at least 1")},
         {"no window", par, "WindowNbr", "0", badPar("WindowNbr=0 is not from 1 to 100000")},
         {"elastic factor 0", par, "ElasticCrossSectionScalingFactor", "0",
-         badPar("ElasticCrossSectionScalingFactor=0 is not a number above 0")},
+         badPar("ElasticCrossSectionScalingFactor=0 must be in [0.001, 1000]")},
+        {"elastic factor 1e-300", par, "ElasticCrossSectionScalingFactor", "1e-300",
+         badPar("ElasticCrossSectionScalingFactor=1e-300 must be in [0.001, 1000]")},
+        {"elastic factor nan", par, "ElasticCrossSectionScalingFactor", "nan",
+         badPar("ElasticCrossSectionScalingFactor=nan must be in [0.001, 1000]")},
         {"energy-loss factor -1", par, "EnergyLossScalingFactor", "-1",
-         badPar("EnergyLossScalingFactor=-1 is not a number above 0")},
+         badPar("EnergyLossScalingFactor=-1 must be in [0.001, 1000]")},
+        {"energy-loss factor 1e300", par, "EnergyLossScalingFactor", "1e300",
+         badPar("EnergyLossScalingFactor=1e300 must be in [0.001, 1000]")},
+        {"electron count too large", par, "ElectronNbr", "5000000000",
+         badPar("ElectronNbr=5000000000 is above 4294967295")},
         {"beam energy not a number", mic, "BeamEnergy", "abc", badMic("BeamEnergy=abc is not a number")},
-        {"negative beam energy", mic, "BeamEnergy", "-5", badMic("BeamEnergy=-5 is out of range")},
-        {"beam tilted into the surface", mic, "BeamTilt", "90", badMic("BeamTilt=90 is out of range")},
+        {"negative beam energy", mic, "BeamEnergy", "-5", badMic("BeamEnergy=-5 must be in (0, 1000]")},
+        {"beam energy of 5,000 characters", mic, "BeamEnergy", std::string(5000, '1'),
+         badMic("BeamEnergy=" + std::string(60, '1') +
+                "... (a value of 5,000 characters) must be in (0, 1000]")},
+        {"beam energy above the Henke table", mic, "BeamEnergy", "40",
+         refused(mdl + " and " + mic,
+                 "BeamEnergy=40 is above 30 keV, the top of the Henke absorption table "
+                 "(XRayMassAbsorptionCoefficientModel=0); choose model 3 for higher energies"),
+         mdl, "XRayMassAbsorptionCoefficientModel", "0"},
+        {"beam tilted into the surface", mic, "BeamTilt", "90",
+         badMic("BeamTilt=90 must be in [-180, 180] with a cosine of at least 1e-06")},
+        {"negative beam diameter", mic, "BeamDiameter", "-1",
+         badMic("BeamDiameter=-1 must be in [0, 1e+08]")},
+        {"negative acquisition time", mic, "AcquisitionTime", "-1",
+         badMic("AcquisitionTime=-1 must be in (0, 1000000]")},
+        {"negative beam current", mic, "BeamCurrent", "-1e-9",
+         badMic("BeamCurrent=-1e-9 must be in (0, 0.001]")},
+        {"beam current of infinite counts", mic, "BeamCurrent", "1e308",
+         badMic("BeamCurrent=1e308 must be in (0, 0.001]")},
+        {"dead layer 0", mic, "DetectorDeadLayer", "0", badMic("DetectorDeadLayer=0 must be in (0, 1e+08]")},
+        {"take-off angle 1e-320", mic, "DetectorTOA", "1e-320",
+         badMic("DetectorTOA=1e-320 must be in [0.001, 90]")},
+        {"detector pitch 1e308", mic, "DetectorPitch", "1e308",
+         badMic("DetectorPitch=1e308 must be in [0, 360]")},
+        {"bright-field angle not a number", mic, "DetectorBFLow", "nan",
+         badMic("DetectorBFLow=nan must be in [0, 6.283185307179586]")},
+        {"negative dark-field angle", mic, "DetectorDFHigh", "-0.1",
+         badMic("DetectorDFHigh=-0.1 must be in [0, 6.283185307179586]")},
+        {"HAADF low above high", mic, "DetectorHAADFLow", "0.5",
+         badMic("DetectorHAADFLow=0.5 is above DetectorHAADFHigh=0.3")},
+        {"user density below the floor", sam, "UserDefinedMassDensity", "1e-7",
+         badSam(
+             "UserDefinedMassDensity=1e-7 is neither 0 (the computed density) nor a density in [1e-06, 100] "
+             "g/cm3")},
         {"weight fraction 0", sam, "WeightFraction", "0",
          badSam("WeightFraction=0 is not a mass fraction in (0, 1]")},
         {"weight fraction 2", sam, "WeightFraction", "2",
@@ -332,6 +405,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         SCOPED_TRACE(c.name);
         ConsoleProgram program;
         copyExample(program.folder(), "10");
+        if (!c.otherKey.empty()) setKey(program.folder() / c.otherFile, c.otherKey, c.otherValue);
         if (c.key.empty())
             writeTextFile(program.folder() / c.file, c.value);
         else

@@ -84,7 +84,7 @@ TEST_F(MicroscopeDialogTest, EditsAreRangeTested) {
     const auto brightLow = [](const Microscope& m) { return m.detector.brightFieldRange_rad[0]; };
     const Case cases[] = {
         {"NegativeEnergy", 1, "-1", false, energy, 20.0, "20", "Beam Energy Error",
-         "Beam Energy must be in [0, 1000000000]"},
+         "Beam Energy must be in [0, 1000]"},
         {"Energy", 1, "15", true, energy, 15.0, "15.0000000", nullptr, nullptr},
         {"Tilt200", 7, "200", false, tilt, 10.0 * kRadiansPerDegree, "10.0000000", "Beam Tilt Error",
          "Beam Tilt must be in [-180, 180]"},

@@ -45,10 +45,10 @@ TEST_F(SimulationDialogTest, RefusedNumbers) {
         {"TooManyPhotons", 2, "2000000000", "10000", "Photon Number in EDS must be in [1, 1000000000]"},
         {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000]"},
         {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000]"},
-        // At 20 keV a million channels are 0.02 eV wide.
-        {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
-        {"WidthTooSmall", 7, "0.001", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
-        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.02, 1000000000000]"},
+        // At 20 keV the 65536 channels that a run takes at most are 0.30517578125 eV wide.
+        {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
+        {"WidthTooSmall", 7, "0.3", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
+        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
     };
     Dialog dialog = open();
     qelListView& list = dialog->getList();
@@ -67,8 +67,8 @@ TEST_F(SimulationDialogTest, AcceptedEdits) {
     EXPECT_EQ(cellText(list, 0), (std::filesystem::path("gui_settings_out/sub") / "run").string());
     settingstest::editCell(list, 7, "10");
     EXPECT_EQ(dialog->numberChannels, 2000);
-    settingstest::editCell(list, 7, "0.02");
-    EXPECT_EQ(dialog->numberChannels, 1000000);
+    settingstest::editCell(list, 7, "0.30517578125");
+    EXPECT_EQ(dialog->numberChannels, 65536);
     settingstest::editCell(list, 1, "200");
     EXPECT_EQ(dialog->numberElectrons, 200u);
     settingstest::pickChoice(list, 8, 3);

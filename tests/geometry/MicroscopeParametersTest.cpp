@@ -180,14 +180,27 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         "BeamEnergy=0",
         "BeamEnergy=-20",
         "BeamEnergy=nan",
-        "BeamEnergy=30.001",  // above the data
+        "BeamEnergy=1000.001",  // above every source's data
         "BeamEnergy=4294967295",
+        "BeamCurrent=-1e-9",
+        "BeamCurrent=0",
+        "BeamCurrent=1e308",  // infinite counts
+        "AcquisitionTime=-1",
+        "AcquisitionTime=0",
+        "BeamDiameter=-1",
+        "BeamPosX=1e308",
+        "BeamPosY=-inf",
+        "BeamStandardDeviation=-1",
         "BeamTilt=90",
         "BeamTilt=-90",
         "BeamTilt=180.5",
         "BeamTilt=-270",
         "DetectorTOA=-1",
         "DetectorTOA=90.5",
+        "DetectorTOA=0",       // 1 / sin of it is infinite
+        "DetectorTOA=1e-320",  // and so of this one
+        "DetectorCrystalRadius=0",
+        "DetectorDeadLayer=0",  // divides the charge collection by 0
         "DetectorPitch=-0.1",
         "DetectorPitch=361",
         "DetectorCrystalThickness=-0.1",
@@ -198,6 +211,12 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         "DetectorNoise=-50",
         "DetectorSurfaceQuality=-0.5",
         "DetectorNoise=inf",
+        "DetectorBFLow=-0.1",
+        "DetectorBFHigh=nan",
+        "DetectorDFLow=1e308",
+        "DetectorDFHigh=-1e308",
+        "DetectorHAADFLow=6.3",
+        "DetectorHAADFHigh=-0.001",
     };
     TestFolder folder;
     for (const char* line : lines) {
@@ -209,18 +228,76 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         expectSameMicroscope(target, changedMicroscope());
         const std::string key(line, std::string(line).find('='));
         const std::string value(std::string(line).substr(key.size() + 1));
-        // NaN and infinities do not even convert.
-        const std::string record = value == "nan" || value == "inf"
-                                       ? "Cannot convert the value of the line: " + std::string(line)
-                                       : "Value out of range for " + key + ": " + value;
-        EXPECT_TRUE(log.contains(record)) << log.text();
+        EXPECT_TRUE(log.contains("Value out of range for " + key + ": " + value)) << log.text();
     }
     // The edges of the ranges are accepted.
-    for (const char* line : {"BeamEnergy=30", "BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0",
-                             "DetectorTOA=90", "DetectorPitch=360", "DetectorNoise=0"}) {
+    for (const char* line :
+         {"BeamEnergy=1000", "BeamEnergy=40", "BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0.001",
+          "DetectorTOA=90", "DetectorPitch=360", "DetectorNoise=0", "BeamCurrent=0.001",
+          "AcquisitionTime=1e6", "BeamPosX=-1e10", "BeamStandardDeviation=0", "DetectorCrystalThickness=0",
+          "DetectorHAADFHigh=6.283185307179586", "DetectorBFLow=0"}) {
         SCOPED_TRACE(line);
         Microscope target;
         EXPECT_TRUE(readMicroscope(folder, std::string("Version=1.7.1\n") + line + "\n", target));
+    }
+}
+
+// A detector's low angle above its high one is refused once both are read, in either order of the
+// lines; equal angles make an empty ring, which is allowed.
+TEST(MicroscopeParameters, ElectronDetectorLowAngleAboveHighFailsTheRead) {
+    TestFolder folder;
+    struct Case {
+        const char* lines;
+        const char* failure;  // null: read
+    };
+    const Case cases[] = {
+        {"DetectorBFLow=0.2\nDetectorBFHigh=0.1\n", "DetectorBFLow=0.2 is above DetectorBFHigh=0.1"},
+        {"DetectorDFHigh=0.1\nDetectorDFLow=0.3\n", "DetectorDFLow=0.3 is above DetectorDFHigh=0.1"},
+        {"DetectorHAADFLow=2\nDetectorHAADFHigh=1.5\n", "DetectorHAADFLow=2 is above DetectorHAADFHigh=1.5"},
+        {"DetectorHAADFLow=1.5\nDetectorHAADFHigh=1.5\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Microscope target = changedMicroscope();
+        MicroscopeParameters reader(currentProgramVersion);
+        reader.setMicroscope(&target);
+        writeTextFile(folder / "angles.mic", std::string("Version=1.7.1\n") + c.lines);
+        reader.read(folder / "angles.mic");
+        EXPECT_EQ(reader.isFileOk(), c.failure == nullptr);
+        if (c.failure == nullptr) continue;
+        EXPECT_EQ(reader.getFailureReason(), c.failure);
+        expectSameMicroscope(target, changedMicroscope());
+    }
+}
+
+// Set-up applies the reader's ranges to a microscope from a dialog: the message names the key, the
+// range and the value in the file's unit.
+TEST(MicroscopeParameters, UnacceptableValueOfAMicroscopeFromADialog) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Microscope&);
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"default", [](Microscope&) {}, ""},
+        {"current", [](Microscope& m) { m.beamCurrent_A = 1e308; },
+         "BeamCurrent must be in (0, 0.001], not 1e+308"},
+        {"take-off angle", [](Microscope& m) { m.detector.takeOffAngle_rad = 0.0; },
+         "DetectorTOA must be in [0.001, 90], not 0"},
+        {"tilt", [](Microscope& m) { m.beamAngles.first = 3.5; },
+         "BeamTilt must be in [-180, 180] with a cosine of at least 1e-06, not 200.535"},
+        {"dead layer", [](Microscope& m) { m.detector.deadLayer_A = 0.0; },
+         "DetectorDeadLayer must be in (0, 1e+08], not 0"},
+        {"angles", [](Microscope& m) { m.detector.darkFieldRange_rad[0] = 3.0; },
+         "DetectorDFLow=3 is above DetectorDFHigh="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Microscope m;
+        c.spoil(m);
+        const std::string problem = MicroscopeParameters::findUnacceptableValue(m);
+        EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem);
+        EXPECT_EQ(problem.empty(), *c.problem == '\0');
     }
 }
 

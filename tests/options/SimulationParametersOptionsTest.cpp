@@ -182,9 +182,14 @@ TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged
         {"EnergyLossScalingFactor=1e", "Cannot convert the value of the line: EnergyLossScalingFactor=1e"},
         {"ElasticCrossSectionScalingFactor=0", "Value out of range for ElasticCrossSectionScalingFactor: 0"},
         {"ElasticCrossSectionScalingFactor=inf",
-         "Cannot convert the value of the line: ElasticCrossSectionScalingFactor=inf"},
+         "Value out of range for ElasticCrossSectionScalingFactor: inf"},
+        {"ElasticCrossSectionScalingFactor=1e-300",
+         "Value out of range for ElasticCrossSectionScalingFactor: 1e-300"},
+        {"ElasticCrossSectionScalingFactor=0.000999",
+         "Value out of range for ElasticCrossSectionScalingFactor: 0.000999"},
+        {"EnergyLossScalingFactor=1000.001", "Value out of range for EnergyLossScalingFactor: 1000.001"},
         {"EnergyLossScalingFactor=-1", "Value out of range for EnergyLossScalingFactor: -1"},
-        {"EnergyLossScalingFactor=nan", "Cannot convert the value of the line: EnergyLossScalingFactor=nan"},
+        {"EnergyLossScalingFactor=nan", "Value out of range for EnergyLossScalingFactor: nan"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -212,8 +217,18 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         {"WindowNbr=abc\n", "WindowNbr=abc is not a whole number"},
         {"EnergyChannelWidth=x\n", "EnergyChannelWidth=x is not a number"},
         {"ElasticCrossSectionScalingFactor=0\n",
-         "ElasticCrossSectionScalingFactor=0 is not a number above 0"},
-        {"  EnergyLossScalingFactor =  -1 \n", "EnergyLossScalingFactor=-1 is not a number above 0"},
+         "ElasticCrossSectionScalingFactor=0 must be in [0.001, 1000]"},
+        {"  EnergyLossScalingFactor =  -1 \n", "EnergyLossScalingFactor=-1 must be in [0.001, 1000]"},
+        // A real-valued key is never told it is not a whole number.
+        {"ElasticCrossSectionScalingFactor=nan\n",
+         "ElasticCrossSectionScalingFactor=nan must be in [0.001, 1000]"},
+        {"EnergyChannelWidth=nan\n", "EnergyChannelWidth=nan is not a number"},
+        {"EnergyChannelWidth=-inf\n", "EnergyChannelWidth=-inf is not a number"},
+        // A whole number its key cannot hold is too large, not malformed.
+        {"PhotonNbr=4294967296\n", "PhotonNbr=4294967296 is above 4294967295"},
+        {"WindowNbr=2147483648\n", "WindowNbr=2147483648 is above 2147483647"},
+        {"RandomNumberSeed=-2147483649\n", "RandomNumberSeed=-2147483649 is below -2147483648"},
+        {"ElectronNbr=-1\n", "ElectronNbr=-1 is below 0"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -225,6 +240,16 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         options.read(folder / "run.par");
         EXPECT_FALSE(options.isFileOk());
         EXPECT_EQ(options.getFailureReason(), c.reason);
+    }
+    {
+        // A value of 5,000 digits is shown by its first 60, with its length.
+        writeTextFile(folder / "run.par", "Version=1.7.1\nElectronNbr=" + std::string(5000, '7') + "\n");
+        SimulationParameters target;
+        SimulationParametersOptions options(currentProgramVersion);
+        options.setSimulationParameters(&target);
+        options.read(folder / "run.par");
+        EXPECT_EQ(options.getFailureReason(), "ElectronNbr=" + std::string(60, '7') +
+                                                  "... (a value of 5,000 characters) is above 4294967295");
     }
     SimulationParameters target;
     SimulationParametersOptions options(currentProgramVersion);

@@ -311,6 +311,15 @@ TEST(SpecimenParameters, VersionedReadFailures) {
          "Value out of range for UserDefinedMassDensity: 101"},
         {"density of no range", "UserDefinedMassDensity=4.9e-324\n",
          "Value out of range for UserDefinedMassDensity: 4.9e-324"},
+        {"density below the floor", "UserDefinedMassDensity=1e-7\n",
+         "Value out of range for UserDefinedMassDensity: 1e-7"},
+        {"negative density", "UserDefinedMassDensity=-1\n",
+         "Value out of range for UserDefinedMassDensity: -1"},
+        {"density not a number", "UserDefinedMassDensity=nan\n",
+         "Value out of range for UserDefinedMassDensity: nan"},
+        {"fractions summing to 1.02",
+         "AtomicNumber=26\nWeightFraction=0.52\nAtomicNumber=28\nWeightFraction=0.5\n",
+         "Value out of range for WeightFraction: 0.5"},
         {"cut inside a region block", "AtomicNumber=26\nWeightFraction=1\nRegionType=BOX\n",
          "Region 1 has elements but no RegionParameters line"},
         {"block cut before its volume", "", "Region 1 has no RegionParameters line"},
@@ -390,6 +399,34 @@ TEST(SpecimenParameters, CountsMustMatchTheirBlocks) {
     }
 }
 
+// Analysed compositions that total a little above 100 % are read as given, up to a sum of 1.01.
+TEST(SpecimenParameters, FractionsRoundedAboveOneAreReadAsGiven) {
+    TestFolder folder;
+    struct Case {
+        const char* pairs;
+        std::vector<double> fractions;
+    };
+    const Case cases[] = {
+        {"AtomicNumber=26\nWeightFraction=0.3334\nAtomicNumber=28\nWeightFraction=0.3333\n"
+         "AtomicNumber=29\nWeightFraction=0.3334\n",
+         {0.3334, 0.3333, 0.3334}},
+        {"AtomicNumber=29\nWeightFraction=0.99\nAtomicNumber=30\nWeightFraction=0.011\n", {0.99, 0.011}},
+        {"AtomicNumber=29\nWeightFraction=0.51\nAtomicNumber=30\nWeightFraction=0.5\n", {0.51, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        Specimen s;
+        ASSERT_TRUE(readSpecimen(
+            folder,
+            kVersioned + "NumberRegions=1\nNumberElements=" + std::to_string(c.fractions.size()) + "\n" +
+                c.pairs + "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=0 1 0 1 0 1\n",
+            s));
+        const RegionFacts r0 = factsOf(s.getRegion(0));
+        ASSERT_EQ(r0.elements.size(), c.fractions.size());
+        for (std::size_t i = 0; i < c.fractions.size(); ++i) EXPECT_EQ(r0.elements[i].second, c.fractions[i]);
+    }
+}
+
 TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
     TestFolder folder;
     for (const char* line : {"NumberRegions=0", "NumberRegions=257", "NumberRegions=-1"}) {
@@ -435,12 +472,17 @@ TEST(SpecimenParameters, OldFormatReadCases) {
         EXPECT_EQ(factsOf(s.getRegion(1)).elements[0].second, 1.0);
     }
     {
-        // A density of 0 still sets the user density.
+        // A density line sets the user density; 0 would leave the region without mass.
         Specimen s;
-        ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n29 1.0\n0\n" + box, s));
+        ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n29 1.0\n0.5\n" + box, s));
         const RegionFacts r0 = factsOf(s.getRegion(0));
         EXPECT_TRUE(r0.useUserDensity);
-        EXPECT_EQ(r0.userDensity, 0.0);
+        EXPECT_EQ(r0.userDensity, 0.5);
+        for (const char* density : {"0", "-1", "1e-7", "100.5", "nan"}) {
+            SCOPED_TRACE(density);
+            Specimen refused;
+            EXPECT_FALSE(readSpecimen(folder, header + "1\n1\n29 1.0\n" + density + "\n" + box, refused));
+        }
     }
     {
         // The pair 0 1.0 of a region written without elements adds nothing and is

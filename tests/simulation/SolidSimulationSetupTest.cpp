@@ -60,16 +60,31 @@ const RefusalCase kRefusalCases[] = {
      "FilmNbrY must be at least 1, not -1", P},
     {"NoLayerZ", [](SolidSimulation& s) { s.simulationParameters.numberLayersZ = 0; }, "FilmNbrZ must be", P},
     {"ZeroBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 0.0; },
-     "BeamEnergy must be above 0 keV, not 0", M},
+     "BeamEnergy must be in (0, 1000], not 0", M},
     {"ZeroChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 0.0; },
      "EnergyChannelWidth must be above 0 eV, not 0", P},
-    {"BeamEnergyAboveTheData", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 30.001; },
-     "BeamEnergy must be in (0, 30] keV, not 30.001", M},
+    {"BeamEnergyAboveTheHenkeTable",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+         s.microscope.incidentEnergy_keV = 30.001;
+     },
+     "BeamEnergy=30.001 is above 30 keV, the top of the Henke absorption table "
+     "(XRayMassAbsorptionCoefficientModel=0); choose model 3 for higher energies",
+     M | D},
+    {"BeamEnergyAboveTheChantlerTable",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+         s.microscope.incidentEnergy_keV = 970.0;
+         s.simulationParameters.energyChannelWidth_eV = 50.0;
+     },
+     "BeamEnergy=970 is above 966.26674 keV, the top of the Chantler absorption table "
+     "(XRayMassAbsorptionCoefficientModel=3); choose model 1 or 2 for higher energies",
+     M | D},
     {"BeamEnergyOfAnUnsignedMinusOne",
      [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; },
-     "BeamEnergy must be in (0, 30] keV", M},
+     "BeamEnergy must be in (0, 1000], not 4.29497e+09", M},
     {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; },
-     "BeamEnergy must be in (0, 30] keV", M},
+     "BeamEnergy must be in (0, 1000]", M},
     {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; },
      "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536", M | P},
     {"OneChannelTooMany",
@@ -82,13 +97,13 @@ const RefusalCase kRefusalCases[] = {
      M | P},
     {"ZeroElasticScaling",
      [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(0.0); },
-     "ElasticCrossSectionScalingFactor must be above 0, not 0", P},
+     "ElasticCrossSectionScalingFactor must be in [0.001, 1000], not 0", P},
     {"NanElasticScaling",
      [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(std::nan("")); },
-     "ElasticCrossSectionScalingFactor must be above 0", P},
+     "ElasticCrossSectionScalingFactor must be in [0.001, 1000]", P},
     {"NegativeEnergyLossScaling",
      [](SolidSimulation& s) { s.simulationParameters.setEnergyLossScalingFactor(-1.0); },
-     "EnergyLossScalingFactor must be above 0, not -1", P},
+     "EnergyLossScalingFactor must be in [0.001, 1000], not -1", P},
     {"ZeroWeightFractions",
      [](SolidSimulation& s) {
          for (int r = 0; r < s.specimen.getNumberOfRegions(); ++r) {
@@ -101,7 +116,7 @@ const RefusalCase kRefusalCases[] = {
      "region 0: the WeightFraction of element 29 must be in (0, 1], not 1.5", S},
     // Each fraction is within (0, 1], their sum is not.
     {"FractionsAboveAWhole", [](SolidSimulation& s) { s.specimen.getRegion(0).addElement(30, 0.5); },
-     "region 0: weight fractions sum to 1.5, more than 1", S},
+     "region 0: weight fractions sum to 1.5, more than 1.01", S},
     {"NoElements", [](SolidSimulation& s) { s.specimen.clearRegions(); },
      "no region of the specimen has elements", S},
     {"NeptuniumBeyondTheHenkeTable",
@@ -148,6 +163,128 @@ const RefusalCase kRefusalCases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The limits of the beam energy (by absorption source), the user density, the scaling factors and
+// the mass-fraction sum: on each side of a bound, set-up refuses or the run goes through.
+struct LimitCase {
+    const char* name;
+    std::function<void(SolidSimulation&)> set;
+    const char* refusal;  // the start of set-up's cause; null: the run is set up and simulated
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetupLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SetupLimit, RefusesOnlyBeyondTheBound) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 3;
+    s.voxels = 8;
+    s.baseFilename = (folder / "limit").string();
+    auto simulation = makeSimulation(s);
+    GetParam().set(*simulation);
+    const bool setUp = simulation->setupSimulation();
+    if (GetParam().refusal != nullptr) {
+        EXPECT_FALSE(setUp);
+        EXPECT_EQ(simulation->getSetupFailure().rfind(GetParam().refusal, 0), 0u)
+            << simulation->getSetupFailure();
+        return;
+    }
+    ASSERT_TRUE(setUp) << simulation->getSetupFailure();
+    while (!simulation->simulateElectron()) {
+    }
+    simulation->normalizeResults();
+    simulation->computeXrayResults();
+    EXPECT_TRUE(std::isfinite(simulation->electronResults.backscatteringCoefficient));
+    EXPECT_TRUE(std::isfinite(simulation->electronResults.absorbedEnergyRatio));
+    EXPECT_TRUE(std::isfinite(simulation->specimen.getAbsorbedEnergy_keV()));
+    EXPECT_GT(simulation->electronResults.collisionCount, 0u);
+}
+
+std::function<void(SolidSimulation&)> beam(MACSOURCE mac, double energy_keV) {
+    return [=](SolidSimulation& s) {
+        s.physicalModel.setXRayMassAbsorptionCoefficientModel(mac);
+        s.microscope.incidentEnergy_keV = energy_keV;
+    };
+}
+
+std::function<void(SolidSimulation&)> userDensity(double density_g_cm3) {
+    return [=](SolidSimulation& s) {
+        s.specimen.getRegion(0).setUseUserDensity(true);
+        s.specimen.getRegion(0).setUserDensity_g_cm3(density_g_cm3);
+        s.specimen.getRegion(0).update();
+    };
+}
+
+std::function<void(SolidSimulation&)> scaling(double elastic, double energyLoss) {
+    return [=](SolidSimulation& s) {
+        s.simulationParameters.setElasticCrossSectionScalingFactor(elastic);
+        s.simulationParameters.setEnergyLossScalingFactor(energyLoss);
+    };
+}
+
+// Copper, then zinc with the rest of the sum.
+std::function<void(SolidSimulation&)> fractions(double copper, double zinc) {
+    return [=](SolidSimulation& s) {
+        Region& region = s.specimen.getRegion(0);
+        region.getAtom(0).setMassFraction(copper);
+        region.addElement(30, zinc);
+        region.update();
+    };
+}
+
+const char* const kHenkeTop =
+    "BeamEnergy=30.1 is above 30 keV, the top of the Henke absorption table "
+    "(XRayMassAbsorptionCoefficientModel=0)";
+const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-06, 100] g/cm3, not ";
+
+const LimitCase kLimitCases[] = {
+    {"Henke29_9", beam(kMacSourceHenke, 29.9), nullptr},
+    {"Henke30", beam(kMacSourceHenke, 30.0), nullptr},
+    {"Henke30_1", beam(kMacSourceHenke, 30.1), kHenkeTop},
+    {"Henke40", beam(kMacSourceHenke, 40.0), "BeamEnergy=40 is above 30 keV"},
+    {"Henke100", beam(kMacSourceHenke, 100.0), "BeamEnergy=100 is above 30 keV"},
+    {"Heinrich1966_29_9", beam(kMacSourceHeinrichData, 29.9), nullptr},
+    {"Heinrich1966_30", beam(kMacSourceHeinrichData, 30.0), nullptr},
+    {"Heinrich1966_30_1", beam(kMacSourceHeinrichData, 30.1), nullptr},
+    {"Heinrich1966_40", beam(kMacSourceHeinrichData, 40.0), nullptr},
+    {"Heinrich1966_100", beam(kMacSourceHeinrichData, 100.0), nullptr},
+    {"Heinrich1987_29_9", beam(kMacSourceHeinrichParameters, 29.9), nullptr},
+    {"Heinrich1987_30", beam(kMacSourceHeinrichParameters, 30.0), nullptr},
+    {"Heinrich1987_30_1", beam(kMacSourceHeinrichParameters, 30.1), nullptr},
+    {"Heinrich1987_40", beam(kMacSourceHeinrichParameters, 40.0), nullptr},
+    {"Heinrich1987_100", beam(kMacSourceHeinrichParameters, 100.0), nullptr},
+    {"Heinrich1987_1000", beam(kMacSourceHeinrichParameters, 1000.0),
+     "BeamEnergy * 1000 / EnergyChannelWidth"},
+    {"Heinrich1987_1000_1", beam(kMacSourceHeinrichParameters, 1000.1),
+     "BeamEnergy must be in (0, 1000], not"},
+    {"Chantler29_9", beam(kMacSourceChantler2005, 29.9), nullptr},
+    {"Chantler30", beam(kMacSourceChantler2005, 30.0), nullptr},
+    {"Chantler30_1", beam(kMacSourceChantler2005, 30.1), nullptr},
+    {"Chantler40", beam(kMacSourceChantler2005, 40.0), nullptr},
+    {"Chantler100", beam(kMacSourceChantler2005, 100.0), nullptr},
+    {"DensityZero", userDensity(0.0), kDensityRange},
+    {"DensityNegative", userDensity(-1.0), kDensityRange},
+    {"DensityNan", userDensity(std::nan("")), kDensityRange},
+    {"DensityBelowTheFloor", userDensity(1e-7), kDensityRange},
+    {"DensityAboveTheTop", userDensity(100.5), kDensityRange},
+    {"DensityAtTheTop", userDensity(100.0), nullptr},
+    {"ScalingTooSmall", scaling(1e-4, 1.0),
+     "ElasticCrossSectionScalingFactor must be in [0.001, 1000], not 0.0001"},
+    {"ScalingAtTheFloor", scaling(1e-3, 1e-3), nullptr},
+    {"ScalingAtTheTop", scaling(1e3, 1e3), nullptr},
+    {"ScalingTooLarge", scaling(1.0, 1e4), "EnergyLossScalingFactor must be in [0.001, 1000], not 10000"},
+    {"ScalingVanishing", scaling(1e-300, 1.0), "ElasticCrossSectionScalingFactor must be in [0.001, 1000]"},
+    {"FractionsRoundedAbove1", fractions(0.5001, 0.5), nullptr},
+    {"FractionsSumTo1_01", fractions(0.51, 0.5), nullptr},
+    {"FractionsSumTo1_02", fractions(0.52, 0.5), "region 0: weight fractions sum to 1.02, more than 1.01"},
+    {"FractionsSumTo1_5", fractions(0.75, 0.75), "region 0: weight fractions sum to 1.5, more than 1.01"},
+};
+INSTANTIATE_TEST_SUITE_P(Settings, SetupLimit, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The refusal told to the user names the files that hold the settings as the simulation file names
 // them, and a file it has not named by its kind (settings made in the program's dialogs).
 TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
@@ -172,7 +309,7 @@ TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
 // The largest beam energy and channel count are still runs.
 TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
     RunSettings s;
-    s.energy_keV = Microscope::kMaximumIncidentEnergy_keV;
+    s.energy_keV = 30.0;
     auto simulation = makeSimulation(s);
     simulation->simulationParameters.energyChannelWidth_eV = 30000.0 / 65536.0;
     ASSERT_TRUE(simulation->setupSimulation());

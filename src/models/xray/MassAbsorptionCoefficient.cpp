@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "DebugLog.h"
@@ -139,5 +140,30 @@ int getLastMacAtomicNumber(MACSOURCE model) {
             return MacChantler2005::kLastAtomicNumber;
         default:
             return 0;
+    }
+}
+
+double getHighestMacEnergy_keV(MACSOURCE model) {
+    switch (model) {
+        case kMacSourceHenke:
+            return stcElementMac::kHighestEnergy_keV;
+        case kMacSourceHeinrichData:
+        case kMacSourceHeinrichParameters:
+            return std::numeric_limits<double>::infinity();
+        case kMacSourceChantler2005:
+            return MacChantler2005::kHighestEnergy_keV;
+        default:
+            return 0.0;
+    }
+}
+
+const char* getMacTableName(MACSOURCE model) {
+    switch (model) {
+        case kMacSourceHenke:
+            return "the Henke absorption table";
+        case kMacSourceChantler2005:
+            return "the Chantler absorption table";
+        default:
+            return "";
     }
 }

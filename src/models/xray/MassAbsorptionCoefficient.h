@@ -43,3 +43,10 @@ bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile = nu
 // source): the Henke and Chantler tables end at uranium, Heinrich's 1966 table at astatine, his 1987
 // parameterisation covers Z = 1..96.
 int getLastMacAtomicNumber(MACSOURCE model);
+
+// The highest photon energy (keV) that source `model` has coefficients for: the top of the Henke and
+// Chantler tables; infinity for Heinrich's closed forms; 0 for a number that names no source.
+double getHighestMacEnergy_keV(MACSOURCE model);
+// The name of the table that ends there, for messages ("the Henke absorption table"); empty for a
+// source without a table.
+const char* getMacTableName(MACSOURCE model);

@@ -20,6 +20,9 @@ class stcElementMac {
   public:
     static constexpr int kFirstAtomicNumber = 1;
     static constexpr int kLastAtomicNumber = 92;
+    // The tables end at 30 keV (the last point lies at 29,999.998 eV); above it a look-up returns
+    // the last coefficient.
+    static constexpr double kHighestEnergy_keV = 30.0;
 
     stcElementMac() = default;
     stcElementMac(const stcElementMac&) = default;
