@@ -4,6 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include "PhysicalConstants.h"
+
 std::string shortestNumberText(double value) {
     const double magnitude = value < 0.0 ? -value : value;
     int wholeDigits = 0;
@@ -23,4 +25,9 @@ std::string shortestNumberText(double value) {
 std::string ValueRange::text() const {
     return std::string(minimumIncluded ? "[" : "(") + shortestNumberText(minimum) + ", " +
            shortestNumberText(maximum) + (maximumIncluded ? "]" : ")");
+}
+
+ValueRange inRadians(const ValueRange& range_deg) {
+    return ValueRange{range_deg.minimum * kRadiansPerDegree, range_deg.maximum * kRadiansPerDegree,
+                      range_deg.minimumIncluded, range_deg.maximumIncluded};
 }

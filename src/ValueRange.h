@@ -30,6 +30,11 @@ struct ValueRange {
 constexpr ValueRange closedRange(double minimum, double maximum) {
     return ValueRange{minimum, maximum, true, true};
 }
+// A range in degrees as a range of the angles held in radians: both bounds converted with the factor
+// that turns an angle read in degrees into radians, so that a value read within the range in degrees
+// lies within the converted one.
+ValueRange inRadians(const ValueRange& range_deg);
+
 // Above the minimum, up to the maximum included.
 constexpr ValueRange aboveRange(double minimum, double maximum) {
     return ValueRange{minimum, maximum, false, true};

@@ -108,9 +108,10 @@ void Microscope::setGaussianDistribution(double mean_A, double sigma_A) {
     updateGaussianLimits();
 }
 
-bool Microscope::isAcceptableTilt_deg(double tilt_deg) {
-    return kBeamTiltRange_deg.contains(tilt_deg) &&
-           std::fabs(std::cos(tilt_deg * kRadiansPerDegree)) >= kSmallestTiltCosine;
+bool Microscope::isAcceptableTilt_rad(double tilt_rad) {
+    const double distanceToTheSurface_rad = std::fabs(std::fabs(tilt_rad) - 90.0 * kRadiansPerDegree);
+    return inRadians(kBeamTiltRange_deg).contains(tilt_rad) &&
+           distanceToTheSurface_rad >= kClosestTiltToTheSurface_deg * kRadiansPerDegree;
 }
 
 double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model) {

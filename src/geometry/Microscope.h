@@ -18,24 +18,26 @@ class RandomNumberGenerator;
 
 class Microscope {
   public:
-    // The values a beam can have, in the units of the microscope file (keV, A, s, A, deg). A run
-    // takes a beam energy only up to the top of its absorption data as well
-    // (getMaximumIncidentEnergy_keV); up to 1 MeV every model gives finite results.
-    static constexpr ValueRange kIncidentEnergyRange_keV = aboveRange(0.0, 1000.0);
+    // The values a beam can have, in the units of the microscope file (keV, A, s, A, deg); each
+    // bound is a value the file writes exactly. A run takes a beam energy only up to the top of its
+    // absorption data as well (getMaximumIncidentEnergy_keV); from 1 eV to 1 MeV every model gives
+    // finite results.
+    static constexpr ValueRange kIncidentEnergyRange_keV = closedRange(1e-3, 1000.0);
     // The charge current x time scales every count of the detector.
     static constexpr ValueRange kBeamCurrentRange_A = aboveRange(0.0, 1e-3);
-    static constexpr ValueRange kAcquisitionTimeRange_s = aboveRange(0.0, 1e6);
+    static constexpr ValueRange kAcquisitionTimeRange_s = closedRange(1e-6, 1e6);
     static constexpr ValueRange kSpotDiameterRange_A = closedRange(0.0, 1e8);
     // A metre either way of the axis: the specimen's own outer box of the examples.
     static constexpr ValueRange kBeamPositionRange_A = closedRange(-1e10, 1e10);
-    // The tilt's cosine also divides the entry point's projection onto the surface, so a tilt whose
-    // cosine is below kSmallestTiltCosine is refused as well (isAcceptableTilt_deg).
+    // The tilt's cosine also divides the entry point's projection onto the surface, so a tilt closer
+    // than kClosestTiltToTheSurface_deg to +-90 degrees is refused as well (isAcceptableTilt_rad).
     static constexpr ValueRange kBeamTiltRange_deg = closedRange(-180.0, 180.0);
-    static constexpr double kSmallestTiltCosine = 1e-6;
+    static constexpr double kClosestTiltToTheSurface_deg = 1e-4;
     // 0 keeps the spot's previous Gaussian.
     static constexpr ValueRange kBeamStandardDeviationRange_A = closedRange(0.0, 1e8);
 
-    static bool isAcceptableTilt_deg(double tilt_deg);
+    // A tilt as held (rad), against the bounds in degrees converted as the microscope file converts.
+    static bool isAcceptableTilt_rad(double tilt_rad);
     // The highest beam energy a run with the absorption source `model` takes: the top of its table,
     // or of kIncidentEnergyRange_keV for a source without one (0 for a number that names no source).
     static double getMaximumIncidentEnergy_keV(MACSOURCE model);

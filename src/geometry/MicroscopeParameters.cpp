@@ -97,15 +97,23 @@ bool isTilt(const Key& key) {
     return key.kind == Kind::kValue && key.range == kTiltRange;
 }
 
-// `value` as it stands in the file (degrees for the angles); empty when acceptable, else what is
-// wrong with it ("must be in [0, 90]").
-std::string problemOf(const Key& key, double value) {
+// The value as the microscope holds it (radians for the angles given in degrees); empty when
+// acceptable, else what is wrong with it ("must be in [0.001, 90]"). Reader and set-up test the same
+// number, so a value read is never refused by set-up.
+std::string problemOf(const Key& key, double held) {
     if (isTilt(key)) {
-        if (Microscope::isAcceptableTilt_deg(value)) return "";
-        return Microscope::kBeamTiltRange_deg.requirement() + " with a cosine of at least 1e-06";
+        if (Microscope::isAcceptableTilt_rad(held)) return "";
+        return Microscope::kBeamTiltRange_deg.requirement() + " and at least " +
+               shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " from +-90";
     }
-    if (key.range == nullptr || key.range->contains(value)) return "";
+    if (key.range == nullptr) return "";
+    if ((key.degrees ? inRadians(*key.range) : *key.range).contains(held)) return "";
     return key.range->requirement();
+}
+
+// A value read from the file as the microscope holds it.
+double heldValueOf(const Key& key, double fileValue) {
+    return key.degrees ? fileValue * kRadiansPerDegree : fileValue;
 }
 
 // The value of a key for writing, in the file's unit.
@@ -170,7 +178,7 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
             continue;
         }
         const double value = readRealValue(line, key.key);
-        const std::string problem = problemOf(key, value);
+        const std::string problem = problemOf(key, heldValueOf(key, value));
         if (!problem.empty()) rejectParameterValue(kReadWhere, key.key, line, problem.c_str());
         if (key.kind == Kind::kSigma) {
             fresh.setGaussianDistribution(0.0, value);
@@ -189,11 +197,11 @@ std::string MicroscopeParameters::findUnacceptableValue(const Microscope& micros
     Microscope m(microscope);
     for (const Key& key : kKeys) {
         if (key.kind == Kind::kCrystal) continue;
-        const double value = fileValue(key, m);
-        const std::string problem = problemOf(key, value);
+        const double held = key.kind == Kind::kSigma ? m.getBeamStandardDeviation() : key.field(m);
+        const std::string problem = problemOf(key, held);
         if (!problem.empty()) {
             std::ostringstream text;
-            text << key.key << " " << problem << ", not " << value;
+            text << key.key << " " << problem << ", not " << fileValue(key, m);
             return text.str();
         }
     }
@@ -244,7 +252,7 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
             if (key.kind == Kind::kCrystal) return value.readWord(crystal, OldFormatReader::kLineLength);
             double number = 0.0;
             if (!value.readDouble(number)) return false;
-            const std::string problem = problemOf(key, number);
+            const std::string problem = problemOf(key, heldValueOf(key, number));
             if (!problem.empty()) rejectParameterValue(kReadOldWhere, key.key, line, problem.c_str());
             (key.kind == Kind::kSigma ? sigma : key.field(fresh)) = number;
             return true;

@@ -191,8 +191,12 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
         "BeamPosX=1e308",
         "BeamPosY=-inf",
         "BeamStandardDeviation=-1",
+        "BeamEnergy=0.0009",
+        "AcquisitionTime=0.0000009",
         "BeamTilt=90",
         "BeamTilt=-90",
+        "BeamTilt=89.99995",
+        "BeamTilt=-90.00005",
         "BeamTilt=180.5",
         "BeamTilt=-270",
         "DetectorTOA=-1",
@@ -232,7 +236,8 @@ TEST(MicroscopeParameters, OutOfRangeValuesFailTheReadWithTheTargetUnchanged) {
     }
     // The edges of the ranges are accepted.
     for (const char* line :
-         {"BeamEnergy=1000", "BeamEnergy=40", "BeamTilt=-180", "BeamTilt=89.9", "DetectorTOA=0.001",
+         {"BeamEnergy=1000", "BeamEnergy=0.001", "BeamEnergy=40", "BeamTilt=-180", "BeamTilt=89.9999",
+          "BeamTilt=-90.0001", "BeamTilt=180", "AcquisitionTime=0.000001", "DetectorTOA=0.001",
           "DetectorTOA=90", "DetectorPitch=360", "DetectorNoise=0", "BeamCurrent=0.001",
           "AcquisitionTime=1e6", "BeamPosX=-1e10", "BeamStandardDeviation=0", "DetectorCrystalThickness=0",
           "DetectorHAADFHigh=6.283185307179586", "DetectorBFLow=0"}) {
@@ -285,7 +290,7 @@ TEST(MicroscopeParameters, UnacceptableValueOfAMicroscopeFromADialog) {
         {"take-off angle", [](Microscope& m) { m.detector.takeOffAngle_rad = 0.0; },
          "DetectorTOA must be in [0.001, 90], not 0"},
         {"tilt", [](Microscope& m) { m.beamAngles.first = 3.5; },
-         "BeamTilt must be in [-180, 180] with a cosine of at least 1e-06, not 200.535"},
+         "BeamTilt must be in [-180, 180] and at least 0.0001 from +-90, not 200.535"},
         {"dead layer", [](Microscope& m) { m.detector.deadLayer_A = 0.0; },
          "DetectorDeadLayer must be in (0, 1e+08], not 0"},
         {"angles", [](Microscope& m) { m.detector.darkFieldRange_rad[0] = 3.0; },
