@@ -275,7 +275,7 @@ TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
 // Settings the engine refuses at set-up: the box says why and names the file that holds them.
 TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     smallRun(10);
-    worker->simulation.microscope.incidentEnergy_keV = 30.001;
+    worker->simulation.microscope.incidentEnergy_keV = 1000.5;
     worker->simulation.simulationOptions.setMicroscopeFilename("beam.mic");
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
@@ -284,7 +284,7 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     EXPECT_EQ(
         answerer.boxes()[0].text,
-        "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in (0, 30] keV, not 30.001");
+        "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in [0.001, 1000], not 1000.5");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
 }
