@@ -124,6 +124,15 @@ void XRayDetector::updateAcquisitionConstants(const Microscope& microscope) {
     xrayCharacteristicConstant = charge_C / kElementaryCharge_C;
 }
 
+double XRayDetector::computeEffectiveTakeOffAngle_rad(double takeOffAngle_rad, double beamTilt_rad,
+                                                      double azimuth_rad) {
+    return takeOffAngle_rad - std::atan(std::tan(beamTilt_rad) * std::cos(azimuth_rad));
+}
+
+bool XRayDetector::seesTheSurface(double effectiveTakeOffAngle_rad) {
+    return std::isfinite(1.0 / std::sin(effectiveTakeOffAngle_rad));
+}
+
 void XRayDetector::updateGeometry(const Microscope* microscope) {
     const double cosAzimuth = std::cos(angles.second);
     if (microscope != nullptr) {
@@ -138,7 +147,7 @@ void XRayDetector::updateGeometry(const Microscope* microscope) {
     angles.sinSecond = std::sin(angles.second);
     effectiveTakeOffAngle_rad =
         microscope != nullptr
-            ? takeOffAngle_rad - std::atan(std::tan(microscope->beamAngles.first) * cosAzimuth)
+            ? computeEffectiveTakeOffAngle_rad(takeOffAngle_rad, microscope->beamAngles.first, angles.second)
             : PI / 2.0;
     inverseSinEffectiveTakeOffAngle = 1.0 / std::sin(effectiveTakeOffAngle_rad);
     fractionalSolidAngle =

@@ -36,6 +36,12 @@ class XRayDetector {
     // With a microscope the angle to the specimen normal and the effective take-off angle follow the
     // beam tilt; without one the angle stays and the take-off angle is pi/2.
     void updateGeometry(const Microscope* microscope);
+    // The take-off angle as the beam tilt toward the detector changes it.
+    static double computeEffectiveTakeOffAngle_rad(double takeOffAngle_rad, double beamTilt_rad,
+                                                   double azimuth_rad);
+    // False for an effective take-off angle that puts the detector in the plane of the specimen
+    // surface, where 1 / sin of it is infinite.
+    static bool seesTheSurface(double effectiveTakeOffAngle_rad);
     // The two acquisition constants from the microscope's beam current and acquisition time.
     void updateAcquisitionConstants(const Microscope& microscope);
 

@@ -128,15 +128,25 @@ std::vector<std::string> headerLinesFor(const Version& version) {
     return lines;
 }
 
+const char* const kReadWhere = "ModelsParameters::readWithFileVersion";
+
+// Models are numbered from 0: a negative index names none. (An index above a choice's range is
+// dropped, as files of later versions may name models this program lacks.)
+int readModelIndex(const std::string& line, const char* key) {
+    const int index = readValue<int>(line, key);
+    if (index < 0) rejectParameterValue(kReadWhere, key, line, "is below 0");
+    return index;
+}
+
 void readLine(const std::string& line, PhysicalModel& fresh) {
     for (const ChoiceKey& key : kChoiceKeys) {
-        if (hasKey(line, key.key)) key.choice(fresh).setModel(readValue<int>(line, key.key));
+        if (hasKey(line, key.key)) key.choice(fresh).setModel(readModelIndex(line, key.key));
     }
     for (const char* macKey : {kMacKeyBefore146, kMacKey}) {
-        if (hasKey(line, macKey)) fresh.setXRayMassAbsorptionCoefficientModel(readValue<int>(line, macKey));
+        if (hasKey(line, macKey)) fresh.setXRayMassAbsorptionCoefficientModel(readModelIndex(line, macKey));
     }
     if (hasKey(line, kRandomNumberGeneratorKey)) {
-        fresh.setRandomNumberGeneratorModel(readValue<int>(line, kRandomNumberGeneratorKey));
+        fresh.setRandomNumberGeneratorModel(readModelIndex(line, kRandomNumberGeneratorKey));
     }
 }
 
@@ -161,7 +171,7 @@ void ModelsParameters::readWithFileVersion(const std::filesystem::path& path) {
     PhysicalModel fresh;
     std::vector<std::string> keys = keyNamesOf(kChoiceKeys);
     keys.insert(keys.end(), {kMacKeyBefore146, kMacKey, kRandomNumberGeneratorKey});
-    const bool complete = readSettingLines(file, "ModelsParameters::readWithFileVersion", keys,
+    const bool complete = readSettingLines(file, kReadWhere, keys,
                                            [&fresh](const std::string& line) { readLine(line, fresh); });
     file.close();
     if (!complete) return;

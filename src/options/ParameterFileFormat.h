@@ -78,7 +78,8 @@ bool readParameterLines(std::istream& in, const char* where, std::string& failur
                 onLine(line);
             } catch (const boost::bad_lexical_cast& error) {
                 LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(line);
-                failure = keyValueTextOf(line) + " " + conversionFailureOf(error.target_type(), valueTextOf(line));
+                failure =
+                    keyValueTextOf(line) + " " + conversionFailureOf(error.target_type(), valueTextOf(line));
                 return false;
             } catch (const InvalidParameterValue& error) {
                 failure = keyValueTextOf(line) + " " + error.what();

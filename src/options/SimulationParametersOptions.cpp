@@ -53,17 +53,29 @@ const CountKey kCountKeys[] = {
     {kFilmNbrZKey, &SimulationParameters::numberLayersZ},
 };
 
+// A flag is set by any number but 0; a negative one is no setting at all.
+bool readFlag(const std::string& line, const char* key) {
+    const int value = readValue<int>(line, key);
+    if (value < 0) rejectParameterValue(kReadWhere, key, line, "is below 0");
+    return value != 0;
+}
+
 void readLine(const std::string& line, SimulationParameters& p) {
-    if (hasKey(line, kBaseFileNameKey)) p.storeBaseFilename(readValue<std::string>(line, kBaseFileNameKey));
+    if (hasKey(line, kBaseFileNameKey)) {
+        const std::string name = readValue<std::string>(line, kBaseFileNameKey);
+        // An empty name would put the results under the default name, beside the program.
+        if (name.empty()) rejectParameterValue(kReadWhere, kBaseFileNameKey, line, "is empty");
+        p.storeBaseFilename(name);
+    }
     if (hasKey(line, kElectronNbrKey)) {
         const unsigned value = readValue<unsigned>(line, kElectronNbrKey);
         checkElectronNumber(value, kReadWhere, line);
         p.numberElectrons = value;
     }
-    if (hasKey(line, kBeamShotNoiseKey)) p.setBeamShotNoise(readValue<int>(line, kBeamShotNoiseKey) != 0);
+    if (hasKey(line, kBeamShotNoiseKey)) p.setBeamShotNoise(readFlag(line, kBeamShotNoiseKey));
     if (hasKey(line, kPhotonNbrKey)) p.numberPhotons = readValue<unsigned>(line, kPhotonNbrKey);
     if (hasKey(line, kSimulatedNumberPhotonsKey)) {
-        p.setSimulatedNumberPhotons(readValue<int>(line, kSimulatedNumberPhotonsKey) != 0);
+        p.setSimulatedNumberPhotons(readFlag(line, kSimulatedNumberPhotonsKey));
     }
     for (const CountKey& count : kCountKeys) {
         if (!hasKey(line, count.key)) continue;

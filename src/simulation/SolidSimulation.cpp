@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "Platform.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Ran3.h"
@@ -69,6 +70,16 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     // The dialogs edit the microscope as well: the reader's ranges hold for every run.
     const std::string microscopeProblem = MicroscopeParameters::findUnacceptableValue(microscope);
     if (!microscopeProblem.empty()) return {microscopeProblem, kMicroscopeFile};
+    const XRayDetector& detector = microscope.detector;
+    if (!XRayDetector::seesTheSurface(XRayDetector::computeEffectiveTakeOffAngle_rad(
+            detector.takeOffAngle_rad, microscope.beamAngles.first, detector.angles.second))) {
+        std::ostringstream text;
+        text << "DetectorTOA=" << detector.takeOffAngle_rad * kDegreesPerRadian
+             << " with BeamTilt=" << microscope.beamAngles.first * kDegreesPerRadian
+             << " and DetectorPitch=" << detector.angles.second * kDegreesPerRadian
+             << " puts the detector in the plane of the specimen surface";
+        return {text.str(), kMicroscopeFile};
+    }
     const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
     if (*getMacTableName(mac) != '\0' && !(E0 <= Microscope::getMaximumIncidentEnergy_keV(mac))) {
         // Beyond its top a table repeats its last coefficient: every photon above would be absorbed

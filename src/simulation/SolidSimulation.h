@@ -125,12 +125,15 @@ class SolidSimulation {
     // Parameter files. Each read logs its failure and returns it as one line for the user that names
     // the file and the first bad key or value; it keeps its target as it was where the file could not
     // be applied (the specimen is cleared first). A results-selection file that is missing or of the
-    // old format selects every result and counts as read.
-    FileStatus readSpecimenParameters(const std::string& path);
-    FileStatus readModelsParameters(const std::string& path);
-    FileStatus readMicroscopeParameters(const std::string& path);
-    FileStatus readSimulationParametersOptions(const std::string& path);
-    FileStatus readResultsParameters(const std::string& path);
+    // old format selects every result and counts as read. The line names the file by `shownName`
+    // (as a simulation file names it) or, without one, by the name of the path.
+    FileStatus readSpecimenParameters(const std::string& path, const std::string& shownName = std::string());
+    FileStatus readModelsParameters(const std::string& path, const std::string& shownName = std::string());
+    FileStatus readMicroscopeParameters(const std::string& path,
+                                        const std::string& shownName = std::string());
+    FileStatus readSimulationParametersOptions(const std::string& path,
+                                               const std::string& shownName = std::string());
+    FileStatus readResultsParameters(const std::string& path, const std::string& shownName = std::string());
     void writeSpecimenParameters(const std::string& path);
     void writeModelsParameters(const std::string& path);
     void writeMicroscopeParameters(const std::string& path);

@@ -17,30 +17,33 @@ namespace {
 // The version every parameter file of this program is read and written with.
 const Version kFileVersion(1, 7, 1);
 
-// The file as the user's message names it: its name, or the whole path when that has none.
-std::string nameForUser(const std::string& path) {
+// The file as the user's message names it: as the simulation file names it when it does, else its
+// name, or the whole path when that has none.
+std::string nameForUser(const std::string& path, const std::string& shownName = std::string()) {
+    if (!shownName.empty()) return shownName;
     const std::string name = std::filesystem::path(path).filename().string();
     return name.empty() ? path : name;
 }
 
-FileStatus readFailure(const char* kind, const std::string& path, const std::string& reason) {
-    return FileStatus::failure(std::string("cannot read the ") + kind + " file " + nameForUser(path) + ": " +
-                               reason);
+FileStatus readFailure(const char* kind, const std::string& path, const std::string& reason,
+                       const std::string& shownName = std::string()) {
+    return FileStatus::failure(std::string("cannot read the ") + kind + " file " +
+                               nameForUser(path, shownName) + ": " + reason);
 }
 
 // Options::read, with anything the reader lets through caught: the file then counts as not read.
-FileStatus readFile(Options& file, const std::string& path, const char* kind) {
+FileStatus readFile(Options& file, const std::string& path, const char* kind, const std::string& shownName) {
     try {
         file.read(path);
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::readFile")
             << "Cannot read " << std::filesystem::path(path) << ": " << error.what();
-        return readFailure(kind, path, error.what());
+        return readFailure(kind, path, error.what(), shownName);
     }
     if (file.isFileOk()) return FileStatus::success();
     if (file.holdsNoSettings())
-        return readFailure(kind, path, std::string("it holds no ") + kind + " settings");
-    return readFailure(kind, path, file.getFailureReason());
+        return readFailure(kind, path, std::string("it holds no ") + kind + " settings", shownName);
+    return readFailure(kind, path, file.getFailureReason(), shownName);
 }
 
 bool writeFile(Options& file, const std::string& path) {
@@ -56,45 +59,46 @@ bool writeFile(Options& file, const std::string& path) {
 
 }  // namespace
 
-FileStatus SolidSimulation::readSpecimenParameters(const std::string& path) {
+FileStatus SolidSimulation::readSpecimenParameters(const std::string& path, const std::string& shownName) {
     specimen.clearRegions();
     SpecimenParameters file(kFileVersion);
     file.setSpecimen(&specimen);
-    FileStatus status = readFile(file, path, "specimen");
+    FileStatus status = readFile(file, path, "specimen", shownName);
     if (!status.ok()) LOG_ERROR("SolidSimulation::readSpecimenParameters") << "Can't load sample file";
     return status;
 }
 
-FileStatus SolidSimulation::readModelsParameters(const std::string& path) {
+FileStatus SolidSimulation::readModelsParameters(const std::string& path, const std::string& shownName) {
     ModelsParameters file(kFileVersion);
     file.setPhysicalModel(&physicalModel);
-    FileStatus status = readFile(file, path, "physical-model");
+    FileStatus status = readFile(file, path, "physical-model", shownName);
     if (!status.ok()) LOG_ERROR("SolidSimulation::readModelsParameters") << "Can't load physical model file";
     return status;
 }
 
-FileStatus SolidSimulation::readMicroscopeParameters(const std::string& path) {
+FileStatus SolidSimulation::readMicroscopeParameters(const std::string& path, const std::string& shownName) {
     MicroscopeParameters file(kFileVersion);
     file.setMicroscope(&microscope);
-    FileStatus status = readFile(file, path, "microscope");
+    FileStatus status = readFile(file, path, "microscope", shownName);
     if (!status.ok()) LOG_ERROR("SolidSimulation::readMicroscopeParameters") << "Can't load microscope file";
     return status;
 }
 
-FileStatus SolidSimulation::readSimulationParametersOptions(const std::string& path) {
+FileStatus SolidSimulation::readSimulationParametersOptions(const std::string& path,
+                                                            const std::string& shownName) {
     SimulationParametersOptions file(kFileVersion);
     file.setSimulationParameters(&simulationParameters);
-    FileStatus status = readFile(file, path, "simulation-parameter");
+    FileStatus status = readFile(file, path, "simulation-parameter", shownName);
     if (!status.ok())
         LOG_ERROR("SolidSimulation::readSimulationParametersOptions")
             << "Can't load simulation parameters file";
     return status;
 }
 
-FileStatus SolidSimulation::readResultsParameters(const std::string& path) {
+FileStatus SolidSimulation::readResultsParameters(const std::string& path, const std::string& shownName) {
     // A missing or old results file switches every computation on: the temporary starts with all four.
     ResultsParameters file(kFileVersion);
-    FileStatus status = readFile(file, path, "results-selection");
+    FileStatus status = readFile(file, path, "results-selection", shownName);
     resultsParameters.copyComputeFlags(file);
     // A missing file reads as one of the old format; a folder, a device or a file of no format does not.
     if (!status.ok() && file.getVersion() <= fileVersion_1_1_1 && !file.isRefused())
@@ -144,7 +148,7 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
     }
     // The names of a file that cannot be read keep their earlier values; the five reads go on, and
     // the first failure is the one reported.
-    FileStatus first = readFile(simulationOptions, path, "simulation");
+    FileStatus first = readFile(simulationOptions, path, "simulation", std::string());
     const auto keep = [&first](FileStatus status) {
         if (first.ok() && !status.ok()) first = std::move(status);
     };
@@ -158,17 +162,17 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
                            std::string("it names itself as its ") + kind + " file (" + key + "=)");
     };
     // An empty name resolves to the folder itself; the user is told which line is missing instead.
-    using Reader = FileStatus (SolidSimulation::*)(const std::string&);
+    using Reader = FileStatus (SolidSimulation::*)(const std::string&, const std::string&);
     const auto read = [&](const std::string& name, const std::string& filePath, const char* key,
                           const char* kind, Reader reader) {
         if (name.empty()) {
-            (this->*reader)(filePath);
+            (this->*reader)(filePath, name);
             keep(
                 readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)"));
         } else if (namesItself(filePath)) {
             keep(itself(kind, key));
         } else {
-            keep((this->*reader)(filePath));
+            keep((this->*reader)(filePath, name));
         }
     };
     const SimulationOptions& names = simulationOptions;
@@ -187,14 +191,14 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
     } else if (namesItself(names.getResultsFilepath())) {
         keep(itself("results-selection", "results"));
     } else {
-        keep(readResultsParameters(names.getResultsFilepath()));
+        keep(readResultsParameters(names.getResultsFilepath(), names.getResultsFilename()));
     }
     // The map file is never read, and a missing one is no fault; but a name of a folder or device
     // there is as wrong as anywhere else in the file.
     if (!names.getMapFilename().empty()) {
         const std::string mapPath = (simulationOptions.getFolder() / names.getMapFilename()).string();
         const std::string notAFile = Options::whyNotARegularFile(mapPath);
-        if (!notAFile.empty()) keep(readFailure("map", mapPath, notAFile));
+        if (!notAFile.empty()) keep(readFailure("map", mapPath, notAFile, names.getMapFilename()));
     }
     return first;
 }

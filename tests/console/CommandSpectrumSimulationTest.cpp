@@ -301,6 +301,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
     const auto badMic = [&](const std::string& why) { return unreadable("microscope", mic, why); };
     const auto badSam = [&](const std::string& why) { return unreadable("specimen", sam, why); };
     const auto badSim = [&](const std::string& why) { return unreadable("simulation", sim, why); };
+    const auto badMdl = [&](const std::string& why) { return unreadable("physical-model", mdl, why); };
     // The line of a run refused at set-up, after the files that hold the settings.
     const auto refused = [](const std::string& files, const std::string& why) {
         return "the run could not be set up: " + files + ": " + why;
@@ -320,6 +321,12 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badPar("EnergyLossScalingFactor=1e300 must be in [0.001, 1000]")},
         {"electron count too large", par, "ElectronNbr", "5000000000",
          badPar("ElectronNbr=5000000000 is above 4294967295")},
+        {"negative photon flag", par, "SimulatedNumberPhotons", "-1",
+         badPar("SimulatedNumberPhotons=-1 is below 0")},
+        {"empty base file name", par, "BaseFileName", "", badPar("BaseFileName= is empty")},
+        {"model index -1", mdl, "AtomCollisionModel", "-1", badMdl("AtomCollisionModel=-1 is below 0")},
+        {"absorption model index -1", mdl, "XRayMassAbsorptionCoefficientModel", "-1",
+         badMdl("XRayMassAbsorptionCoefficientModel=-1 is below 0")},
         {"beam energy not a number", mic, "BeamEnergy", "abc", badMic("BeamEnergy=abc is not a number")},
         {"negative beam energy", mic, "BeamEnergy", "-5", badMic("BeamEnergy=-5 must be in [0.001, 1000]")},
         {"beam energy of 5,000 characters", mic, "BeamEnergy", std::string(5000, '1'),
@@ -387,7 +394,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"results selection a folder", sim, "results", "data",
          unreadable("results-selection", "data", "it is a folder, not a file")},
         {"specimen a device", sim, "specimen", "/dev/zero",
-         unreadable("specimen", "zero", "it is not a regular file (a device, pipe or socket)")},
+         unreadable("specimen", "/dev/zero", "it is not a regular file (a device, pipe or socket)")},
         {"simulation file naming itself", sim, "parameters", sim,
          badSim("it names itself as its simulation-parameter file (parameters=)")},
         {"physical model of another kind", sim, "model", mic,
@@ -417,6 +424,22 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
         EXPECT_EQ(defaultResultFiles(program.folder()), std::vector<std::string>{});
     }
+}
+
+// A file in a folder of its own is named in the refusal as the simulation file names it.
+TEST(CommandSpectrumSimulationTest, RefusalNamesTheFileAsTheSimulationFileNamesIt) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "10");
+    const std::string mic = std::string(kExample) + ".mic";
+    std::filesystem::create_directory(program.folder() / "beams");
+    std::filesystem::rename(program.folder() / mic, program.folder() / "beams" / mic);
+    setKey(program.folder() / "beams" / mic, "BeamCurrent", "-1");
+    setKey(program.folder() / (std::string(kExample) + ".sim"), "microscope", "beams/" + mic);
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err, "quillon_console: cannot read the microscope file beams/" + mic +
+                           ": BeamCurrent=-1 must be in (0, 0.001]\n");
+    EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
 }
 
 // A result file that cannot be written ends the run with one line naming it and the cause; the

@@ -168,8 +168,8 @@ TEST(ModelsParameters, VersionedReadCases) {
          "XRayMassAbsorptionCoefficientModel=2\nXRayMassAbsorptionCoefficientMode=0\n",
          {0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 3}},
         {"MAC and generator are taken as read",
-         "XRayMassAbsorptionCoefficientModel=9\nRandomNumberGeneratorModel=-4\n",
-         {0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 9, -4}},
+         "XRayMassAbsorptionCoefficientModel=9\nRandomNumberGeneratorModel=4\n",
+         {0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 9, 4}},
         {"collision 7 dropped, others applied",
          "AtomCrossSectionModel=1\nAtomCollisionModel=7\nXRayCSCharacteristicModel="
          "0\nXRayCSBremsstrahlungModel=0\n"

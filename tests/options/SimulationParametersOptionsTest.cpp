@@ -142,9 +142,12 @@ TEST(SimulationParametersOptions, VersionedReadCases) {
     }
     {
         SimulationParameters p;
-        ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=2\nSimulatedNumberPhotons=-1\n", p));
+        ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=2\nSimulatedNumberPhotons=3\n", p));
         EXPECT_TRUE(p.isBeamShotNoise());
         EXPECT_TRUE(p.isSimulatedNumberPhotons());
+        // A negative flag is no setting at all.
+        EXPECT_FALSE(readParameters(folder, "Version=1.7.1\nSimulatedNumberPhotons=-1\n", p));
+        EXPECT_FALSE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=-2\n", p));
         ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBeamShotNoise=0\nSimulatedNumberPhotons=0\n", p));
         EXPECT_FALSE(p.isBeamShotNoise());
         EXPECT_FALSE(p.isSimulatedNumberPhotons());

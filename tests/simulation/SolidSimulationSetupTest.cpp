@@ -138,6 +138,16 @@ const RefusalCase kRefusalCases[] = {
      S | D},
     {"UnknownMacSource", [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); },
      "XRayMassAbsorptionCoefficientModel=7 has no data", D},
+    // A tilt toward the detector as large as its take-off angle leaves it no view of the surface.
+    {"DetectorInTheSurfacePlane",
+     [](SolidSimulation& s) {
+         s.microscope.detector.takeOffAngle_rad = 40.0 * kDegree;
+         s.microscope.detector.angles.second = 0.0;
+         s.microscope.beamAngles.first = 40.0 * kDegree;
+     },
+     "DetectorTOA=40 with BeamTilt=40 and DetectorPitch=0 puts the detector in the plane of the specimen "
+     "surface",
+     M},
     // The refusal names what the size grows with: the electrons, the grid and the regions.
     {"TooManyVoxels",
      [](SolidSimulation& s) {
