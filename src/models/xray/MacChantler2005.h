@@ -13,8 +13,8 @@ class MacChantler2005 {
     static constexpr int kFirstAtomicNumber = 1;
     static constexpr int kLastAtomicNumber = 92;
     static constexpr int kFieldsPerRow = 2 * kLastAtomicNumber;  // energy (eV), MAC (cm2/g) per element
-    // The highest photon energy of the table (its last row, 966,266.74 eV); above it a look-up
-    // would repeat the last coefficient.
+    // The highest photon energy that every element of the table reaches (966,266.74 eV; a few end
+    // 13 eV higher); above it a look-up would repeat an element's last coefficient.
     static constexpr double kHighestEnergy_keV = 966.26674;
 
     MacChantler2005() = default;

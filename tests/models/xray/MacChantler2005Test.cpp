@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,26 @@ TEST(MacChantler2005, ShippedTable) {
     // The edge: Cu K at 8979 eV.
     EXPECT_LT(table.computeMac_cm2_g(8.90, 29), 60.0);
     EXPECT_GT(table.computeMac_cm2_g(9.05, 29), 250.0);
+}
+
+// The top that set-up holds beam energies to is where the shipped table ends for the element that
+// ends first: beyond it that element would repeat its last coefficient.
+TEST(MacChantler2005, ShippedTableEndsAtItsTop) {
+    std::ifstream file(std::filesystem::path("data") / "chantler2005" / "FFastMAC.csv");
+    ASSERT_TRUE(file.is_open());
+    std::vector<double> highest_eV(MacChantler2005::kLastAtomicNumber, 0.0);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        if (fields.size() != static_cast<std::size_t>(MacChantler2005::kFieldsPerRow)) continue;
+        // Energy and coefficient per element: element z's energy is field 2 (z - 1).
+        for (std::size_t z = 0; z < highest_eV.size(); ++z)
+            highest_eV[z] = std::max(highest_eV[z], std::stod(fields[2 * z]));
+    }
+    EXPECT_NEAR(*std::min_element(highest_eV.begin(), highest_eV.end()),
+                MacChantler2005::kHighestEnergy_keV * 1000.0, 1e-6);
 }
 
 TEST(MacChantler2005, FirstLookUpFromSeveralThreadsReadsOnce) {

@@ -194,4 +194,14 @@ TEST(stcElementMac, ShippedCopperTableKeepsItsEdges) {
     EXPECT_NEAR(table.getMac_cm2_g(8047.0), 50.0, 2.0);
 }
 
+// The top that set-up holds beam energies to is where every shipped table ends.
+TEST(stcElementMac, ShippedTablesEndAtTheirTop) {
+    for (int z = stcElementMac::kFirstAtomicNumber; z <= stcElementMac::kLastAtomicNumber; ++z) {
+        SCOPED_TRACE(z);
+        stcElementMac table;
+        ASSERT_TRUE(table.bReadFile(z, true));
+        EXPECT_NEAR(table.getEmax_eV(), stcElementMac::kHighestEnergy_keV * 1000.0, 0.01);
+    }
+}
+
 }  // namespace
