@@ -58,15 +58,14 @@ NAME_KEYS = {"specimen": "sam", "model": "mdl", "microscope": "mic", "parameters
 
 
 class Range:
-    """A documented range of a key: low and high, each open or closed; values up to `or_at_most` are
-    accepted too (a density of 0 or less takes the computed one)."""
+    """A documented range of a key: low and high, each open or closed; `also` lists single values
+    accepted outside it (a user density of 0 takes the computed one)."""
 
-    def __init__(self, low, high, low_open=False, high_open=False, or_at_most=None):
-        self.low, self.high, self.low_open, self.high_open = low, high, low_open, high_open
-        self.or_at_most = or_at_most
+    def __init__(self, low, high, low_open=False, high_open=False, also=()):
+        self.low, self.high, self.low_open, self.high_open, self.also = low, high, low_open, high_open, also
 
     def holds(self, value):
-        if self.or_at_most is not None and value <= self.or_at_most:
+        if value in self.also:
             return True
         above = value > self.low if self.low_open else value >= self.low
         below = value < self.high if self.high_open else value <= self.high
@@ -74,22 +73,36 @@ class Range:
 
 
 INF = float("inf")
-# The ranges that the readers document, per file kind and key: a run that ends with status 0 while a
-# value of its files lies outside one is silent. Keys of the specimen are checked at every occurrence
-# (one per region or element); the others at their last, which is the one a reader keeps.
+ANGLE = Range(0, 6.283185307179586)  # an electron detector's angles, in radians
+# The ranges that the readers document, per file kind and key (the engine's ranges beside their
+# fields): a run that ends with status 0 while a value of its files lies outside one is silent. Keys
+# of the specimen are checked at every occurrence (one per region or element); the others at their
+# last, which is the one a reader keeps.
 RANGES = {
     "mic": {
-        "BeamEnergy": Range(0, 30, low_open=True),
+        "BeamEnergy": Range(1e-3, 1000),
+        "BeamCurrent": Range(0, 1e-3, low_open=True),
+        "AcquisitionTime": Range(1e-6, 1e6),
+        "BeamDiameter": Range(0, 1e8),
+        "BeamPosX": Range(-1e10, 1e10),
+        "BeamPosY": Range(-1e10, 1e10),
         "BeamTilt": Range(-180, 180),
-        "DetectorCrystalThickness": Range(0, INF),
-        "DetectorCrystalRadius": Range(0, INF),
-        "DetectorCrystalDistance": Range(0, INF),
-        "DetectorDeadLayer": Range(0, INF),
-        "DetectorDiffusionLenght": Range(0, INF),
-        "DetectorSurfaceQuality": Range(0, INF),
-        "DetectorNoise": Range(0, INF),
-        "DetectorTOA": Range(0, 90),
+        "BeamStandardDeviation": Range(0, 1e8),
+        "DetectorCrystalThickness": Range(0, 10),
+        "DetectorCrystalRadius": Range(0, 100, low_open=True),
+        "DetectorCrystalDistance": Range(0, 1000),
+        "DetectorDeadLayer": Range(0, 1e8, low_open=True),
+        "DetectorDiffusionLenght": Range(0, 1e8),
+        "DetectorSurfaceQuality": Range(0, 1e6),
+        "DetectorNoise": Range(0, 1e4),
+        "DetectorTOA": Range(1e-3, 90),
         "DetectorPitch": Range(0, 360),
+        "DetectorBFLow": ANGLE,
+        "DetectorBFHigh": ANGLE,
+        "DetectorDFLow": ANGLE,
+        "DetectorDFHigh": ANGLE,
+        "DetectorHAADFLow": ANGLE,
+        "DetectorHAADFHigh": ANGLE,
     },
     "par": {
         "ElectronNbr": Range(1, 4294967295),
@@ -98,17 +111,20 @@ RANGES = {
         "FilmNbrX": Range(1, 100000),
         "FilmNbrY": Range(1, 100000),
         "FilmNbrZ": Range(1, 100000),
-        "EnergyChannelWidth": Range(0, INF, low_open=True),
-        "ElasticCrossSectionScalingFactor": Range(0, INF, low_open=True),
-        "EnergyLossScalingFactor": Range(0, INF, low_open=True),
+        "EnergyChannelWidth": Range(0, INF, low_open=True, high_open=True),
+        "ElasticCrossSectionScalingFactor": Range(1e-3, 1e3),
+        "EnergyLossScalingFactor": Range(1e-3, 1e3),
     },
     "sam": {
         "NumberRegions": Range(1, 256),
         "AtomicNumber": Range(1, 96),
         "WeightFraction": Range(0, 1, low_open=True),
-        "UserDefinedMassDensity": Range(1e-6, 100, or_at_most=0),
+        "UserDefinedMassDensity": Range(1e-6, 100, also=(0,)),
     },
 }
+# Pairs of keys of one file whose first may not lie above the second.
+ORDERED = {"mic": (("DetectorBFLow", "DetectorBFHigh"), ("DetectorDFLow", "DetectorDFHigh"),
+                   ("DetectorHAADFLow", "DetectorHAADFHigh"))}
 EVERY_OCCURRENCE = ("sam",)
 
 
@@ -474,19 +490,29 @@ def named_files(case):
     return named
 
 
+def number_of(value):
+    """The number a reader takes from a value text, or None for one no reader converts."""
+    try:
+        text = value.decode("ascii")
+        return None if "_" in text else float(text)
+    except (UnicodeDecodeError, ValueError):
+        return None
+
+
 def out_of_range(case):
     """The first "KEY=VALUE" of the files a run read that lies outside the documented ranges, or None."""
     for kind, text in named_files(case).items():
+        for low, high in ORDERED.get(kind, ()):
+            values = [number_of(last_value(text, key.encode()) or b"") for key in (low, high)]
+            if None not in values and values[0] > values[1]:
+                return "%s=%s above %s=%s" % (low, values[0], high, values[1])
         for key, documented in RANGES.get(kind, {}).items():
             values = [value_of(l) for l in file_lines(text) if b"=" in l and key_of(l) == key.encode()]
             if kind not in EVERY_OCCURRENCE:
                 values = values[-1:]
             for value in values:
-                try:
-                    number = float(value.decode("ascii"))
-                except (UnicodeDecodeError, ValueError):
-                    continue  # a value no reader converts: the run is refused, or it is another key
-                if "_" not in value.decode("ascii") and not documented.holds(number):
+                number = number_of(value)  # a value no reader converts: the run is refused
+                if number is not None and not documented.holds(number):
                     return "%s=%s" % (key, value.decode("ascii"))
     return None
 
