@@ -362,8 +362,8 @@ bool tryLockFile(FileHandle file) {
 }
 
 bool isFileAt(FileHandle file, const std::string& path) {
-    struct stat held {
-    }, named{};
+    struct stat held = {};
+    struct stat named = {};
     return fstat(descriptorOf(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }

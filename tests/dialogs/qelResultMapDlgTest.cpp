@@ -28,6 +28,7 @@
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
+#include "options/RunLock.h"
 #include "results/Specimen.h"
 
 namespace {
@@ -79,6 +80,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
         click(IDC_MAP_RUN);
         EXPECT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 120000));
         main->setSimulationScan(QuillonDialog::kMapScan, view);
+        EXPECT_EQ(recorder.baseNameFree, 0) << "another run could take the scan's base name";
         return recorder.order;
     }
 
@@ -93,6 +95,10 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
                 results.getBeamIndexes(simulationThreadObject->simulation, ix, iy);
                 order.emplace_back(ix, iy);
             }
+            // Between the runs of the scan its base name stays held: another run is refused.
+            RunLock other;
+            if (other.acquire(simulationThreadObject->simulation.simulationParameters.getBaseFilename()).ok())
+                ++baseNameFree;
             return view.updateScan();
         }
         void endScan() override { view.endScan(); }
@@ -102,6 +108,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
         }
         qelResultMapDlg& view;
         std::vector<std::pair<int, int>> order;
+        int baseNameFree = 0;
     };
 
     bool isIdle() const {
