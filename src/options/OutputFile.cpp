@@ -174,11 +174,14 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
         }
     }
 
-    // Beside the final name, so that the rename stays within one file system; unique within the
-    // process, whose threads may write files of the same name.
+    // In the final name's folder, so that the rename stays within one file system; short, so that
+    // every name that fits a folder has a temporary that fits too; unique within the process, whose
+    // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
     const std::string temporary =
-        name + "." + std::to_string(platform::processId()) + "-" + std::to_string(serial++) + ".tmp";
+        (std::filesystem::path(name).parent_path() /
+         ("quillon-" + std::to_string(platform::processId()) + "-" + std::to_string(serial++) + ".tmp"))
+            .string();
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
     {
@@ -268,7 +271,10 @@ FileStatus prepareResultFolder(const std::string& baseFilename) {
         if (!std::filesystem::is_directory(folder, ignored))
             return refused(std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
     }
-    const std::string probe = baseFilename + "." + std::to_string(platform::processId()) + ".probe";
+    // As long as the longest result file name (an atom spectra file of region 255), so that a base
+    // name too long for the file system is refused here too.
+    const std::string probe = baseFilename + "_SpectraAtomPerElectronLines_1_srkeV_Region255." +
+                              std::to_string(platform::processId()) + ".probe";
     std::string cause;
     const platform::FileHandle file = createFresh(probe, cause);
     if (file == platform::kNoFile) return refused(cause);

@@ -139,5 +139,9 @@ TEST(OutputFile, ResultFolderIsMadeAndProbed) {
     EXPECT_EQ(
         prepareResultFolder((folder / "file" / "run").string()).message(),
         "cannot write the result files in the folder " + (folder / "file").string() + ": is not a folder");
+    // A base name that fits the folder while its longest result file name would not.
+    const std::string longBase = (folder / std::string(220, 'n')).string();
+    EXPECT_EQ(prepareResultFolder(longBase).message(), "cannot write the result files in the folder " +
+                                                           folder.path().string() + ": File name too long");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"a", "file"}));
 }
