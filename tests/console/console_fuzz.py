@@ -73,6 +73,7 @@ class Range:
 
 
 INF = float("inf")
+INT_MAX = 2147483647
 ANGLE = Range(0, 6.283185307179586)  # an electron detector's angles, in radians
 # The ranges that the readers document, per file kind and key (the engine's ranges beside their
 # fields): a run that ends with status 0 while a value of its files lies outside one is silent. Keys
@@ -106,6 +107,8 @@ RANGES = {
     },
     "par": {
         "ElectronNbr": Range(1, 4294967295),
+        "BeamShotNoise": Range(0, INT_MAX),  # a flag is set by any number but 0
+        "SimulatedNumberPhotons": Range(0, INT_MAX),
         "PhotonNbr": Range(0, 4294967295),
         "WindowNbr": Range(1, 100000),
         "FilmNbrX": Range(1, 100000),
@@ -115,6 +118,12 @@ RANGES = {
         "ElasticCrossSectionScalingFactor": Range(1e-3, 1e3),
         "EnergyLossScalingFactor": Range(1e-3, 1e3),
     },
+    # A model index above its family's range is dropped by design (a model of a later version).
+    "mdl": {key: Range(0, INT_MAX) for key in (
+        "AtomMeanIonizationPotentialModel", "AtomEnergyLossModel", "AtomScreeningModel", "AtomCrossSectionModel",
+        "AtomCrossSectionScreeningModel", "AtomCollisionModel", "AtomCollisionScreeningModel",
+        "AtomElectronRangeModel", "XRayCSCharacteristicModel", "XRayCSBremsstrahlungModel",
+        "RegionEnergyLossModel", "XRayMassAbsorptionCoefficientModel", "RandomNumberGeneratorModel")},
     "sam": {
         "NumberRegions": Range(1, 256),
         "AtomicNumber": Range(1, 96),
@@ -122,6 +131,8 @@ RANGES = {
         "UserDefinedMassDensity": Range(1e-6, 100, also=(0,)),
     },
 }
+# Text keys that may not be empty.
+NON_EMPTY = {"par": ("BaseFileName",)}
 # Pairs of keys of one file whose first may not lie above the second.
 ORDERED = {"mic": (("DetectorBFLow", "DetectorBFHigh"), ("DetectorDFLow", "DetectorDFHigh"),
                    ("DetectorHAADFLow", "DetectorHAADFHigh"))}
@@ -502,6 +513,9 @@ def number_of(value):
 def out_of_range(case):
     """The first "KEY=VALUE" of the files a run read that lies outside the documented ranges, or None."""
     for kind, text in named_files(case).items():
+        for key in NON_EMPTY.get(kind, ()):
+            if last_value(text, key.encode()) == b"":
+                return "%s=" % key
         for low, high in ORDERED.get(kind, ()):
             values = [number_of(last_value(text, key.encode()) or b"") for key in (low, high)]
             if None not in values and values[0] > values[1]:
