@@ -76,6 +76,7 @@ bool qelPlot::createBitmap(int width, int height) {
     if (width <= 0 || height <= 0 || bitmap_ == nullptr) return false;
     if (!bitmap_->createForWindow(window_, makeWindowBitmapHeader(window_, width, height))) return false;
     bitmap_->erase(RGB(255, 255, 255));
+    labels_.clear();
     plotWidth_ = width - 2 * marginX_;
     plotHeight_ = height - 2 * marginY_;
     return true;
@@ -125,6 +126,10 @@ int qelPlot::getFontHeight() const {
     return std::abs(static_cast<int>(metrics.lfMenuFont.lfHeight)) + 4;
 }
 
+int qelPlot::getFloorBand() const {
+    return (logFlag_ != 0 || floorFlag_ != 0) ? 2 * (getWindowFontHeight() + 1) : 0;
+}
+
 double qelPlot::getBase() const {
     if (logFlag_ != 0) return std::log10(yMinimum_);
     if (floorFlag_ != 0) return yMinimum_;
@@ -139,7 +144,7 @@ void qelPlot::computeRows(std::vector<POINT>& points, const stcVec<double>& data
     const int n = static_cast<int>(points.size());
     const double base = getBase();
     const double top = getTop();
-    const int band = (logFlag_ != 0 || floorFlag_ != 0) ? 2 * (getWindowFontHeight() + 1) : 0;
+    const int band = getFloorBand();
     // A constant data set or a flat range has no span: its values sit on the base line.
     const double span = top != base ? top - base : 1.0;
     const double scale = (plotHeight_ - band) / span;
@@ -201,9 +206,16 @@ bool qelPlot::plotDataAt(int mode, const stcVec<double>& abscissae, const stcVec
     return drawPoints(mode, points, colour, xOffset);
 }
 
+void qelPlot::excludeLabels(HDC context) const {
+    for (const RECT& label : labels_)
+        ExcludeClipRect(context, label.left, label.top, label.right, label.bottom);
+}
+
 bool qelPlot::drawCurve(const std::vector<POINT>& points, COLORREF colour, int markerSize) {
     if (!canDraw()) return false;
     qelPaint paint(bitmap_->getDC(), bitmap_->getRect());
+    // The data pass around the axis labels, so that bars and curves never hide them.
+    excludeLabels(paint.getDC());
     if (lineFlag_ != 0 && points.size() > 1) {
         paint.setPen(PS_SOLID, lineWidth_, lineColour_);
         Polyline(paint.getDC(), points.data(), static_cast<int>(points.size()));
@@ -217,15 +229,18 @@ bool qelPlot::drawCurve(const std::vector<POINT>& points, COLORREF colour, int m
             paint.fillRect(colour, marker);
         }
     }
+    SelectClipRgn(paint.getDC(), nullptr);
     return true;
 }
 
 bool qelPlot::drawBars(const std::vector<POINT>& points, COLORREF colour, int penWidth, int xOffset) {
     if (!canDraw()) return false;
     qelPaint paint(bitmap_->getDC(), bitmap_->getRect());
+    excludeLabels(paint.getDC());
     paint.setPen(PS_SOLID, penWidth, colour);
     const int bottom = marginY_ + bitmap_->getHeight();
     for (const POINT& p : points) paint.drawSegment(POINT{p.x + xOffset, bottom}, POINT{p.x + xOffset, p.y});
+    SelectClipRgn(paint.getDC(), nullptr);
     return true;
 }
 
@@ -253,26 +268,32 @@ bool qelPlot::drawAxisX(COLORREF colour, const char* unit, int gridFlag) {
         } else {
             std::snprintf(label, sizeof(label), "%5.3f", value);
         }
-        RotatedDrawing rotated(paint.getDC(), plotHeight_);
-        paint.drawText(window_, marginY_, x - fontHeight, label, colour);
+        // Upwards, left of its line, starting a margin above the plot area's bottom.
+        const int left = x - fontHeight;
+        const int foot = plotHeight_ - marginY_;
+        paint.drawTextUpward(window_, left, foot, label, colour);
+        const SIZE extent = paint.measureText(window_, label);
+        labels_.push_back(RECT{left, foot - extent.cx, left + extent.cy, foot + 1});
     }
     return true;
 }
 
 void qelPlot::formatAxisYLabel(int index, char* label, std::size_t size) const {
     const double spacing = 3.0 * getFontHeight();
-    const bool flagged = logFlag_ != 0 || floorFlag_ != 0;
-    const int band = flagged ? static_cast<int>(spacing) : 0;
-    const double base = getBase();
-    const double unitsPerPixel = (getTop() - base) / (plotHeight_ - band);
     const double r = index * spacing;
-    if (!flagged) {
-        std::snprintf(label, size, "%1.2e", r * unitsPerPixel + base);
-    } else if (index == 0) {
-        std::snprintf(label, size, "-Infinite");
-    } else {
-        std::snprintf(label, size, "%1.2e", (r - band) * unitsPerPixel + base);
+    const double base = getBase();
+    if (logFlag_ == 0 && floorFlag_ == 0) {
+        std::snprintf(label, size, "%1.2e", r * (getTop() - base) / plotHeight_ + base);
+        return;
     }
+    // On a logarithmic axis the labels give the values, not their logarithms, at the heights the
+    // values are drawn at: a band at the bottom holds what lies below the range (zeros among them),
+    // so its lowest label is the low end of the range, the smallest positive value.
+    const int band = getFloorBand();
+    const double logarithm = index == 0 || plotHeight_ <= band
+                                 ? base
+                                 : (r - band) * (getTop() - base) / (plotHeight_ - band) + base;
+    std::snprintf(label, size, "%1.2e", std::pow(10.0, logarithm));
 }
 
 bool qelPlot::drawAxisY(COLORREF colour, int downwardFlag) {
@@ -298,6 +319,8 @@ bool qelPlot::drawAxisY(COLORREF colour, int downwardFlag) {
         char label[64];
         formatAxisYLabel(i, label, sizeof(label));
         paint.drawText(window_, marginX_, labelY, label, colour);
+        const SIZE extent = paint.measureText(window_, label);
+        labels_.push_back(RECT{marginX_, labelY, marginX_ + extent.cx, labelY + extent.cy});
     }
     return true;
 }

@@ -44,7 +44,9 @@ class qelPlot {
     // Labels at every third font height, written upwards; `unit` may be none.
     bool drawAxisX(COLORREF colour, const char* unit, int gridFlag);
     bool drawAxisY(COLORREF colour, int downwardFlag);
-    // The text of the Y label `index` (0 the lowest): "-Infinite" there with the log or floor flag.
+    // The text of the Y label `index` (0 the lowest). With the log or floor flag (values drawn as
+    // logarithms) the label is the value itself, 10 to the logarithm at its line; the lowest one,
+    // at the bottom of the band that holds values below the range, is the range's low end.
     void formatAxisYLabel(int index, char* label, std::size_t size) const;
 
     // The height the axes space their labels by: the menu font's (font mode non-zero) or the
@@ -57,12 +59,18 @@ class qelPlot {
     int getMarginY() const { return marginY_; }
     int getLogFlag() const { return logFlag_; }
     int getFloorFlag() const { return floorFlag_; }
+    // Where the axes wrote their labels since the bitmap was made.
+    const std::vector<RECT>& getLabelRects() const { return labels_; }
 
   private:
     bool canDraw() const;
     int getWindowFontHeight() const;
     double getBase() const;
     double getTop() const;
+    // The band at the bottom of the plot area where values below the range lie (log or floor).
+    int getFloorBand() const;
+    // Clips the axis labels out of the context, for drawing data.
+    void excludeLabels(HDC context) const;
     // The pixel rows of the values, the columns left as they are.
     void computeRows(std::vector<POINT>& points, const stcVec<double>& data) const;
     bool drawPoints(int mode, const std::vector<POINT>& points, COLORREF colour, int xOffset);
@@ -84,6 +92,8 @@ class qelPlot {
     int lineWidth_ = 1;
     int tickLength_ = 4;
     int fontMode_ = 1;
+    // Where the axes wrote their labels: the data leave these free.
+    std::vector<RECT> labels_;
 };
 
 // The world transform that turns text and lines by 90 degrees (upwards) about the origin moved down

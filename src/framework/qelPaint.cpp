@@ -142,6 +142,19 @@ BOOL qelPaint::drawText(HWND fontWindow, int x, int y, const char* text, COLORRE
     return ok;
 }
 
+SIZE qelPaint::measureText(HWND fontWindow, const char* text) const {
+    SIZE extent = {0, 0};
+    if (!acquired_ || !text) return extent;
+    HFONT font = createTextFont(fontWindow);
+    HGDIOBJ previousFont = font ? SelectObject(paint_.hdc, font) : nullptr;
+    GetTextExtentPoint32A(paint_.hdc, text, lstrlenA(text), &extent);
+    if (font) {
+        SelectObject(paint_.hdc, previousFont);
+        DeleteObject(font);
+    }
+    return extent;
+}
+
 BOOL qelPaint::drawTextUpward(HWND fontWindow, int x, int y, const char* text, COLORREF colour) {
     if (!acquired_ || !text) return FALSE;
     const int length = lstrlenA(text);
@@ -264,9 +277,19 @@ void qelPaint::drawSunkenChildFrame(HWND child, const RECT* offset) {
     drawSunkenRectFrame(getChildRect(child), offset ? offset : &kControlFrameOffset);
 }
 
+namespace {
+
+// A control that its dialog hides (its own style, whatever its parent's state) gets no frame: an
+// empty frame looks like a control.
+bool isShownControl(HWND child) {
+    return child != nullptr && (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+}  // namespace
+
 void qelPaint::drawControlFrame(int controlId, const RECT* offset, bool raised) {
     HWND child = GetDlgItem(window_, controlId);
-    if (!child) return;
+    if (!isShownControl(child)) return;
     if (raised) {
         drawRaisedChildFrame(child, offset);
     } else {
@@ -285,7 +308,7 @@ void qelPaint::drawSunkenFrame(int controlId, const RECT* offset) {
 void qelPaint::drawGroupFrame(int firstId, int lastId, const RECT* offset, bool raised) {
     HWND first = GetDlgItem(window_, firstId);
     HWND last = GetDlgItem(window_, lastId);
-    if (!first || !last) return;
+    if (!first || !last || (!isShownControl(first) && !isShownControl(last))) return;
     const RECT a = getChildRect(first);
     const RECT b = getChildRect(last);
     RECT both;

@@ -42,9 +42,12 @@ class qelPaint {
     // The same text reading upwards (turned a quarter to the left): its line runs up from y, with the
     // tops of the letters on column x and their feet to the right of it.
     BOOL drawTextUpward(HWND fontWindow, int x, int y, const char* text, COLORREF colour);
+    // The width and height of the text as drawText writes it.
+    SIZE measureText(HWND fontWindow, const char* text) const;
 
     // Raised: light left and top, dark right and bottom; sunken the reverse. Control frames default to
-    // 2 pixels outside the control, group frames to 8; `offset` is added field by field.
+    // 2 pixels outside the control, group frames to 8; `offset` is added field by field. A hidden
+    // control gets no frame, nor a group whose first and last controls are both hidden.
     void drawRaisedFrame(int controlId, const RECT* offset = nullptr);
     void drawSunkenFrame(int controlId, const RECT* offset = nullptr);
     void drawRaisedGroupFrame(int firstId, int lastId, const RECT* offset = nullptr);

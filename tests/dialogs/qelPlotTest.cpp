@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -93,15 +95,44 @@ TEST(qelPlot, LogAndFloorPutLowValuesOnTheBottomEdge) {
     plot.setRangeY(2.0, 10.0);
     plot.computePoints(points, makeData({1.0, 2.0, 10.0}));
     EXPECT_EQ(points[0].y, 103);
+    plot.setOptions(0, 0, 1);
     char label[64];
     plot.formatAxisYLabel(0, label, sizeof(label));
-    EXPECT_STREQ(label, "-Infinite");
-    plot.formatAxisYLabel(1, label, sizeof(label));
-    EXPECT_STREQ(label, "2.00e+00");
-
-    plot.setOptions(0, 0, 1);
-    plot.formatAxisYLabel(0, label, sizeof(label));
     EXPECT_STREQ(label, "0.00e+00");
+}
+
+TEST(qelPlot, LogarithmicAxesAreLabelledWithTheValuesAtTheirLines) {
+    qelBitmap bitmap;
+    qelPlot plot;
+    ASSERT_TRUE(plot.initialize(nullptr, &bitmap, 3, 3, 206, 406));
+    const int bottom = 3 + plot.getPlotHeight();
+    const double spacing = 3.0 * plot.getFontHeight();
+    // With the floor the values are logarithms (here of 1e2 to 1e10); with the log flag the values
+    // themselves (1 to 1000). The lowest label is the low end, and every label is the value that is
+    // drawn at the height of its line.
+    struct Case {
+        int log;
+        int floor;
+        double minimum;
+        double maximum;
+        const char* lowest;
+    };
+    for (const Case& c : {Case{0, 1, 2.0, 10.0, "1.00e+02"}, Case{1, 0, 1.0, 1000.0, "1.00e+00"}}) {
+        SCOPED_TRACE(c.lowest);
+        plot.setOptions(c.log, c.floor, 1);
+        plot.setRangeY(c.minimum, c.maximum);
+        char label[64];
+        plot.formatAxisYLabel(0, label, sizeof(label));
+        EXPECT_STREQ(label, c.lowest);
+        for (int i = 1; i * spacing < plot.getPlotHeight(); ++i) {
+            plot.formatAxisYLabel(i, label, sizeof(label));
+            const double value = std::atof(label);
+            ASSERT_GT(value, 0.0) << label;
+            std::vector<POINT> points;
+            plot.computePoints(points, makeData({c.floor != 0 ? std::log10(value) : value}));
+            EXPECT_NEAR(points[0].y, bottom - static_cast<int>(i * spacing), 2) << label;
+        }
+    }
 }
 
 TEST(qelPlot, FlatDataAndRangesGiveFiniteCoordinates) {
@@ -187,4 +218,39 @@ TEST(qelPlot, DrawsAxesWithUpwardLabelsBarsAndACurve) {
     const std::string path = gui_test::outputPath("plot.bmp");
     ASSERT_TRUE(bitmap.saveBmp(path.c_str()));
     EXPECT_TRUE(gui_test::identifyAccepts(path));
+}
+
+TEST(qelPlot, DataLeaveTheAxisLabelsReadable) {
+    FontWindow font;
+    qelBitmap bitmap;
+    qelPlot plot;
+    ASSERT_TRUE(plot.initialize(font.get(), &bitmap, 4, 3, 320, 240));
+    plot.setOptions(0, 0, 0);
+    plot.setRangeY(0.0, 10.0);
+    plot.setRangeX(0.0, 4.0);
+    ASSERT_TRUE(plot.drawAxisY(RGB(255, 0, 0), 0));
+    ASSERT_TRUE(plot.drawAxisX(RGB(255, 0, 0), "kev", 1));
+    const std::vector<RECT> labels = plot.getLabelRects();
+    ASSERT_GT(labels.size(), 4u);
+    std::vector<std::vector<COLORREF>> before;
+    for (const RECT& r : labels) {
+        std::vector<COLORREF> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(bitmap.getPixel(x, y));
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), RGB(255, 0, 0)), 0) << "a label without ink";
+        before.push_back(pixels);
+    }
+    // Bars in every column up to the top and a flat curve along the top edge.
+    const std::vector<double> full(320, 10.0);
+    ASSERT_TRUE(plot.plotData(1, makeData(full), RGB(0, 0, 0), 0));
+    ASSERT_TRUE(plot.plotData(0, makeData(full), RGB(0, 0, 0), 0));
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const RECT& r = labels[k];
+        std::size_t n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++n)
+                ASSERT_EQ(bitmap.getPixel(x, y), before[k][n]) << "label " << k << " at " << x << "," << y;
+    }
+    // And the data are drawn elsewhere.
+    EXPECT_EQ(bitmap.getPixel(160, 200), RGB(0, 0, 0));
 }

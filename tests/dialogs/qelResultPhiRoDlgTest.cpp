@@ -186,6 +186,29 @@ TEST_F(SpectrumViewTest, SelectorCaptionsFitTheirButtons) {
     for (const auto& [id, text] : longest) EXPECT_TRUE(fitsOn(control(id), text)) << text;
 }
 
+TEST_F(SpectrumViewTest, HiddenCheckBoxesGetNoFrame) {
+    SendMessageA(GetDlgItem(window, IDC_NEXT_VIEW), BM_CLICK, 0, 0);
+    HWND shown = view->getWindow();
+    ASSERT_TRUE(IsWindowVisible(shown));
+    RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    guitest::pumpFor(50);
+    // A raised frame's left edge is white, two pixels left of its control, on the light grey view.
+    const auto leftOfControl = [&](int id) {
+        RECT r = {};
+        GetWindowRect(control(id), &r);
+        MapWindowPoints(nullptr, shown, reinterpret_cast<POINT*>(&r), 2);
+        HDC context = GetDC(shown);
+        const COLORREF pixel = GetPixel(context, r.left - 2, (r.top + r.bottom) / 2);
+        ReleaseDC(shown, context);
+        return pixel;
+    };
+    EXPECT_EQ(leftOfControl(IDC_SV_EDS_SPECTRA), RGB(255, 255, 255));
+    for (int hidden : {IDC_SV_ABSORPTION, IDC_SV_PHIRO_LOCK}) {
+        ASSERT_FALSE(IsWindowVisible(control(hidden)));
+        EXPECT_NE(leftOfControl(hidden), RGB(255, 255, 255)) << hidden;
+    }
+}
+
 TEST_F(SpectrumViewTest, RegionSelectorBeforeAnyGraphButtonRedrawsTheContinuum) {
     finishRun();
     scroll(IDC_SV_REGION_BAR, SB_LINEUP);
