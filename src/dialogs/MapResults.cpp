@@ -439,7 +439,12 @@ std::string MapResults::getKindName(int kind) {
     if (kind < 26) {
         const bool generated = kind >= 13;
         const int k = generated ? kind - 13 : kind;
-        if (k < 9) return std::string(xrayLineLabels[k]) + (generated ? " gen" : " emi");
+        if (k < 9) {
+            // "Line La " and "Line Lg " end in a space of their own: one space before the suffix.
+            std::string name = xrayLineLabels[k];
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            return name + (generated ? " gen" : " emi");
+        }
         return std::string(kSums[k - 9]) + (generated ? " Gen" : " Emi");
     }
     if (kind < 31) return kShellNames[kind - 26];

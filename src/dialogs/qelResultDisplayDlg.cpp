@@ -205,7 +205,12 @@ void qelResultDisplayDlg::onScrollBar(HWND control, int code) {
 }
 
 HBRUSH qelResultDisplayDlg::onCtlColor(HWND control, HDC context, UINT message) {
-    return onResultViewCtlColor(*this, control, context, message);
+    HBRUSH brush = onResultViewCtlColor(*this, control, context, message);
+    // The two values read black: white on the light grey looked like disabled text.
+    const int id = GetDlgCtrlID(control);
+    if (message == WM_CTLCOLORSTATIC && (id == IDC_DP_CONTRAST_TEXT || id == IDC_DP_DEFINITION_TEXT))
+        SetTextColor(context, RGB(0, 0, 0));
+    return brush;
 }
 
 void qelResultDisplayDlg::onPaint() {

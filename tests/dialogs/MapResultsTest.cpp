@@ -379,7 +379,9 @@ TEST(MapResults, TextBlocks) {
 
 TEST(MapResults, KindNames) {
     EXPECT_EQ(MapResults::getKindName(0), "Line Ka1 emi");
-    EXPECT_EQ(MapResults::getKindName(8), "Line Ma  emi");
+    EXPECT_EQ(MapResults::getKindName(4), "Line La emi");
+    EXPECT_EQ(MapResults::getKindName(8), "Line Ma emi");
+    EXPECT_EQ(MapResults::getKindName(20), "Line Lg gen");
     EXPECT_EQ(MapResults::getKindName(9), "Lines Ka Sum Emi");
     EXPECT_EQ(MapResults::getKindName(12), "Lines Total Emi");
     EXPECT_EQ(MapResults::getKindName(13), "Line Ka1 gen");

@@ -202,8 +202,11 @@ TEST(ResultViewSupport, ColoursAndTheWrappingScrollStep) {
     const auto brush = SendMessageA(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
                                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_DP_CONTRAST_TEXT)));
     EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH)));
-    EXPECT_EQ(GetTextColor(context), RGB(255, 255, 255));
+    // The window's two values read black on the grey; the views' shared colours write statics white.
+    EXPECT_EQ(GetTextColor(context), RGB(0, 0, 0));
     EXPECT_EQ(GetBkMode(context), TRANSPARENT);
+    onResultViewCtlColor(*cell, GetDlgItem(window, IDC_DP_DEFINITION_TEXT), context, WM_CTLCOLORSTATIC);
+    EXPECT_EQ(GetTextColor(context), RGB(255, 255, 255));
     EXPECT_EQ(onResultViewCtlColor(*cell, GetDlgItem(window, IDC_DP_BAR), context, WM_CTLCOLORBTN), nullptr);
     DeleteDC(context);
 
