@@ -167,6 +167,22 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
 
     updateViewTitle();
     CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);
+    // A view shown while its parent was not yet on the screen was drawn cut (under Wine the right
+    // edge and the last rows of the status view stayed empty until a slide): once the window is up,
+    // it is shown again the way a slide shows it.
+    PostMessageA(window_, kShowViewAgain, 0, 0);
+}
+
+void QuillonDialog::showViewAgain() {
+    HWND view = getDialogWindowHandle(currentView_);
+    if (view == nullptr || !IsWindowVisible(view)) return;
+    // Hiding the view takes the keyboard focus from its control; the control gets it back.
+    HWND focus = GetFocus();
+    ShowWindow(view, SW_HIDE);
+    ShowWindow(view, SW_SHOW);
+    InvalidateRect(view, nullptr, TRUE);
+    UpdateWindow(view);
+    if (focus != nullptr && GetFocus() != focus && IsWindow(focus)) SetFocus(focus);
 }
 
 INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -197,6 +213,9 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             break;
         case kRefreshRequest:
             refresh();
+            break;
+        case kShowViewAgain:
+            showViewAgain();
             break;
         default:
             if (message >= kSimulationStarted && message <= kSimulationFinished) {

@@ -137,6 +137,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     // spectrum view and the "Display Parameters" window.
     void refresh();
     void destroyViews();
+    void showViewAgain();
     // Minimise and restore, passed on to the open image windows of the spectrum, map and SNR views.
     void passSystemCommandToImageWindows(WPARAM command);
 

@@ -35,3 +35,7 @@ inline constexpr UINT kDisplayParametersPlane = WM_APP + 26;
 // The main window's refresh thread to the main window, posted: time for the refresh step, which
 // touches windows and so runs on the GUI thread.
 inline constexpr UINT kRefreshRequest = WM_APP + 0x100;
+
+// The main window to itself, posted at the end of its initialisation: once it is on the screen, the
+// current view is shown again as a slide shows it.
+inline constexpr UINT kShowViewAgain = WM_APP + 0x101;

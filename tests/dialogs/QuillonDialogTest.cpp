@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
@@ -384,6 +385,34 @@ TEST(MainWindowClosing, EscapeCloseAndCancelTwentyTimesEach) {
             EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
         }
     }
+}
+
+// The status view's right edge and its last rows, as the screen shows them.
+std::vector<COLORREF> statusViewEdges() {
+    RECT r = {};
+    GetWindowRect(statusViewObject->getWindow(), &r);
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = r.top; y < r.bottom; y += 3)
+        for (int x = r.right - 26; x < r.right; x += 2) pixels.push_back(GetPixel(screen, x, y));
+    for (int y = r.bottom - 40; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 3) pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST_F(MainWindowTest, TheStatusViewOpensWholeAsASlideShowsIt) {
+    const HWND focusBefore = GetFocus();
+    guitest::pumpFor(100);
+    // Showing the view again keeps the keyboard focus where the window put it.
+    EXPECT_EQ(GetFocus(), focusBefore);
+    const std::vector<COLORREF> atStart = statusViewEdges();
+    click(IDC_NEXT_VIEW);
+    guitest::pumpFor(100);
+    click(IDC_PREVIOUS_VIEW);
+    guitest::pumpFor(200);
+    ASSERT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
+    EXPECT_TRUE(atStart == statusViewEdges());
 }
 
 TEST_F(MainWindowTest, MinimiseAndRestoreReachTheImageWindowsOfTheViews) {
