@@ -6,7 +6,11 @@
 # BUILD_DIR/screenshots/main-window.png: the main window after start-up.
 # BUILD_DIR/screenshots/display-parameters.png: the "Display Parameters" window opened by the "DP" box.
 # BUILD_DIR/screenshots/spectrum-view.png: the spectrum view after a run of the example set (200
-# electrons), with the specimen spectra in the result image window.
+# electrons), with the specimen spectra in the result image window (their family draws with Log on).
+# BUILD_DIR/screenshots/spectrum-view-bar.png: the same spectra after "Bar" in Display Parameters.
+# BUILD_DIR/screenshots/map-image.png: the map view after a scan of the example (16 x 16 positions,
+# 10 electrons each, a new seed each run) with copper's Ka1 image.
+# BUILD_DIR/screenshots/map-line-scan.png: the same scan's line scan along Y.
 # The places clicked are those of the main window at the top left of the display.
 set -euo pipefail
 
@@ -16,6 +20,9 @@ mkdir -p "$build/screenshots"
 picture="$build/screenshots/main-window.png"
 display_picture="$build/screenshots/display-parameters.png"
 spectrum_picture="$build/screenshots/spectrum-view.png"
+bar_picture="$build/screenshots/spectrum-view-bar.png"
+map_picture="$build/screenshots/map-image.png"
+line_scan_picture="$build/screenshots/map-line-scan.png"
 example="$build/gui_test_output/screenshot_example"
 rm -rf "$example" && mkdir -p "$example"
 cp "$here/../examples/bulk_cu_20kev."* "$example/"
@@ -23,6 +30,52 @@ sed -i -e 's/^ElectronNbr=.*/ElectronNbr=200/' \
     -e "s|^BaseFileName=.*|BaseFileName=$(winepath -w "$example/bulk_cu_20kev" | sed 's/\\/\\\\/g')|" \
     "$example/bulk_cu_20kev.par"
 results="$example/bulk_cu_20kev_ElectronResults.dat"
+# The scan's set: the same files with 10 electrons a position and a new seed every run.
+scan="$example/scan"
+mkdir -p "$scan"
+cp "$example/bulk_cu_20kev."* "$scan/"
+sed -i -e 's/^ElectronNbr=.*/ElectronNbr=10/' -e 's/^RandomNumberSeed=.*/RandomNumberSeed=0/' "$scan/bulk_cu_20kev.par"
+
+# File > Read Simulation with the path typed into the file dialog.
+read_simulation() {
+    xdotool mousemove --window "$window" 16 32 click 1
+    xdotool mousemove --window "$window" 58 52 click 1
+    local dialog
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
+    [ -n "$dialog" ] || return 1
+    sleep 1
+    xdotool type --delay 20 "$(winepath -w "$1")"
+    xdotool key Return
+    sleep 2
+}
+
+# The scan set read, ">" to the map view, "Run Map Simulation"; then the element list's first row
+# ("Copper", kind "Line Ka1 emi") until the scan is complete and its image shows, and "View Line Scan".
+take_map_pictures() {
+    read_simulation "$scan/bulk_cu_20kev.sim" || { echo "no file dialog for the scan set" >&2; return 1; }
+    xdotool mousemove --window "$window" 269 64 click 1
+    sleep 1
+    xdotool mousemove --window "$window" 150 95 click 1
+    local map=""
+    for _ in $(seq 120); do
+        sleep 2
+        xdotool mousemove --window "$window" 50 280 click 1
+        map=$(xdotool search --onlyvisible --name "^Copper Intensity Line Ka1 Emi\$" | head -n 1)
+        [ -n "$map" ] && break
+    done
+    if [ -z "$map" ]; then
+        echo "no map image \"Copper Intensity Line Ka1 Emi\" within 240 s" >&2
+        return 1
+    fi
+    xdotool windowmove "$map" 310 0
+    sleep 2
+    import -window root -crop 840x600+0+0 "$map_picture"
+    echo "Picture of the map view with copper's Ka1 image: $map_picture"
+    xdotool mousemove --window "$window" 166 260 click 1
+    sleep 2
+    import -window root -crop 840x600+0+0 "$line_scan_picture"
+    echo "Picture of the map view with a line scan: $line_scan_picture"
+}
 
 (cd "$build" && exec wine "$build/quillon_gui.exe" </dev/null >/dev/null 2>&1) &
 program=$!
@@ -46,14 +99,7 @@ sleep 0.5
 
 # File > Read Simulation, the example's path, ">" to the spectrum view, "Run Spectrum Simulation".
 status=0
-xdotool mousemove --window "$window" 16 32 click 1
-xdotool mousemove --window "$window" 58 52 click 1
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
-if [ -n "$dialog" ]; then
-    sleep 1
-    xdotool type --delay 20 "$(winepath -w "$example/bulk_cu_20kev.sim")"
-    xdotool key Return
-    sleep 2
+if read_simulation "$example/bulk_cu_20kev.sim"; then
     xdotool mousemove --window "$window" 269 64 click 1
     xdotool mousemove --window "$window" 150 94 click 1
     for _ in $(seq 600); do
@@ -71,6 +117,22 @@ if [ -n "$dialog" ]; then
             sleep 2
             import -window root -crop 840x600+0+0 "$spectrum_picture"
             echo "Picture of the spectrum view with the specimen spectra: $spectrum_picture"
+            # "DP", then "Bar" in Display Parameters (to the right of the main window), then "DP" again.
+            xdotool mousemove --window "$window" 162 64 click 1
+            display=$(timeout 10 xdotool search --sync --onlyvisible --name "^Display Parameters\$" | head -n 1)
+            if [ -n "$display" ]; then
+                sleep 1
+                xdotool mousemove --window "$display" 204 32 click 1
+                sleep 1
+                xdotool mousemove --window "$window" 162 64 click 1
+                sleep 2
+                import -window root -crop 840x600+0+0 "$bar_picture"
+                echo "Picture of the specimen spectra as bars: $bar_picture"
+            else
+                echo "no window \"Display Parameters\" within 10 s" >&2
+                status=1
+            fi
+            take_map_pictures || status=1
         else
             echo "no image window \"Specimen Spectra\" within 30 s" >&2
             status=1
