@@ -135,7 +135,9 @@ TEST_F(DisplayParametersTest, DefinitionLimitLowersTheDefinitionAndTheBar) {
     dialog_->setDefinitionLimit(64);
     EXPECT_EQ(dialog_->getSettings().definition, 64);
     EXPECT_EQ(text(IDC_DP_DEFINITION_TEXT), "Definition 64");
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(SCROLLINFO);
+    info.fMask = SIF_ALL;
     GetScrollInfo(GetDlgItem(window_, IDC_DP_DEFINITION), SB_CTL, &info);
     EXPECT_EQ(info.nMin, 1);
     EXPECT_EQ(info.nPos, 64);

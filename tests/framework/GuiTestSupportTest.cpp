@@ -38,14 +38,23 @@ TEST(DialogAnswerer, CancelsAFileDialogWithoutCallingItAMessageBox) {
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
+// A request of the kind the file dialogs make: to write or to read, a title, "txt" files.
+FileNameRequest request(bool save, const char* title) {
+    FileNameRequest r;
+    r.save = save;
+    r.title = title;
+    r.extension = "txt";
+    return r;
+}
+
 TEST(FileNameAnswers, AnswersInOrderThenActsAsCancelled) {
     guitest::FileNameAnswers answers({std::string("a.txt"), std::nullopt});
     std::optional<std::string> answer;
-    ASSERT_TRUE(provideFileName({false, "Open", "txt"}, answer));
+    ASSERT_TRUE(provideFileName(request(false, "Open"), answer));
     EXPECT_EQ(answer, std::optional<std::string>("a.txt"));
-    ASSERT_TRUE(provideFileName({true, "Save", "txt"}, answer));
+    ASSERT_TRUE(provideFileName(request(true, "Save"), answer));
     EXPECT_FALSE(answer.has_value());
-    ASSERT_TRUE(provideFileName({true, "Again", "txt"}, answer));
+    ASSERT_TRUE(provideFileName(request(true, "Again"), answer));
     EXPECT_FALSE(answer.has_value());
     ASSERT_EQ(answers.requests().size(), 3u);
     EXPECT_TRUE(answers.requests()[1].save);
@@ -55,7 +64,7 @@ TEST(FileNameAnswers, AnswersInOrderThenActsAsCancelled) {
 TEST(FileNameAnswers, WithoutAnswersTheDialogsAreBack) {
     { guitest::FileNameAnswers answers; }
     std::optional<std::string> answer;
-    EXPECT_FALSE(provideFileName({false, "Open", "txt"}, answer));
+    EXPECT_FALSE(provideFileName(request(false, "Open"), answer));
 }
 
 TEST(PumpUntil, ReturnsWhenTheConditionHoldsAndGivesUpAfterTheTimeout) {
