@@ -307,7 +307,22 @@ void qelResultMapDlg::fillParameterList() {
 void qelResultMapDlg::fillElementList() {
     elementList_.resetContent();
     const int rows = results_.getElementCount() + MapResults::kSpecimenRows;
-    for (int row = 0; row < rows; ++row) elementList_.addString(results_.getRowName(row).c_str());
+    HWND list = getDlgItem(IDC_MAP_ELEMENTS);
+    HDC context = GetDC(list);
+    HGDIOBJ previousFont =
+        SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+        const std::string name = results_.getRowName(row);
+        elementList_.addString(name.c_str());
+        SIZE extent = {};
+        GetTextExtentPoint32A(context, name.c_str(), static_cast<int>(name.size()), &extent);
+        widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+    SelectObject(context, previousFont);
+    ReleaseDC(list, context);
+    // Names wider than the list ("* High Angle Annular Dark Field") scroll sideways, not cut short.
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, widest + 6, 0);
     elementList_.setCurSel(0);
     row_ = 0;
 }

@@ -496,6 +496,20 @@ TEST_F(MapViewTest, LineScanPointsLieAtTheirScanPositions) {
     }
 }
 
+TEST_F(MapViewTest, TheElementListScrollsToItsLongestName) {
+    HWND list = control(IDC_MAP_ELEMENTS);
+    const std::string longest = "* High Angle Annular Dark Field";
+    const std::vector<std::string> names = listTexts(IDC_MAP_ELEMENTS);
+    ASSERT_NE(std::find(names.begin(), names.end(), longest), names.end());
+    HDC context = GetDC(list);
+    HGDIOBJ previous = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(context, longest.c_str(), static_cast<int>(longest.size()), &extent);
+    SelectObject(context, previous);
+    ReleaseDC(list, context);
+    EXPECT_GE(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), extent.cx);
+}
+
 TEST_F(MapViewTest, KindListShowsTheKindDrawnAfterARefresh) {
     prepare(5, 1, 1);
     select(IDC_MAP_KINDS, 2);  // "Line Kb1 emi"

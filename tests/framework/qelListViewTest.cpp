@@ -80,6 +80,14 @@ TEST(qelListView, ColumnsFillTheClientWidthAndKeepAMinimum) {
     for (int column = 1; column < 3; ++column)
         EXPECT_GE(SendMessageA(dialog.list->getWindow(), LVM_GETCOLUMNWIDTH, column, 0),
                   qelListView::kMinimumColumnWidth);
+    // Every column keeps the width of its texts: the table scrolls sideways instead of cutting them.
+    HWND list = dialog.list->getWindow();
+    const char* const texts[] = {wide.c_str(), "B", "C"};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_GE(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0),
+                  SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(texts[column])))
+            << column;
+    EXPECT_GT(totalColumnWidth(*dialog.list), clientWidth(list));
 }
 
 TEST(qelListView, CellsOutsideTheTableAndTextsThatHoldNoNumber) {
@@ -306,6 +314,13 @@ TEST(qelListView, DropDownEditor) {
     ASSERT_NE(combo(), nullptr);
     EXPECT_EQ(GetFocus(), combo());
     EXPECT_EQ(dialog.findChild("Edit"), nullptr);
+    // The dropped list shows every choice whole.
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo(), &info));
+    RECT dropped = {};
+    GetClientRect(info.hwndList, &dropped);
+    EXPECT_GE(dropped.bottom, 3 * SendMessageA(combo(), CB_GETITEMHEIGHT, 0, 0));
     SendMessageA(combo(), WM_KEYDOWN, VK_DOWN, 0);
     SendMessageA(combo(), WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(guitest::pumpUntil([&] { return combo() == nullptr; }));
