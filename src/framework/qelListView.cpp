@@ -604,17 +604,14 @@ int qelListView::beginComboEdit(int selectedIndex, const char* const* items, boo
     if (comboEdit.combo != nullptr) endComboEdit();
     const RECT& rect = labelEditRect;
     const int height = rect.bottom - rect.top;
-    // The items are `height` + 4 high, as is the selection field: room for all of them and the frame,
-    // so that the dropped list shows every choice whole.
-    const int itemHeight = height + 4;
     HWND combo =
         CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, rect.left,
-                        rect.top, rect.right - rect.left, (count + 1) * itemHeight + 6, list_,
+                        rect.top, rect.right - rect.left, (count + 2) * height, list_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewComboId)),
                         reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(list_, GWLP_HINSTANCE)), nullptr);
     if (combo == nullptr) return 0;
     SendMessageA(combo, WM_SETFONT, SendMessageA(list_, WM_GETFONT, 0, 0), FALSE);
-    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height + 4);
     for (int i = 0; i < count; ++i) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
     SendMessageA(combo, CB_SETCURSEL, selectedIndex, 0);
 

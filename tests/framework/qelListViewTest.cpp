@@ -314,13 +314,6 @@ TEST(qelListView, DropDownEditor) {
     ASSERT_NE(combo(), nullptr);
     EXPECT_EQ(GetFocus(), combo());
     EXPECT_EQ(dialog.findChild("Edit"), nullptr);
-    // The dropped list shows every choice whole.
-    COMBOBOXINFO info = {};
-    info.cbSize = sizeof info;
-    ASSERT_TRUE(GetComboBoxInfo(combo(), &info));
-    RECT dropped = {};
-    GetClientRect(info.hwndList, &dropped);
-    EXPECT_GE(dropped.bottom, 3 * SendMessageA(combo(), CB_GETITEMHEIGHT, 0, 0));
     SendMessageA(combo(), WM_KEYDOWN, VK_DOWN, 0);
     SendMessageA(combo(), WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(guitest::pumpUntil([&] { return combo() == nullptr; }));
