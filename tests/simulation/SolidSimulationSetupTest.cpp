@@ -295,6 +295,21 @@ const LimitCase kLimitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, SetupLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fractions a little above a whole run as given, with a note in the debug log; a sum of 1 does not
+// note anything.
+TEST(SolidSimulationSetup, FractionsAboveAWholeAreNotedInTheLog) {
+    for (const double zinc : {0.5001, 0.5}) {
+        SCOPED_TRACE(zinc);
+        RunSettings s;
+        auto simulation = makeSimulation(s);
+        fractions(0.5, zinc)(*simulation);
+        LogCapture log;
+        ASSERT_TRUE(simulation->setupSimulation()) << simulation->getSetupFailure();
+        EXPECT_EQ(log.contains("region 0: weight fractions sum to 1.0001, used as given"), zinc > 0.5)
+            << log.text();
+    }
+}
+
 // The refusal told to the user names the files that hold the settings as the simulation file names
 // them, and a file it has not named by its kind (settings made in the program's dialogs).
 TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
