@@ -70,6 +70,9 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
         virtual bool beginScan() = 0;
         virtual ScanStep updateScan() = 0;  // after each run
         virtual void endScan() = 0;         // Stop during the scan
+        // The scan's first run could not start: the worker is idle, and everything the begin changed
+        // (result writing, beam, energy, angles, flags) goes back at once.
+        virtual void abandonScan() = 0;
         virtual void onSimulationMessage(UINT message) = 0;
         virtual bool getProgress(ScanProgress& progress) const = 0;
     };

@@ -302,7 +302,8 @@ void QuillonDialog::applySimulationSettings(const SimulationParameters& before) 
         const std::uint32_t total = after.numberElectrons;
         worker.rememberedElectronTotal = total > worker.simulation.getSimulatedElectronCount() ? total : 0u;
         if (worker.rememberedElectronTotal != 0u) {
-            const int perSlice = std::max(1, electronsPerTimeSlice_);
+            // Continue keeps the worker's slice size: the bar counts in its slices.
+            const int perSlice = std::max(1, worker.electronsPerTimeSlice);
             worker.timeSlices =
                 static_cast<std::int32_t>((static_cast<unsigned long long>(total) + perSlice - 1) / perSlice);
             if (qelResultSimulDlg* view = statusView()) {

@@ -174,13 +174,15 @@ void QuillonDialog::runSimulationThread() {
             beginBatchPause();
             return;
         }
-        if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr &&
-            !scans_[loopKind_]->beginScan()) {
+        SimulationScan* scan = loopKind_ >= 0 && loopKind_ < kScanKinds ? scans_[loopKind_] : nullptr;
+        if (scan != nullptr && !scan->beginScan()) {
             LOG_ERROR("QuillonDialog::runSimulationThread") << "The scan could not begin";
             loopRunning_ = 0;
             return;
         }
-        startSimulationThread();
+        // No finish of a run will come to end the scan: it ends here, or later runs would go on
+        // without result files at the scan's beam or energy.
+        if (!startSimulationThread() && scan != nullptr) scan->abandonScan();
         return;
     }
     if (checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1))) {

@@ -55,10 +55,22 @@ int SolidThreadResult::run(int) {
     if (getDone()) return 1;
     bool reachedTotal = false;
     for (int i = 0; i < electronsPerTimeSlice && !reachedTotal; ++i)
-        reachedTotal = simulation.simulateElectron();
+        reachedTotal = simulation.simulateElectron() || stopRequested_.load();
     if (reachedTotal) setDone(1);
     post(kSimulationTimeSlice);
     if (!reachedTotal) return 0;
+    finishRun();
+    return 1;
+}
+
+void SolidThreadResult::finishRun() {
+    SimulationParameters& p = simulation.simulationParameters;
+    const std::uint32_t request = p.numberElectrons;
+    const std::uint32_t simulated = simulation.getSimulatedElectronCount();
+    // The results are of the electrons simulated: a stopped run is normalised and written with its own
+    // count, and the request comes back once that is done.
+    const bool stoppedShort = simulated < request;
+    if (stoppedShort) p.numberElectrons = simulated;
 
     post(kSimulationComputing);
     simulation.normalizeResults();
@@ -79,19 +91,17 @@ int SolidThreadResult::run(int) {
     post(kSimulationComputing);
     keepFirstFailure(simulation.writeResults());
     writeStatus_ = std::move(written);
+    if (stoppedShort) p.numberElectrons = request;
+    // A Stop that came with the last electron in flight found a whole run: nothing is left to continue.
+    rememberedElectronTotal = stoppedShort ? request : 0u;
+    stopRequested_ = false;
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     finished = true;
     post(kSimulationFinished);
-    return 1;
 }
 
 void SolidThreadResult::configure(HINSTANCE instance_, HWND mainWindow_, int electronsPerTimeSlice_) {
     SimulationParameters& p = simulation.simulationParameters;
-    const std::uint32_t remembered = rememberedElectronTotal;
-    if (remembered != 0 && remembered != p.numberElectrons) {
-        p.numberElectrons = remembered;
-        rememberedElectronTotal = 0u;
-    }
     instance = instance_;
     mainWindow = mainWindow_;
     electronsPerTimeSlice = electronsPerTimeSlice_ > 0 ? electronsPerTimeSlice_ : 1;
@@ -103,6 +113,7 @@ bool SolidThreadResult::startRun() {
     if (isRunning()) return false;
     finished = false;
     rememberedElectronTotal = 0u;
+    stopRequested_ = false;
     if (!simulation.setupSimulation()) {
         // Nothing was simulated: the worker stays idle and the last run's state remains.
         finished = true;
@@ -118,11 +129,16 @@ bool SolidThreadResult::startRun() {
     return true;
 }
 
+bool SolidThreadResult::canContinue() const {
+    return finished && rememberedElectronTotal != 0u &&
+           simulation.getSimulatedElectronCount() < simulation.simulationParameters.numberElectrons;
+}
+
 bool SolidThreadResult::continueRun() {
-    if (!finished || rememberedElectronTotal == 0u) return false;
+    if (!canContinue()) return false;
     simulation.denormalizeThinFilmXrayIntensities();
-    simulation.simulationParameters.numberElectrons = rememberedElectronTotal.load();
     rememberedElectronTotal = 0u;
+    stopRequested_ = false;
     writeStatus_ = FileStatus::success();
     finished = false;
     post(kSimulationContinued);
@@ -132,13 +148,8 @@ bool SolidThreadResult::continueRun() {
 }
 
 void SolidThreadResult::requestStop() {
-    SimulationParameters& p = simulation.simulationParameters;
-    const std::uint32_t simulated = simulation.getSimulatedElectronCount();
-    const std::uint32_t total = p.numberElectrons;
-    if (simulated >= total) return;
-    // A second Stop keeps the total of the first, so Continue still restores the request.
-    if (rememberedElectronTotal == 0u) rememberedElectronTotal = total;
-    p.numberElectrons = simulated + 1;
+    if (!isRunning()) return;
+    stopRequested_ = true;
 }
 
 std::uint32_t SolidThreadResult::getCompletedSlices() const {

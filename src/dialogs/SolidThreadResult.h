@@ -2,10 +2,12 @@
 // The simulation worker of quillon_gui: the program's one SolidSimulation and the thread that
 // simulates it in time slices of electrons, posting its progress to the main window.
 //
-// The GUI thread sets every run up (startRun), lowers the requested electron total to stop a run
-// (requestStop) and continues a stopped one (continueRun); the worker only simulates, post-processes,
-// writes the result files and posts messages. The fields the two threads share are whole atomic
-// values; everything else the GUI thread changes only while the worker is idle.
+// The GUI thread sets every run up (startRun), asks a run to stop (requestStop) and continues a
+// stopped one (continueRun); the worker only simulates, post-processes, writes the result files and
+// posts messages. The requested electron total (ElectronNbr) stays the user's: where a run stopped is
+// the worker's own business, so every dialog, file and later run sees the request. The fields the
+// two threads share are whole atomic values; everything else the GUI thread changes only while the
+// worker is idle.
 #include <atomic>
 #include <cstdint>
 
@@ -49,15 +51,17 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     // post-processing and the result files.
     int run(int ticks) override;
 
-    // Before a start: a total remembered from a stopped run becomes the request again, and the
-    // slices of the run are counted.
+    // Before a start: the slices of the run are counted.
     void configure(HINSTANCE instance, HWND mainWindow, int electronsPerTimeSlice);
     // Sets a new run up on the calling (GUI) thread and starts the worker on it. False, nothing
     // started, when the set-up refused the run or a run is in progress.
     bool startRun();
     // Continues a stopped run that has finished; false when there is none.
     bool continueRun();
-    // Ends the run after the electron in flight, remembering the total for Continue.
+    // A run stopped short of its request has finished, and Continue can take it on.
+    bool canContinue() const;
+    // Ends the run after the electron in flight; the request is remembered for Continue when the run
+    // then holds fewer electrons than it.
     void requestStop();
     std::uint32_t getCompletedSlices() const;
     // The specimen has elements and electrons are requested.
@@ -70,7 +74,8 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
 
     SolidSimulation simulation;
     std::int32_t timeSlices = 0;
-    RelaxedAtomic<std::uint32_t> rememberedElectronTotal = 0u;  // 0: no stopped run
+    // The request of a run that stopped short of it, for Continue (ElectronNbr holds it too); 0: none.
+    RelaxedAtomic<std::uint32_t> rememberedElectronTotal = 0u;
     // Clear during a scan whose maps need no simulated detector spectrum: they are then not computed.
     unsigned char computeEdsSpectra = 1;
     unsigned char loopRunning = 0;
@@ -86,9 +91,13 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     // Posts to the main window; a full queue is retried, because the messages after the last slice
     // drive the main window back to idle.
     void post(UINT message);
+    // The post-processing and the result files of the electrons simulated, then the request back.
+    void finishRun();
 
     // Written by the worker before it sets `finished`, by the GUI thread only while it is idle.
     FileStatus writeStatus_;
+    // Set by Stop on the GUI thread, read by the worker after every electron.
+    std::atomic<bool> stopRequested_{false};
 };
 
 // The one worker of the program; none until the main window creates it.

@@ -163,13 +163,8 @@ QuillonDialog::ScanStep qelResultMapDlg::advance() {
             return Step::kComplete;
         case MapResults::ScanStep::kAlreadyEnded:
         default:
-            if (stopped && worker->rememberedElectronTotal != 0u) {
-                // The stopped run was one position of the scan, not a run to continue: the next run
-                // asks for the electrons of a position again.
-                worker->simulation.simulationParameters.numberElectrons =
-                    worker->rememberedElectronTotal.load();
-                worker->rememberedElectronTotal = 0u;
-            }
+            // The stopped run was one position of the scan, not a run to continue.
+            if (stopped) worker->rememberedElectronTotal = 0u;
             enableControls();
             return Step::kAlreadyEnded;
     }
@@ -196,6 +191,12 @@ QuillonDialog::ScanStep qelResultMapDlg::updateScan() {
 
 void qelResultMapDlg::endScan() {
     endMapScan();
+}
+
+void qelResultMapDlg::abandonScan() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker != nullptr) results_.endScan(worker->simulation, worker->computeEdsSpectra);
+    enableControls();
 }
 
 void qelResultMapDlg::onSimulationMessage(UINT message) {

@@ -47,6 +47,7 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
     bool beginScan() override;
     QuillonDialog::ScanStep updateScan() override;
     void endScan() override;
+    void abandonScan() override;
     void onSimulationMessage(UINT message) override;
     bool getProgress(QuillonDialog::ScanProgress& progress) const override;
 

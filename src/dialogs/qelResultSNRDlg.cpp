@@ -409,6 +409,12 @@ void qelResultSNRDlg::endSNRScan() {
     finishScan(false);
 }
 
+void qelResultSNRDlg::abandonScan() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker != nullptr) results_.endScan(worker->simulation, worker->computeEdsSpectra);
+    enableControls();
+}
+
 void qelResultSNRDlg::finishScan(bool workerIdle) {
     SolidThreadResult* worker = simulationThreadObject;
     if (!results_.isScanning() || worker == nullptr) return;

@@ -58,6 +58,7 @@ class qelResultSNRDlg : public qelDialogTT, public QuillonDialog::SimulationScan
     bool beginScan() override { return beginSNRScan(); }
     QuillonDialog::ScanStep updateScan() override;
     void endScan() override { endSNRScan(); }
+    void abandonScan() override;
     bool getProgress(QuillonDialog::ScanProgress& progress) const override;
 
     // Draws the selected entry in the selected view kind into the image window; writes the bitmaps

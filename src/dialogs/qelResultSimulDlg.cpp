@@ -127,7 +127,7 @@ void qelResultSimulDlg::onInitDialog(HWND, UINT, WPARAM) {
         EnableWindow(getDlgItem(id), TRUE);
     EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
     EnableWindow(getDlgItem(IDC_STATUS_CONTINUE),
-                 simulationThreadObject != nullptr && simulationThreadObject->rememberedElectronTotal != 0u);
+                 simulationThreadObject != nullptr && simulationThreadObject->canContinue());
 }
 
 void qelResultSimulDlg::enableButtons(bool on) {
@@ -135,8 +135,8 @@ void qelResultSimulDlg::enableButtons(bool on) {
                    IDC_STATUS_STATISTICS})
         EnableWindow(getDlgItem(id), on);
     EnableWindow(getDlgItem(IDC_STATUS_STOP), !on);
-    EnableWindow(getDlgItem(IDC_STATUS_CONTINUE), on && simulationThreadObject != nullptr &&
-                                                      simulationThreadObject->rememberedElectronTotal != 0u);
+    EnableWindow(getDlgItem(IDC_STATUS_CONTINUE),
+                 on && simulationThreadObject != nullptr && simulationThreadObject->canContinue());
 }
 
 void qelResultSimulDlg::setProgressRange(std::uint32_t slices) {

@@ -324,6 +324,13 @@ void qelResultTomoDlg::endTomographyScan() {
     finishSeries();
 }
 
+void qelResultTomoDlg::abandonScan() {
+    SolidThreadResult* worker = simulationThreadObject;
+    MapResults* map = mapStore();
+    if (worker != nullptr && map != nullptr) series_.end(worker->simulation, *map, worker->computeEdsSpectra);
+    enableControls(true, false);
+}
+
 void qelResultTomoDlg::finishSeries() {
     imagesReady = 1;
     writeBitmaps();

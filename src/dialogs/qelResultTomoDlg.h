@@ -53,6 +53,7 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public QuillonD
     bool beginScan() override { return beginTomographyScan(); }
     QuillonDialog::ScanStep updateScan() override;
     void endScan() override { endTomographyScan(); }
+    void abandonScan() override;
     bool getProgress(QuillonDialog::ScanProgress& progress) const override;
 
     // The image of the shown kind at the shown axis' scroll position, in the view's image window.

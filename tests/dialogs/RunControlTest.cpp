@@ -212,10 +212,10 @@ TEST_F(RunControlTest, SpectrumRunFromTheSpectrumView) {
 TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
     smallRun(3000);
     runAndStopAt(2);
-    const std::uint32_t lowered = worker->simulation.simulationParameters.numberElectrons;
-    ASSERT_LT(lowered, 3000u);
-    EXPECT_GE(lowered, 3u);  // the electron in flight when Stop came ends the run
-    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), lowered);
+    const std::uint32_t stoppedAt = worker->simulation.getSimulatedElectronCount();
+    ASSERT_LT(stoppedAt, 3000u);
+    EXPECT_GE(stoppedAt, 2u);
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 3000u);
     EXPECT_EQ(worker->rememberedElectronTotal, 3000u);
     EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
@@ -270,6 +270,116 @@ TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
     main->applySimulationSettings(before);
     EXPECT_EQ(worker->rememberedElectronTotal, 0u);
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+// Where a run stopped is the worker's business: whatever makes Continue unavailable leaves the request
+// the user made, which the dialogs show, the files hold and the next run uses.
+TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
+    smallRun(3000);
+    worker->simulation.writeSpecimenParameters(folder.base("film.sam"));
+    worker->simulation.writeMicroscopeParameters(folder.base("beam.mic"));
+    worker->simulation.writeModelsParameters(folder.base("models.mdl"));
+    const auto confirm = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) { return true; };
+    struct Case {
+        const char* name;
+        std::function<void()> forget;
+    };
+    const Case cases[] = {
+        {"Specimen OK",
+         [&] {
+             openSpecimenSettings = confirm;
+             EXPECT_TRUE(main->getUserSpecimen());
+         }},
+        {"Microscope OK",
+         [&] {
+             openMicroscopeSettings = confirm;
+             EXPECT_TRUE(main->getUserMicroscope());
+         }},
+        {"Model OK",
+         [&] {
+             openModelSettings = confirm;
+             EXPECT_TRUE(main->getUserModel());
+         }},
+        {"read sample",
+         [&] {
+             guitest::FileNameAnswers answers({folder.base("film.sam")});
+             EXPECT_TRUE(main->readSpecimenParameters());
+         }},
+        {"read microscope",
+         [&] {
+             guitest::FileNameAnswers answers({folder.base("beam.mic")});
+             EXPECT_TRUE(main->readMicroscopeParameters());
+         }},
+        {"read model",
+         [&] {
+             guitest::FileNameAnswers answers({folder.base("models.mdl")});
+             EXPECT_TRUE(main->readModelsParameters());
+         }},
+        {"grid change",
+         [&] {
+             const SimulationParameters before = worker->simulation.simulationParameters;
+             worker->simulation.simulationParameters.numberLayersX = before.numberLayersX + 1;
+             main->applySimulationSettings(before);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runAndStopAt(2);
+        ASSERT_LT(worker->simulation.getSimulatedElectronCount(), 3000u);
+        c.forget();
+        EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+        EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 3000u);
+        {
+            guitest::FileNameAnswers answers({folder.base("after.par")});
+            EXPECT_TRUE(main->writeSimulationParametersOptions());
+        }
+        EXPECT_NE(readTextFile(folder.base("after.par")).find("ElectronNbr=3000\n"), std::string::npos);
+        // The next run asks for the whole request again.
+        main->setElectronsPerTimeSlice(1);
+        main->runSpectrumSimulation();
+        EXPECT_EQ(worker->timeSlices, 3000);
+        EXPECT_EQ(progressRange(), 3000);
+        main->stopSimulationThread();
+        ASSERT_TRUE(waitUntilIdle());
+    }
+}
+
+// A Stop that lands while the last electron is in flight finds a whole run: nothing to continue, and
+// the results count every electron once.
+TEST_F(RunControlTest, AStopDuringTheLastElectronLeavesAFinishedRun) {
+    smallRun(40);
+    main->setElectronsPerTimeSlice(1);
+    main->runSpectrumSimulation();
+    while (worker->simulation.getSimulatedElectronCount() < 39 && !worker->finished) Sleep(0);
+    clickStatus(IDC_STATUS_STOP);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 40u);
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 40u);
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    EXPECT_FALSE(worker->continueRun());
+    EXPECT_NE(readTextFile(folder.base("run") + "_ElectronResults.dat").find("electrons         = 40\n"),
+              std::string::npos);
+}
+
+// Continue keeps the slice size the run started with: a new size typed after the Stop is for the next
+// run, and the bar counts the continued run in the worker's slices.
+TEST_F(RunControlTest, ProgressAfterStopAndContinueFollowsTheWorkersSlices) {
+    smallRun(3000);
+    runAndStopAt(2);
+    editElectronsPerSlice("100");
+    ASSERT_EQ(main->getElectronsPerTimeSlice(), 100);
+    const SimulationParameters before = worker->simulation.simulationParameters;
+    worker->simulation.simulationParameters.numberElectrons = 4000;
+    main->applySimulationSettings(before);
+    EXPECT_EQ(worker->timeSlices, 4000);
+    EXPECT_EQ(progressRange(), 4000);
+    EXPECT_EQ(progressPosition(), static_cast<int>(worker->simulation.getSimulatedElectronCount()));
+    clickStatus(IDC_STATUS_CONTINUE);
+    EXPECT_LT(progressPosition(), progressRange());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 4000u);
+    EXPECT_EQ(progressPosition(), 4000);
 }
 
 // Settings the engine refuses at set-up: the box says why and names the file that holds them.

@@ -157,4 +157,37 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     EXPECT_FALSE(IsWindowVisible(view->getKit().getWindow()->getWindow()));
 }
 
+// An energy scan whose first energy the set-up refuses ends there: the user's energy, flags and result
+// writing come back at once, so that a spectrum run afterwards runs and writes its files.
+TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
+    workertest::setUpSmallRun(worker->simulation, 20, folder.base("film"));
+    SolidSimulation& simulation = worker->simulation;
+    simulation.microscope.incidentEnergy_keV = 20.0;
+    SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+    view->startEnergy_keV = 35.0;
+    view->endEnergy_keV = 20.0;
+    view->energyCount = 3;
+    view->mode = 100;
+    {
+        guitest::DialogAnswerer answerer;
+        SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
+        guitest::pumpFor(50);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    }
+    EXPECT_FALSE(main->isSNRSimulation());
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 20.0);
+    EXPECT_TRUE(simulation.writeResultsEnabled);
+    EXPECT_FALSE(simulation.snrEnabled);
+    EXPECT_EQ(worker->computeEdsSpectra, 1);
+    EXPECT_TRUE(enabled(IDC_RUN_SNR_SIMULATION));
+
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->finished && !main->isSNRSimulation(); }, 60000));
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
+    EXPECT_TRUE(std::filesystem::exists(folder.base("film") + "_ElectronResults.dat"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
@@ -84,30 +85,35 @@ TEST(SolidThreadResult, StopThenContinue) {
     // Stop once 20 electrons are done, from this thread as the GUI would; the worker needs nothing of
     // it meanwhile, so the run is surely still going, whatever the speed of the worker.
     while (worker.simulation.getSimulatedElectronCount() < 20 && !worker.finished) Sleep(0);
+    const std::uint32_t k = worker.simulation.getSimulatedElectronCount();
     worker.requestStop();
-    const std::uint32_t requestAfterStop = worker.simulation.simulationParameters.numberElectrons;
-    worker.requestStop();  // a second Stop keeps the total of the first
-    const std::uint32_t requestAfterSecondStop = worker.simulation.simulationParameters.numberElectrons;
+    // The request stays the user's, also while the run ends.
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
+    worker.requestStop();
     ASSERT_TRUE(recorder.waitForFinish(worker));
-    // The stop found k electrons simulated and asked for one more: the one in flight.
-    const std::uint32_t k = requestAfterStop - 1;
-    ASSERT_GE(k, 20u);
-    EXPECT_EQ(requestAfterSecondStop, k + 1);
-    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, k + 1);
-    EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), k + 1);
+    // The electron in flight when Stop came is the last.
+    const std::uint32_t stoppedAt = worker.simulation.getSimulatedElectronCount();
+    ASSERT_GE(stoppedAt, k);
+    ASSERT_LT(stoppedAt, 5000u);
+    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 5000u);
+    EXPECT_TRUE(worker.canContinue());
     EXPECT_EQ(recorder.messages.back(), kSimulationFinished);
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_XrayIntensities.csv"));
+    // The results are those of the electrons simulated.
+    EXPECT_NE(readTextFile(folder.base("run") + "_ElectronResults.dat")
+                  .find("Total simulated electrons         = " + std::to_string(stoppedAt) + "\n"),
+              std::string::npos);
 
-    // Continue: the total comes back and the run goes on from k + 1, without a new set-up: one slice
-    // per electron still to simulate.
+    // Continue: the run goes on from where it stopped, without a new set-up: one slice per electron
+    // still to simulate.
     recorder.onMessage = nullptr;
     recorder.messages.clear();
     ASSERT_TRUE(worker.continueRun());
     EXPECT_FALSE(worker.continueRun());
     ASSERT_TRUE(recorder.waitForFinish(worker));
     EXPECT_EQ(recorder.messages.front(), kSimulationContinued);
-    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(5000 - (k + 1)));
+    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(5000 - stoppedAt));
     EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 0u);
     EXPECT_FALSE(worker.continueRun());
@@ -128,7 +134,7 @@ TEST(SolidThreadResult, NewRunAfterAStopStartsFromZeroWithTheEarlierTotal) {
     while (worker.simulation.getSimulatedElectronCount() < 10 && !worker.finished) Sleep(0);
     worker.requestStop();
     ASSERT_TRUE(recorder.waitForFinish(worker));
-    ASSERT_LT(worker.simulation.simulationParameters.numberElectrons, 4000u);
+    ASSERT_LT(worker.simulation.getSimulatedElectronCount(), 4000u);
 
     recorder.messages.clear();
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);

@@ -102,6 +102,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
             return view.updateScan();
         }
         void endScan() override { view.endScan(); }
+        void abandonScan() override { view.abandonScan(); }
         void onSimulationMessage(UINT message) override { view.onSimulationMessage(message); }
         bool getProgress(QuillonDialog::ScanProgress& progress) const override {
             return view.getProgress(progress);
@@ -357,6 +358,36 @@ TEST_F(MapViewTest, ScanRunsTheGridInOrderAndGivesTheRunsSettingsBack) {
     ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
     EXPECT_FALSE(folderIsEmpty(folder.path));
     EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
+}
+
+// A scan whose first run the set-up refuses ends there: no finish will come to end it, so the
+// writing of result files, the beam and the flags are the user's again at once, and a spectrum run
+// afterwards writes its files.
+TEST_F(MapViewTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
+    prepare(5, 3, 2);
+    SolidSimulation& simulation = worker->simulation;
+    const double energy_keV = simulation.microscope.incidentEnergy_keV;
+    simulation.microscope.incidentEnergy_keV = 30.001;
+    {
+        guitest::DialogAnswerer answerer;
+        click(IDC_MAP_RUN);
+        guitest::pumpFor(50);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    }
+    EXPECT_FALSE(main->isMapSimulation());
+    EXPECT_FALSE(view->getResults().isScanning());
+    EXPECT_TRUE(simulation.writeResultsEnabled);
+    EXPECT_EQ(worker->computeEdsSpectra, 1);
+    EXPECT_FALSE(simulation.trajectoryPointBuffer.isEnabled());
+    EXPECT_DOUBLE_EQ(simulation.microscope.beamPosition.x, 123.0);
+    EXPECT_DOUBLE_EQ(simulation.microscope.beamPosition.y, -45.0);
+    EXPECT_TRUE(IsWindowEnabled(control(IDC_MAP_RUN)));
+
+    simulation.microscope.incidentEnergy_keV = energy_keV;
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
 }
 
 TEST_F(MapViewTest, SinglePositionGridRunsOnceAtTheStart) {
