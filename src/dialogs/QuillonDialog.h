@@ -12,9 +12,11 @@
 #include "framework/qelDialogTT.h"
 #include "framework/qelStatusBar.h"
 #include "framework/qelThread.h"
+#include "options/FileStatus.h"
 #include "options/RunLock.h"
 #include "options/SimulationParameters.h"
 
+class SolidSimulation;
 class SolidThreadResult;
 
 class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar {
@@ -209,6 +211,11 @@ struct QuillonDialogParameters : stcDialogParm {
     // Creates dialog 124; false (and logged) when no window was created.
     bool createQuillonDialog(HINSTANCE instance, HWND parent);
 };
+
+// Reads the simulation file at `path` and the files it names, from empty file names on, into the
+// simulation; when any of them cannot be read, or the specimen read is one no run would take, the
+// simulation keeps every setting it had and the outcome names the file and the cause.
+FileStatus readSimulationSet(SolidSimulation& simulation, const std::string& path);
 
 INT_PTR CALLBACK quillonDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

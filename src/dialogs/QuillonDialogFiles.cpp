@@ -1,6 +1,7 @@
 // The File and Settings commands of the main window: reading and writing the parameter files of the
 // worker's simulation, and the four settings dialogs on it.
 #include <algorithm>
+#include <filesystem>
 
 #include "DebugLog.h"
 #include "dialogs/QuillonDialog.h"
@@ -29,6 +30,65 @@ namespace {
 
 using FileCommand = QuillonDialog::FileCommand;
 
+// What a read may replace. A read that fails puts all of it back: the user never works on part of a
+// file, nor on a mix of two sets that no file describes.
+class SettingsBackup {
+  public:
+    explicit SettingsBackup(const SolidSimulation& simulation)
+        : microscope_(simulation.microscope),
+          physicalModel_(simulation.physicalModel),
+          parameters_(simulation.simulationParameters),
+          results_(simulation.resultsParameters),
+          names_(simulation.simulationOptions) {
+        specimen_.copy(simulation.specimen);
+    }
+    void restore(SolidSimulation& simulation) const {
+        simulation.specimen.copy(specimen_);
+        simulation.microscope = microscope_;
+        simulation.physicalModel = physicalModel_;
+        simulation.simulationParameters = parameters_;
+        simulation.resultsParameters = results_;
+        simulation.simulationOptions = names_;
+    }
+
+  private:
+    Specimen specimen_;
+    Microscope microscope_;
+    PhysicalModel physicalModel_;
+    SimulationParameters parameters_;
+    ResultsParameters results_;
+    SimulationOptions names_;
+};
+
+std::string fileNameOf(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? path : name;
+}
+
+// A specimen that a run would refuse (no region with elements, as a file cut short after a region's
+// element count leaves it) is refused when it is read, with the run's own words.
+FileStatus checkReadSpecimen(const SolidSimulation& simulation, const std::string& specimenFile) {
+    const SolidSimulation::SetupProblem problem = simulation.findSetupProblem();
+    if (problem.files != SolidSimulation::kSpecimenFile) return FileStatus::success();
+    return FileStatus::failure("cannot read the specimen file " + fileNameOf(specimenFile) + ": " +
+                               problem.cause);
+}
+
+// Reads with `read`, then checks what was read with `check`; when either fails, the settings are as
+// they were before.
+template <class Read, class Check>
+FileStatus readWholeOrNothing(SolidSimulation& simulation, Read read, Check check) {
+    const SettingsBackup backup(simulation);
+    FileStatus status = read();
+    if (status.ok()) status = check();
+    if (!status.ok()) backup.restore(simulation);
+    return status;
+}
+
+FileStatus nothingToCheck() {
+    return FileStatus::success();
+}
+
 // The parameter writers report a failed file only to the thread's output recorder.
 template <class Write>
 FileStatus writtenBy(Write write) {
@@ -45,7 +105,7 @@ const FileCommand kReadSimulation = {
     "sim",
     "Can't get simulation parameters file name",
     true,
-    [](SolidSimulation& s, const std::string& path) { return s.readSimulationFile(path); }};
+    [](SolidSimulation& s, const std::string& path) { return readSimulationSet(s, path); }};
 const FileCommand kWriteSimulation = {true,
                                       "Select Simulation File to Write",
                                       "SIM Files",
@@ -55,14 +115,17 @@ const FileCommand kWriteSimulation = {true,
                                       [](SolidSimulation& s, const std::string& path) {
                                           return writtenBy([&] { s.writeSimulationFile(path); });
                                       }};
-const FileCommand kReadSpecimen = {
-    false,
-    "Select Sample File to Read",
-    "SAM Files",
-    "sam",
-    "Can't get sample file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { return s.readSpecimenParameters(path); }};
+const FileCommand kReadSpecimen = {false,
+                                   "Select Sample File to Read",
+                                   "SAM Files",
+                                   "sam",
+                                   "Can't get sample file name",
+                                   true,
+                                   [](SolidSimulation& s, const std::string& path) {
+                                       return readWholeOrNothing(
+                                           s, [&] { return s.readSpecimenParameters(path); },
+                                           [&] { return checkReadSpecimen(s, path); });
+                                   }};
 const FileCommand kWriteSpecimen = {true,
                                     "Select Sample File to Write",
                                     "SAM Files",
@@ -72,14 +135,17 @@ const FileCommand kWriteSpecimen = {true,
                                     [](SolidSimulation& s, const std::string& path) {
                                         return writtenBy([&] { s.writeSpecimenParameters(path); });
                                     }};
-const FileCommand kReadMicroscope = {
-    false,
-    "Select Microscope File to Read",
-    "MIC Files",
-    "mic",
-    "Can't get microscope file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { return s.readMicroscopeParameters(path); }};
+const FileCommand kReadMicroscope = {false,
+                                     "Select Microscope File to Read",
+                                     "MIC Files",
+                                     "mic",
+                                     "Can't get microscope file name",
+                                     true,
+                                     [](SolidSimulation& s, const std::string& path) {
+                                         return readWholeOrNothing(
+                                             s, [&] { return s.readMicroscopeParameters(path); },
+                                             nothingToCheck);
+                                     }};
 const FileCommand kWriteMicroscope = {true,
                                       "Select Microscope File to Write",
                                       "MIC Files",
@@ -89,14 +155,16 @@ const FileCommand kWriteMicroscope = {true,
                                       [](SolidSimulation& s, const std::string& path) {
                                           return writtenBy([&] { s.writeMicroscopeParameters(path); });
                                       }};
-const FileCommand kReadModel = {
-    false,
-    "Select Physical Model File to Read",
-    "MDL Files",
-    "mdl",
-    "Can't get physical model file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { return s.readModelsParameters(path); }};
+const FileCommand kReadModel = {false,
+                                "Select Physical Model File to Read",
+                                "MDL Files",
+                                "mdl",
+                                "Can't get physical model file name",
+                                true,
+                                [](SolidSimulation& s, const std::string& path) {
+                                    return readWholeOrNothing(
+                                        s, [&] { return s.readModelsParameters(path); }, nothingToCheck);
+                                }};
 const FileCommand kWriteModel = {true,
                                  "Select Physical Model File to Write",
                                  "MDL Files",
@@ -106,14 +174,17 @@ const FileCommand kWriteModel = {true,
                                  [](SolidSimulation& s, const std::string& path) {
                                      return writtenBy([&] { s.writeModelsParameters(path); });
                                  }};
-const FileCommand kReadParameters = {
-    false,
-    "Select Simulation Parameters File to Read",
-    "PAR Files",
-    "par",
-    "Can't get simulation parameters file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { return s.readSimulationParametersOptions(path); }};
+const FileCommand kReadParameters = {false,
+                                     "Select Simulation Parameters File to Read",
+                                     "PAR Files",
+                                     "par",
+                                     "Can't get simulation parameters file name",
+                                     true,
+                                     [](SolidSimulation& s, const std::string& path) {
+                                         return readWholeOrNothing(
+                                             s, [&] { return s.readSimulationParametersOptions(path); },
+                                             nothingToCheck);
+                                     }};
 const FileCommand kWriteParameters = {true,
                                       "Select Simulation Parameters File to Write",
                                       "PAR Files",
@@ -133,6 +204,23 @@ std::int32_t smallestLayerCount(const SimulationParameters& p) {
 }
 
 }  // namespace
+
+FileStatus readSimulationSet(SolidSimulation& simulation, const std::string& path) {
+    return readWholeOrNothing(
+        simulation,
+        [&] {
+            // A set names its own files: a name the file lacks is missing, not the earlier set's.
+            SimulationOptions& names = simulation.simulationOptions;
+            names.setSpecimenFilename("");
+            names.setModelFilename("");
+            names.setMicroscopeFilename("");
+            names.setParametersFilename("");
+            names.setMapFilename("");
+            names.setResultsFilename("");
+            return simulation.readSimulationFile(path);
+        },
+        [&] { return checkReadSpecimen(simulation, simulation.simulationOptions.getSpecimenFilename()); });
+}
 
 bool QuillonDialog::askFileName(bool save, const char* title, const char* filterName, const char* extension,
                                 HWND owner, std::string& path) {

@@ -407,7 +407,7 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
 // True when the entry's run starts after the pause. A batch runs on unattended: an entry that cannot be read
 // is not run on whatever settings the failed read left, and the batch ends there.
 bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
-    const FileStatus read = simulationThreadObject->simulation.readSimulationFile(name);
+    const FileStatus read = readSimulationSet(simulationThreadObject->simulation, name);
     forgetStoppedRun();
     if (!read.ok()) {
         LOG_ERROR("QuillonDialog::readBatchSimulationFile") << "Batch ended: " << read.message();

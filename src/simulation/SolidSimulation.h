@@ -73,6 +73,13 @@ class SolidSimulation {
     // cause ("a.sam and a.mdl: region 0: ..."); the cause alone when it is about no file. A file the
     // simulation file has not named is called by its kind ("the specimen settings").
     std::string describeSetupFailure() const;
+    // The first setting that makes a run impossible (an empty cause when there is none), found
+    // without setting anything up: a front end can refuse at once what a run would refuse.
+    struct SetupProblem {
+        std::string cause;
+        unsigned files = 0;  // SetupFile bits
+    };
+    SetupProblem findSetupProblem() const;
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).
@@ -198,12 +205,6 @@ class SolidSimulation {
     friend class SolidSimulationTestAccess;
 
     // Set-up.
-    // The first setting that makes a run impossible (an empty cause when there is none).
-    struct SetupProblem {
-        std::string cause;
-        unsigned files = 0;  // SetupFile bits
-    };
-    SetupProblem findSetupProblem() const;
     // What a run holds whatever its size: the absorption and cross-section tables the models load,
     // the kept trajectories and exit records, the trajectory point buffer (5 MB at most, measured
     // on a one-electron run in a fresh process with each absorption model).

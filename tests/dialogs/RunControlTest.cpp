@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -565,6 +566,98 @@ TEST_F(RunControlTest, ReadAndWriteASimulationSet) {
     EXPECT_TRUE(main->readSimulationFile());
     EXPECT_EQ(p.numberLayersY, 32);
     EXPECT_EQ(main->getDisplayDefinitionLimit(), 32);
+}
+
+// A read that fails replaces nothing: the set written afterwards is the set written before, file for
+// file, whatever kind of read failed and however far it got.
+TEST_F(RunControlTest, AFailedReadLeavesEverySettingAsItWas) {
+    smallRun(100);
+    SolidSimulation& simulation = worker->simulation;
+    const auto writeSet = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.path + "/" + name);
+        simulation.writeSimulationFile(folder.path + "/" + name + "/set.sim");
+    };
+    const auto setFile = [&](const std::string& name, const char* extension) {
+        return folder.path + "/" + name + "/set" + extension;
+    };
+    // A good set read first, so that its file names are the ones kept, then the user's own edits.
+    writeSet("good");
+    {
+        guitest::FileNameAnswers answers({setFile("good", ".sim")});
+        ASSERT_TRUE(main->readSimulationFile());
+    }
+    simulation.microscope.incidentEnergy_keV = 12.5;
+    simulation.simulationParameters.numberElectrons = 321;
+    simulation.specimen.getRegion(0).setUseUserDensity(true);
+    simulation.specimen.getRegion(0).setUserDensity_g_cm3(7.5);
+    writeSet("before");
+
+    const std::string goodSpecimen = readTextFile(setFile("good", ".sam"));
+    const std::string cutSpecimen =
+        goodSpecimen.substr(0, goodSpecimen.find("NumberElements=1\n") + std::strlen("NumberElements=1\n"));
+    ASSERT_LT(cutSpecimen.size(), goodSpecimen.size());
+    struct Case {
+        const char* name;
+        bool (QuillonDialog::*command)();
+        const char* read;  // the extension of the file read
+        std::function<void(const std::string&)> spoil;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"set without its microscope file", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { std::filesystem::remove(setFile(set, ".mic")); }, "set.mic"},
+        {"set that names no microscope file", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) {
+             std::string names = readTextFile(setFile(set, ".sim"));
+             names.erase(names.find("microscope=set.mic\n"), std::strlen("microscope=set.mic\n"));
+             writeTextFile(setFile(set, ".sim"), names);
+         },
+         "it names no microscope file"},
+        {"set with a specimen cut short", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
+         "set.sam: no region of the specimen has elements"},
+        {"specimen cut short", &QuillonDialog::readSpecimenParameters, ".sam",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
+         "set.sam: no region of the specimen has elements"},
+        {"microscope", &QuillonDialog::readMicroscopeParameters, ".mic",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".mic"), "Version=1.7.1\nBeamEnergy=abc\n");
+         },
+         "BeamEnergy=abc"},
+        {"model", &QuillonDialog::readModelsParameters, ".mdl",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".mdl"), "Version=1.7.1\nAtomCollisionModel=abc\n");
+         },
+         "set.mdl"},
+        {"parameters", &QuillonDialog::readSimulationParametersOptions, ".par",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".par"), "Version=1.7.1\nElectronNbr=abc\n");
+         },
+         "set.par"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string set = "spoilt" + std::to_string(index++);
+        std::filesystem::create_directories(folder.path + "/" + set);
+        for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"})
+            std::filesystem::copy_file(setFile("good", extension), setFile(set, extension));
+        c.spoil(set);
+        {
+            guitest::FileNameAnswers answers({setFile(set, c.read)});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE((main->*c.command)());
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+            EXPECT_NE(answerer.boxes()[0].text.find(c.said), std::string::npos) << answerer.boxes()[0].text;
+        }
+        writeSet("after");
+        for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(readTextFile(setFile("after", extension)), readTextFile(setFile("before", extension)));
+        }
+        EXPECT_EQ(simulation.simulationOptions.getMicroscopeFilename(), "set.mic");
+    }
 }
 
 // With trajectory recording switched on (nothing in the program does), the slices' trajectories are
