@@ -1,5 +1,6 @@
 #include "dialogs/qelMicroscopeDlg.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -230,10 +231,9 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
         edited_ = static_cast<Microscope*>(record->data);
         Microscope::operator=(*edited_);
         update();
-        // OK gives the microscope this spot: without the Normal dialog, the one it had.
-        spotRecord_.mean = edited_->gaussianMean_A;
-        spotRecord_.standardDeviation = edited_->gaussianSigma_A;
-        spotRecord_.maximum = kNormalPeakFactor / edited_->gaussianSigma_A;
+        // While the spot size stays, OK gives the microscope the spot it had, which its file may have
+        // set apart from the diameter.
+        keepSpot(edited_->gaussianMean_A, edited_->gaussianSigma_A);
     }
     std::snprintf(crystalNames_[0], sizeof crystalNames_[0], "%s", getElementName(14).c_str());
     std::snprintf(crystalNames_[1], sizeof crystalNames_[1], "%s", getElementName(32).c_str());
@@ -348,14 +348,23 @@ void qelMicroscopeDlg::openBrightness() {
     showValues();
 }
 
+void qelMicroscopeDlg::keepSpot(double mean_A, double standardDeviation_A) {
+    spotRecord_.mean = mean_A;
+    spotRecord_.standardDeviation = standardDeviation_A;
+    spotRecord_.maximum = kNormalPeakFactor / standardDeviation_A;
+    spotDiameterOfRecord_A_ = spotDiameter_A;
+    spotCosTiltOfRecord_ = beamAngles.cosFirst;
+}
+
 void qelMicroscopeDlg::openNormal() {
-    spotRecord_.mean = gaussianMean_A;
-    spotRecord_.standardDeviation = gaussianSigma_A;
-    spotRecord_.maximum = kNormalPeakFactor / gaussianSigma_A;
-    if (createNormalDlg(instance_, window_, &normalDialogObject, 1, &spotRecord_, spotDiameter_A, 0.0, 1) !=
-        1)
+    qelStatNormal spot;
+    spot.mean = gaussianMean_A;
+    spot.standardDeviation = gaussianSigma_A;
+    spot.maximum = kNormalPeakFactor / gaussianSigma_A;
+    if (createNormalDlg(instance_, window_, &normalDialogObject, 1, &spot, spotDiameter_A, 0.0, 1) != 1)
         return;
-    setGaussianDistribution(spotRecord_.mean, spotRecord_.standardDeviation);
+    setGaussianDistribution(spot.mean, spot.standardDeviation);
+    keepSpot(spot.mean, spot.standardDeviation);
     showValues();
 }
 
@@ -403,8 +412,15 @@ void qelMicroscopeDlg::onOK() {
     if (edited_ == nullptr) return;
     readValues();
     applyBeamAndDetector();
+    // A changed diameter or tilt has given the working copy the spot that belongs to it; the file
+    // then holds a matching pair.
+    // The cells hold seven digits: what they give back within that is no change.
+    const auto same = [](double a, double b) {
+        return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
+    };
+    if (same(spotDiameter_A, spotDiameterOfRecord_A_) && same(beamAngles.cosFirst, spotCosTiltOfRecord_))
+        setGaussianDistribution(spotRecord_.mean, spotRecord_.standardDeviation);
     *edited_ = static_cast<const Microscope&>(*this);
-    edited_->setGaussianDistribution(spotRecord_.mean, spotRecord_.standardDeviation);
 }
 
 bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,

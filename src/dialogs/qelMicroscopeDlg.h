@@ -35,11 +35,17 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     void applyBeamAndDetector();
     void openBrightness();
     void openNormal();
+    // The spot record becomes OK's, for the spot size it was set at.
+    void keepSpot(double mean_A, double standardDeviation_A);
 
     Microscope* edited_ = nullptr;
     char crystalNames_[2][256] = {};
     const char* crystalNameList_[3] = {};
     qelStatNormal spotRecord_;
+    // The diameter and tilt cosine that the spot record belongs to: once either has changed, the spot
+    // the working copy derives from them is OK's.
+    double spotDiameterOfRecord_A_ = 0.0;
+    double spotCosTiltOfRecord_ = 1.0;
 };
 
 // The Microscope Settings dialog on `microscope`; true after OK.

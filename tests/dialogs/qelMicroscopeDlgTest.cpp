@@ -270,4 +270,42 @@ TEST_F(MicroscopeDialogTest, NormalFromTheSpotRowsEditsTheSpotWithAFixedMean) {
     EXPECT_EQ(microscope.gaussianSigma_A, 4.0);
 }
 
+// OK gives the microscope the spot of the diameter and tilt it ends with: a changed diameter brings
+// its own spot (the file then holds a matching pair), and a spot set in Normal afterwards wins.
+TEST_F(MicroscopeDialogTest, OkKeepsTheSpotThatBelongsToTheEditedDiameter) {
+    const auto derivedSigma = [&](double diameter_A) {
+        Microscope derived;
+        derived = microscope;
+        derived.spotDiameter_A = diameter_A;
+        derived.update();
+        return derived.gaussianSigma_A;
+    };
+    {
+        Dialog dialog = open();
+        settingstest::editCell(dialog->getList(), qelMicroscopeDlg::kRowDiameter, "10");
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_FALSE(dialog.isOpen());
+    }
+    EXPECT_EQ(microscope.spotDiameter_A, 100.0);
+    EXPECT_DOUBLE_EQ(microscope.gaussianSigma_A, derivedSigma(100.0));
+    EXPECT_EQ(microscope.gaussianMean_A, 0.0);
+
+    // The spot it now has stays with OK, as long as the diameter does.
+    microscope.setGaussianDistribution(0.0, 9.0);
+    {
+        Dialog dialog = open();
+        settingstest::editCell(dialog->getList(), qelMicroscopeDlg::kRowDiameter, "4");
+        fwtest::runFromMessageLoop([&] {
+            auto* normal = static_cast<qelNormalDlg*>(normalDialogObject);
+            if (normal == nullptr) return;
+            settingstest::editCell(normal->getList(), qelNormalDlg::kRowStandardDeviation, "5");
+            settingstest::pressButton(normal->getWindow(), IDOK);
+        });
+        settingstest::doubleClick(dialog->getList(), qelMicroscopeDlg::kRowGaussianDeviation);
+        settingstest::pressButton(dialog.window(), IDOK);
+    }
+    EXPECT_EQ(microscope.spotDiameter_A, 40.0);
+    EXPECT_EQ(microscope.gaussianSigma_A, 5.0);
+}
+
 }  // namespace
