@@ -87,12 +87,12 @@ void SimulationParameters::storeBaseFilename(const std::string& name) {
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     baseFilename = slashed;
 
-    const std::filesystem::path path(slashed);
-    const std::string last = path.filename().string();
+    const std::string last = std::filesystem::path(slashed).filename().string();
     if (last == "." || last == "..") return;
     const std::string::size_type dot = last.rfind('.');
     if (dot == std::string::npos) return;
-    baseFilename = (path.parent_path() / last.substr(0, dot)).string();
+    // Only the extension goes: the folders keep the "/" they were given, on every platform.
+    baseFilename = slashed.substr(0, slashed.size() - (last.size() - dot));
 }
 
 void SimulationParameters::updateOptionsFilename() {

@@ -63,8 +63,8 @@ TEST_F(SimulationDialogTest, AcceptedEdits) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();
     settingstest::editCell(list, 0, "gui_settings_out\\sub\\run.txt");
-    // Backslashes become "/"; the stem joins its folder with the platform's separator.
-    EXPECT_EQ(cellText(list, 0), (std::filesystem::path("gui_settings_out/sub") / "run").string());
+    // Backslashes become "/" and the extension goes, on every platform.
+    EXPECT_EQ(cellText(list, 0), "gui_settings_out/sub/run");
     settingstest::editCell(list, 7, "10");
     EXPECT_EQ(dialog->numberChannels, 2000);
     settingstest::editCell(list, 7, "0.30517578125");

@@ -6,14 +6,6 @@
 #include "TestFiles.h"
 #include "options/SimulationParameters.h"
 
-namespace {
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
-}
-
-}  // namespace
-
 TEST(SimulationParameters, Defaults) {
     LogCapture log;
     const SimulationParameters p;
@@ -110,8 +102,9 @@ TEST(SimulationParameters, BaseFilename) {
     } const cases[] = {
         {"", "Quillon"},
         {"results\\run1", "results/run1"},
-        {"results/run1.txt", joined("results", "run1")},
-        {"results/run_1.5keV", joined("results", "run_1")},
+        {"results/run1.txt", "results/run1"},
+        {"results\\sub\\run.txt", "results/sub/run"},
+        {"results/run_1.5keV", "results/run_1"},
         {"run.a.b", "run.a"},
         {"results/run1", "results/run1"},
         {"results.d/run1", "results.d/run1"},
@@ -128,7 +121,7 @@ TEST(SimulationParameters, BaseFilename) {
 
     SimulationParameters p;
     p.storeBaseFilename("a\\b.c");
-    EXPECT_EQ(p.getBaseFilename(), joined("a", "b"));
+    EXPECT_EQ(p.getBaseFilename(), "a/b");
     EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");  // storing alone leaves the options name
 }
 
