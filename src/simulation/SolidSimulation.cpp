@@ -34,6 +34,27 @@ void applyModelChoices(AtomModels& block, const AtomModels& chosen) {
     block.getEnergyLossModel().getModelChoice().setModel(chosen.getEnergyLossModel().getModel());
 }
 
+// The first region with elements whose volume has no width along an axis (a shape left at its
+// default size of 0), for the user to mend; empty when every such region has some.
+std::string describeFlatRegion(const Specimen& specimen) {
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        const Region& region = specimen.getRegion(r);
+        if (region.getNumberOfAtoms() < 1) continue;
+        stcPoint lower, upper;
+        region.getVolume().getBoundingBox(lower, upper);
+        const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
+        for (int a = 0; a < 3; ++a) {
+            if (widths[a] > 0.0) continue;
+            std::ostringstream text;
+            text << "region " << r << ": its volume has no extent along " << kAxes[a]
+                 << " (RegionParameters), so the voxel grid has none";
+            return text.str();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 SolidSimulation::SolidSimulation()
@@ -260,6 +281,12 @@ bool SolidSimulation::setupSimulation() {
                                    microscope.beamPosition)) {
         // Logged by the specimen. The grid spans the electron range within the regions' volumes: a
         // volume or a beam energy too small for either leaves it nothing.
+        const std::string flat = describeFlatRegion(specimen);
+        if (!flat.empty()) {
+            setupFailure_ = flat;
+            setupFailureFiles_ = kSpecimenFile;
+            return false;
+        }
         std::ostringstream text;
         text << "the regions with elements and BeamEnergy=" << E0 << " give the voxel grid no extent";
         setupFailure_ = text.str();

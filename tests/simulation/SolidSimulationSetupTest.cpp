@@ -169,6 +169,10 @@ const RefusalCase kRefusalCases[] = {
      "WindowNbr=64, "
      "1 region with 2 elements and 4000 spectrum channels need about ",
      P | S},
+    // A kind picked in the specimen dialog starts at its default size: a sphere of radius 0.
+    {"SphereOfRadiusZero",
+     [](SolidSimulation& s) { s.specimen.getRegion(0).getVolume().setVolumeType(qelVolumeConvex::kSphere); },
+     "region 0: its volume has no extent along X", S},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
