@@ -292,9 +292,9 @@ bool qelMicroscopeDlg::checkRow(int row) {
         case Test::kPosition:
         case Test::kDegrees:
         case Test::kRadians: {
-            const double shown = list.getCellDouble(row, 1);
-            // NaN fails both comparisons.
-            if (shown >= spec.minimum && shown <= spec.maximum) {
+            double shown = 0.0;
+            const bool number = parseFiniteDouble(list.getCellText(row, 1), shown);
+            if (number && shown >= spec.minimum && shown <= spec.maximum) {
                 *value = shown * spec.storedPerShown;
                 return true;
             }

@@ -113,9 +113,11 @@ INT_PTR qelNormalDlg::onListNotify(const NMHDR* header, INT_PTR result) {
         case LVN_ENDLABELEDITA: {
             if (info->item.pszText == nullptr) break;
             const int row = info->item.iItem;
-            if (info->item.pszText[0] == '\0') {
-                if (row == kRowMean) list.setCellDouble(kRowMean, 1, 0.0);
-                if (row == kRowStandardDeviation) list.setCellDouble(kRowStandardDeviation, 1, 1.0);
+            // Only a number is a value: anything else, a cleared cell included, brings the old one back.
+            double typed = 0.0;
+            if (row == kRowMean && !parseFiniteDouble(list.getCellText(kRowMean, 1), typed)) {
+                list.setCellDouble(kRowMean, 1, mean);
+                showRequirementError(list.getWindow(), "Mean", "must be a finite number");
             }
             if (row == kRowStandardDeviation) {
                 // A deviation of 0 or below has no finite peak: the previous one comes back.

@@ -86,9 +86,10 @@ bool qelSimulationDlg::checkChannelWidth() {
     // A width must leave a channel count that a spectrum can be sized with.
     double smallest = maximumEnergy_keV * 1000.0 / kMaximumChannels;
     if (!(smallest > 0.0)) smallest = 0.0;
-    const double width = list.getCellDouble(kRowChannelWidth, 1);
+    double width = 0.0;
+    const bool number = parseFiniteDouble(list.getCellText(kRowChannelWidth, 1), width);
     const double channels = std::ceil(maximumEnergy_keV * 1000.0 / width);
-    if (width > 0.0 && width >= smallest && width <= kMaximumChannelWidth_eV &&
+    if (number && width > 0.0 && width >= smallest && width <= kMaximumChannelWidth_eV &&
         channels <= kMaximumChannels) {
         setEnergyChannelWidth_eV(width);
         return true;

@@ -262,6 +262,15 @@ double* qelSpecimenDlg::geometryValue(int row, bool& length) {
     return nullptr;
 }
 
+const char* qelSpecimenDlg::geometryRequirement(int row) {
+    qelVolume& volume = region().getVolume();
+    if (volume.getBox() != nullptr)
+        return (row - 6) % 2 == 0 ? "must be below the maximum" : "must be above the minimum";
+    if (volume.getCylinder() != nullptr && row >= 9 && row <= 11)
+        return "must leave the direction some length";
+    return "must be above 0";
+}
+
 bool qelSpecimenDlg::acceptsGeometry(int row, double value) {
     if (!std::isfinite(value)) return false;
     qelVolume& volume = region().getVolume();
@@ -370,26 +379,30 @@ void qelSpecimenDlg::endKindEdit(int index) {
 void qelSpecimenDlg::editRegionValue(int row, const char* text) {
     qelListView& list = regionList_.list();
     Region& r = region();
+    // The label names the value in the warning.
+    const std::string name = list.getCellText(row, 0);
+    double typed = 0.0;
+    const bool number = parseFiniteDouble(text, typed);
     if (row == kRowUserDensity) {
-        // A density must be a positive number.
-        const double density = isNumberText(text) ? std::atof(text) : 0.0;
-        if (density > 0.0 && std::isfinite(density)) {
-            r.setUserDensity_g_cm3(density);
+        if (number && typed > 0.0) {
+            r.setUserDensity_g_cm3(typed);
             r.update();
             showRegionValues();
         } else {
             list.setCellDouble(row, 1, r.getUserDensity_g_cm3());
+            showRequirementError(list.getWindow(), name.c_str(), "must be a number above 0");
         }
         return;
     }
     bool length = true;
     if (double* value = geometryValue(row, length)) {
-        const double typed =
-            isNumberText(text) ? std::atof(text) * (length ? kAngstromsPerNanometre : 1.0) : 0.0;
-        if (isNumberText(text) && acceptsGeometry(row, typed)) {
+        if (length) typed *= kAngstromsPerNanometre;
+        if (number && acceptsGeometry(row, typed)) {
             *value = typed;
         } else {
             list.setCellDouble(row, 1, length ? *value * kNanometresPerAngstrom : *value);
+            showRequirementError(list.getWindow(), name.c_str(),
+                                 number ? geometryRequirement(row) : "must be a finite number");
         }
     }
     updateBoundingBox();
@@ -532,11 +545,15 @@ void qelSpecimenDlg::editCompositionCell(const char* text, int row, int column) 
     if (column == 1) {
         if (row < elements) {
             // A mass fraction lies in [0, 1].
-            const double fraction = isNumberText(text) ? std::atof(text) : -1.0;
+            double fraction = 0.0;
+            const bool number = parseFiniteDouble(text, fraction);
             Atom& atom = r.getAtom(row);
-            if (fraction >= 0.0 && fraction <= 1.0) {
+            if (number && fraction >= 0.0 && fraction <= 1.0) {
                 atom.setMassFraction(fraction);
                 setFractionText(static_cast<int>(atom.getAtomicNumber()), fraction, 15);
+            } else {
+                showRangeError(elements_.getWindow(),
+                               getElementName(static_cast<int>(atom.getAtomicNumber())).c_str(), 0.0, 1.0);
             }
         }
         rebuildCompositionList();

@@ -58,6 +58,8 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     // Whether a geometry value may be stored: positive sizes, a box minimum below its maximum, a
     // cylinder direction of some length.
     bool acceptsGeometry(int row, double value);
+    // What a refused geometry value of the row must be, for the warning.
+    const char* geometryRequirement(int row);
     void updateBoundingBox();
 
     // Composition.

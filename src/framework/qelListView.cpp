@@ -1,7 +1,9 @@
 #include "framework/qelListView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -674,11 +676,27 @@ INT_PTR setDialogNotifyResult(HWND dialog, const NMHDR* header, INT_PTR result) 
 namespace {
 
 template <typename Value>
+bool readCell(qelListView& list, int row, qelCellKind kind, Value& read) {
+    return list.getCellValue(row, 1, kind, &read);
+}
+
+// A real number is taken only whole: "12abc" is no more a number than "abc".
+template <>
+bool readCell<double>(qelListView& list, int row, qelCellKind, double& read) {
+    return parseFiniteDouble(list.getCellText(row, 1), read);
+}
+
+template <typename Value>
 bool readListViewValue(qelListView& list, int row, const char* valueName, Value& value, Value minimum,
                        Value maximum, qelCellKind kind, void (*showError)(HWND, const char*, Value, Value)) {
     Value read = 0;
-    if (!list.getCellValue(row, 1, kind, &read)) read = 0;
-    if (read >= minimum && read <= maximum) {
+    // A whole-number cell without a number reads as 0; a real-number cell only takes a whole number.
+    bool number = readCell(list, row, kind, read);
+    if (!number && kind != kCellDouble) {
+        read = 0;
+        number = true;
+    }
+    if (number && read >= minimum && read <= maximum) {
         value = read;
         return true;
     }
@@ -690,11 +708,8 @@ bool readListViewValue(qelListView& list, int row, const char* valueName, Value&
 
 void showRangeErrorText(HWND owner, const char* valueName, const std::string& minimum,
                         const std::string& maximum) {
-    char caption[256];
-    char text[512];
-    std::snprintf(caption, sizeof caption, "%s Error", valueName);
-    std::snprintf(text, sizeof text, "%s must be in [%s, %s]", valueName, minimum.c_str(), maximum.c_str());
-    showWarning(owner, text, caption);
+    const std::string requirement = "must be in [" + minimum + ", " + maximum + "]";
+    showRequirementError(owner, valueName, requirement.c_str());
 }
 
 std::string formatBound(double value) {
@@ -704,6 +719,14 @@ std::string formatBound(double value) {
 }
 
 }  // namespace
+
+void showRequirementError(HWND owner, const char* valueName, const char* requirement) {
+    char caption[256];
+    char text[512];
+    std::snprintf(caption, sizeof caption, "%s Error", valueName);
+    std::snprintf(text, sizeof text, "%s %s", valueName, requirement);
+    showWarning(owner, text, caption);
+}
 
 void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maximum) {
     showRangeErrorText(owner, valueName, std::to_string(minimum), std::to_string(maximum));
@@ -725,6 +748,17 @@ void showRangeErrorDouble(HWND owner, const char* valueName, double minimum, dou
 }
 
 }  // namespace
+
+bool parseFiniteDouble(const char* text, double& value) {
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    const double read = std::strtod(text, &end);
+    if (end == text) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || !std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
 
 bool readListViewDouble(qelListView* list, int row, const char* valueName, double& value, double minimum,
                         double maximum) {

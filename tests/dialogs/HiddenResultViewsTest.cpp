@@ -222,6 +222,10 @@ TEST_F(HiddenResultViewsTest, TomographyCellsAreRangeChecked) {
          "Angle X Step must be in [3, 10000]"},
         {"Count10001", qelResultTomoDlg::kRowYCount, "10001", "Angle Y Step Error",
          "Angle Y Step must be in [3, 10000]"},
+        // 0 lies inside the range, but only a whole finite number is an angle.
+        {"Letters", qelResultTomoDlg::kRowXStart, "abc", "Angle X Start Error",
+         "Angle X Start must be in [-90, 90]"},
+        {"Empty", qelResultTomoDlg::kRowXEnd, "", "Angle X End Error", "Angle X End must be in [-90, 90]"},
         {"Angle45", qelResultTomoDlg::kRowYStart, "45", nullptr, nullptr},
         {"Count3", qelResultTomoDlg::kRowYCount, "3", nullptr, nullptr},
     };
@@ -275,6 +279,8 @@ TEST_F(HiddenResultViewsTest, SnrCellsAreRangeCheckedAndTheEnergiesKeptInOrder) 
         {qelResultSNRDlg::kRowEndEnergy, "0", "Beam Energy End (KeV) must be in [0.001, 1000]"},
         {qelResultSNRDlg::kRowEnergyCount, "1001", "Beam Energy Step must be in [1, 1000]"},
         {qelResultSNRDlg::kRowSpectraWindow, "0.5", "Spectra Window Size (KeV) must be in [1, 1000]"},
+        {qelResultSNRDlg::kRowEndEnergy, "12abc", "Beam Energy End (KeV) must be in [0.001, 1000]"},
+        {qelResultSNRDlg::kRowSpectraWindow, "nan", "Spectra Window Size (KeV) must be in [1, 1000]"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.row);

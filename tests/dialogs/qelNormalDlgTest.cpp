@@ -70,14 +70,14 @@ TEST(NormalDialog, EditsOfTheStandardDeviation) {
     qelListView& list = dialog->getList();
     const int flatPeak = findPeak(dialog->getCurveBitmap()).row;
 
-    // A cleared cell is 1; the curve is drawn again, higher.
-    settingstest::editCell(list, qelNormalDlg::kRowStandardDeviation, "");
+    // 1: the curve is drawn again, higher.
+    settingstest::editCell(list, qelNormalDlg::kRowStandardDeviation, "1");
     EXPECT_EQ(cellText(list, qelNormalDlg::kRowStandardDeviation), "1");
     EXPECT_EQ(cellText(list, qelNormalDlg::kRowMaximum), "0.398942280401433");
     EXPECT_LT(findPeak(dialog->getCurveBitmap()).row, flatPeak);
 
-    // 0 or below has no finite peak: refused, the previous value back.
-    for (const char* text : {"0", "-3"}) {
+    // 0 or below has no finite peak, and a cleared cell no value: refused, the previous value back.
+    for (const char* text : {"0", "-3", ""}) {
         SCOPED_TRACE(text);
         guitest::DialogAnswerer answerer;
         settingstest::editCell(list, qelNormalDlg::kRowStandardDeviation, text);
@@ -88,13 +88,20 @@ TEST(NormalDialog, EditsOfTheStandardDeviation) {
         EXPECT_EQ(answerer.boxes()[0].text, "Standard Deviation must be in [1e-30, 1e+30]");
     }
 
-    // A cleared mean is 0; OK copies the distribution.
-    settingstest::editCell(list, qelNormalDlg::kRowMean, "");
-    EXPECT_EQ(cellText(list, qelNormalDlg::kRowMean), "0");
+    // A cleared mean is refused too; OK copies the distribution.
+    {
+        settingstest::editCell(list, qelNormalDlg::kRowMean, "1.5");
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(list, qelNormalDlg::kRowMean, "");
+        EXPECT_EQ(cellText(list, qelNormalDlg::kRowMean), "1.5");
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text, "Mean must be a finite number");
+    }
     settingstest::editCell(list, qelNormalDlg::kRowStandardDeviation, "0.5");
     settingstest::pressButton(dialog.window(), IDOK);
     EXPECT_FALSE(dialog.isOpen());
     EXPECT_EQ(normal.standardDeviation, 0.5);
+    EXPECT_EQ(normal.mean, 1.5);
     EXPECT_EQ(normal.maximum, kNormalPeakFactor / 0.5);
 }
 

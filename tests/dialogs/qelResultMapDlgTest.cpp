@@ -281,6 +281,15 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
          "Beam Position Y End (nm) must be in [-1000"},
         {qelResultMapDlg::kRowXCount, "0", "Beam Position X Step Error",
          "Beam Position X Step must be in [1, 1000000]"},
+        // Only a whole finite number is a position, though 0 lies inside the range.
+        {qelResultMapDlg::kRowXStart, "abc", "Beam Position X Start (nm) Error",
+         "Beam Position X Start (nm) must be in [-1000"},
+        {qelResultMapDlg::kRowXStart, "", "Beam Position X Start (nm) Error",
+         "Beam Position X Start (nm) must be in [-1000"},
+        {qelResultMapDlg::kRowYEnd, "nan", "Beam Position Y End (nm) Error",
+         "Beam Position Y End (nm) must be in [-1000"},
+        {qelResultMapDlg::kRowYEnd, "1e999", "Beam Position Y End (nm) Error",
+         "Beam Position Y End (nm) must be in [-1000"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);

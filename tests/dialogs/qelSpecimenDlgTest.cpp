@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/SettingsDialogTestSupport.h"
@@ -36,6 +37,14 @@ class SpecimenDialogTest : public ::testing::Test {
             SendMessageA(list.getWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&item));
         }
+    }
+    // The edit is refused with one warning of that text.
+    static void expectRefused(qelListView& list, int row, const char* text, const char* warning) {
+        SCOPED_TRACE(text);
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(list, row, text);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text, warning);
     }
     static double fraction(qelSpecimenDlg& dialog, int index) {
         return dialog.getRegion(dialog.getCurrentRegion()).getAtom(index).getMassFraction();
@@ -104,7 +113,7 @@ TEST_F(SpecimenDialogTest, GeometryEdits) {
     EXPECT_EQ(regionList.getRowCount(), 12);
 
     // A minimum above its maximum is refused.
-    settingstest::editCell(regionList, 6, "5");
+    expectRefused(regionList, 6, "5", "X position min (nm) must be below the maximum");
     EXPECT_EQ(cellText(regionList, 6), "0");
     EXPECT_EQ(dialog->getRegion(0).getVolume().getBox()->min.x, 0.0);
 
@@ -116,9 +125,12 @@ TEST_F(SpecimenDialogTest, GeometryEdits) {
     EXPECT_EQ(dialog->getRegion(0).getVolume().getSphere()->radius, 200.0);
     EXPECT_EQ(cellText(specimenList, 2), "-20");
     EXPECT_EQ(cellText(specimenList, 7), "20");
-    for (const char* text : {"-1", "0", "x1", "1e999"}) {
-        SCOPED_TRACE(text);
-        settingstest::editCell(regionList, 9, text);
+    const std::pair<const char*, const char*> refusals[] = {{"-1", "Radius (nm) must be above 0"},
+                                                            {"0", "Radius (nm) must be above 0"},
+                                                            {"x1", "Radius (nm) must be a finite number"},
+                                                            {"1e999", "Radius (nm) must be a finite number"}};
+    for (const auto& [text, warning] : refusals) {
+        expectRefused(regionList, 9, text, warning);
         EXPECT_EQ(cellText(regionList, 9), "20");
         EXPECT_EQ(dialog->getRegion(0).getVolume().getSphere()->radius, 200.0);
     }
@@ -128,11 +140,11 @@ TEST_F(SpecimenDialogTest, GeometryEdits) {
     ASSERT_EQ(regionList.getRowCount(), 14);
     settingstest::editCell(regionList, 9, "0");
     settingstest::editCell(regionList, 10, "0");
-    settingstest::editCell(regionList, 11, "0");
+    expectRefused(regionList, 11, "0", "Z direction must leave the direction some length");
     EXPECT_EQ(cellText(regionList, 11), "1");
     const stcCylinder* cylinder = dialog->getRegion(0).getVolume().getCylinder();
     EXPECT_EQ(cylinder->direction.z, 1.0);
-    settingstest::editCell(regionList, 12, "-3");
+    expectRefused(regionList, 12, "-3", "Length (nm) must be above 0");
     EXPECT_EQ(cylinder->length, -1.0);
     settingstest::editCell(regionList, 12, "3");
     EXPECT_EQ(cylinder->length, 30.0);
@@ -147,7 +159,8 @@ TEST_F(SpecimenDialogTest, UserDensityMustBePositive) {
     settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, "5.5");
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
     EXPECT_EQ(cellText(regionList, qelSpecimenDlg::kRowUserDensity), "5.5");
-    settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, "0");
+    expectRefused(regionList, qelSpecimenDlg::kRowUserDensity, "0",
+                  "Mass Density (g/cm3) must be a number above 0");
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
     EXPECT_EQ(cellText(regionList, qelSpecimenDlg::kRowUserDensity), "5.5");
 }
@@ -195,7 +208,7 @@ TEST_F(SpecimenDialogTest, FractionButtons) {
     for (int row = 0; row < 3; ++row) settingstest::editCell(elements, row, typed[row]);
     EXPECT_EQ(fraction(*dialog, 1), 0.3);
     // A fraction outside [0, 1] is refused.
-    settingstest::editCell(elements, 1, "1.5");
+    expectRefused(elements, 1, "1.5", "Nickel must be in [0, 1]");
     EXPECT_EQ(fraction(*dialog, 1), 0.3);
     EXPECT_EQ(cellText(elements, 1), "0.3");
 
