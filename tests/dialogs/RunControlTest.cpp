@@ -596,6 +596,11 @@ TEST_F(RunControlTest, AFailedReadLeavesEverySettingAsItWas) {
     const std::string cutSpecimen =
         goodSpecimen.substr(0, goodSpecimen.find("NumberElements=1\n") + std::strlen("NumberElements=1\n"));
     ASSERT_LT(cutSpecimen.size(), goodSpecimen.size());
+    // A whole file of a specimen without elements, which no run takes.
+    std::string emptySpecimen = goodSpecimen;
+    const size_t elements = emptySpecimen.find("NumberElements=1\n");
+    emptySpecimen.replace(elements, emptySpecimen.find("UserDefinedMassDensity") - elements,
+                          "NumberElements=0\n");
     struct Case {
         const char* name;
         bool (QuillonDialog::*command)();
@@ -615,9 +620,15 @@ TEST_F(RunControlTest, AFailedReadLeavesEverySettingAsItWas) {
          "it names no microscope file"},
         {"set with a specimen cut short", &QuillonDialog::readSimulationFile, ".sim",
          [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
-         "set.sam: no region of the specimen has elements"},
+         "cannot read the specimen file set.sam"},
         {"specimen cut short", &QuillonDialog::readSpecimenParameters, ".sam",
          [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
+         "cannot read the specimen file set.sam"},
+        {"set with a specimen without elements", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), emptySpecimen); },
+         "set.sam: no region of the specimen has elements"},
+        {"specimen without elements", &QuillonDialog::readSpecimenParameters, ".sam",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), emptySpecimen); },
          "set.sam: no region of the specimen has elements"},
         {"microscope", &QuillonDialog::readMicroscopeParameters, ".mic",
          [&](const std::string& set) {

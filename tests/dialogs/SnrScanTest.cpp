@@ -164,7 +164,7 @@ TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     SolidSimulation& simulation = worker->simulation;
     simulation.microscope.incidentEnergy_keV = 20.0;
     SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
-    view->startEnergy_keV = 35.0;
+    view->startEnergy_keV = 1000.5;
     view->endEnergy_keV = 20.0;
     view->energyCount = 3;
     view->mode = 100;

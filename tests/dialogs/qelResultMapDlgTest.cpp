@@ -376,7 +376,7 @@ TEST_F(MapViewTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     prepare(5, 3, 2);
     SolidSimulation& simulation = worker->simulation;
     const double energy_keV = simulation.microscope.incidentEnergy_keV;
-    simulation.microscope.incidentEnergy_keV = 30.001;
+    simulation.microscope.incidentEnergy_keV = 1000.5;
     {
         guitest::DialogAnswerer answerer;
         click(IDC_MAP_RUN);
