@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ValueRange.h"
 #include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
@@ -161,4 +162,21 @@ LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind, COLORREF
         if (column == 0) return {kWhite, kBlue};
         return {kBlack, rowKind == kEditableRow ? kWhite : readOnlyBackground};
     });
+}
+
+bool readRangedCell(qelListView& list, int row, const char* name, double& value, const ValueRange& range) {
+    double typed = 0.0;
+    if (parseFiniteDouble(list.getCellText(row, 1), typed) && range.contains(typed)) {
+        value = typed;
+        return true;
+    }
+    list.setCellDouble(row, 1, value);
+    showRequirementError(list.getWindow(), name, range.requirement().c_str());
+    return false;
+}
+
+bool isFromCellEditor(LPARAM control) {
+    char name[8] = {};
+    return control != 0 && GetClassNameA(reinterpret_cast<HWND>(control), name, sizeof name) > 0 &&
+           std::strncmp(name, "Edit", 4) == 0;
 }

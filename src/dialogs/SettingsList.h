@@ -11,6 +11,14 @@
 #include "framework/qelListView.h"
 
 class qelPaint;
+struct ValueRange;
+
+// Column 1 of the row as a value of the engine's `range`: a whole finite number inside it is stored in
+// `value` and true returned; otherwise the warning "<name> must be in ..." and the old value written
+// back ("%.15g").
+bool readRangedCell(qelListView& list, int row, const char* name, double& value, const ValueRange& range);
+// Whether a command came from a cell's label editor (Enter there ends the edit, not the dialog).
+bool isFromCellEditor(LPARAM control);
 
 enum SettingsRowKind : char { kHeaderRow, kEditableRow, kReadOnlyRow };
 

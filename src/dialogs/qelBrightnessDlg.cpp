@@ -1,7 +1,9 @@
 #include "dialogs/qelBrightnessDlg.h"
 
+#include "ValueRange.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
+#include "geometry/Microscope.h"
 
 using namespace settings_colours;
 
@@ -131,13 +133,15 @@ bool qelBrightnessDlg::applyRow(int row) {
         return true;
     }
     if (row == kRowCurrent) {
-        if (!readListViewDouble(list, row, "Beam current", beamCurrent_A, 1e-32, 1e32)) return false;
+        if (!readRangedCell(*list, row, "Beam current", beamCurrent_A, Microscope::kBeamCurrentRange_A))
+            return false;
         beamDiameter_cm = computeBeamDiameter(beamEnergy_keV, beamCurrent_A);
         return true;
     }
     if (row == kRowDiameter) {
         double diameter_A = beamDiameter_cm * kAngstromsPerCentimetre;
-        if (!readListViewDouble(list, row, "Beam Diameter", diameter_A, 0.0, 5000000.0)) return false;
+        if (!readRangedCell(*list, row, "Beam Diameter", diameter_A, Microscope::kSpotDiameterRange_A))
+            return false;
         beamDiameter_cm = diameter_A * kCentimetresPerAngstrom;
         deriveCurrentFromDiameter();
         return true;

@@ -4,10 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "ValueRange.h"
+#include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelBrightnessDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
+#include "geometry/MicroscopeParameters.h"
 #include "models/Element.h"
 
 using namespace settings_colours;
@@ -36,65 +41,84 @@ struct RowSpec {
     double shownPerStored;  // shown = stored x this
     double storedPerShown;  // stored = shown x this (0: not read back on OK)
     Test test;
-    double minimum;  // in shown units
-    double maximum;
+    // The engine's range, in the units of the microscope file, and what one such unit is shown as.
+    ValueRange range;
+    double shownPerFileUnit;
     const char* name;
 };
 
+constexpr ValueRange kNoRange = closedRange(0.0, 0.0);
+
 const RowSpec kRows[qelMicroscopeDlg::kRowCount] = {
-    {"Electron Beam", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, 0, 0, nullptr},
-    {"Energy (keV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0,
-     Microscope::kIncidentEnergyRange_keV.maximum, "Beam Energy"},
-    {"Current (A)", kEditableRow, Shown::kDouble, 1, 1, Test::kStoreOnly, 0, 1e32, "Beam current"},
+    {"Electron Beam", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Energy (keV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, Microscope::kIncidentEnergyRange_keV,
+     1, "Beam Energy"},
+    {"Current (A)", kEditableRow, Shown::kDouble, 1, 1, Test::kStoreOnly, Microscope::kBeamCurrentRange_A, 1,
+     "Beam current"},
     {"Diameter (nm)", kEditableRow, Shown::kDouble, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kStoreOnly, 0, 1e8, "Beam Diameter"},
-    {"Acquisition Time (s)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Acquisition Time"},
-    // A finite position only; in nanometres, so that the stored angstroms stay finite too.
+     Test::kStoreOnly, Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom, "Beam Diameter"},
+    {"Acquisition Time (s)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     Microscope::kAcquisitionTimeRange_s, 1, "Acquisition Time"},
     {"Position X (nm)", kEditableRow, Shown::kFloat, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kPosition, -DBL_MAX / 10, DBL_MAX / 10, "Beam Position X"},
+     Test::kPosition, Microscope::kBeamPositionRange_A, kNanometresPerAngstrom, "Beam Position X"},
     {"Position Y (nm)", kEditableRow, Shown::kFloat, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kPosition, -DBL_MAX / 10, DBL_MAX / 10, "Beam Position Y"},
+     Test::kPosition, Microscope::kBeamPositionRange_A, kNanometresPerAngstrom, "Beam Position Y"},
     {"Angle Tilt (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree, Test::kDegrees,
-     -180, 180, "Beam Tilt"},
-    {"Angle Pitch (deg)", kReadOnlyRow, Shown::kFloat, kDegreesPerRadian, 0, Test::kNone, 0, 0, nullptr},
-    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Gaussian Mean", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Gaussian Variance", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Detector", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, 0, 0, nullptr},
-    {"Crystal Atom", kEditableRow, Shown::kCrystalName, 0, 0, Test::kNone, 0, 0, nullptr},
-    {"Crystal Density (g/cm3)", kReadOnlyRow, Shown::kFloat, 1, 1, Test::kNone, 0, 0, nullptr},
-    {"Crystal Thickness (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Crystal Thickness"},
-    {"Crystal Radius (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Crystal Radius"},
-    {"Crystal Distance (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Crystal Distance"},
-    {"Dead Layer (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Dead Layer"},
-    {"Diffusion Length (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9, "Diffusion Length"},
-    {"Surface Quality Factor", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9,
-     "Surface Quality Factor"},
-    {"Noise at EDS (eV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, 0, 1e9,
+     Microscope::kBeamTiltRange_deg, 1, "Beam Tilt"},
+    {"Angle Pitch (deg)", kReadOnlyRow, Shown::kFloat, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
+     nullptr},
+    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Gaussian Mean", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Gaussian Variance", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Detector", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Crystal Atom", kEditableRow, Shown::kCrystalName, 0, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Crystal Density (g/cm3)", kReadOnlyRow, Shown::kFloat, 1, 1, Test::kNone, kNoRange, 1, nullptr},
+    {"Crystal Thickness (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     XRayDetector::kCrystalThicknessRange_cm, 1, "Crystal Thickness"},
+    {"Crystal Radius (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     XRayDetector::kCrystalRadiusRange_cm, 1, "Crystal Radius"},
+    {"Crystal Distance (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     XRayDetector::kCrystalDistanceRange_cm, 1, "Crystal Distance"},
+    {"Dead Layer (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, XRayDetector::kDeadLayerRange_A, 1,
+     "Dead Layer"},
+    {"Diffusion Length (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     XRayDetector::kDiffusionLengthRange_A, 1, "Diffusion Length"},
+    {"Surface Quality Factor", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
+     XRayDetector::kSurfaceQualityRange, 1, "Surface Quality Factor"},
+    {"Noise at EDS (eV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, XRayDetector::kNoiseRange_eV, 1,
      "Noise at EDS detector in eV"},
     {"Take Off Angle (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree,
-     Test::kDegrees, 0, 90, "Take Off Angle"},
-    {"Angle Tilt (deg)", kReadOnlyRow, Shown::kDouble, kDegreesPerRadian, 0, Test::kNone, 0, 0, nullptr},
+     Test::kDegrees, XRayDetector::kTakeOffAngleRange_deg, 1, "Take Off Angle"},
+    {"Angle Tilt (deg)", kReadOnlyRow, Shown::kDouble, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
+     nullptr},
     {"Angle Pitch (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree, Test::kDegrees,
-     0, 360, "Detector Pitch"},
-    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, 0, 0, nullptr},
-    {"Bright Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "Bright Field Low Angle"},
-    {"Bright Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "Bright Field High Angle"},
-    {"Dark Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "Dark Field Low Angle"},
-    {"Dark Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "Dark Field High Angle"},
-    {"HAAD Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "High Angle Annular Dark Field Low Angle"},
-    {"HAAD Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians, 0, kTwoPi,
-     "High Angle Annular Dark Field High Angle"},
+     XRayDetector::kAzimuthRange_deg, 1, "Detector Pitch"},
+    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
+    {"Bright Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Bright Field Low Angle"},
+    {"Bright Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Bright Field High Angle"},
+    {"Dark Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Dark Field Low Angle"},
+    {"Dark Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Dark Field High Angle"},
+    {"HAAD Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "High Angle Annular Dark Field Low Angle"},
+    {"HAAD Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
+     XRayDetector::kElectronDetectorAngleRange_rad, 1, "High Angle Annular Dark Field High Angle"},
 };
+
+// A range in file units as the row shows it.
+ValueRange shownRange(const RowSpec& spec) {
+    ValueRange range = spec.range;
+    range.minimum *= spec.shownPerFileUnit;
+    range.maximum *= spec.shownPerFileUnit;
+    return range;
+}
 
 const SettingsRowTip kTips[] = {
     {1, "Incident energy of electrons"},
@@ -234,6 +258,13 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
         // While the spot size stays, OK gives the microscope the spot it had, which its file may have
         // set apart from the diameter.
         keepSpot(edited_->gaussianMean_A, edited_->gaussianSigma_A);
+        // The run's microscope: its beam energy is bounded by the absorption data the run uses.
+        const SolidThreadResult* worker = simulationThreadObject;
+        if (worker != nullptr && edited_ == &worker->simulation.microscope) {
+            const double top = Microscope::getMaximumIncidentEnergy_keV(
+                worker->simulation.physicalModel.getXRayMassAbsorptionCoefficientModel());
+            if (top > 0.0) maximumEnergy_keV_ = std::min(maximumEnergy_keV_, top);
+        }
     }
     std::snprintf(crystalNames_[0], sizeof crystalNames_[0], "%s", getElementName(14).c_str());
     std::snprintf(crystalNames_[1], sizeof crystalNames_[1], "%s", getElementName(32).c_str());
@@ -278,38 +309,34 @@ void qelMicroscopeDlg::showValues() {
 bool qelMicroscopeDlg::checkRow(int row) {
     if (row < 0 || row >= kRowCount) return true;
     const RowSpec& spec = kRows[row];
+    if (spec.test == Test::kNone) return true;
     qelListView& list = list_.list();
     double* value = rowValue(*this, row);
-    switch (spec.test) {
-        case Test::kReader:
-            return readListViewDouble(&list, row, spec.name, *value, spec.minimum, spec.maximum);
-        case Test::kStoreOnly: {
-            double shown = *value * spec.shownPerStored;
-            if (readListViewDouble(&list, row, spec.name, shown, spec.minimum, spec.maximum))
-                *value = shown * spec.storedPerShown;
-            return false;
+    // The run's own range: what a cell takes, set-up takes too.
+    ValueRange range = shownRange(spec);
+    if (row == kRowEnergy) range.maximum = std::min(range.maximum, maximumEnergy_keV_);
+    double shown = 0.0;
+    const bool number = parseFiniteDouble(list.getCellText(row, 1), shown);
+    bool accepted = number && range.contains(shown);
+    if (accepted && row == kRowTilt) accepted = Microscope::isAcceptableTilt_rad(shown * spec.storedPerShown);
+    if (!accepted) {
+        const double previous = *value * spec.shownPerStored;
+        if (spec.test == Test::kPosition || spec.test == Test::kDegrees) {
+            list.setCellFloat(row, 1, static_cast<float>(previous));
+        } else {
+            list.setCellDouble(row, 1, previous);
         }
-        case Test::kPosition:
-        case Test::kDegrees:
-        case Test::kRadians: {
-            double shown = 0.0;
-            const bool number = parseFiniteDouble(list.getCellText(row, 1), shown);
-            if (number && shown >= spec.minimum && shown <= spec.maximum) {
-                *value = shown * spec.storedPerShown;
-                return true;
-            }
-            if (spec.test == Test::kRadians) {
-                list.setCellDouble(row, 1, *value);
-            } else {
-                list.setCellFloat(row, 1, static_cast<float>(*value * spec.shownPerStored));
-            }
-            showRangeError(list.getWindow(), spec.name, spec.minimum, spec.maximum);
-            return false;
-        }
-        case Test::kNone:
-            return true;
+        std::string requirement = range.requirement();
+        if (!number && spec.test == Test::kPosition) requirement = "must be a finite number";
+        if (number && row == kRowTilt && range.contains(shown))
+            requirement +=
+                ", not within " + shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";
+        showRequirementError(list.getWindow(), spec.name, requirement.c_str());
+        return false;
     }
-    return true;
+    *value = shown * spec.storedPerShown;
+    // The current and the diameter are applied with the next other edit or OK.
+    return spec.test != Test::kStoreOnly;
 }
 
 void qelMicroscopeDlg::applyBeamAndDetector() {
@@ -421,6 +448,23 @@ void qelMicroscopeDlg::onOK() {
     if (same(spotDiameter_A, spotDiameterOfRecord_A_) && same(beamAngles.cosFirst, spotCosTiltOfRecord_))
         setGaussianDistribution(spotRecord_.mean, spotRecord_.standardDeviation);
     *edited_ = static_cast<const Microscope&>(*this);
+}
+
+bool qelMicroscopeDlg::checkOnOK() {
+    std::string problem = MicroscopeParameters::findUnacceptableValue(*this);
+    if (problem.empty() && !(incidentEnergy_keV <= maximumEnergy_keV_))
+        problem = "Beam Energy must be at most " + shortestNumberText(maximumEnergy_keV_) +
+                  " keV with the physical model's absorption data";
+    if (problem.empty()) return true;
+    MessageBoxA(window_, problem.c_str(), "Microscope Settings Error", MB_TASKMODAL | MB_ICONWARNING);
+    return false;
+}
+
+INT_PTR qelMicroscopeDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        if (!isFromCellEditor(lParam) && !checkOnOK()) return 0;
+    }
+    return qelSettingsDlg::dialogProc(window, message, wParam, lParam);
 }
 
 bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,

@@ -14,6 +14,10 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Before OK: the microscope as edited is one a run takes (the angle pairs in order, the beam
+    // energy within the run's absorption data); otherwise a warning, and false.
+    bool checkOnOK();
 
     // Reads the row's cell into the working copy, range tested; true when the beam and detector
     // should be applied.
@@ -21,8 +25,10 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     const qelStatNormal& getSpotRecord() const { return spotRecord_; }
 
     static constexpr int kRowCount = 36;
+    static constexpr int kRowEnergy = 1;
     static constexpr int kRowCurrent = 2;
     static constexpr int kRowDiameter = 3;
+    static constexpr int kRowTilt = 7;
     static constexpr int kRowGaussianMean = 12;
     static constexpr int kRowGaussianDeviation = 13;
     static constexpr int kRowCrystal = 15;
@@ -46,6 +52,8 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     // the working copy derives from them is OK's.
     double spotDiameterOfRecord_A_ = 0.0;
     double spotCosTiltOfRecord_ = 1.0;
+    // The highest beam energy the run takes with its absorption source.
+    double maximumEnergy_keV_ = Microscope::kIncidentEnergyRange_keV.maximum;
 };
 
 // The Microscope Settings dialog on `microscope`; true after OK.

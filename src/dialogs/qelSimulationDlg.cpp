@@ -187,12 +187,7 @@ void qelSimulationDlg::onOK() {
 
 INT_PTR qelSimulationDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        // Enter in a cell's editor ends the edit, not the dialog.
-        char name[8] = {};
-        const bool fromEditor = lParam != 0 &&
-                                GetClassNameA(reinterpret_cast<HWND>(lParam), name, sizeof name) > 0 &&
-                                std::strncmp(name, "Edit", 4) == 0;
-        if (!fromEditor && !checkOnOK()) return 0;
+        if (!isFromCellEditor(lParam) && !checkOnOK()) return 0;
     }
     return qelSettingsDlg::dialogProc(window, message, wParam, lParam);
 }

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "ValueRange.h"
 #include "dialogs/resource.h"
 #include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
@@ -384,13 +386,11 @@ void qelSpecimenDlg::editRegionValue(int row, const char* text) {
     double typed = 0.0;
     const bool number = parseFiniteDouble(text, typed);
     if (row == kRowUserDensity) {
-        if (number && typed > 0.0) {
-            r.setUserDensity_g_cm3(typed);
+        double density = r.getUserDensity_g_cm3();
+        if (readRangedCell(list, row, name.c_str(), density, Region::kUserDensityRange_g_cm3)) {
+            r.setUserDensity_g_cm3(density);
             r.update();
             showRegionValues();
-        } else {
-            list.setCellDouble(row, 1, r.getUserDensity_g_cm3());
-            showRequirementError(list.getWindow(), name.c_str(), "must be a number above 0");
         }
         return;
     }
@@ -751,6 +751,22 @@ void qelSpecimenDlg::onCommand(int id) {
     }
 }
 
+bool qelSpecimenDlg::checkOnOK() {
+    // A region that uses its own density needs one the run takes: one left unset is 0.
+    for (int i = 0; i < getNumberOfRegions(); ++i) {
+        const Region& r = getRegion(i);
+        if (!r.getUseUserDensity() || Region::kUserDensityRange_g_cm3.contains(r.getUserDensity_g_cm3()))
+            continue;
+        const std::string text = "Region " + std::to_string(i + 1) + ": the user density " +
+                                 Region::kUserDensityRange_g_cm3.requirement() + " g/cm3, not " +
+                                 shortestNumberText(r.getUserDensity_g_cm3());
+        MessageBoxA(window_, text.c_str(), "User Density Error", MB_TASKMODAL | MB_ICONWARNING);
+        showRegion(i);
+        return false;
+    }
+    return true;
+}
+
 void qelSpecimenDlg::onOK() {
     if (edited_ != nullptr) edited_->copy(*this);
 }
@@ -777,6 +793,8 @@ void qelSpecimenDlg::onPaint() {
 }
 
 INT_PTR qelSpecimenDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !isFromCellEditor(lParam) && !checkOnOK())
+        return 0;
     const BaseResult base = baseDialogProc(window, message, wParam, lParam);
     if (base.closed) return base.result;
     switch (message) {

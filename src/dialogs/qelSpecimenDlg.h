@@ -23,6 +23,9 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void onOK() override;
     void onCancel() override {}
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Before OK: every region that uses its own density has one the run takes; otherwise a warning
+    // naming the region, which is shown, and false.
+    bool checkOnOK();
     virtual void onShowWindow(WPARAM, LPARAM) {}
 
     qelListView& getSpecimenList() { return specimenList_.list(); }

@@ -84,12 +84,11 @@ TEST_F(BrightnessDialogTest, DiameterBelowTheAberrationsGivesTheSmallestCurrent)
 
 TEST_F(BrightnessDialogTest, RefusedValuesComeBack) {
     const settingstest::RefusedEdit edits[] = {
-        {"Diameter", qelBrightnessDlg::kRowDiameter, "6000000", "50",
-         "Beam Diameter must be in [0, 5000000]"},
+        {"Diameter", qelBrightnessDlg::kRowDiameter, "200000000", "50",
+         "Beam Diameter must be in [0, 1e+08]"},
         {"AlphaZero", qelBrightnessDlg::kRowAlpha, "0", "0.01",
          "Angle of Convergence must be in [1e-20, 0.1]"},
-        {"CurrentZero", qelBrightnessDlg::kRowCurrent, "0", "1e-09",
-         "Beam current must be in [1e-32, 1e+32]"},
+        {"CurrentZero", qelBrightnessDlg::kRowCurrent, "0", "1e-09", "Beam current must be in (0, 0.001]"},
         {"EnergyText", qelBrightnessDlg::kRowBeamEnergy, "abc", "20", "Beam energy must be in [0.001, 1000]"},
     };
     Dialog dialog = open();

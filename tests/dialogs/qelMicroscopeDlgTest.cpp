@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "dialogs/SettingsDialogTestSupport.h"
@@ -10,6 +11,7 @@
 #include "dialogs/qelNormalDlg.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "geometry/MicroscopeParameters.h"
 #include "models/Element.h"
 
 using settingstest::cellText;
@@ -84,19 +86,19 @@ TEST_F(MicroscopeDialogTest, EditsAreRangeTested) {
     const auto brightLow = [](const Microscope& m) { return m.detector.brightFieldRange_rad[0]; };
     const Case cases[] = {
         {"NegativeEnergy", 1, "-1", false, energy, 20.0, "20", "Beam Energy Error",
-         "Beam Energy must be in [0, 1000]"},
+         "Beam Energy must be in [0.001, 1000]"},
         {"Energy", 1, "15", true, energy, 15.0, "15.0000000", nullptr, nullptr},
         {"Tilt200", 7, "200", false, tilt, 10.0 * kRadiansPerDegree, "10.0000000", "Beam Tilt Error",
          "Beam Tilt must be in [-180, 180]"},
         {"TakeOff95", 24, "95", false, takeOff, 40.0 * kRadiansPerDegree, "40.0000000",
-         "Take Off Angle Error", "Take Off Angle must be in [0, 90]"},
+         "Take Off Angle Error", "Take Off Angle must be in [0.001, 90]"},
         {"PositionInNanometres", 5, "12.5", true, positionX, 125.0, "12.5000000", nullptr, nullptr},
         {"PositionNan", 5, "nan", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
-         "Beam Position X must be in [-1.79769313486232e+307, 1.79769313486232e+307]"},
+         "Beam Position X must be a finite number"},
         {"PositionInfinite", 5, "inf", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
          nullptr},
         {"BrightFieldAngle7", 30, "7", false, brightLow, microscope.detector.brightFieldRange_rad[0], nullptr,
-         "Bright Field Low Angle Error", "Bright Field Low Angle must be in [0, 6.28318530717959]"},
+         "Bright Field Low Angle Error", "Bright Field Low Angle must be in [0, 6.283185307179586]"},
     };
     Dialog dialog = open();
     qelListView& list = dialog->getList();
@@ -141,7 +143,7 @@ TEST_F(MicroscopeDialogTest, CurrentAndDiameterAreStoredWithoutRefreshingTheOthe
     EXPECT_EQ(dialog->spotDiameter_A, 50.0);
     EXPECT_EQ(cellText(list, 3), "5");
     ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].text, "Beam Diameter must be in [0, 100000000]");
+    EXPECT_EQ(answerer.boxes()[0].text, "Beam Diameter must be in [0, 1e+07]");
 
     // The next other edit applies them.
     settingstest::editCell(list, 4, "50");
@@ -306,6 +308,87 @@ TEST_F(MicroscopeDialogTest, OkKeepsTheSpotThatBelongsToTheEditedDiameter) {
     }
     EXPECT_EQ(microscope.spotDiameter_A, 40.0);
     EXPECT_EQ(microscope.gaussianSigma_A, 5.0);
+}
+
+// Each ranged cell takes what a run takes: a bound is accepted by the dialog and by the run's check
+// of the microscope, and just beyond it both refuse.
+TEST_F(MicroscopeDialogTest, EachRangeIsTheRunsRange) {
+    using Field = double& (*)(Microscope&);
+    struct Case {
+        const char* name;
+        int row;
+        double lowOut, lowIn, highIn, highOut;  // as shown
+        Field field;
+        double storedPerShown;
+    };
+    const Case cases[] = {
+        {"Energy", 1, 0.000999, 0.001, 1000.0, 1000.001,
+         [](Microscope& m) -> double& { return m.incidentEnergy_keV; }, 1.0},
+        {"Current", 2, 0.0, 1e-12, 1e-3, 1.000001e-3,
+         [](Microscope& m) -> double& { return m.beamCurrent_A; }, 1.0},
+        {"AcquisitionTime", 4, 9.99e-7, 1e-6, 1e6, 1.000001e6,
+         [](Microscope& m) -> double& { return m.acquisitionTime_s; }, 1.0},
+        {"PositionX", 5, -1.000001e9, -1e9, 1e9, 1.000001e9,
+         [](Microscope& m) -> double& { return m.beamPosition.x; }, 10.0},
+        {"Tilt", 7, -180.001, -180.0, 180.0, 180.001,
+         [](Microscope& m) -> double& { return m.beamAngles.first; }, kRadiansPerDegree},
+        {"CrystalThickness", 17, -1e-6, 0.0, 10.0, 10.00001,
+         [](Microscope& m) -> double& { return m.detector.crystalThickness_cm; }, 1.0},
+        {"CrystalRadius", 18, 0.0, 1e-6, 100.0, 100.0001,
+         [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }, 1.0},
+        {"Noise", 23, -1e-6, 0.0, 1e4, 10000.01, [](Microscope& m) -> double& { return m.detector.noise_eV; },
+         1.0},
+        {"TakeOff", 24, 0.000999, 0.001, 90.0, 90.0001,
+         [](Microscope& m) -> double& { return m.detector.takeOffAngle_rad; }, kRadiansPerDegree},
+    };
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    const auto text = [](double value) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        return std::string(buffer);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double outside : {c.lowOut, c.highOut}) {
+            SCOPED_TRACE(outside);
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(list, c.row, text(outside).c_str());
+            EXPECT_EQ(answerer.boxes().size(), 1u);
+            Microscope run(microscope);
+            c.field(run) = outside * c.storedPerShown;
+            EXPECT_NE(MicroscopeParameters::findUnacceptableValue(run), "");
+        }
+        for (const double inside : {c.lowIn, c.highIn}) {
+            SCOPED_TRACE(inside);
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(list, c.row, text(inside).c_str());
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_DOUBLE_EQ(c.field(*dialog), inside * c.storedPerShown);
+            Microscope run(microscope);
+            c.field(run) = inside * c.storedPerShown;
+            EXPECT_EQ(MicroscopeParameters::findUnacceptableValue(run), "");
+        }
+    }
+}
+
+// OK refuses a microscope that a run would refuse as a whole: angle pairs out of order.
+TEST_F(MicroscopeDialogTest, OkRefusesAnglePairsOutOfOrder) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    settingstest::editCell(list, 30, "3");
+    settingstest::editCell(list, 31, "1");
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Microscope Settings Error");
+        EXPECT_TRUE(dialog.isOpen());
+    }
+    settingstest::editCell(list, 31, "4");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(microscope.detector.brightFieldRange_rad[1], 4.0);
 }
 
 }  // namespace

@@ -159,9 +159,17 @@ TEST_F(SpecimenDialogTest, UserDensityMustBePositive) {
     settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, "5.5");
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
     EXPECT_EQ(cellText(regionList, qelSpecimenDlg::kRowUserDensity), "5.5");
-    expectRefused(regionList, qelSpecimenDlg::kRowUserDensity, "0",
-                  "Mass Density (g/cm3) must be a number above 0");
+    // The run's own range, bound by bound.
+    for (const char* text : {"0", "9.99e-7", "100.0001"})
+        expectRefused(regionList, qelSpecimenDlg::kRowUserDensity, text,
+                      "Mass Density (g/cm3) must be in [1e-06, 100]");
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
+    for (const double inside : {1e-6, 100.0}) {
+        settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, std::to_string(inside).c_str());
+        EXPECT_DOUBLE_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), inside);
+        EXPECT_TRUE(Region::kUserDensityRange_g_cm3.contains(inside));
+    }
+    settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, "5.5");
     EXPECT_EQ(cellText(regionList, qelSpecimenDlg::kRowUserDensity), "5.5");
 }
 
@@ -279,6 +287,36 @@ TEST_F(SpecimenDialogTest, OkCopiesTheWorkingCopyAndCancelLeavesTheSpecimen) {
     EXPECT_EQ(specimen.getRegion(0).getAtom(0).getMassFraction(), 1.0);
     ASSERT_NE(specimen.getRegion(1).getVolume().getSphere(), nullptr);
     EXPECT_EQ(specimen.getRegion(1).getVolume().getSphere()->radius, 70.0);
+}
+
+// A region that uses its own density with none given (0) is refused at OK, naming the region; the
+// run would refuse it.
+TEST_F(SpecimenDialogTest, OkRefusesAUserDensityThatTheRunRefuses) {
+    compose({kIron});
+    specimen.addRegions(1);
+    specimen.getRegion(1).addElement(kNickel, 1.0);
+    Dialog dialog = open();
+    click(dialog, IDC_SPECIMEN_NEXT_REGION);
+    ASSERT_EQ(dialog->getCurrentRegion(), 1);
+    click(dialog, IDC_SPECIMEN_USER_DENSITY);
+    ASSERT_TRUE(dialog->getRegion(1).getUseUserDensity());
+    click(dialog, IDC_SPECIMEN_PREVIOUS_REGION);
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "User Density Error");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "Region 2: the user density must be in [1e-06, 100] g/cm3, not 0");
+    }
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_EQ(dialog->getCurrentRegion(), 1);
+    EXPECT_FALSE(specimen.getRegion(1).getUseUserDensity());
+    settingstest::editCell(dialog->getRegionList(), qelSpecimenDlg::kRowUserDensity, "8.9");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(specimen.getRegion(1).getUseUserDensity());
+    EXPECT_EQ(specimen.getRegion(1).getUserDensity_g_cm3(), 8.9);
 }
 
 }  // namespace
