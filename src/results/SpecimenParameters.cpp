@@ -229,7 +229,15 @@ void readLine(const std::string& line, VersionedReadState& state) {
         Region& region = currentRegion(state.region, line);
         if (state.blockOpen) checkElementCount(state);
         SpecimenParameters::extractRegionParameters(region, text);
-        region.update();
+        // Elements whose fractions sum to about nothing make no material: its density and cross
+        // sections would be NaN in every step.
+        if (!region.update() && region.getNumberOfAtoms() > 0) {
+            std::ostringstream reason;
+            reason << "region " << state.regionIndex - 1 << ": its mass fractions sum to "
+                   << region.computeTotalMassFraction() << ", which makes no material";
+            LOG_ERROR(kReadWhere) << "Composition of a region: " << reason.str();
+            throw UnreadableFile(reason.str());
+        }
         state.blockOpen = false;
         state.region = state.regionIndex < state.specimen.getNumberOfRegions()
                            ? &state.specimen.getRegion(state.regionIndex)
@@ -314,8 +322,7 @@ bool readOldRegion(OldFormatReader& file, Region& region) {
             return false;
         }
     }
-    region.update();
-    return true;
+    return region.update() || region.getNumberOfAtoms() == 0;
 }
 
 }  // namespace

@@ -405,6 +405,8 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badSam("NumberRegions=6 but the file has 1 region block")},
         {"element count 0 with one pair", sam, "NumberElements", "0",
          badSam("region 0: NumberElements=0 but its block has 1 AtomicNumber and WeightFraction pair")},
+        {"a fraction that makes no material", sam, "WeightFraction", "4.9e-324",
+         badSam("region 0: its mass fractions sum to 4.94066e-324, which makes no material")},
         {"version that is no version", mic, "Version", "abc",
          badMic("Version=abc is not a version (three whole numbers, as 1.7.1)")},
     };

@@ -427,6 +427,37 @@ TEST(SpecimenParameters, FractionsRoundedAboveOneAreReadAsGiven) {
     }
 }
 
+// A fraction within (0, 1] so small that the region's elements make no material: its density and every
+// cross section would be NaN.
+TEST(SpecimenParameters, FractionsThatMakeNoMaterialAreRefused) {
+    TestFolder folder;
+    const auto path = folder / "tiny.sam";
+    for (const char* fraction : {"4.9e-324", "1e-300", "1e-17"}) {
+        SCOPED_TRACE(fraction);
+        writeTextFile(path, kVersioned +
+                                "NumberRegions=1\nNumberElements=1\nAtomicNumber=79\nWeightFraction=" +
+                                fraction + "\nRegionType=BOX\nRegionParameters=0 1 0 1 0 1\n");
+        Specimen s;
+        SpecimenParameters file(currentProgramVersion);
+        file.setSpecimen(&s);
+        LogCapture log;
+        file.read(path);
+        EXPECT_FALSE(file.isFileOk());
+        EXPECT_EQ(file.getFailureReason().rfind("region 0: its mass fractions sum to ", 0), 0u)
+            << file.getFailureReason();
+    }
+    // A small fraction beside others is a trace element.
+    writeTextFile(path,
+                  kVersioned +
+                      "NumberRegions=1\nNumberElements=2\nAtomicNumber=79\nWeightFraction=1e-300\n"
+                      "AtomicNumber=29\nWeightFraction=1\nRegionType=BOX\nRegionParameters=0 1 0 1 0 1\n");
+    Specimen s;
+    SpecimenParameters file(currentProgramVersion);
+    file.setSpecimen(&s);
+    file.read(path);
+    EXPECT_TRUE(file.isFileOk()) << file.getFailureReason();
+}
+
 TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
     TestFolder folder;
     for (const char* line : {"NumberRegions=0", "NumberRegions=257", "NumberRegions=-1"}) {
