@@ -583,10 +583,13 @@ def set_problem(case, keys):
     files, example = case["files"], case["example"]
     sim = files["sim"]
     read = {"sim": sim}
+    sim_version = version_of(sim)
     for key, kind in NAME_KEYS.items():
         name = last_value(sim, key.encode())
         if name is None or (name == b"" and key in ("map", "results")):
             continue
+        if key == "results" and (not sim_version or sim_version <= (1, 1, 1)):
+            continue  # a simulation file of the old format names no results selection
         if name in (b"", b"sub", b".", b"pipe") or name.startswith(b"/dev/"):
             return "%s=%s" % (key, name.decode("latin-1"))
         own = (example + "." + kind).encode() if kind else None
