@@ -59,7 +59,10 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         if (!previous.empty())
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
                                             << previous << ", which has ended";
+        // Ours from here: a signal from now on removes it, also before it names its holder.
+        registerRemovalAtTermination(path);
         if (!platform::rewriteFile(file, std::to_string(platform::processId()) + "\n", cause)) {
+            unregisterRemovalAtTermination(path);
             platform::removeFile(path);
             closeQuietly(file);
             LOG_ERROR("RunLock::acquire") << "Cannot write the run lock " << path << ": " << cause;
@@ -69,7 +72,6 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         file_ = file;
         baseFilename_ = baseFilename;
         path_ = path;
-        registerRemovalAtTermination(path_);
         LOG_INFO("RunLock::acquire") << "Run lock taken: " << path_;
         return FileStatus::success();
     }

@@ -47,11 +47,13 @@ class BackgroundConsole {
 
     pid_t pid() const { return pid_; }
 
-    // Waits up to `seconds` for `path` to appear; false when the program ended first or time ran out.
+    // Waits up to `seconds` for `path` to hold text (a lock names its holder once taken); false when
+    // the program ended first or time ran out.
     bool waitFor(const std::filesystem::path& path, double seconds) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            if (std::filesystem::exists(path)) return true;
+            std::error_code error;
+            if (std::filesystem::file_size(path, error) > 0 && !error) return true;
             if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
