@@ -264,6 +264,7 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
             const double top = Microscope::getMaximumIncidentEnergy_keV(
                 worker->simulation.physicalModel.getXRayMassAbsorptionCoefficientModel());
             if (top > 0.0) maximumEnergy_keV_ = std::min(maximumEnergy_keV_, top);
+            channelWidth_eV_ = worker->simulation.simulationParameters.getEnergyChannelWidth_eV();
         }
     }
     std::snprintf(crystalNames_[0], sizeof crystalNames_[0], "%s", getElementName(14).c_str());
@@ -455,6 +456,11 @@ bool qelMicroscopeDlg::checkOnOK() {
     if (problem.empty() && !(incidentEnergy_keV <= maximumEnergy_keV_))
         problem = "Beam Energy must be at most " + shortestNumberText(maximumEnergy_keV_) +
                   " keV with the physical model's absorption data";
+    if (problem.empty() && channelWidth_eV_ > 0.0 &&
+        !(std::ceil(incidentEnergy_keV * 1000.0 / channelWidth_eV_) <= SolidSimulation::kMaximumChannels))
+        problem = "Beam Energy * 1000 / the channel width of " + shortestNumberText(channelWidth_eV_) +
+                  " eV, the spectrum's channel count, must be at most " +
+                  shortestNumberText(SolidSimulation::kMaximumChannels);
     if (problem.empty()) return true;
     MessageBoxA(window_, problem.c_str(), "Microscope Settings Error", MB_TASKMODAL | MB_ICONWARNING);
     return false;

@@ -54,6 +54,8 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     double spotCosTiltOfRecord_ = 1.0;
     // The highest beam energy the run takes with its absorption source.
     double maximumEnergy_keV_ = Microscope::kIncidentEnergyRange_keV.maximum;
+    // The run's spectrum channel width (eV), which with the energy gives its channel count; 0: none.
+    double channelWidth_eV_ = 0.0;
 };
 
 // The Microscope Settings dialog on `microscope`; true after OK.

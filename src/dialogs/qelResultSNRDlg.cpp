@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "ValueRange.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsList.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelPlot.h"
 #include "dialogs/resource.h"
@@ -181,7 +183,9 @@ bool qelResultSNRDlg::applyRow(int row) {
         case kRowStartEnergy:
         case kRowEndEnergy: {
             double& value = row == kRowStartEnergy ? startEnergy_keV : endEnergy_keV;
-            if (!readListViewDouble(&list, row, kRowLabels[row], value, 0.001, 1000.0)) return false;
+            // Each energy of the scan is a run's beam energy.
+            if (!readRangedCell(list, row, kRowLabels[row], value, Microscope::kIncidentEnergyRange_keV))
+                return false;
             if (startEnergy_keV > endEnergy_keV) {
                 std::swap(startEnergy_keV, endEnergy_keV);
                 writeRow(kRowStartEnergy);

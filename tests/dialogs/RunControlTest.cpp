@@ -35,6 +35,7 @@
 #include "dialogs/resource.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
 #include "options/RunLock.h"
 
@@ -1280,6 +1281,41 @@ TEST_F(RunControlTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
     EXPECT_TRUE(seen);
     EXPECT_EQ(simulation.simulationParameters.numberElectrons, 200u);
+}
+
+// The run's microscope takes only the beam energies the run takes: up to the top of its absorption
+// data in the cell, and at OK no more channels than a spectrum holds.
+TEST_F(RunControlTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+    simulation.simulationParameters.energyChannelWidth_eV = 0.4;
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings",
+        [&](qelMicroscopeDlg& d) {
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(d.getList(), 1, "30.5");
+            settingstest::editCell(d.getList(), 1, "30");
+            settingstest::pressButton(d.getWindow(), IDOK);
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::editCell(d.getList(), 1, "26");
+        },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Beam Energy must be in [0.001, 30]");
+    EXPECT_EQ(
+        boxes[1],
+        "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be at most "
+        "65536");
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 26.0);
+    // What OK took, the run takes.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
 }
 
 TEST_F(RunControlTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
