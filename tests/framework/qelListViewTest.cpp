@@ -136,6 +136,36 @@ TEST(qelListView, SelectionWithAListAndNoSelectedRowIsEmpty) {
     delete[] rows;
 }
 
+// A real number is read only whole and finite: no text, letters after digits, an overflow or nan
+// are refused though 0 lies in the range, and the old value comes back.
+TEST(qelListView, RealNumberReaderTakesOnlyWholeFiniteNumbers) {
+    struct Case {
+        const char* text;
+        bool stored;
+        double value;
+    };
+    const Case cases[] = {{"2.5", true, 2.5},    {" -3e0 ", true, -3.0}, {"abc", false, 1.0},
+                          {"12abc", false, 1.0}, {"nan", false, 1.0},    {"inf", false, 1.0},
+                          {"1e999", false, 1.0}, {"", false, 1.0},       {"0x", false, 1.0}};
+    Dialog dialog;
+    dialog.list->fill(kHeaders, kNames, kValues);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        guitest::DialogAnswerer answerer;
+        dialog.list->setCellText(1, 1, c.text);
+        double value = 1.0;
+        EXPECT_EQ(readListViewDouble(dialog.list.get(), 1, "Value", value, -5.0, 5.0), c.stored);
+        EXPECT_EQ(value, c.value);
+        if (c.stored) {
+            EXPECT_TRUE(answerer.boxes().empty());
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].text, "Value must be in [-5, 5]");
+            EXPECT_STREQ(dialog.list->getCellText(1, 1), "1");
+        }
+    }
+}
+
 TEST(qelListView, RangeReaders) {
     struct Case {
         const char* name;
