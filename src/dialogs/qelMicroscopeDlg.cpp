@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,7 +28,10 @@ constexpr double kCentimetresPerAngstrom = 1e-8;
 constexpr double kAngstromsPerCentimetre = 1e8;
 constexpr double kTwoPi = 6.283185307179586;
 
-enum class Shown { kNothing, kFloat, kDouble, kCrystalName };
+// kDerivedDegrees: an angle the detector computes from others, shown in full ("%.15g") but only to the
+// 11 significant digits of the degree factor, so that a tilt of 50 degrees reads "50" and not the factor's
+// rounding error.
+enum class Shown { kNothing, kFloat, kDouble, kDerivedDegrees, kCrystalName };
 
 // How an edited row is tested: by the range reader (kReader, and kStoreOnly for the current and the
 // diameter, which are stored but applied only with the next other edit or OK), as a position, as an
@@ -91,7 +95,7 @@ const RowSpec kRows[qelMicroscopeDlg::kRowCount] = {
      "Noise at EDS detector in eV"},
     {"Take Off Angle (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree,
      Test::kDegrees, XRayDetector::kTakeOffAngleRange_deg, 1, "Take Off Angle"},
-    {"Angle Tilt (deg)", kReadOnlyRow, Shown::kDouble, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
+    {"Angle Tilt (deg)", kReadOnlyRow, Shown::kDerivedDegrees, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
      nullptr},
     {"Angle Pitch (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree, Test::kDegrees,
      XRayDetector::kAzimuthRange_deg, 1, "Detector Pitch"},
@@ -295,6 +299,12 @@ void qelMicroscopeDlg::showValues() {
             case Shown::kDouble:
                 list.setCellDouble(row, 1, *value * spec.shownPerStored);
                 break;
+            case Shown::kDerivedDegrees: {
+                char digits[32];
+                std::snprintf(digits, sizeof digits, "%.11g", *value * spec.shownPerStored);
+                list.setCellDouble(row, 1, std::strtod(digits, nullptr));
+                break;
+            }
             case Shown::kCrystalName: {
                 const int kind = detector.crystalKind;
                 // Another crystal element has no name in the drop-down: the cell stays empty.

@@ -41,6 +41,19 @@ class MicroscopeDialogTest : public ::testing::Test {
     Microscope microscope;
 };
 
+// The detector's tilt is computed in radians from the take-off angle: it shows as the
+// degrees it is (50, not 50.0000000000274): the degree factor's rounding error stays out of its digits.
+TEST_F(MicroscopeDialogTest, DetectorTiltShowsWithoutTheDegreeFactorsRoundingError) {
+    for (const auto& [takeOff_deg, shown] : {std::pair{40.0, "50"}, {35.5, "54.5"}, {12.25, "77.75"}}) {
+        microscope.beamAngles.first = 0.0;
+        microscope.detector.takeOffAngle_rad = takeOff_deg * kRadiansPerDegree;
+        microscope.update();
+        Dialog dialog = open();
+        ASSERT_TRUE(dialog.isOpen());
+        EXPECT_STREQ(dialog->getList().getCellText(25, 1), shown) << takeOff_deg;
+    }
+}
+
 TEST_F(MicroscopeDialogTest, OpensWithTheRowsOfTheMicroscope) {
     Dialog dialog = open();
     ASSERT_TRUE(dialog.isOpen());
