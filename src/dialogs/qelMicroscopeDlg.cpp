@@ -476,13 +476,6 @@ bool qelMicroscopeDlg::checkOnOK() {
     return false;
 }
 
-INT_PTR qelMicroscopeDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        if (!isFromCellEditor(lParam) && !checkOnOK()) return 0;
-    }
-    return qelSettingsDlg::dialogProc(window, message, wParam, lParam);
-}
-
 bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          Microscope* microscope) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MICROSCOPE_SETTINGS,

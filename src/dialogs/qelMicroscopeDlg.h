@@ -14,10 +14,9 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
-    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Before OK: the microscope as edited is one a run takes (the angle pairs in order, the beam
     // energy within the run's absorption data); otherwise a warning, and false.
-    bool checkOnOK();
+    bool checkOnOK() override;
 
     // Reads the row's cell into the working copy, range tested; true when the beam and detector
     // should be applied.

@@ -13,6 +13,9 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
+    // Before OK: the run's beam energy is within the chosen absorption data; otherwise a warning, and
+    // false.
+    bool checkOnOK() override;
 
     int getMacChoice() const { return macChoice_; }
 

@@ -30,6 +30,9 @@ class qelSettingsDlg : public DialogBase {
     void onCancel() override {}
 
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+        // OK pressed in a cell editor only ends the edit; otherwise the dialog may still refuse it.
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !isFromCellEditor(lParam) && !checkOnOK())
+            return 0;
         const typename DialogBase::BaseResult base = this->baseDialogProc(window, message, wParam, lParam);
         if (base.closed) return base.result;
         switch (message) {
@@ -68,6 +71,9 @@ class qelSettingsDlg : public DialogBase {
     // Frames of the dialog's further controls.
     virtual void paintFrames(qelPaint&) {}
     virtual void onCommand(int) {}
+    // Before OK closes the dialog: false, after a warning that says why, keeps it open with the edits
+    // (what a run would refuse is refused here).
+    virtual bool checkOnOK() { return true; }
 
     SettingsList list_;
 };

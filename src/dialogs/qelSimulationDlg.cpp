@@ -185,13 +185,6 @@ void qelSimulationDlg::onOK() {
     if (edited_ != nullptr) edited_->copyParameters(*this);
 }
 
-INT_PTR qelSimulationDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        if (!isFromCellEditor(lParam) && !checkOnOK()) return 0;
-    }
-    return qelSettingsDlg::dialogProc(window, message, wParam, lParam);
-}
-
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          SimulationParameters* parameters) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_SIMULATION_SETTINGS,

@@ -15,7 +15,6 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
     // OK is tested before the dialog handles it.
-    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Reads the row's cell into the working copy, range tested.
     bool checkRow(int row);
@@ -40,7 +39,7 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     void showValues();
     void readValues();
     // Every row tested in order; false at the first that fails.
-    bool checkOnOK();
+    bool checkOnOK() override;
     bool checkChannelWidth();
 
     SimulationParameters* edited_ = nullptr;

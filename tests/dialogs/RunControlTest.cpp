@@ -1318,6 +1318,41 @@ TEST_F(RunControlTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
 }
 
+// The run's model takes only absorption data that reach the run's beam energy: OK does not accept a
+// choice that Run would refuse.
+TEST_F(RunControlTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeamEnergy) {
+    smallRun(10);
+    const MACSOURCE processMac = getMacModel();
+    SolidSimulation& simulation = worker->simulation;
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    simulation.microscope.incidentEnergy_keV = 40.0;
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelModelDlg>(
+        "Physical Model Settings",
+        [&](qelModelDlg& d) {
+            guitest::DialogAnswerer answerer;
+            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHenke);
+            settingstest::pressButton(d.getWindow(), IDOK);
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
+        },
+        &seen);
+    clickStatus(IDC_STATUS_MODEL);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(
+        boxes[0],
+        "The beam energy of 40 keV is above 30 keV, the top of the Henke absorption table; choose other "
+        "Mass Absorption Coefficients or a lower beam energy");
+    EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(), kMacSourceHeinrichParameters);
+    // What OK took, the run takes.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
+    setMacModel(processMac);
+}
+
 TEST_F(RunControlTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
     smallRun(1000);
     runAndStopAt(2);
