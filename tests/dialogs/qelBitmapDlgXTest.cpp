@@ -85,24 +85,9 @@ int countScaleBarPixels(HWND window) {
 // Pixels of text in the scale bar's red on a white picture: smoothed glyphs blend the red with the
 // white, so a pixel counts when its red stands out from its green and blue.
 int countReddishPixels(HWND window, const RECT& area) {
-    HDC windowDc = GetDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    HBITMAP copy = CreateCompatibleBitmap(windowDc, width, height);
-    HGDIOBJ old = SelectObject(memory, copy);
-    BitBlt(memory, 0, 0, width, height, windowDc, area.left, area.top, SRCCOPY);
-    int count = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF p = GetPixel(memory, x, y);
-            if (GetRValue(p) > GetGValue(p) + 60 && GetRValue(p) > GetBValue(p) + 60) ++count;
-        }
-    SelectObject(memory, old);
-    DeleteObject(copy);
-    DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-    return count;
+    return gui_test::countClientPixelsWhere(window, area, [](COLORREF p) {
+        return GetRValue(p) > GetGValue(p) + 60 && GetRValue(p) > GetBValue(p) + 60;
+    });
 }
 
 }  // namespace

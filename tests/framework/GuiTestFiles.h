@@ -128,8 +128,10 @@ inline void clickButton(HWND dialog, int id) {
 
 namespace gui_test {
 
-// Pixels of `colour` in an area of the window's client, read back from the window into a bitmap.
-inline int countClientPixels(HWND window, RECT area, COLORREF colour) {
+// Pixels of an area of the window's client for which `counts(pixel)` holds, read back from the window
+// into a bitmap.
+template <class Predicate>
+int countClientPixelsWhere(HWND window, RECT area, Predicate counts) {
     HDC windowDc = GetDC(window);
     HDC memory = CreateCompatibleDC(windowDc);
     const int width = area.right - area.left;
@@ -140,12 +142,17 @@ inline int countClientPixels(HWND window, RECT area, COLORREF colour) {
     int count = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (GetPixel(memory, x, y) == colour) ++count;
+            if (counts(GetPixel(memory, x, y))) ++count;
     SelectObject(memory, old);
     DeleteObject(copy);
     DeleteDC(memory);
     ReleaseDC(window, windowDc);
     return count;
+}
+
+// Pixels of `colour` in an area of the window's client.
+inline int countClientPixels(HWND window, RECT area, COLORREF colour) {
+    return countClientPixelsWhere(window, area, [colour](COLORREF pixel) { return pixel == colour; });
 }
 
 }  // namespace gui_test
