@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "dialogs/MapResults.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/MapResults.h"
 
 namespace {
 

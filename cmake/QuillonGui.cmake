@@ -18,7 +18,7 @@ file(GLOB QUILLON_GUI_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/Quillon/*.cpp ${PROJECT_SOURCE_DIR}/Quillon/*.rc)
 list(FILTER QUILLON_GUI_SOURCES EXCLUDE REGEX "/Quillon/WinMain\\.cpp$")
 add_library(quillon_gui_objects OBJECT ${QUILLON_GUI_SOURCES})
-target_link_libraries(quillon_gui_objects PUBLIC quillon_engine quillon_gui_flags PRIVATE quillon_warnings)
+target_link_libraries(quillon_gui_objects PUBLIC quillon_viewlogic quillon_gui_flags PRIVATE quillon_warnings)
 
 add_executable(quillon_gui WIN32 ${PROJECT_SOURCE_DIR}/Quillon/WinMain.cpp)
 target_link_libraries(quillon_gui PRIVATE quillon_gui_objects quillon_warnings)
@@ -31,10 +31,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QUILLON_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # The GUI tests: a console program that drives the windows by messages under Wine. Test-only dialogs
-# come from the .rc files beside the tests.
+# come from the .rc files beside the tests. The tests of the views' logic run here too, on the code as
+# MinGW compiled it for the program.
 file(GLOB QUILLON_GUI_TEST_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/tests/framework/*.cpp ${PROJECT_SOURCE_DIR}/tests/framework/*.rc
      ${PROJECT_SOURCE_DIR}/tests/dialogs/*.cpp ${PROJECT_SOURCE_DIR}/tests/dialogs/*.rc
+     ${PROJECT_SOURCE_DIR}/tests/viewlogic/*.cpp
      ${PROJECT_SOURCE_DIR}/tests/Quillon/*.cpp)
 add_executable(quillon_gui_tests ${QUILLON_GUI_TEST_SOURCES})
 target_include_directories(quillon_gui_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})

@@ -4,11 +4,13 @@ cmake_minimum_required(VERSION 3.18)
 # The engine is a chain in which a folder includes only itself and the folders before it:
 #   (top) -> options -> models -> geometry -> results -> simulation -> console
 # and it includes nothing of the graphical program. The graphical program is a chain of its own:
-#   framework -> dialogs -> Quillon
-# where the framework is a Win32 library that knows neither the engine nor the dialogs, the dialogs
-# may include the engine and the framework, and Quillon/ (the entry point) may include anything.
+#   viewlogic -> framework -> dialogs -> Quillon
+# where viewlogic (what the result views keep and compute) includes the engine below the console and
+# itself, and never Win32; the framework is a Win32 library that knows neither the engine, viewlogic
+# nor the dialogs; the dialogs may include all three; and Quillon/ (the entry point) may include
+# anything.
 set(ENGINE_LAYERS "" options models geometry results simulation console)
-set(GUI_LAYERS framework dialogs)
+set(GUI_LAYERS viewlogic framework dialogs)
 
 file(GLOB_RECURSE files ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 set(bad "")
@@ -18,6 +20,12 @@ foreach(f ${files})
   string(REGEX MATCH "^[^/]+/" top "${rel}")
   string(REPLACE "/" "" top "${top}")
   file(STRINGS ${f} incs REGEX "^#include \"")
+  if(top STREQUAL "viewlogic")
+    file(STRINGS ${f} system_incs REGEX "^#include <(windows|winuser|wingdi|commctrl|commdlg)\\.h>")
+    foreach(inc ${system_incs})
+      string(APPEND bad "${rel}: ${inc} (viewlogic is plain C++ without Win32)\n")
+    endforeach()
+  endif()
   foreach(inc ${incs})
     string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" path "${inc}")
     if(path MATCHES "/")
@@ -35,6 +43,11 @@ foreach(f ${files})
     elseif(top STREQUAL "framework")
       if(NOT dir STREQUAL "framework")
         string(APPEND bad "${rel}: ${inc} (the framework includes only itself)\n")
+      endif()
+    elseif(top STREQUAL "viewlogic")
+      list(FIND ENGINE_LAYERS "${dir}" theirs)
+      if(NOT dir STREQUAL "viewlogic" AND (theirs EQUAL -1 OR dir STREQUAL "console"))
+        string(APPEND bad "${rel}: ${inc} (viewlogic includes only the engine and itself)\n")
       endif()
     elseif(top STREQUAL "dialogs")
       # The dialogs may include the engine, the framework and themselves.

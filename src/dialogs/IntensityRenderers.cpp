@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialogs/IntensityScale.h"
 #include "framework/qelBitmap.h"
 #include "geometry/stcMtx.h"
+#include "viewlogic/IntensityScale.h"
 
 namespace {
 

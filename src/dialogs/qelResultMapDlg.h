@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogs/MapResults.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/SettingsList.h"
 #include "dialogs/qelBitmapDlgX.h"
@@ -16,6 +15,7 @@
 #include "framework/qelDialogTT.h"
 #include "framework/qelListView.h"
 #include "framework/stcScrollBar.h"
+#include "viewlogic/MapResults.h"
 
 class SolidThreadResult;
 

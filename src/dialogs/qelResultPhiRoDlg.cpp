@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/GraphNames.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -14,6 +13,7 @@
 #include "framework/ResultViewSupport.h"
 #include "framework/qelPaint.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/GraphNames.h"
 
 namespace {
 

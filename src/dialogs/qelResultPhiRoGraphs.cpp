@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/GraphNames.h"
-#include "dialogs/GraphRanges.h"
 #include "dialogs/IntensityRenderers.h"
 #include "dialogs/qelPlot.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
 #include "geometry/stcMtxQD.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/GraphNames.h"
+#include "viewlogic/GraphRanges.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "dialogs/QuillonDialog.h"
-#include "dialogs/SnrResults.h"
 #include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "framework/qelDialogTT.h"
 #include "framework/qelListView.h"
 #include "framework/stcScrollBar.h"
+#include "viewlogic/SnrResults.h"
 
 class SolidSimulation;
 

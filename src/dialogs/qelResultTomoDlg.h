@@ -7,12 +7,12 @@
 #include <windows.h>
 
 #include "dialogs/QuillonDialog.h"
-#include "dialogs/TomographySeries.h"
 #include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "framework/qelDialogTT.h"
 #include "framework/qelListView.h"
 #include "framework/stcScrollBar.h"
+#include "viewlogic/TomographySeries.h"
 
 class MapResults;
 class SolidSimulation;

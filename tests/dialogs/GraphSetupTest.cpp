@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/GraphRanges.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "dialogs/qelPlot.h"
+#include "viewlogic/GraphRanges.h"
 
 namespace {
 

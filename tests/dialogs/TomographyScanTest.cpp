@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dialogs/MainWindowTestSupport.h"
-#include "dialogs/MapResults.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
@@ -20,6 +19,7 @@
 #include "dialogs/qelResultTomoDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
+#include "viewlogic/MapResults.h"
 
 namespace {
 

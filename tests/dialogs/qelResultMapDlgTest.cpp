@@ -17,7 +17,6 @@
 
 #include "TestFiles.h"
 #include "dialogs/MainWindowTestSupport.h"
-#include "dialogs/MapResults.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -30,6 +29,7 @@
 #include "framework/GuiTestSupport.h"
 #include "options/RunLock.h"
 #include "results/Specimen.h"
+#include "viewlogic/MapResults.h"
 
 namespace {
 

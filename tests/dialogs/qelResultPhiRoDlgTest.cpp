@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "dialogs/GraphNames.h"
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
@@ -27,6 +26,7 @@
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
 #include "framework/qelThread.h"
+#include "viewlogic/GraphNames.h"
 
 namespace {
 

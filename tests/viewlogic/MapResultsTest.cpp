@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/MapResults.h"
 #include "results/Specimen.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/MapResults.h"
 
 namespace {
 

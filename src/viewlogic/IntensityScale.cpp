@@ -1,4 +1,4 @@
-#include "dialogs/IntensityScale.h"
+#include "viewlogic/IntensityScale.h"
 
 #include <algorithm>
 #include <cmath>

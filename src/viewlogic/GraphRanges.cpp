@@ -1,4 +1,4 @@
-#include "dialogs/GraphRanges.h"
+#include "viewlogic/GraphRanges.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dialogs/SnrResults.h"
+#include "viewlogic/SnrResults.h"
 
 #include <algorithm>
 #include <cmath>

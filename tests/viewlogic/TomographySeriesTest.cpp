@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/MapResults.h"
-#include "dialogs/TomographySeries.h"
 #include "results/Specimen.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/MapResults.h"
+#include "viewlogic/TomographySeries.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "dialogs/IntensityScale.h"
 #include "geometry/stcMtxQD.h"
+#include "viewlogic/IntensityScale.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dialogs/GraphRanges.h"
 #include "geometry/stcMtxQD.h"
+#include "viewlogic/GraphRanges.h"
 
 namespace {
 

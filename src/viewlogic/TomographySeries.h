@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/MapResults.h"
 #include "geometry/AnglePair.h"
 #include "geometry/stcMtxQD.h"
+#include "viewlogic/MapResults.h"
 
 class SolidSimulation;
 

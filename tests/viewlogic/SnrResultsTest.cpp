@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "dialogs/SnrResults.h"
 #include "results/Specimen.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/SnrResults.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/MapResults.h"
+#include "viewlogic/MapResults.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dialogs/TomographySeries.h"
+#include "viewlogic/TomographySeries.h"
 
 #include <cstdio>
 
