@@ -161,9 +161,10 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
         SetWindowPos(viewWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    setSimulationScan(kMapScan, dynamic_cast<qelResultMapDlg*>(mapViewObject));
-    setSimulationScan(kSnrScan, dynamic_cast<qelResultSNRDlg*>(snrViewObject));
-    setSimulationScan(kTomographyScan, dynamic_cast<qelResultTomoDlg*>(tomographyViewObject));
+    if (qelResultSimulDlg* status = statusView()) status->setRunControl(&runControl_);
+    setSimulationScan(kMapScan, mapView());
+    setSimulationScan(kSnrScan, snrView());
+    setSimulationScan(kTomographyScan, tomographyView());
 
     updateViewTitle();
     CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);
@@ -234,10 +235,9 @@ void QuillonDialog::passSystemCommandToImageWindows(WPARAM command) {
     const WPARAM kind = command & 0xFFF0;
     if (kind != SC_MINIMIZE && kind != SC_RESTORE) return;
     qelBitmapDlgX* windows[] = {nullptr, nullptr, nullptr};
-    if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject))
-        windows[0] = spectrum->getImageWindow();
-    if (auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject)) windows[1] = map->getImageWindow();
-    if (auto* snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject)) windows[2] = snr->getKit().getWindow();
+    if (auto* spectrum = spectrumView()) windows[0] = spectrum->getImageWindow();
+    if (auto* map = mapView()) windows[1] = map->getImageWindow();
+    if (auto* snr = snrView()) windows[2] = snr->getKit().getWindow();
     // Restore only brings back a minimised window: a maximised one stays as the user left it.
     for (qelBitmapDlgX* image : windows)
         if (image != nullptr && (kind == SC_MINIMIZE || IsIconic(image->getWindow())))
@@ -317,6 +317,28 @@ void QuillonDialog::onCommand(int id, WPARAM wParam, LPARAM lParam) {
             viewDisplayDialog(checked, !checked);
             break;
         }
+        // Sent by the views (see sendCommandToParent).
+        case IDC_RUN_SPECTRUM_SIMULATION:
+            runSpectrumSimulation();
+            break;
+        case IDC_MAP_RUN:
+            runMapSimulation();
+            break;
+        case IDC_RUN_SNR_SIMULATION:
+            runSNRSimulation();
+            break;
+        case IDC_RUN_TOMOGRAPHY_SIMULATION:
+            runTomographySimulation();
+            break;
+        case ID_RUN_STOP:
+            stopSimulationThread();
+            break;
+        case ID_RUN_CONTINUE:
+            continueSimulationThread();
+            break;
+        case ID_DISPLAY_PARAMETERS_FOLLOW_VIEW:
+            viewDisplayDialog(false, false);
+            break;
         default:
             onStatusViewCommand(wParam, lParam);
             break;
@@ -351,7 +373,7 @@ void QuillonDialog::slideView(int direction) {
     if (!AnimateWindow(newWindow, kSlideDuration_ms, slide)) ShowWindow(newWindow, SW_SHOW);
     // Wine shows the window without the animation and without WM_PRINTCLIENT: draw it here in any case,
     // and let the map view refresh its lists as WM_PRINTCLIENT would have made it.
-    if (auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject); map != nullptr && newView == kMapView) {
+    if (auto* map = mapView(); map != nullptr && newView == kMapView) {
         map->refreshControls();
         map->enableControls();
     }
@@ -403,13 +425,13 @@ void QuillonDialog::viewDisplayDialog(bool show, bool hide) {
         LOG_ERROR("QuillonDialog::viewDisplayDialog") << "Couldn't create results display dialog";
         return;
     }
-    auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
+    auto* display = displayParameters();
     if (display == nullptr) return;
     if (show)
         display->showWithFocus();
     else if (hide)
         ShowWindow(display->getWindow(), SW_HIDE);
-    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* spectrum = spectrumView();
     if (spectrum != nullptr && currentView_ == kSpectrumView)
         display->setPlotOptions(spectrum->plotKind, spectrum->scale, spectrum->log);
 }
@@ -418,8 +440,8 @@ void QuillonDialog::onDisplayParametersMessage(UINT message) {
     if (message == kDisplayParametersHidden)
         CheckDlgButton(window_, IDC_DISPLAY_PARAMETERS_CHECK, BST_UNCHECKED);
     if (message < kDisplayParametersContrast || message > kDisplayParametersPlane) return;
-    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
-    auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject);
+    auto* spectrum = spectrumView();
+    auto* display = displayParameters();
     if (spectrum != nullptr && display != nullptr && currentView_ == kSpectrumView)
         spectrum->applyDisplayParameters(
             display->getSettings(), message == kDisplayParametersAxis || message == kDisplayParametersPlane);
@@ -448,7 +470,7 @@ void QuillonDialog::refresh() {
     if (resultsPending_.load()) {
         // The finished run goes to the spectrum view, and sets the "Display Parameters" definition limit.
         if (simulationThreadObject != nullptr) {
-            if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject))
+            if (auto* spectrum = spectrumView())
                 spectrum->setSimulation(nullptr, &simulationThreadObject->simulation);
             const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
             setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
@@ -488,7 +510,7 @@ void QuillonDialog::onPaint() {
 }
 
 void QuillonDialog::onStatusViewCommand(WPARAM wParam, LPARAM) {
-    if (auto* view = dynamic_cast<qelResultSimulDlg*>(statusViewObject)) view->onCommand(LOWORD(wParam));
+    if (auto* view = statusView()) view->onCommand(LOWORD(wParam));
 }
 
 QuillonDialogParameters::QuillonDialogParameters(qelDialog** cell, int modal, int tooltips, void* record_data)

@@ -15,6 +15,7 @@
 #include "options/FileStatus.h"
 #include "options/RunLock.h"
 #include "options/SimulationParameters.h"
+#include "viewlogic/RunControl.h"
 
 class SolidSimulation;
 class SolidThreadResult;
@@ -105,8 +106,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool readBatchSimulationFile(const std::string& name);
     void runBatchSpectrumSimulation();
     bool runBatchSpectrumUpdate();
-    int getElectronsPerTimeSlice() const { return electronsPerTimeSlice_; }
-    void setElectronsPerTimeSlice(int perSlice);
+    int getElectronsPerTimeSlice() const { return runControl_.getElectronsPerTimeSlice(); }
+    void setElectronsPerTimeSlice(int perSlice) { runControl_.setElectronsPerTimeSlice(perSlice); }
 
     // File and Settings commands; true when a file name was obtained or the dialog confirmed.
     bool readSimulationFile();
@@ -177,7 +178,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void checkFinishedWorker();
     void reportUnwrittenResults(const SolidThreadResult& worker);
 
-    int electronsPerTimeSlice_ = 10;
+    RunControl runControl_;
     unsigned char savedTrajectoryFlag_ = 0;
     unsigned char loopRunning_ = 0;
     int loopKind_ = 0;
@@ -187,7 +188,6 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     std::vector<std::string> batchFiles_;
     unsigned long long batchIndex_ = 0;
     static constexpr UINT_PTR kBatchPauseTimer = 1;
-    bool batchPausePending_ = false;
     std::atomic<bool> resultsPending_{false};
     int currentView_ = kStatusView;
     std::atomic<bool> runFinished_{false};
@@ -199,7 +199,6 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     // A refresh request is in the queue: the thread posts no second one.
     std::atomic<bool> refreshRequested_{false};
     SimulationScan* scans_[kScanKinds] = {};
-    bool finishSeen_ = true;  // the last run's WM_APP+14 has been handled
     std::int32_t definitionLimit_ = 0;
     // Held from a run's start (a scan's or a batch's first) until it has finished.
     RunLock runLock_;

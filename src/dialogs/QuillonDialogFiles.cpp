@@ -195,10 +195,6 @@ const FileCommand kWriteParameters = {true,
                                           return writtenBy([&] { s.writeSimulationParametersOptions(path); });
                                       }};
 
-qelResultSimulDlg* statusView() {
-    return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
-}
-
 std::int32_t smallestLayerCount(const SimulationParameters& p) {
     return std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ});
 }
@@ -265,8 +261,7 @@ void QuillonDialog::postViewRefresh() {
 
 void QuillonDialog::setDisplayDefinitionLimit(std::int32_t limit) {
     definitionLimit_ = limit;
-    if (auto* display = dynamic_cast<qelResultDisplayDlg*>(displayParametersObject))
-        display->setDefinitionLimit(limit);
+    if (auto* display = displayParameters()) display->setDefinitionLimit(limit);
 }
 
 bool QuillonDialog::readSimulationFile() {
@@ -388,12 +383,11 @@ void QuillonDialog::applySimulationSettings(const SimulationParameters& before) 
     if (worker.rememberedElectronTotal != 0u && after.numberElectrons != before.numberElectrons) {
         // A stopped run is remembered: the new total is what Continue runs to, when there is more to do.
         const std::uint32_t total = after.numberElectrons;
-        worker.rememberedElectronTotal = total > worker.simulation.getSimulatedElectronCount() ? total : 0u;
+        worker.rememberedElectronTotal = RunControl::rememberNewRequest(
+            worker.rememberedElectronTotal, total, worker.simulation.getSimulatedElectronCount());
         if (worker.rememberedElectronTotal != 0u) {
             // Continue keeps the worker's slice size: the bar counts in its slices.
-            const int perSlice = std::max(1, worker.electronsPerTimeSlice);
-            worker.timeSlices =
-                static_cast<std::int32_t>((static_cast<unsigned long long>(total) + perSlice - 1) / perSlice);
+            worker.timeSlices = RunControl::countSlices(total, worker.electronsPerTimeSlice);
             if (qelResultSimulDlg* view = statusView()) {
                 view->setProgressRange(static_cast<std::uint32_t>(worker.timeSlices));
                 view->setProgressPosition(worker.getCompletedSlices());

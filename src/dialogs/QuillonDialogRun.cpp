@@ -1,6 +1,5 @@
 // The run control of the main window: starting, stopping and continuing a run on the simulation
 // worker, and the answer to the worker's messages.
-#include <algorithm>
 #include <fstream>
 
 #include "DebugLog.h"
@@ -19,10 +18,6 @@ constexpr UINT kBatchPause_ms = 1000;
 
 void showWarning(HWND owner, const char* text, const char* caption) {
     MessageBoxA(owner, text, caption, MB_TASKMODAL | MB_ICONWARNING);
-}
-
-qelResultSimulDlg* statusView() {
-    return dynamic_cast<qelResultSimulDlg*>(statusViewObject);
 }
 
 // Set-up can take a noticeable part of a second on a large grid; the window cannot answer meanwhile.
@@ -82,10 +77,6 @@ bool QuillonDialog::getScanProgress(ScanProgress& progress) const {
     if (loopRunning_ == 0 || loopKind_ < 0 || loopKind_ >= kScanKinds || scans_[loopKind_] == nullptr)
         return false;
     return scans_[loopKind_]->getProgress(progress);
-}
-
-void QuillonDialog::setElectronsPerTimeSlice(int perSlice) {
-    electronsPerTimeSlice_ = std::clamp(perSlice, 1, 100);
 }
 
 void QuillonDialog::enableTrajectoryMenus(bool on) {
@@ -204,7 +195,7 @@ bool QuillonDialog::startSimulationThread() {
         return false;
     }
     releaseRunResults();
-    worker->configure(instance_, window_, electronsPerTimeSlice_);
+    worker->configure(instance_, window_, runControl_.getElectronsPerTimeSlice());
     worker->loopRunning = loopRunning_;
     worker->loopKind = loopKind_;
     bool started = false;
@@ -223,7 +214,7 @@ bool QuillonDialog::startSimulationThread() {
         return false;
     }
     resultsPending_.store(true);
-    finishSeen_ = false;
+    runControl_.runStarted();
     return true;
 }
 
@@ -243,7 +234,7 @@ bool QuillonDialog::lockBaseName(const SolidThreadResult& worker) {
 void QuillonDialog::releaseRunResults() {
     // The worker writes the run's maps and spectra from now on: the spectrum view lets go of them
     // before the worker starts, and binds again when the run has finished.
-    if (auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject)) spectrum->unbind();
+    if (auto* spectrum = spectrumView()) spectrum->unbind();
 }
 
 void QuillonDialog::stopSimulationThread() {
@@ -272,7 +263,7 @@ void QuillonDialog::continueSimulationThread() {
     if (!lockBaseName(*worker)) return;
     releaseRunResults();
     if (worker->continueRun())
-        finishSeen_ = false;
+        runControl_.runStarted();
     else
         runLock_.release();
     resultsPending_.store(true);
@@ -309,8 +300,7 @@ void QuillonDialog::onSimulationMessage(UINT message) {
     SolidThreadResult* worker = simulationThreadObject;
     // The periodic refresh may have handled this finish already, and a finish left in the queue must
     // not end the run that started since.
-    if (finishSeen_ || worker == nullptr || !worker->finished) return;
-    finishSeen_ = true;
+    if (worker == nullptr || !runControl_.takeFinish(worker->finished)) return;
     reportUnwrittenResults(*worker);
     if (loopRunning_ != 0) {
         if (loopKind_ == kBatch) {
@@ -360,7 +350,8 @@ void QuillonDialog::reportUnwrittenResults(const SolidThreadResult& worker) {
 // as if it had.
 void QuillonDialog::checkFinishedWorker() {
     SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr || finishSeen_ || !worker->everStarted || !worker->finished) return;
+    if (worker == nullptr || !runControl_.isFinishAwaited() || !worker->everStarted || !worker->finished)
+        return;
     MSG pending;
     if (PeekMessageA(&pending, window_, kSimulationFinished, kSimulationFinished, PM_NOREMOVE)) return;
     onSimulationMessage(kSimulationFinished);
@@ -372,7 +363,7 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
         return false;
     }
     // Its first entry would be read into the settings of the run to come, and a second run started.
-    if (batchPausePending_ || simulationThreadObject->isRunning()) {
+    if (!runControl_.mayBeginBatch(simulationThreadObject->isRunning())) {
         LOG_WARNING("QuillonDialog::batchFilesSpectrumSimulation")
             << "A batch cannot begin while a run or another batch is in progress";
         return false;
@@ -415,7 +406,7 @@ bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
         return false;
     }
     runBatchSpectrumSimulation();
-    if (batchPausePending_) return true;
+    if (runControl_.isPausePending()) return true;
     loopRunning_ = 0;
     return false;
 }
@@ -441,7 +432,7 @@ void QuillonDialog::beginBatchPause() {
         LOG_ERROR("QuillonDialog::beginBatchPause") << "No timer for the pause before the batch's next entry";
         return;
     }
-    batchPausePending_ = true;
+    runControl_.pauseBegun();
     // The pause belongs to the run it leads to: nothing may change the settings read for it, and Stop
     // ends the batch.
     enableRunCommands(false);
@@ -455,9 +446,7 @@ void QuillonDialog::endBatchPause() {
 
 bool QuillonDialog::cancelBatchPause() {
     KillTimer(window_, kBatchPauseTimer);
-    const bool pending = batchPausePending_;
-    batchPausePending_ = false;
-    return pending;
+    return runControl_.endPause();
 }
 
 void QuillonDialog::endBatchBeforeItsRun() {

@@ -19,6 +19,13 @@ inline constexpr UINT kSimulationVoxelRanges = WM_APP + 12;
 inline constexpr UINT kSimulationWriteFiles = WM_APP + 13;
 inline constexpr UINT kSimulationFinished = WM_APP + 14;
 
+// A view asks the main window, its parent, to act: the WM_COMMAND of `command` as a click of
+// `control` would send it, handled before this returns.
+inline void sendCommandToParent(HWND view, int command, HWND control) {
+    SendMessageA(GetParent(view), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+}
+
 // Main window to the views: the specimen or the simulation file changed.
 inline constexpr UINT kViewRefresh = WM_APP + 15;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/QuillonMessages.h"
+#include "viewlogic/RunControl.h"
 
 SolidThreadResult* simulationThreadObject = nullptr;
 
@@ -66,11 +67,11 @@ int SolidThreadResult::run(int) {
 void SolidThreadResult::finishRun() {
     SimulationParameters& p = simulation.simulationParameters;
     const std::uint32_t request = p.numberElectrons;
-    const std::uint32_t simulated = simulation.getSimulatedElectronCount();
     // The results are of the electrons simulated: a stopped run is normalised and written with its own
     // count, and the request comes back once that is done.
-    const bool stoppedShort = simulated < request;
-    if (stoppedShort) p.numberElectrons = simulated;
+    const RunControl::RunEnd end = RunControl::endRun(request, simulation.getSimulatedElectronCount());
+    const bool stoppedShort = end.resultCount != request;
+    if (stoppedShort) p.numberElectrons = end.resultCount;
 
     post(kSimulationComputing);
     simulation.normalizeResults();
@@ -92,8 +93,7 @@ void SolidThreadResult::finishRun() {
     keepFirstFailure(simulation.writeResults());
     writeStatus_ = std::move(written);
     if (stoppedShort) p.numberElectrons = request;
-    // A Stop that came with the last electron in flight found a whole run: nothing is left to continue.
-    rememberedElectronTotal = stoppedShort ? request : 0u;
+    rememberedElectronTotal = end.rememberedTotal;
     stopRequested_ = false;
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     finished = true;
@@ -105,8 +105,7 @@ void SolidThreadResult::configure(HINSTANCE instance_, HWND mainWindow_, int ele
     instance = instance_;
     mainWindow = mainWindow_;
     electronsPerTimeSlice = electronsPerTimeSlice_ > 0 ? electronsPerTimeSlice_ : 1;
-    timeSlices = static_cast<std::int32_t>(
-        std::ceil(static_cast<double>(p.numberElectrons) / static_cast<double>(electronsPerTimeSlice)));
+    timeSlices = RunControl::countSlices(p.numberElectrons, electronsPerTimeSlice);
 }
 
 bool SolidThreadResult::startRun() {
@@ -130,8 +129,8 @@ bool SolidThreadResult::startRun() {
 }
 
 bool SolidThreadResult::canContinue() const {
-    return finished && rememberedElectronTotal != 0u &&
-           simulation.getSimulatedElectronCount() < simulation.simulationParameters.numberElectrons;
+    return RunControl::canContinue(finished, rememberedElectronTotal, simulation.getSimulatedElectronCount(),
+                                   simulation.simulationParameters.numberElectrons);
 }
 
 bool SolidThreadResult::continueRun() {

@@ -94,10 +94,6 @@ qelResultMapDlg::~qelResultMapDlg() {
     }
 }
 
-QuillonDialog* qelResultMapDlg::mainWindow() const {
-    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
-}
-
 void qelResultMapDlg::closeImageWindow() {
     if (window != nullptr) window->closeDialog(0);
 }
@@ -546,7 +542,7 @@ INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
                     showMapDisplay();
                     break;
                 case IDC_MAP_RUN:
-                    if (QuillonDialog* main = mainWindow()) main->runMapSimulation();
+                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
                     break;
                 default:
                     break;

@@ -87,7 +87,6 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
     stcScrollBar& getPositionBar(int barId) { return barId == IDC_MAP_Y_BAR ? yPositionBar_ : xPositionBar_; }
 
   private:
-    QuillonDialog* mainWindow() const;
     void closeImageWindow();
     void setupPositionBars();
     INT_PTR onListViewNotify(const NMHDR* header);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/qelResultDisplayDlg.h"
@@ -399,7 +398,7 @@ void qelResultPhiRoDlg::saveGroupSettings() {
 }
 
 void qelResultPhiRoDlg::refreshDisplayParameters() {
-    if (auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject)) main->viewDisplayDialog(false, false);
+    sendCommandToParent(window_, ID_DISPLAY_PARAMETERS_FOLLOW_VIEW, nullptr);
 }
 
 void qelResultPhiRoDlg::selectRegion(int index) {
@@ -658,8 +657,7 @@ INT_PTR qelResultPhiRoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, 
             const int id = LOWORD(wParam);
             switch (id) {
                 case IDC_RUN_SPECTRUM_SIMULATION:
-                    if (auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject))
-                        main->runSpectrumSimulation();
+                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
                     break;
                 case IDC_SV_ATOM:
                     atom_ = getSelection(IDC_SV_ATOM_BAR);

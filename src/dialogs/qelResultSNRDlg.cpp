@@ -67,9 +67,6 @@ constexpr int kMaximumBinSize = 256;
 constexpr int kBitmapBin = 16;
 constexpr COLORREF kCurveColour = RGB(0, 0, 255);
 
-QuillonDialog* mainWindow() {
-    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
-}
 constexpr double kElectronVoltsPerKilo = 1000.0;
 
 // The picture of an intensity bitmap of `matrix` again, its non-black levels spread from the darkest
@@ -311,8 +308,7 @@ INT_PTR qelResultSNRDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
                     showImage();
                     break;
                 case IDC_RUN_SNR_SIMULATION:
-                    if (auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject))
-                        main->runSNRSimulation();
+                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
                     break;
                 default:
                     break;

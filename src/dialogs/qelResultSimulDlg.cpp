@@ -15,6 +15,7 @@
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
+#include "viewlogic/RunControl.h"
 
 namespace {
 
@@ -56,6 +57,18 @@ const char* const kRowTooltips[] = {"Simulated electrons per time slice",
                                     "Available physical memory",
                                     "Reserved memory for energy computations",
                                     "Reserved memory for 3D computations"};
+
+// What each button asks of the main window: its own commands, since the ids of this view's controls
+// repeat among the main window's.
+struct ButtonCommand {
+    int control;
+    int command;
+};
+constexpr ButtonCommand kButtonCommands[] = {
+    {IDC_STATUS_SPECIMEN, ID_SETTINGS_SPECIMEN}, {IDC_STATUS_MICROSCOPE, ID_SETTINGS_MICROSCOPE},
+    {IDC_STATUS_MODEL, ID_SETTINGS_MODEL},       {IDC_STATUS_SIMULATION, ID_SETTINGS_SIMULATION},
+    {IDC_STATUS_CONTINUE, ID_RUN_CONTINUE},      {IDC_STATUS_STOP, ID_RUN_STOP},
+};
 
 bool isTitleRow(int row) {
     return row == qelResultSimulDlg::kRowSimulationTitle || row == qelResultSimulDlg::kRow3dTitle ||
@@ -108,10 +121,6 @@ qelResultSimulDlg::qelResultSimulDlg(HWND window, const stcDialogParm* record)
 
 qelResultSimulDlg::~qelResultSimulDlg() {
     if (trajectoryWindow != nullptr) trajectoryWindow->closeDialog(0);
-}
-
-QuillonDialog* qelResultSimulDlg::mainWindow() const {
-    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
 }
 
 void qelResultSimulDlg::onInitDialog(HWND, UINT, WPARAM) {
@@ -394,8 +403,8 @@ void qelResultSimulDlg::updateStatistics(bool force) {
 
     qelListView& list = *statisticsList;
     if (list.getColumnCount() < 2) return;
-    const QuillonDialog* main = mainWindow();
-    const int perSlice = main != nullptr ? main->getElectronsPerTimeSlice() : 10;
+    const int perSlice = runControl_ != nullptr ? runControl_->getElectronsPerTimeSlice()
+                                                : RunControl::kDefaultElectronsPerSlice;
     if (!editingCell) list.setCellValue(kRowElectronsPerSlice, 1, kCellInt, &perSlice);
     list.setCellText(kRowElapsedTime, 1, elapsed);
     list.setCellText(kRowElectronNumber, 1, electrons);
@@ -443,12 +452,12 @@ INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
         }
         case LVN_ENDLABELEDITA: {
             const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
-            QuillonDialog* main = mainWindow();
             if (info->item.pszText != nullptr && list.getEditingRow() == kRowElectronsPerSlice &&
-                main != nullptr) {
-                int perSlice = main->getElectronsPerTimeSlice();
-                readListViewInt(list, kRowElectronsPerSlice, "Electron number per run", perSlice, 1, 100);
-                main->setElectronsPerTimeSlice(perSlice);
+                runControl_ != nullptr) {
+                int perSlice = runControl_->getElectronsPerTimeSlice();
+                readListViewInt(list, kRowElectronsPerSlice, "Electron number per run", perSlice,
+                                RunControl::kMinimumElectronsPerSlice, RunControl::kMaximumElectronsPerSlice);
+                runControl_->setElectronsPerTimeSlice(perSlice);
             }
             editingCell = 0;
             break;
@@ -513,29 +522,12 @@ INT_PTR qelResultSimulDlg::dialogProc(HWND window, UINT message, WPARAM wParam, 
     if (base.closed) return base.result;
     switch (message) {
         case WM_COMMAND: {
-            QuillonDialog* main = mainWindow();
-            if (main == nullptr || HIWORD(wParam) != BN_CLICKED) break;
-            switch (LOWORD(wParam)) {
-                case IDC_STATUS_SPECIMEN:
-                    main->getUserSpecimen();
+            if (HIWORD(wParam) != BN_CLICKED) break;
+            for (const ButtonCommand& button : kButtonCommands) {
+                if (button.control == LOWORD(wParam)) {
+                    sendCommandToParent(window_, button.command, reinterpret_cast<HWND>(lParam));
                     break;
-                case IDC_STATUS_MICROSCOPE:
-                    main->getUserMicroscope();
-                    break;
-                case IDC_STATUS_MODEL:
-                    main->getUserModel();
-                    break;
-                case IDC_STATUS_SIMULATION:
-                    main->getUserSimulation();
-                    break;
-                case IDC_STATUS_CONTINUE:
-                    main->continueSimulationThread();
-                    break;
-                case IDC_STATUS_STOP:
-                    main->stopSimulationThread();
-                    break;
-                default:
-                    break;
+                }
             }
             break;
         }

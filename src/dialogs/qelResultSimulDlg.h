@@ -16,8 +16,8 @@
 #include "geometry/stcPoint.h"
 #include "geometry/stcVec.h"
 
+class RunControl;
 class SolidSimulation;
-class QuillonDialog;
 
 // One axis of a scan grid.
 struct stcScanAxis {
@@ -84,6 +84,8 @@ class qelResultSimulDlg : public qelDialogTT {
     void onCommand(int id);
     // The next refresh takes its time as the start of a scan.
     void markScanStart() { scanStartPending = 1; }
+    // Where row 0 reads and writes the slice size of the next run: the main window's run control.
+    void setRunControl(RunControl* control) { runControl_ = control; }
 
     // The trajectory projections: 0 XY, 1 XZ, 2 YZ.
     static constexpr int kProjections = 3;
@@ -110,7 +112,6 @@ class qelResultSimulDlg : public qelDialogTT {
     INT_PTR onNotify(const NMHDR* header);
     INT_PTR onCustomDraw(NMLVCUSTOMDRAW* draw);
     void startValueEdit();
-    QuillonDialog* mainWindow() const;
     // At a run's start, when it records trajectories: three empty plots sized for its trajectories.
     void prepareTrajectoryPlots();
     // After a time slice: the trajectory the simulation handed over, in the three plots.
@@ -131,6 +132,7 @@ class qelResultSimulDlg : public qelDialogTT {
     void flushProgressSteps();
 
     std::unique_ptr<qelListView> statisticsList;
+    RunControl* runControl_ = nullptr;
     long long lastStatisticsTime_ = 0;
     std::uint32_t pendingProgressSteps_ = 0;  // slices not yet shown by the bar
     long long lastProgressTime_ = 0;

@@ -68,10 +68,6 @@ constexpr const char* kImageTitles[TomographySeries::kImages] = {
     "Bright Field Image at %s = %2.1f deg", "Dark Field Image at %s = %2.1f deg",
     "High Angle Dark Field Image at %s = %2.1f deg"};
 
-QuillonDialog* mainWindow() {
-    return dynamic_cast<QuillonDialog*>(quillonDialogObject);
-}
-
 void setChecked(HWND window, int id, bool on) {
     CheckDlgButton(window, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -210,7 +206,7 @@ void qelResultTomoDlg::hideImageWindow() {
 INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR listResult = 0;
     const auto apply = [this](int row) {
-        auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject);
+        QuillonDialog* main = mainWindow();
         if (main == nullptr || main->createSimulationThread()) applyRow(row);
     };
     if (parameters_.onViewMessage(message, wParam, lParam, apply, listResult)) return listResult;
@@ -222,8 +218,7 @@ INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, L
             const int id = LOWORD(wParam);
             switch (id) {
                 case IDC_RUN_TOMOGRAPHY_SIMULATION:
-                    if (auto* main = dynamic_cast<QuillonDialog*>(quillonDialogObject))
-                        main->runTomographySimulation();
+                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
                     break;
                 case IDC_TOMO_TILT_X:
                 case IDC_TOMO_TILT_Y:
@@ -266,7 +261,7 @@ INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, L
 }
 
 MapResults* qelResultTomoDlg::mapStore() {
-    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    qelResultMapDlg* map = mapView();
     return map != nullptr ? &map->getResults() : nullptr;
 }
 

@@ -122,6 +122,13 @@
 // View and Help.
 #define ID_VIEW_DISPLAY_PARAMETERS 40130
 #define ID_HELP 40013
+// Commands that only a view sends to the main window, its parent (WM_COMMAND): what the status
+// view's Stop and Continue ask for, since that view's control ids repeat the main window's ("<" is
+// 1131 too), and the spectrum view's request that "Display Parameters" follow its graph. The views'
+// run buttons send their own ids, which no control of the main window has.
+#define ID_RUN_STOP 40150
+#define ID_RUN_CONTINUE 40151
+#define ID_DISPLAY_PARAMETERS_FOLLOW_VIEW 40152
 
 // Settings dialogs and the two that the microscope settings open.
 #define IDD_MICROSCOPE_SETTINGS 114

@@ -211,6 +211,34 @@ TEST_F(RunControlTest, SpectrumRunFromTheSpectrumView) {
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
 }
 
+// The status view's settings buttons ask the main window for its commands of the same name; its ids
+// are not the main window's (they repeat them: Continue is "<"), so the view stays where it is.
+TEST_F(RunControlTest, StatusViewSettingsButtonsOpenTheirDialogs) {
+    static int opened = -1;
+    openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        return opened = 0, false;
+    };
+    openMicroscopeSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        return opened = 1, false;
+    };
+    openModelSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        return opened = 2, false;
+    };
+    openSimulationSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        return opened = 3, false;
+    };
+    const int buttons[] = {IDC_STATUS_SPECIMEN, IDC_STATUS_MICROSCOPE, IDC_STATUS_MODEL,
+                           IDC_STATUS_SIMULATION};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        opened = -1;
+        clickStatus(buttons[i]);
+        EXPECT_EQ(opened, i);
+        EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
+        EXPECT_TRUE(IsWindowVisible(status->getWindow()));
+    }
+}
+
 TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
     smallRun(3000);
     runAndStopAt(2);
