@@ -75,8 +75,10 @@ check-windows: windows-configure
 gui: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests
 
-# The GUI tests and the checks of the real program, in one virtual display (tools/wine-xvfb.sh). The
-# comparison with the console's result files needs $(BUILD)/quillon_console (make test builds it).
+# The GUI tests in shards that run at once, each in a virtual display and a Wine session of its own,
+# and meanwhile the checks of the real program (tests/run_gui_tests.sh; QUILLON_GUI_TEST_SHARDS=N sets
+# the number of shards). The comparison with the console's result files needs $(BUILD)/quillon_console
+# (make test builds it).
 gui-test: gui
 	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
 

@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# The tests of quillon_gui, run inside tools/wine-xvfb.sh (`make gui-test`, and `make test`):
-# the GoogleTest executable quillon_gui_tests.exe, then the checks of the real program
-# (tests/Quillon/program_checks.sh). Ends with one line "GUI tests: N passed, N failed".
+# The tests of quillon_gui, run inside tools/wine-xvfb.sh (`make gui-test`, and `make test`): the
+# GoogleTest executable quillon_gui_tests.exe in several shards at once, and meanwhile the checks of
+# the real program (tests/Quillon/program_checks.sh). Ends with one line "GUI tests: N passed, N failed".
 #
 #   tests/run_gui_tests.sh BUILD_DIR [NATIVE_BUILD_DIR]
 #
+# QUILLON_GUI_TEST_SHARDS sets the number of shards (by default half the processors, 2 to 6).
+#
+# Each shard is a Wine session of its own: its own Xvfb display, a copy of the build's Wine prefix and
+# so its own wineserver. Windows of Wine processes that share a wineserver share one foreground window
+# and clip each other where they overlap: a dialog shown by one shard took the keyboard focus from
+# another's cell editor, and paints were counted twice (measured with four shards in one display).
+# Each shard also works in a folder of its own, BUILD_DIR/gui_test_output/shard-K, which holds a link
+# to the executable and to data/: what the tests write relative to the program's folder (their
+# gui_test_output/, gui-pictures/, the debug log) stays apart. The shards' pictures are gathered into
+# BUILD_DIR/gui-pictures/ at the end. The tests are shared out by their times (tests/gui_test_shards.py).
+#
 # With a native build that holds quillon_console, the console first runs the example set (50
-# electrons) for the GUI test that compares the GUI's result files with the console's; without one,
-# that test is skipped.
+# electrons) for the GUI test that compares the GUI's result files with the console's (the shards only
+# read them); without one, that test is skipped.
 set -uo pipefail
 
 build=$(realpath "${1:?usage: $0 BUILD_DIR [NATIVE_BUILD_DIR]}")
 native=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+output="$build/gui_test_output"
 passed=0
 failed=0
 
 if [ -n "$native" ] && [ -x "$native/quillon_console" ]; then
-    reference="$build/gui_test_output/console_reference"
+    reference="$output/console_reference"
     rm -rf "$reference" && mkdir -p "$reference/results"
     cp "$here/../examples/bulk_cu_20kev."* "$reference/"
     sed -i -e 's/^ElectronNbr=.*/ElectronNbr=50/' \
@@ -31,36 +43,84 @@ if [ -n "$native" ] && [ -x "$native/quillon_console" ]; then
     fi
 fi
 
-# GoogleTest: the console output as it comes, the counts from its XML report.
-xml="$build/quillon_gui_tests.xml"
-rm -f "$xml"
-echo "== quillon_gui_tests.exe"
-timeout 900 wine "$build/quillon_gui_tests.exe" --gtest_output="xml:$(winepath -w "$xml")" 2>&1 | tr -d '\r'
-gtest_status=${PIPESTATUS[0]}
-if [ -f "$xml" ]; then
-    read -r tests failures errors skipped < <(python3 - "$xml" <<'EOF'
-import sys, xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-count = lambda key: int(root.get(key, "0"))
-print(count("tests"), count("failures"), count("errors"), count("skipped") + count("disabled"))
-EOF
-    )
-    passed=$((passed + tests - failures - errors - skipped))
-    failed=$((failed + failures + errors))
-    if [ "$gtest_status" -ne 0 ] && [ $((failures + errors)) -eq 0 ]; then
-        echo "quillon_gui_tests.exe ended with status $gtest_status"
-        failed=$((failed + 1))
-    fi
-else
-    echo "quillon_gui_tests.exe wrote no report (status $gtest_status)"
+# The shares, by the tests' times in tests/gui_test_times.txt.
+shards=${QUILLON_GUI_TEST_SHARDS:-$(($(nproc) / 2))}
+[ "$shards" -ge 2 ] || shards=2
+[ "$shards" -le 6 ] || [ -n "${QUILLON_GUI_TEST_SHARDS:-}" ] || shards=6
+mkdir -p "$output"
+listing="$output/test-list.txt"
+timeout 120 wine "$build/quillon_gui_tests.exe" --gtest_list_tests </dev/null >"$listing" 2>&1
+mapfile -t filters < <(python3 "$here/gui_test_shards.py" split "$listing" "$shards" "$here/gui_test_times.txt")
+if [ "${#filters[@]}" -eq 0 ]; then
+    echo "quillon_gui_tests.exe listed no tests: $(tail -n 3 "$listing")"
     failed=$((failed + 1))
 fi
 
-# The program itself: every check adds to the counts.
+# Starts shard $1 with the filter $2 in the background; its console output goes to its folder.
+start_shard() {
+    local folder="$output/shard-$1"
+    rm -rf "$folder" && mkdir -p "$folder"
+    ln -f "$build/quillon_gui_tests.exe" "$folder/" 2>/dev/null || cp "$build/quillon_gui_tests.exe" "$folder/"
+    ln -s "$build/data" "$folder/data"
+    cp -a "$build/wine-prefix" "$folder/wine-prefix"
+    printf '%s\n' "$2" >"$folder/filter.txt"
+    local report
+    report=$(winepath -w "$folder/report.xml")
+    (
+        unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
+        started=$(date +%s%N)
+        "$here/../tools/wine-xvfb.sh" "$folder" timeout 900 wine "$folder/quillon_gui_tests.exe" \
+            --gtest_filter="$2" --gtest_output="xml:$report" </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
+        echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
+    ) &
+    shard_pids+=($!)
+}
+
+shard_pids=()
+for k in "${!filters[@]}"; do
+    start_shard "$k" "${filters[$k]}"
+done
+
+# The program itself meanwhile, in this session's display: every check adds to the counts.
 if [ -f "$here/Quillon/program_checks.sh" ]; then
     echo "== quillon_gui.exe"
     source "$here/Quillon/program_checks.sh"
     run_program_checks "$build"
+fi
+
+# GoogleTest: each shard's console output once it has ended, the counts from its XML report, which
+# together must cover every test listed.
+listed=0
+reported=0
+rm -rf "$build/gui-pictures"
+mkdir -p "$build/gui-pictures"
+for k in "${!filters[@]}"; do
+    wait "${shard_pids[$k]}"
+    folder="$output/shard-$k"
+    read -r gtest_status milliseconds <"$folder/status.txt" 2>/dev/null || gtest_status=-1
+    echo "== quillon_gui_tests.exe, shard $((k + 1)) of ${#filters[@]} (${milliseconds:-?} ms)"
+    cat "$folder/output.txt" 2>/dev/null
+    xml="$folder/report.xml"
+    listed=$((listed + $(tr ':' '\n' <"$folder/filter.txt" | grep -c .)))
+    if [ -f "$xml" ] && read -r tests failures errors skipped < <(python3 "$here/gui_test_shards.py" count "$xml"); then
+        reported=$((reported + tests))
+        passed=$((passed + tests - failures - errors - skipped))
+        failed=$((failed + failures + errors))
+        if [ "$gtest_status" -ne 0 ] && [ $((failures + errors)) -eq 0 ]; then
+            echo "quillon_gui_tests.exe, shard $((k + 1)), ended with status $gtest_status"
+            failed=$((failed + 1))
+        fi
+    else
+        echo "quillon_gui_tests.exe, shard $((k + 1)), wrote no report (status $gtest_status)"
+        failed=$((failed + 1))
+    fi
+    cp -r "$folder/gui-pictures/." "$build/gui-pictures/" 2>/dev/null
+    rm -rf "$folder/wine-prefix"
+done
+
+if [ "$reported" -ne "$listed" ]; then
+    echo "the shards' reports hold $reported tests of the $listed listed"
+    failed=$((failed + 1))
 fi
 
 echo "GUI tests: $passed passed, $failed failed"

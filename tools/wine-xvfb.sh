@@ -23,10 +23,36 @@ export WINEDEBUG=-all
 # No prompts to install Wine's .NET and HTML engines, which nothing here needs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+xvfb_pid=""
+stop_display() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap stop_display EXIT
 if [ -z "${QUILLON_WINE_DISPLAY_SESSION:-}" ]; then
-    # A display of its own (-a: the first free number), 24-bit like a desktop.
+    # A display of its own, 24-bit like a desktop. Xvfb picks the first free number itself and writes
+    # it once it accepts clients, so sessions started at the same moment never take the same number
+    # (xvfb-run -a looks for a free number first and starts the server after: two starts could both
+    # find the same one, and the second failed).
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+        grep -q '^[0-9][0-9]*$' "$number_file" 2>/dev/null && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    number=$(head -n 1 "$number_file")
+    rm -f "$number_file"
+    if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+        echo "$0: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$number"
+    unset XAUTHORITY
     export QUILLON_WINE_DISPLAY_SESSION=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build" "$@"
 fi
 
 wine_ready="$WINEPREFIX/.quillon-prefix-ready"
@@ -50,6 +76,7 @@ fi
 stop_wineserver() {
     wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
+    stop_display
 }
 trap stop_wineserver EXIT
 # Wine's services start with the first Wine process and inherit its standard output: started here,
