@@ -73,7 +73,7 @@ check-windows: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS)
 
 gui: windows-configure
-	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests
+	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests window_probe
 
 # The GUI tests in shards that run at once, each in a virtual display and a Wine session of its own,
 # and meanwhile the checks of the real program (tests/run_gui_tests.sh; QUILLON_GUI_TEST_SHARDS=N sets

@@ -42,3 +42,8 @@ add_executable(quillon_gui_tests ${QUILLON_GUI_TEST_SOURCES})
 target_include_directories(quillon_gui_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
 target_link_libraries(quillon_gui_tests PRIVATE quillon_gui_objects gtest quillon_warnings)
 add_dependencies(quillon_gui_tests quillon_data)
+
+# Where a shown control of a running program is on the screen, for the scripts that click it with
+# xdotool (tests/Quillon/program_checks.sh, tools/gui-screenshot.sh).
+add_executable(window_probe ${PROJECT_SOURCE_DIR}/tests/Quillon/probe/window_probe.cpp)
+target_link_libraries(window_probe PRIVATE quillon_gui_flags quillon_warnings)

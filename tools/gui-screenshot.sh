@@ -11,11 +11,13 @@
 # BUILD_DIR/screenshots/map-image.png: the map view after a scan of the example (16 x 16 positions,
 # 10 electrons each, a new seed each run) with copper's Ka1 image.
 # BUILD_DIR/screenshots/map-line-scan.png: the same scan's line scan along Y.
-# The places clicked are those of the main window at the top left of the display.
+# The menu items and buttons are clicked where they are (tools/wine-click.sh).
 set -euo pipefail
 
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-click.sh"
+main="Quillon Simulation Zeph"
 mkdir -p "$build/screenshots"
 picture="$build/screenshots/main-window.png"
 display_picture="$build/screenshots/display-parameters.png"
@@ -38,8 +40,8 @@ sed -i -e 's/^ElectronNbr=.*/ElectronNbr=10/' -e 's/^RandomNumberSeed=.*/RandomN
 
 # File > Read Simulation with the path typed into the file dialog.
 read_simulation() {
-    xdotool mousemove --window "$window" 16 32 click 1
-    xdotool mousemove --window "$window" 58 52 click 1
+    click_control "$main" "menu=File"
+    click_control "$main" "menu=File/Read Simulation"
     local dialog
     dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
     [ -n "$dialog" ] || return 1
@@ -53,13 +55,12 @@ read_simulation() {
 # ("Copper", kind "Line Ka1 emi") until the scan is complete and its image shows, and "View Line Scan".
 take_map_pictures() {
     read_simulation "$scan/bulk_cu_20kev.sim" || { echo "no file dialog for the scan set" >&2; return 1; }
-    xdotool mousemove --window "$window" 269 64 click 1
-    sleep 1
-    xdotool mousemove --window "$window" 150 95 click 1
+    click_control "$main" "text=>"
+    click_control "$main" "text=Run Map Simulation"
     local map=""
     for _ in $(seq 120); do
         sleep 2
-        xdotool mousemove --window "$window" 50 280 click 1
+        click_control "$main" "id=$(control_id IDC_MAP_ELEMENTS),item=0"
         map=$(xdotool search --onlyvisible --name "^Copper Intensity Line Ka1 Emi\$" | head -n 1)
         [ -n "$map" ] && break
     done
@@ -71,7 +72,7 @@ take_map_pictures() {
     sleep 2
     import -window root -crop 840x600+0+0 "$map_picture"
     echo "Picture of the map view with copper's Ka1 image: $map_picture"
-    xdotool mousemove --window "$window" 166 260 click 1
+    click_control "$main" "text=View Line Scan"
     sleep 2
     import -window root -crop 840x600+0+0 "$line_scan_picture"
     echo "Picture of the map view with a line scan: $line_scan_picture"
@@ -79,7 +80,7 @@ take_map_pictures() {
 
 (cd "$build" && exec wine "$build/quillon_gui.exe" </dev/null >/dev/null 2>&1) &
 program=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quillon Simulation Zeph\$" | head -n 1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$main\$" | head -n 1)
 if [ -z "$window" ]; then
     echo "quillon_gui.exe showed no main window within 60 s" >&2
     kill "$program" 2>/dev/null || true
@@ -90,18 +91,18 @@ sleep 2
 import -window root -crop 640x560+0+0 "$picture"
 echo "Picture of the main window: $picture"
 # The "DP" box shows the window, and hides it again.
-xdotool mousemove --window "$window" 162 64 click 1
+click_control "$main" "text=DP"
 sleep 1
 import -window root -crop 1000x560+0+0 "$display_picture"
 echo "Picture of the Display Parameters window: $display_picture"
-xdotool mousemove --window "$window" 162 64 click 1
+click_control "$main" "text=DP"
 sleep 0.5
 
 # File > Read Simulation, the example's path, ">" to the spectrum view, "Run Spectrum Simulation".
 status=0
 if read_simulation "$example/bulk_cu_20kev.sim"; then
-    xdotool mousemove --window "$window" 269 64 click 1
-    xdotool mousemove --window "$window" 150 94 click 1
+    click_control "$main" "text=>"
+    click_control "$main" "text=Run Spectrum Simulation"
     for _ in $(seq 600); do
         [ -s "$results" ] && grep -q "Total simulated electrons *= 200" "$results" && break
         sleep 0.5
@@ -110,7 +111,7 @@ if read_simulation "$example/bulk_cu_20kev.sim"; then
         # The window takes the results in once their files are written; then "Specimen Spectra", and
         # its image window moved beside the main window.
         sleep 3
-        xdotool mousemove --window "$window" 149 221 click 1
+        click_control "$main" "text=Specimen Spectra"
         image=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specimen Spectra\$" | head -n 1)
         if [ -n "$image" ]; then
             xdotool windowmove "$image" 310 0
@@ -118,13 +119,13 @@ if read_simulation "$example/bulk_cu_20kev.sim"; then
             import -window root -crop 840x600+0+0 "$spectrum_picture"
             echo "Picture of the spectrum view with the specimen spectra: $spectrum_picture"
             # "DP", then "Bar" in Display Parameters (to the right of the main window), then "DP" again.
-            xdotool mousemove --window "$window" 162 64 click 1
+            click_control "$main" "text=DP"
             display=$(timeout 10 xdotool search --sync --onlyvisible --name "^Display Parameters\$" | head -n 1)
             if [ -n "$display" ]; then
                 sleep 1
-                xdotool mousemove --window "$display" 204 32 click 1
+                click_control "Display Parameters" "text=Bar"
                 sleep 1
-                xdotool mousemove --window "$window" 162 64 click 1
+                click_control "$main" "text=DP"
                 sleep 2
                 import -window root -crop 840x600+0+0 "$bar_picture"
                 echo "Picture of the specimen spectra as bars: $bar_picture"
@@ -146,7 +147,7 @@ else
     status=1
 fi
 # Escape in the main window, activated by a click on its caption, ends the program.
-xdotool mousemove --window "$window" 150 10 click 1
+click_control "$main" caption
 sleep 0.5
 xdotool key --window "$window" Escape
 for _ in $(seq 100); do

@@ -3,6 +3,7 @@
 # closing right after start-up many times in a row. Each check adds one to `passed` or `failed`.
 
 main_window_name="Quillon Simulation Zeph"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-click.sh"
 
 report() {  # name, status (0 passed), detail
     if [ "$2" -eq 0 ]; then
@@ -182,8 +183,7 @@ check_close_during_start_up() {
 
 # Reads a copy of the example set with File > Read Simulation, runs it from the spectrum view, then
 # measures the CPU time of the idle program; runs it again and closes the program by Escape while the
-# electrons are simulated. The places clicked are those of the main window at the top left of the
-# display (menu item, ">" and "Run Spectrum Simulation").
+# electrons are simulated. The menu items and buttons are clicked where they are (tools/wine-click.sh).
 check_run_then_idle_and_close_during_a_run() {
     local example="$build/gui_test_output/program_example" window dialog log
     local status=0 detail="" results
@@ -195,15 +195,15 @@ check_run_then_idle_and_close_during_a_run() {
         "$example/bulk_cu_20kev.par"
     rm -f "$log"
     start_ready_program "a run of the example, then idle" || return
-    xdotool mousemove --window "$window" 16 32 click 1
-    xdotool mousemove --window "$window" 58 52 click 1
+    click_control "$main_window_name" "menu=File"
+    click_control "$main_window_name" "menu=File/Read Simulation"
     dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
     if [ -n "$dialog" ] && wait_for_focus "$dialog" 30; then
         xdotool type --delay 20 "$(winepath -w "$example/bulk_cu_20kev.sim")"
         xdotool key Return
         wait_until 30 '! xdotool search --onlyvisible --name "^Select Simulation File to Read\$" >/dev/null'
-        xdotool mousemove --window "$window" 269 64 click 1
-        xdotool mousemove --window "$window" 150 94 click 1
+        click_control "$main_window_name" "text=>"
+        click_control "$main_window_name" "text=Run Spectrum Simulation"
         wait_until 120 '[ -s "$results" ] && grep -q "Total simulated electrons *= 1000" "$results"' ||
             { status=1; detail="no results of 1000 electrons in $results within 120 s"; }
     else
@@ -225,7 +225,7 @@ check_run_then_idle_and_close_during_a_run() {
     detail=""
     local seeds
     seeds=$(grep -c "Current seed" "$log" 2>/dev/null)
-    xdotool mousemove --window "$window" 150 94 click 1
+    click_control "$main_window_name" "text=Run Spectrum Simulation"
     if wait_until 30 '[ "$(grep -c "Current seed" "$log" 2>/dev/null)" -gt "$seeds" ]'; then
         xdotool key --window "$window" Escape
         wait_for_exit 10

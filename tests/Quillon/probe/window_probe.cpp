@@ -1,0 +1,229 @@
+// window_probe.exe: where on the screen a control of a running program is, for the scripts that click
+// it with xdotool (tests/Quillon/program_checks.sh, tools/gui-screenshot.sh) instead of at fixed
+// pixels. Prints "X Y", the screen point at the middle of what it names, and ends with 0; ends with 1
+// and a line on standard error when that is not shown.
+//
+//   window_probe.exe CAPTION WHAT
+//
+// CAPTION is the caption of a shown top-level window; WHAT is one of
+//   caption            its caption bar, left of its middle (to activate it by a click)
+//   text=TEXT          the shown control under it whose text is TEXT (a button, a check box)
+//   id=N[,item=K]      the shown control of id N, or item K of that list box
+//   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
+//
+// Menus belong to their process: under Wine another process cannot measure them. The probe builds the
+// same menu from the program's own resources on a hidden window of the same size and measures that:
+// the menu bar's items with GetMenuItemRect, a drop-down's items on the drop-down the probe opens of
+// its own beside the program's (one item high apart), mapped onto the program's drop-down that shows.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Search {
+    const char* text = nullptr;
+    int id = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findChild(HWND child, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    if (!IsWindowVisible(child)) return TRUE;
+    if (search->text != nullptr) {
+        char text[512] = {};
+        GetWindowTextA(child, text, sizeof(text));
+        if (std::strcmp(text, search->text) != 0) return TRUE;
+    } else if (GetDlgCtrlID(child) != search->id) {
+        return TRUE;
+    }
+    search->found = child;
+    return FALSE;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "window_probe: %s\n", message.c_str());
+    return 1;
+}
+
+int print(const RECT& r) {
+    std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return 0;
+}
+
+std::string itemText(HMENU menu, int position) {
+    char text[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof(text), MF_BYPOSITION);
+    std::string result(text);
+    const std::size_t tab = result.find('\t');
+    if (tab != std::string::npos) result.erase(tab);
+    std::string plain;
+    for (char c : result)
+        if (c != '&') plain += c;
+    return plain;
+}
+
+int findItem(HMENU menu, const std::string& text) {
+    for (int k = 0; k < GetMenuItemCount(menu); ++k)
+        if (itemText(menu, k) == text) return k;
+    return -1;
+}
+
+// The shown drop-down menu (class "#32768") of the thread that owns `owner`.
+HWND shownDropDown(HWND owner) {
+    const DWORD thread = GetWindowThreadProcessId(owner, nullptr);
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+         w = FindWindowExA(nullptr, w, "#32768", nullptr))
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == thread) return w;
+    return nullptr;
+}
+
+struct DropDownMeasure {
+    HMENU menu = nullptr;
+    int item = 0;
+    HWND owner = nullptr;
+    RECT itemRect = {};
+    RECT dropDown = {};
+    bool measured = false;
+};
+DropDownMeasure* measuring = nullptr;
+
+// From inside the drop-down's own loop, once it shows: the item, and the drop-down window's rectangle.
+void CALLBACK measureDropDown(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dropDown = shownDropDown(measuring->owner);
+    if (dropDown == nullptr) return;
+    KillTimer(nullptr, timer);
+    measuring->measured = GetMenuItemRect(dropDown, measuring->menu, static_cast<UINT>(measuring->item),
+                                          &measuring->itemRect) != FALSE;
+    GetWindowRect(dropDown, &measuring->dropDown);
+    EndMenu();
+}
+
+int probeMenu(HWND window, const std::string& what) {
+    char program[MAX_PATH] = {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    DWORD size = MAX_PATH;
+    const bool named = handle != nullptr && QueryFullProcessImageNameA(handle, 0, program, &size);
+    if (handle != nullptr) CloseHandle(handle);
+    if (!named) return fail("cannot name the program of the window");
+    HMODULE resources = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The main window's menu: the class's menu name, else the first menu resource.
+    char className[256] = {};
+    GetClassNameA(window, className, sizeof(className));
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    HMENU menu = nullptr;
+    if (resources != nullptr && GetClassInfoExA(resources, className, &windowClass) &&
+        windowClass.lpszMenuName != nullptr)
+        menu = LoadMenuA(resources, windowClass.lpszMenuName);
+    if (menu == nullptr && resources != nullptr) {
+        LPSTR first = nullptr;
+        EnumResourceNamesA(
+            resources, MAKEINTRESOURCEA(4) /* RT_MENU */,
+            [](HMODULE, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
+                *reinterpret_cast<LPSTR*>(found) = name;
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&first));
+        if (first != nullptr) menu = LoadMenuA(resources, first);
+    }
+    if (menu == nullptr) return fail(std::string("no menu in ") + program);
+
+    const std::size_t slash = what.find('/');
+    const std::string top = what.substr(0, slash);
+    const int topItem = findItem(menu, top);
+    if (topItem < 0) return fail("no menu item \"" + top + "\"");
+
+    // A hidden window of the program's window's style and size holding the same menu bar.
+    RECT windowRect = {};
+    GetWindowRect(window, &windowRect);
+    const LONG style = GetWindowLongA(window, GWL_STYLE) & ~WS_VISIBLE;
+    WNDCLASSA copyClass = {};
+    copyClass.lpfnWndProc = DefWindowProcA;
+    copyClass.hInstance = GetModuleHandleA(nullptr);
+    copyClass.lpszClassName = "WindowProbeMenuCopy";
+    RegisterClassA(&copyClass);
+    HWND copy =
+        CreateWindowExA(0, copyClass.lpszClassName, "", static_cast<DWORD>(style), windowRect.left,
+                        windowRect.top, windowRect.right - windowRect.left,
+                        windowRect.bottom - windowRect.top, nullptr, menu, copyClass.hInstance, nullptr);
+    if (copy == nullptr) return fail("cannot make a window with the menu");
+    RECT item = {};
+    if (!GetMenuItemRect(copy, menu, static_cast<UINT>(topItem), &item))
+        return fail("cannot measure the menu item \"" + top + "\"");
+    if (slash == std::string::npos) return print(item);
+
+    const std::string name = what.substr(slash + 1);
+    HMENU dropDownMenu = GetSubMenu(menu, topItem);
+    const int position = dropDownMenu != nullptr ? findItem(dropDownMenu, name) : -1;
+    if (position < 0) return fail("no item \"" + name + "\" in the menu \"" + top + "\"");
+    HWND programDropDown = shownDropDown(window);
+    if (programDropDown == nullptr) return fail("the menu \"" + top + "\" is not open");
+    RECT programRect = {};
+    GetWindowRect(programDropDown, &programRect);
+    // The probe's own drop-down, below the program's so that neither covers the item measured.
+    DropDownMeasure measure;
+    measure.menu = dropDownMenu;
+    measure.item = position;
+    measure.owner = copy;
+    measuring = &measure;
+    SetTimer(nullptr, 0, 10, measureDropDown);
+    TrackPopupMenuEx(dropDownMenu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY | TPM_RETURNCMD,
+                     programRect.left, programRect.bottom + 1, copy, nullptr);
+    measuring = nullptr;
+    if (!measure.measured) return fail("cannot measure the item \"" + name + "\"");
+    OffsetRect(&measure.itemRect, programRect.left - measure.dropDown.left,
+               programRect.top - measure.dropDown.top);
+    return print(measure.itemRect);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return fail("usage: window_probe.exe CAPTION caption|text=TEXT|id=N[,item=K]|menu=TOP[/ITEM]");
+    HWND window = FindWindowA(nullptr, argv[1]);
+    if (window == nullptr || !IsWindowVisible(window))
+        return fail(std::string("no shown window \"") + argv[1] + "\"");
+    const std::string what = argv[2];
+    RECT r = {};
+    if (what == "caption") {
+        GetWindowRect(window, &r);
+        POINT client = {0, 0};
+        ClientToScreen(window, &client);
+        // The caption bar: above the menu bar, which is as high as a menu, itself above the client.
+        const int bottom = client.y - (GetMenu(window) != nullptr ? GetSystemMetrics(SM_CYMENU) : 0);
+        r = {r.left, r.top, r.left + (r.right - r.left) / 2, r.top + (bottom - r.top) / 2 * 2};
+        return print(r);
+    }
+    if (what.rfind("menu=", 0) == 0) return probeMenu(window, what.substr(5));
+    Search search;
+    std::string text;
+    int item = -1;
+    if (what.rfind("text=", 0) == 0) {
+        text = what.substr(5);
+        search.text = text.c_str();
+    } else if (what.rfind("id=", 0) == 0) {
+        search.id = std::atoi(what.c_str() + 3);
+        const std::size_t comma = what.find(",item=");
+        if (comma != std::string::npos) item = std::atoi(what.c_str() + comma + 6);
+    } else {
+        return fail("unknown target " + what);
+    }
+    EnumChildWindows(window, findChild, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) return fail("no shown control " + what + " in \"" + argv[1] + "\"");
+    if (item < 0) {
+        GetWindowRect(search.found, &r);
+        return print(r);
+    }
+    if (SendMessageA(search.found, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)) ==
+        LB_ERR)
+        return fail("no item " + std::to_string(item) + " in the list " + what);
+    MapWindowPoints(search.found, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return print(r);
+}
