@@ -25,6 +25,23 @@ stcToolTipEntry settingsButtonTooltips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
+SettingsRowTexts rowTexts(const char* const* labels, std::vector<SettingsRowKind> kinds,
+                          const SettingsRowTip* tips) {
+    SettingsRowTexts texts;
+    for (const char* const* label = labels; label != nullptr && *label != nullptr; ++label)
+        texts.labels.push_back(*label);
+    texts.labels.push_back(nullptr);
+    texts.kinds = std::move(kinds);
+    for (const SettingsRowTip* entry = tips; entry != nullptr && entry->row != -1; ++entry) {
+        if (entry->row < 0) continue;
+        if (texts.tips.size() <= static_cast<size_t>(entry->row))
+            texts.tips.resize(static_cast<size_t>(entry->row) + 1, nullptr);
+        if (texts.tips[static_cast<size_t>(entry->row)] == nullptr)
+            texts.tips[static_cast<size_t>(entry->row)] = entry->text;
+    }
+    return texts;
+}
+
 }  // namespace
 
 stcToolTipEntry* getSettingsButtonTooltips() {
@@ -34,12 +51,13 @@ stcToolTipEntry* getSettingsButtonTooltips() {
 SettingsList::SettingsList(HWND dialog, int listId, const char* const* labels,
                            std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
                            COLORREF readOnlyBackground)
+    : SettingsList(dialog, listId, rowTexts(labels, std::move(kinds), tips), readOnlyBackground) {}
+
+SettingsList::SettingsList(HWND dialog, int listId, SettingsRowTexts rows, COLORREF readOnlyBackground)
     : dialog_(dialog),
       listId_(listId),
       list_(dialog, listId),
-      labels_(labels),
-      kinds_(std::move(kinds)),
-      tips_(tips),
+      rows_(std::move(rows)),
       readOnlyBackground_(readOnlyBackground),
       blueBrush_(CreateSolidBrush(kBlue)) {}
 
@@ -51,18 +69,16 @@ SettingsList::~SettingsList() {
 void SettingsList::open(bool rowTooltips) {
     list_.setEditable(0);
     list_.setColors(kWhite, kBlue, kBlue);
-    std::vector<const char*> empty(kinds_.size(), "");
+    std::vector<const char*> empty(rows_.kinds.size(), "");
     empty.push_back(nullptr);
-    list_.fill(kHeaders, labels_, empty.data());
+    list_.fill(kHeaders, rows_.labels.data(), empty.data());
     if (rowTooltips)
         SendMessageA(list_.getWindow(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
 }
 
 void SettingsList::setRows(const char* const* labels, std::vector<SettingsRowKind> kinds,
                            const SettingsRowTip* tips, bool rowTooltips) {
-    labels_ = labels;
-    kinds_ = std::move(kinds);
-    tips_ = tips;
+    rows_ = rowTexts(labels, std::move(kinds), tips);
     list_.clear();
     open(rowTooltips);
 }
@@ -72,8 +88,8 @@ bool SettingsList::isMine(const NMHDR* header) const {
 }
 
 SettingsRowKind SettingsList::kind(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= kinds_.size()) return kHeaderRow;
-    return kinds_[static_cast<size_t>(row)];
+    if (row < 0 || static_cast<size_t>(row) >= rows_.kinds.size()) return kHeaderRow;
+    return rows_.kinds[static_cast<size_t>(row)];
 }
 
 INT_PTR SettingsList::onNotify(const NMHDR* header, INT_PTR result) {
@@ -147,12 +163,9 @@ LRESULT SettingsList::customDraw(NMLVCUSTOMDRAW* draw) const {
 void SettingsList::infoTip(NMLVGETINFOTIPA* tip) const {
     if (tip->pszText == nullptr || tip->cchTextMax <= 0) return;
     const char* text = "";
-    for (const SettingsRowTip* entry = tips_; entry != nullptr && entry->row != -1; ++entry) {
-        if (entry->row == tip->iItem) {
-            text = entry->text;
-            break;
-        }
-    }
+    if (tip->iItem >= 0 && static_cast<size_t>(tip->iItem) < rows_.tips.size() &&
+        rows_.tips[static_cast<size_t>(tip->iItem)] != nullptr)
+        text = rows_.tips[static_cast<size_t>(tip->iItem)];
     std::snprintf(tip->pszText, static_cast<size_t>(tip->cchTextMax), "%s", text);
 }
 
@@ -173,6 +186,27 @@ bool readRangedCell(qelListView& list, int row, const char* name, double& value,
     list.setCellDouble(row, 1, value);
     showRequirementError(list.getWindow(), name, range.requirement().c_str());
     return false;
+}
+
+bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, const char* name,
+                    const ValueRange& range, double& shown) {
+    if (kind == RowKind::kInteger && format == RowFormat::kUnsigned) {
+        unsigned long value = static_cast<unsigned long>(shown);
+        if (!readListViewUnsigned(list, row, name, value, static_cast<unsigned long>(range.minimum),
+                                  static_cast<unsigned long>(range.maximum)))
+            return false;
+        shown = static_cast<double>(value);
+        return true;
+    }
+    if (kind == RowKind::kInteger) {
+        int value = static_cast<int>(shown);
+        if (!readListViewInt(list, row, name, value, static_cast<int>(range.minimum),
+                             static_cast<int>(range.maximum)))
+            return false;
+        shown = value;
+        return true;
+    }
+    return readListViewDouble(&list, row, name, shown, range.minimum, range.maximum);
 }
 
 bool isFromCellEditor(LPARAM control) {

@@ -5,10 +5,13 @@
 // notifications and its paint and colour messages; what a value means stays with the dialog.
 #include <windows.h>
 
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "framework/qelListView.h"
+#include "viewlogic/SettingsRow.h"
 
 class qelPaint;
 struct ValueRange;
@@ -27,6 +30,86 @@ struct SettingsRowTip {
     int row;
     const char* text;
 };
+
+// What the list draws of its rows: labels (null-ended), the tooltip of each row (null: none) and kinds.
+struct SettingsRowTexts {
+    std::vector<const char*> labels;
+    std::vector<const char*> tips;
+    std::vector<SettingsRowKind> kinds;
+};
+
+// The labels, tooltips and kinds of a table of SettingsRow.
+template <class Rows>
+SettingsRowTexts settingsRowTexts(const Rows& rows) {
+    SettingsRowTexts texts;
+    for (const auto& row : rows) {
+        texts.labels.push_back(row.label);
+        texts.tips.push_back(row.tooltip);
+        texts.kinds.push_back(row.kind == RowKind::kHeader    ? kHeaderRow
+                              : row.kind == RowKind::kDerived ? kReadOnlyRow
+                                                              : kEditableRow);
+    }
+    texts.labels.push_back(nullptr);
+    return texts;
+}
+
+// Column 1 of an integer or real row, typed in the shown unit, read with the list's readers inside
+// `range`: accepted, it is stored in `shown` and true returned; otherwise the warning "<name> must be in
+// [min, max]" and the old value written back. A text row takes any text but an empty one.
+bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, const char* name,
+                    const ValueRange& range, double& shown);
+
+// The edited object as the row functions take it: a dialog derived from the rows' Target passes itself.
+template <class Target>
+using RowTarget = std::enable_if_t<true, Target>;
+
+// The row's value into its cell.
+template <class Target>
+void showRowValue(qelListView& list, int row, const SettingsRow<Target>& spec,
+                  const RowTarget<Target>& target) {
+    if (spec.kind == RowKind::kHeader) return;
+    list.setCellText(row, 1, spec.cellText(target).c_str());
+}
+
+// The edited cell of a typed row into its field, tested against `range` (the row's own unless the
+// caller knows a narrower one); false, after the reader's warning, when refused.
+template <class Target>
+bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, RowTarget<Target>& target,
+                  const ValueRange& range) {
+    if (spec.kind == RowKind::kText) {
+        const char* text = list.getCellText(row, 1);
+        if (text[0] == '\0') return false;
+        spec.field.setText(target, text);
+        return true;
+    }
+    double shown = spec.shownValue(target);
+    if (!readNumberCell(list, row, spec.kind, spec.format, spec.warningName(), range, shown)) return false;
+    spec.storeShown(target, shown);
+    return true;
+}
+template <class Target>
+bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, RowTarget<Target>& target) {
+    return readRowValue(list, row, spec, target, spec.range);
+}
+
+// Every typed row's cell into its field as it stands, untested (OK after each row passed its test).
+template <class Target, size_t kCount>
+void readBackRowValues(qelListView& list, const SettingsRow<Target> (&rows)[kCount],
+                       RowTarget<Target>& target) {
+    int row = 0;
+    for (const auto& spec : rows) {
+        if (spec.kind == RowKind::kText) {
+            spec.field.setText(target, list.getCellText(row, 1));
+        } else if (spec.kind == RowKind::kInteger && spec.format == RowFormat::kUnsigned) {
+            spec.field.setNumber(target, static_cast<double>(list.getCellUnsigned(row, 1)));
+        } else if (spec.kind == RowKind::kInteger) {
+            spec.field.setNumber(target, list.getCellInt(row, 1));
+        } else if (spec.kind == RowKind::kReal) {
+            spec.storeShown(target, list.getCellDouble(row, 1));
+        }
+        ++row;
+    }
+}
 
 struct stcToolTipEntry;
 
@@ -72,6 +155,8 @@ class SettingsList {
     // `labels` and `kinds` describe the rows (labels null-ended); `tips` may be none.
     SettingsList(HWND dialog, int listId, const char* const* labels, std::vector<SettingsRowKind> kinds,
                  const SettingsRowTip* tips, COLORREF readOnlyBackground = settings_colours::kLightGrey);
+    SettingsList(HWND dialog, int listId, SettingsRowTexts rows,
+                 COLORREF readOnlyBackground = settings_colours::kLightGrey);
     ~SettingsList();
     SettingsList(const SettingsList&) = delete;
     SettingsList& operator=(const SettingsList&) = delete;
@@ -89,7 +174,7 @@ class SettingsList {
     bool isMine(const NMHDR* header) const;
 
     SettingsRowKind kind(int row) const;
-    void setKind(int row, SettingsRowKind kind) { kinds_[static_cast<size_t>(row)] = kind; }
+    void setKind(int row, SettingsRowKind kind) { rows_.kinds[static_cast<size_t>(row)] = kind; }
     bool isEditable(int row) const { return kind(row) == kEditableRow; }
 
     // The shared handling of the list's notifications, after qelListView::onNotify: clicks arm or
@@ -119,9 +204,7 @@ class SettingsList {
     HWND dialog_;
     int listId_;
     qelListView list_;
-    const char* const* labels_;
-    std::vector<SettingsRowKind> kinds_;
-    const SettingsRowTip* tips_;
+    SettingsRowTexts rows_;
     COLORREF readOnlyBackground_;
     HBRUSH blueBrush_;
     int armedRow_ = -1;

@@ -14,6 +14,9 @@ class qelSettingsDlg : public DialogBase {
                    COLORREF readOnlyBackground = settings_colours::kLightGrey)
         : DialogBase(window, record),
           list_(window, listId, labels, std::move(kinds), tips, readOnlyBackground) {}
+    qelSettingsDlg(HWND window, const stcDialogParm* record, int listId, SettingsRowTexts rows,
+                   COLORREF readOnlyBackground = settings_colours::kLightGrey)
+        : DialogBase(window, record), list_(window, listId, std::move(rows), readOnlyBackground) {}
 
     HBRUSH onCtlColor(HWND control, HDC context, UINT message) override {
         HBRUSH brush = DialogBase::onCtlColor(control, context, message);

@@ -11,43 +11,51 @@ using namespace settings_colours;
 
 namespace {
 
-const char* const kLabels[] = {"Output File",
-                               "Electron Number",
-                               "Photon Number in EDS",
-                               "Energy Windows Number",
-                               "Layers Number in X",
-                               "Layers Number in Y",
-                               "Layers Number in Z",
-                               "eV per Channel (eV)",
-                               "Spectras Interpolation",
-                               nullptr};
-
-const SettingsRowTip kTips[] = {
-    {0, "Results file name"},
-    {1, "Number of electrons to simulate"},
-    {2, "Number of photons to simulate in EDS"},
-    {3, "Number of energy windows used in PhiRoZ computation"},
-    {4, "Number of layers used in PhiRoX computation"},
-    {5, "Number of layers used in PhiRoY computation"},
-    {6, "Number of layers used in PhiRoZ computation"},
-    {7, "Width in eV of channel used in spectra computation"},
-    {8, "Type of interpolation used in spectra computation"},
-    {-1, nullptr},
-};
+using Row = SettingsRow<SimulationParameters>;
 
 const char* const kInterpolationNames[] = {"Copy",         "Linear",       "Linear Double", "Spline",
                                            "Spline Batch", "Spline Point", nullptr};
-constexpr int kInterpolationCount = 6;
 
-constexpr unsigned long kMaximumCount = 1000000000ul;
-constexpr int kMaximumLayers = 100000;
+constexpr ValueRange kCountRange = closedRange(1, 1000000000);
+constexpr ValueRange kWindowRange = SimulationParameters::kWindowAndLayerCountRange;
 constexpr double kMaximumChannelWidth_eV = 1e12;
+
+const Row kRows[qelSimulationDlg::kRowCount] = {
+    Row::text("Output File", "Results file name",
+              {[](const SimulationParameters& p) { return p.getBaseFilename(); },
+               [](SimulationParameters& p, const std::string& name) { p.setBaseFilename(name); }}),
+    Row::integer(
+        "Electron Number", "Number of electrons to simulate", RowFormat::kUnsigned, kCountRange,
+        [](auto& p) -> auto& { return p.numberElectrons; }),
+    Row::integer(
+        "Photon Number in EDS", "Number of photons to simulate in EDS", RowFormat::kUnsigned, kCountRange,
+        [](auto& p) -> auto& { return p.numberPhotons; }),
+    Row::integer(
+        "Energy Windows Number", "Number of energy windows used in PhiRoZ computation", RowFormat::kSigned,
+        kWindowRange, [](auto& p) -> auto& { return p.numberEnergyWindows; }),
+    Row::integer(
+        "Layers Number in X", "Number of layers used in PhiRoX computation", RowFormat::kSigned, kWindowRange,
+        [](auto& p) -> auto& { return p.numberLayersX; }),
+    Row::integer(
+        "Layers Number in Y", "Number of layers used in PhiRoY computation", RowFormat::kSigned, kWindowRange,
+        [](auto& p) -> auto& { return p.numberLayersY; }),
+    Row::integer(
+        "Layers Number in Z", "Number of layers used in PhiRoZ computation", RowFormat::kSigned, kWindowRange,
+        [](auto& p) -> auto& { return p.numberLayersZ; }),
+    // The smallest width follows from the maximum energy: checkChannelWidth.
+    Row::real("eV per Channel (eV)", "Width in eV of channel used in spectra computation",
+              RowFormat::kFifteenDigits, closedRange(0.0, kMaximumChannelWidth_eV),
+              {[](const SimulationParameters& p) { return p.getEnergyChannelWidth_eV(); },
+               [](SimulationParameters& p, double width_eV) { p.setEnergyChannelWidth_eV(width_eV); }}),
+    Row::choice(
+        "Spectras Interpolation", "Type of interpolation used in spectra computation", kInterpolationNames,
+        [](auto& p) -> auto& { return p.spectraInterpolationType; }),
+};
 
 }  // namespace
 
 qelSimulationDlg::qelSimulationDlg(HWND window, const stcDialogParm* record)
-    : qelSettingsDlg(window, record, IDC_SIMULATION_LIST, kLabels,
-                     std::vector<SettingsRowKind>(kRowCount, kEditableRow), kTips) {
+    : qelSettingsDlg(window, record, IDC_SIMULATION_LIST, settingsRowTexts(kRows)) {
     if (record != nullptr && record->data != nullptr) {
         edited_ = static_cast<SimulationParameters*>(record->data);
         copyParameters(*edited_);
@@ -64,21 +72,7 @@ void qelSimulationDlg::onInitDialog(HWND, UINT, WPARAM) {
 }
 
 void qelSimulationDlg::showValues() {
-    qelListView& list = list_.list();
-    list.setCellText(kRowOutputFile, 1, getBaseFilename().c_str());
-    const unsigned long electrons = numberElectrons.load();
-    const unsigned long photons = numberPhotons;
-    list.setCellValue(kRowElectrons, 1, kCellUnsignedLong, &electrons);
-    list.setCellValue(kRowPhotons, 1, kCellUnsignedLong, &photons);
-    const int counts[] = {numberEnergyWindows, numberLayersX, numberLayersY, numberLayersZ};
-    for (int i = 0; i < 4; ++i) list.setCellValue(kRowWindows + i, 1, kCellInt, &counts[i]);
-    list.setCellDouble(kRowChannelWidth, 1, getEnergyChannelWidth_eV());
-    // A kind that no name describes (a file can hold one) is shown by its number.
-    char unknown[32];
-    const bool known = spectraInterpolationType >= 0 && spectraInterpolationType < kInterpolationCount;
-    if (!known)
-        std::snprintf(unknown, sizeof unknown, "Unknown (%d)", static_cast<int>(spectraInterpolationType));
-    list.setCellText(kRowInterpolation, 1, known ? kInterpolationNames[spectraInterpolationType] : unknown);
+    for (int row = 0; row < kRowCount; ++row) showRowValue(list_.list(), row, kRows[row], *this);
 }
 
 bool qelSimulationDlg::checkChannelWidth() {
@@ -94,46 +88,16 @@ bool qelSimulationDlg::checkChannelWidth() {
         setEnergyChannelWidth_eV(width);
         return true;
     }
-    showRangeError(list.getWindow(), kLabels[kRowChannelWidth], smallest, kMaximumChannelWidth_eV);
+    showRangeError(list.getWindow(), kRows[kRowChannelWidth].warningName(), smallest,
+                   kMaximumChannelWidth_eV);
     list.setCellDouble(kRowChannelWidth, 1, getEnergyChannelWidth_eV());
     return false;
 }
 
 bool qelSimulationDlg::checkRow(int row) {
-    qelListView& list = list_.list();
-    switch (row) {
-        case kRowOutputFile: {
-            const char* text = list.getCellText(kRowOutputFile, 1);
-            if (text[0] == '\0') return false;
-            setBaseFilename(text);
-            return true;
-        }
-        case kRowElectrons:
-        case kRowPhotons: {
-            unsigned long value = row == kRowElectrons ? numberElectrons.load() : numberPhotons;
-            if (!readListViewUnsigned(list, row, kLabels[row], value, 1, kMaximumCount)) return false;
-            if (row == kRowElectrons) {
-                numberElectrons = static_cast<std::uint32_t>(value);
-            } else {
-                numberPhotons = static_cast<std::uint32_t>(value);
-            }
-            return true;
-        }
-        case kRowWindows:
-        case kRowLayersX:
-        case kRowLayersY:
-        case kRowLayersZ: {
-            std::int32_t* counts[] = {&numberEnergyWindows, &numberLayersX, &numberLayersY, &numberLayersZ};
-            int value = *counts[row - kRowWindows];
-            if (!readListViewInt(list, row, kLabels[row], value, 1, kMaximumLayers)) return false;
-            *counts[row - kRowWindows] = value;
-            return true;
-        }
-        case kRowChannelWidth:
-            return checkChannelWidth();
-        default:
-            return true;
-    }
+    if (row < 0 || row >= kRowCount || kRows[row].kind == RowKind::kChoice) return true;
+    if (row == kRowChannelWidth) return checkChannelWidth();
+    return readRowValue(list_.list(), row, kRows[row], *this);
 }
 
 bool qelSimulationDlg::checkOnOK() {
@@ -143,15 +107,7 @@ bool qelSimulationDlg::checkOnOK() {
 }
 
 void qelSimulationDlg::readValues() {
-    qelListView& list = list_.list();
-    setBaseFilename(list.getCellText(kRowOutputFile, 1));
-    numberElectrons = static_cast<std::uint32_t>(list.getCellUnsigned(kRowElectrons, 1));
-    numberPhotons = static_cast<std::uint32_t>(list.getCellUnsigned(kRowPhotons, 1));
-    numberEnergyWindows = list.getCellInt(kRowWindows, 1);
-    numberLayersX = list.getCellInt(kRowLayersX, 1);
-    numberLayersY = list.getCellInt(kRowLayersY, 1);
-    numberLayersZ = list.getCellInt(kRowLayersZ, 1);
-    setEnergyChannelWidth_eV(list.getCellDouble(kRowChannelWidth, 1));
+    readBackRowValues(list_.list(), kRows, *this);
 }
 
 INT_PTR qelSimulationDlg::onListNotify(const NMHDR* header, INT_PTR result) {
@@ -160,7 +116,7 @@ INT_PTR qelSimulationDlg::onListNotify(const NMHDR* header, INT_PTR result) {
     switch (header->code) {
         case LVN_BEGINLABELEDITA:
             if (list.getEditingRow() == kRowInterpolation) {
-                list.beginComboEdit(spectraInterpolationType, kInterpolationNames, true);
+                list.beginComboEdit(spectraInterpolationType, kRows[kRowInterpolation].choices, true);
                 result = 1;
             }
             break;

@@ -16,6 +16,9 @@ struct SimulationParameters {
     // every loss. A factor a thousand times off either way no longer describes the material: at
     // 1e-300 an electron crosses the specimen without a collision, at 1e300 its steps vanish.
     static constexpr ValueRange kScalingFactorRange = closedRange(1e-3, 1e3);
+    // "WindowNbr", "FilmNbrX/Y/Z": windows and layers size the result maps, whose memory grows with
+    // their product.
+    static constexpr ValueRange kWindowAndLayerCountRange = closedRange(1, 100000);
 
     SimulationParameters();
     SimulationParameters(const SimulationParameters&) = default;

@@ -26,9 +26,6 @@ const char* const kEnergyLossScalingKey = "EnergyLossScalingFactor";
 const char* const kRandomNumberSeedKey = "RandomNumberSeed";
 const char* const kSpectraChannelKey = "SpectraChannel";  // old format only
 
-// Windows and layers size the result maps, whose memory grows with their product.
-const std::int32_t kMaximumCount = 100000;
-
 const char* const kReadWhere = "SimulationParametersOptions::readWithFileVersion";
 const char* const kReadOldWhere = "SimulationParametersOptions::readOldFile";
 
@@ -38,7 +35,12 @@ void checkElectronNumber(std::uint32_t value, const char* where, const std::stri
 }
 
 void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line) {
-    if (value < 1 || value > kMaximumCount) rejectParameterValue(where, key, line, "is not from 1 to 100000");
+    const ValueRange& range = SimulationParameters::kWindowAndLayerCountRange;
+    if (!range.contains(value)) {
+        const std::string reason =
+            "is not from " + shortestNumberText(range.minimum) + " to " + shortestNumberText(range.maximum);
+        rejectParameterValue(where, key, line, reason.c_str());
+    }
 }
 
 // The integer keys that count windows or layers, with the field each one sets.

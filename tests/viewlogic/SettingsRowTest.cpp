@@ -1,0 +1,172 @@
+// The description of a settings row: the text of its cell, the field it reaches, its unit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "PhysicalConstants.h"
+#include "viewlogic/SettingsRow.h"
+
+namespace {
+
+const char* const kNames[] = {"Copy", "Linear", "Spline", nullptr};
+
+TEST(SettingsRowTest, CellTextOfEachFormat) {
+    struct Case {
+        RowFormat format;
+        double shown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {RowFormat::kFifteenDigits, 0.30517578125, "0.30517578125"},
+        {RowFormat::kFifteenDigits, 1e12, "1000000000000"},
+        {RowFormat::kFifteenDigits, -12.5, "-12.5"},
+        // The float of the value, not the value: 0.1 as a float is 0.100000001.
+        {RowFormat::kSevenDecimals, 0.1, "0.1000000"},
+        {RowFormat::kSevenDecimals, 20.0, "20.0000000"},
+        {RowFormat::kSevenDecimals, 1.0 / 3.0, "0.3333333"},
+        // An angle through a factor of 11 digits: its rounding error is not shown.
+        {RowFormat::kElevenDigits, 50.0000000000274, "50"},
+        {RowFormat::kElevenDigits, 0.123456789012345, "0.12345678901"},
+        {RowFormat::kSigned, -5.0, "-5"},
+        {RowFormat::kSigned, 100000.0, "100000"},
+        {RowFormat::kUnsigned, 4000000000.0, "4000000000"},
+        {RowFormat::kName, 2.0, "Spline"},
+        {RowFormat::kName, 0.0, "Copy"},
+        // A number that no name describes (a file can hold one) is shown as a number, or not at all.
+        {RowFormat::kName, 3.0, "Unknown (3)"},
+        {RowFormat::kName, -1.0, "Unknown (-1)"},
+        {RowFormat::kNameOrBlank, 1.0, "Linear"},
+        {RowFormat::kNameOrBlank, 3.0, ""},
+        {RowFormat::kNameOrBlank, -1.0, ""},
+        {RowFormat::kNone, 7.0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatRowValue(c.format, c.shown, kNames), c.text)
+            << static_cast<int>(c.format) << " " << c.shown;
+    EXPECT_EQ(formatRowValue(RowFormat::kName, 0.0, nullptr), "Unknown (0)");
+}
+
+struct Inner {
+    double angle_rad = 0.5;
+};
+
+struct Edited {
+    Inner inner;
+    std::int32_t layers = 64;
+    std::uint32_t photons = 10000;
+    RelaxedAtomic<std::uint32_t> electrons{1000u};
+    ModelChoice model{1, 0, 2};
+    std::string name = "run";
+    double width_eV = 5.0;
+    double getWidth() const { return width_eV; }
+    void setWidth(double width) { width_eV = width * 2.0; }
+};
+
+using Row = SettingsRow<Edited>;
+
+TEST(SettingsRowTest, FieldsOfEveryKindAreReadAndWritten) {
+    const RowField<Edited> angle = [](auto& e) -> auto& {
+        return e.inner.angle_rad;
+    };
+    const RowField<Edited> layers = [](auto& e) -> auto& {
+        return e.layers;
+    };
+    const RowField<Edited> photons = [](auto& e) -> auto& {
+        return e.photons;
+    };
+    const RowField<Edited> electrons = [](auto& e) -> auto& {
+        return e.electrons;
+    };
+    const RowField<Edited> model = [](auto& e) -> auto& {
+        return e.model;
+    };
+    const RowField<Edited> width{[](const Edited& e) { return e.getWidth(); },
+                                 [](Edited& e, double value) { e.setWidth(value); }};
+    Edited edited;
+    const Edited& shown = edited;
+    EXPECT_EQ(angle.number(shown), 0.5);
+    EXPECT_EQ(layers.number(shown), 64.0);
+    EXPECT_EQ(photons.number(shown), 10000.0);
+    EXPECT_EQ(electrons.number(shown), 1000.0);
+    EXPECT_EQ(model.number(shown), 1.0);
+    EXPECT_EQ(width.number(shown), 5.0);
+
+    angle.setNumber(edited, -0.25);
+    layers.setNumber(edited, 100000.0);
+    photons.setNumber(edited, 4000000000.0);
+    electrons.setNumber(edited, 7.0);
+    width.setNumber(edited, 3.0);
+    EXPECT_EQ(edited.inner.angle_rad, -0.25);
+    EXPECT_EQ(edited.layers, 100000);
+    EXPECT_EQ(edited.photons, 4000000000u);
+    EXPECT_EQ(edited.electrons.load(), 7u);
+    // The setter is the object's own: it may do more than store.
+    EXPECT_EQ(edited.width_eV, 6.0);
+    // A model choice takes only a number of its family.
+    model.setNumber(edited, 2.0);
+    EXPECT_EQ(edited.model.getModel(), 2);
+    model.setNumber(edited, 3.0);
+    EXPECT_EQ(edited.model.getModel(), 2);
+    // Only the reached field changes.
+    EXPECT_EQ(edited.name, "run");
+}
+
+TEST(SettingsRowTest, RowsOfEachKind) {
+    const Row rows[] = {
+        Row::header("Electron Beam"),
+        Row::text(
+            "Output File", "Results file name", [](auto& e) -> auto& { return e.name; }),
+        Row::integer(
+            "Layers", "Number of layers", RowFormat::kSigned, closedRange(1, 100000),
+            [](auto& e) -> auto& { return e.layers; }),
+        Row::real(
+            "Angle (deg)", "Beam angle", RowFormat::kSevenDecimals, closedRange(-90.0, 90.0),
+            [](auto& e) -> auto& { return e.inner.angle_rad; })
+            .shownIn({kDegreesPerRadian, kRadiansPerDegree})
+            .named("Beam Angle")
+            .withRules(kRestoredAsShown | kAsksForANumber),
+        Row::choice(
+            "Model", "Model of the run", kNames, [](auto& e) -> auto& { return e.model; }),
+        Row::derived(
+            "Width (eV)", nullptr, RowFormat::kFifteenDigits, [](auto& e) -> auto& { return e.width_eV; }),
+    };
+    Edited edited;
+    // 0.5 rad is 28.6478898 degrees; the cell shows the float of it.
+    const char* const texts[] = {"", "run", "64", "28.6478901", "Linear", "5"};
+    const bool editable[] = {false, true, true, true, true, false};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(rows[i].cellText(edited), texts[i]) << rows[i].label;
+        EXPECT_EQ(rows[i].isEditable(), editable[i]) << rows[i].label;
+    }
+    EXPECT_STREQ(rows[2].warningName(), "Layers");
+    EXPECT_STREQ(rows[3].warningName(), "Beam Angle");
+    EXPECT_TRUE(rows[3].has(kAsksForANumber));
+    EXPECT_FALSE(rows[3].has(kAppliedLater));
+    EXPECT_FALSE(rows[2].has(kRestoredAsShown));
+
+    rows[1].field.setText(edited, "other");
+    EXPECT_EQ(rows[1].cellText(edited), "other");
+    // A typed value goes back into the stored unit with the row's own factor.
+    rows[3].storeShown(edited, 30.0);
+    EXPECT_EQ(edited.inner.angle_rad, 30.0 * kRadiansPerDegree);
+}
+
+TEST(SettingsRowTest, UnitsAndShownRanges) {
+    // A unit without a factor back divides: the bits of value / factor, not of value x (1 / factor).
+    const RowUnit degrees{kDegreesPerRadian, 0.0};
+    EXPECT_EQ(degrees.toStored(30.0), 30.0 / kDegreesPerRadian);
+    const RowUnit electronVolts{1000.0, 0.0};
+    EXPECT_EQ(electronVolts.toStored(3.0), 3.0 / 1000.0);
+    EXPECT_EQ(electronVolts.toShown(0.003), 3.0);
+    EXPECT_EQ(kSameUnit.toStored(0.1), 0.1);
+
+    // An open bound stays open in the shown unit.
+    const ValueRange nanometres = shownRange(aboveRange(0.0, 1e8), 0.1);
+    EXPECT_FALSE(nanometres.contains(0.0));
+    EXPECT_TRUE(nanometres.contains(1e7));
+    EXPECT_FALSE(nanometres.contains(1.0000001e7));
+    EXPECT_EQ(nanometres.text(), "(0, 1e+07]");
+}
+
+}  // namespace
