@@ -13,85 +13,69 @@ using namespace settings_colours;
 
 namespace {
 
-const char* const kLabels[] = {"Atom Model",
-                               "Energy Loss",
-                               "Mean Ionization Potential",
-                               "Screening",
-                               "Cross Section",
-                               "Cross Section Screening",
-                               "Collision",
-                               "Collision Screening",
-                               "Electron Range",
-                               "Mass Absorption Coefficients",
-                               "XRay Model",
-                               "Characteristic",
-                               "Bremsstrahlung",
-                               "Sample Model",
-                               "Energy Loss",
-                               nullptr};
-
-const SettingsRowTip kTips[] = {
-    {1, "Atomic model for energy loss"},
-    {2, "Atomic model for mean ionization potential"},
-    {3, "Atomic model for screening"},
-    {4, "Atomic model for cross sections"},
-    {5, "Atomic model for screening cross sections"},
-    {6, "Atomic model for collision with electron"},
-    {7, "Atomic model for screening collision"},
-    {8, "Atomic model for electron range"},
-    {9, "Atomic model for Mass Absorbtion Coefficients for XRay"},
-    {11, "XRay Model for characteristic intensities"},
-    {12, "XRay Model for background intensity"},
-    {14, "Sample model for energy loss"},
-    {-1, nullptr},
+// What the rows edit: the dialog's working copy of the models and its absorption choice.
+struct EditedModels {
+    PhysicalModel& model;
+    int& macChoice;
 };
+using Row = SettingsRow<EditedModels>;
 
 const char* const kAtomEnergyLossNames[] = {"Bethe", nullptr};
 const char* const kMacNames[] = {"Henke", "Heinrich Data (1966)", "Heinrich Parameters (1987)",
                                  "Chantler (2005)", nullptr};
 
-// The names a row offers, indexed by choice.
-const char* const* rowNames(int row) {
-    switch (row) {
-        case 1:
-            return kAtomEnergyLossNames;
-        case 2:
-            return atomMeanIonizationPotentialModelNames;
-        case 3:
-            return atomScreeningModelNames;
-        case 4:
-            return atomCrossSectionModelNames;
-        case 5:
-            return atomScreeningModelNames;
-        case 6:
-            return atomCollisionModelNames;
-        case 7:
-            return atomScreeningModelNames;
-        case 8:
-            return atomElectronRangeModelNames;
-        case 9:
-            return kMacNames;
-        case 11:
-            return xrayCharacteristicModelNames;
-        case 12:
-            return xrayBremsstrahlungModelNames;
-        case 14:
-            return regionEnergyLossModelNames;
-        default:
-            return nullptr;
-    }
-}
+// Rows 3 and 7 both edit the collision model's screening.
+constexpr int kRowScreening = 3;
+constexpr int kRowCollisionScreening = 7;
 
-bool isHeader(int row) {
-    return row == 0 || row == 10 || row == 13;
-}
-
-std::vector<SettingsRowKind> rowKinds() {
-    std::vector<SettingsRowKind> kinds(qelModelDlg::kRowCount, kEditableRow);
-    for (int row = 0; row < qelModelDlg::kRowCount; ++row)
-        if (isHeader(row)) kinds[static_cast<size_t>(row)] = kHeaderRow;
-    return kinds;
-}
+const Row kRows[qelModelDlg::kRowCount] = {
+    Row::header("Atom Model"),
+    Row::choice(
+        "Energy Loss", "Atomic model for energy loss", kAtomEnergyLossNames,
+        [](auto& e) -> auto& { return e.model.getAtomModels().getEnergyLossModel().getModelChoice(); }),
+    Row::choice(
+        "Mean Ionization Potential", "Atomic model for mean ionization potential",
+        atomMeanIonizationPotentialModelNames, [](auto& e) -> auto& {
+            return e.model.getAtomModels().getMeanIonizationPotentialModel().getModelChoice();
+        }),
+    Row::choice(
+        "Screening", "Atomic model for screening", atomScreeningModelNames, [](auto& e) -> auto& {
+            return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
+        }),
+    Row::choice(
+        "Cross Section", "Atomic model for cross sections", atomCrossSectionModelNames,
+        [](auto& e) -> auto& { return e.model.getAtomModels().getCrossSectionModel().getModelChoice(); }),
+    Row::choice(
+        "Cross Section Screening", "Atomic model for screening cross sections", atomScreeningModelNames,
+        [](auto& e) -> auto& {
+            return e.model.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
+        }),
+    Row::choice(
+        "Collision", "Atomic model for collision with electron", atomCollisionModelNames,
+        [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getModelChoice(); }),
+    Row::choice(
+        "Collision Screening", "Atomic model for screening collision", atomScreeningModelNames,
+        [](auto& e) -> auto& {
+            return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
+        }),
+    Row::choice(
+        "Electron Range", "Atomic model for electron range", atomElectronRangeModelNames,
+        [](auto& e) -> auto& { return e.model.getAtomModels().getElectronRangeModel().getModelChoice(); }),
+    Row::choice(
+        "Mass Absorption Coefficients", "Atomic model for Mass Absorbtion Coefficients for XRay", kMacNames,
+        [](auto& e) -> auto& { return e.macChoice; }),
+    Row::header("XRay Model"),
+    Row::choice(
+        "Characteristic", "XRay Model for characteristic intensities", xrayCharacteristicModelNames,
+        [](auto& e) -> auto& { return e.model.getXRayCSCharacteristicModel().getChoice(); }),
+    Row::choice(
+        "Bremsstrahlung", "XRay Model for background intensity", xrayBremsstrahlungModelNames,
+        [](auto& e) -> auto& { return e.model.getXRayCSBremsstrahlungModel().getChoice(); }),
+    Row::header("Sample Model"),
+    Row::choice(
+        "Energy Loss", "Sample model for energy loss", regionEnergyLossModelNames,
+        [](auto& e) -> auto& { return e.model.getRegionModels().getEnergyLossModel().getModelChoice(); }),
+};
 
 }  // namespace
 
@@ -106,7 +90,7 @@ void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source) {
 }
 
 qelModelDlg::qelModelDlg(HWND window, const stcDialogParm* record)
-    : qelSettingsDlg(window, record, IDC_MODEL_LIST, kLabels, rowKinds(), kTips) {
+    : qelSettingsDlg(window, record, IDC_MODEL_LIST, settingsRowTexts(kRows)) {
     if (record != nullptr && record->data != nullptr) {
         edited_ = static_cast<PhysicalModel*>(record->data);
         copyEditedModels(*this, *edited_);
@@ -125,59 +109,14 @@ void qelModelDlg::onInitDialog(HWND, UINT, WPARAM) {
     SetFocus(getDlgItem(IDOK));
 }
 
-ModelChoice* qelModelDlg::rowChoice(int row) {
-    AtomModels& atom = getAtomModels();
-    switch (row) {
-        case 1:
-            return &atom.getEnergyLossModel().getModelChoice();
-        case 2:
-            return &atom.getMeanIonizationPotentialModel().getModelChoice();
-        // Rows 3 and 7 both edit the collision model's screening.
-        case 3:
-            return &atom.getCollisionModel().getScreeningModel().getModelChoice();
-        case 4:
-            return &atom.getCrossSectionModel().getModelChoice();
-        case 5:
-            return &atom.getCrossSectionModel().getScreeningModel().getModelChoice();
-        case 6:
-            return &atom.getCollisionModel().getModelChoice();
-        case 7:
-            return &atom.getCollisionModel().getScreeningModel().getModelChoice();
-        case 8:
-            return &atom.getElectronRangeModel().getModelChoice();
-        case 11:
-            return &getXRayCSCharacteristicModel().getChoice();
-        case 12:
-            return &getXRayCSBremsstrahlungModel().getChoice();
-        case 14:
-            return &getRegionModels().getEnergyLossModel().getModelChoice();
-        default:
-            return nullptr;
-    }
-}
-
-int qelModelDlg::currentChoice(int row) {
-    if (row == kRowMac) return macChoice_;
-    const ModelChoice* choice = rowChoice(row);
-    return choice != nullptr ? choice->getModel() : -1;
-}
-
 void qelModelDlg::showRow(int row) {
-    const char* const* names = rowNames(row);
-    if (names == nullptr) return;
-    const int choice = currentChoice(row);
-    // A choice that no name describes (a file can hold one) is shown by its number.
-    char unknown[32];
-    const char* name = findModelName(names, choice);
-    if (name == nullptr) {
-        std::snprintf(unknown, sizeof unknown, "Unknown (%d)", choice);
-        name = unknown;
-    }
-    list_->setCellText(row, 1, name);
+    if (row < 0 || row >= kRowCount) return;
+    const EditedModels edited{*this, macChoice_};
+    showRowValue(list_.list(), row, kRows[row], edited);
 }
 
 void qelModelDlg::showValues() {
-    for (int row = 1; row < kRowCount; ++row) showRow(row);
+    for (int row = 0; row < kRowCount; ++row) showRow(row);
 }
 
 INT_PTR qelModelDlg::onListNotify(const NMHDR* header, INT_PTR result) {
@@ -187,9 +126,9 @@ INT_PTR qelModelDlg::onListNotify(const NMHDR* header, INT_PTR result) {
         case LVN_BEGINLABELEDITA: {
             // Every value is a choice: the drop-down replaces the label editor.
             const int row = list.getEditingRow();
-            const char* const* names = rowNames(row);
-            const int choice = currentChoice(row);
-            list.beginComboEdit(findModelName(names, choice) != nullptr ? choice : -1, names, true);
+            if (row < 0 || row >= kRowCount) break;
+            const EditedModels edited{*this, macChoice_};
+            list.beginComboEdit(static_cast<int>(kRows[row].field.number(edited)), kRows[row].choices, true);
             result = 1;
             break;
         }
@@ -197,15 +136,13 @@ INT_PTR qelModelDlg::onListNotify(const NMHDR* header, INT_PTR result) {
             // The drop-down's own row: a click elsewhere that closed it has moved the editing row.
             const int row = info->item.iItem;
             const int index = list.endComboEdit();
-            if (index >= 0 && info->item.pszText != nullptr) {
-                if (row == kRowMac) {
-                    macChoice_ = index;
-                } else if (ModelChoice* choice = rowChoice(row)) {
-                    choice->setModel(index);
-                }
+            if (index >= 0 && info->item.pszText != nullptr && row >= 0 && row < kRowCount &&
+                kRows[row].kind == RowKind::kChoice) {
+                EditedModels edited{*this, macChoice_};
+                kRows[row].field.setNumber(edited, index);
             }
             showRow(row);
-            if (row == 3 || row == 7) showValues();
+            if (row == kRowScreening || row == kRowCollisionScreening) showValues();
             SetFocus(getDlgItem(IDOK));
             break;
         }

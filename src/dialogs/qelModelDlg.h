@@ -26,10 +26,6 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
     INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;
     void showValues();
     void showRow(int row);
-    // The choice a row edits (none for headers and the absorption row).
-    ModelChoice* rowChoice(int row);
-    // The current choice of a row's model, the absorption one included; -1 for headers.
-    int currentChoice(int row);
 
     PhysicalModel* edited_ = nullptr;
     int macChoice_ = 0;
