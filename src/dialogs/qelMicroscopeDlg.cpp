@@ -28,233 +28,186 @@ constexpr double kCentimetresPerAngstrom = 1e-8;
 constexpr double kAngstromsPerCentimetre = 1e8;
 constexpr double kTwoPi = 6.283185307179586;
 
-// kDerivedDegrees: an angle the detector computes from others, shown in full ("%.15g") but only to the
-// 11 significant digits of the degree factor, so that a tilt of 50 degrees reads "50" and not the factor's
-// rounding error.
-enum class Shown { kNothing, kFloat, kDouble, kDerivedDegrees, kCrystalName };
+using Row = SettingsRow<Microscope>;
 
-// How an edited row is tested: by the range reader (kReader, and kStoreOnly for the current and the
-// diameter, which are stored but applied only with the next other edit or OK), as a position, as an
-// angle in degrees or in radians.
-enum class Test { kNone, kReader, kStoreOnly, kPosition, kDegrees, kRadians };
+constexpr RowUnit kNanometres{kNanometresPerAngstrom, kAngstromsPerNanometre};
+constexpr RowUnit kDegrees{kDegreesPerRadian, kRadiansPerDegree};
 
-struct RowSpec {
-    const char* label;
-    SettingsRowKind kind;
-    Shown shown;
-    double shownPerStored;  // shown = stored x this
-    double storedPerShown;  // stored = shown x this (0: not read back on OK)
-    Test test;
-    // The engine's range, in the units of the microscope file, and what one such unit is shown as.
-    ValueRange range;
-    double shownPerFileUnit;
-    const char* name;
+// The detector crystals the list offers, by their element names.
+const char* const kCrystalNames[] = {getElementName(14).c_str(), getElementName(32).c_str(), nullptr};
+
+// The ranges are the engine's, in the units of the microscope file, shown in the row's unit.
+const Row kRows[qelMicroscopeDlg::kRowCount] = {
+    Row::header("Electron Beam"),
+    Row::real(
+        "Energy (keV)", "Incident energy of electrons", RowFormat::kSevenDecimals,
+        Microscope::kIncidentEnergyRange_keV, [](auto& m) -> auto& { return m.incidentEnergy_keV; })
+        .named("Beam Energy"),
+    // The current and the diameter are applied with the next other edit or OK.
+    Row::real(
+        "Current (A)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A,
+        [](auto& m) -> auto& { return m.beamCurrent_A; })
+        .named("Beam current")
+        .withRules(kAppliedLater),
+    Row::real(
+        "Diameter (nm)", "Diameter of the electron beam including 90% of the electrons",
+        RowFormat::kFifteenDigits, shownRange(Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom),
+        [](auto& m) -> auto& { return m.spotDiameter_A; })
+        .shownIn(kNanometres)
+        .named("Beam Diameter")
+        .withRules(kAppliedLater),
+    Row::real(
+        "Acquisition Time (s)", "Acquisition time", RowFormat::kSevenDecimals,
+        Microscope::kAcquisitionTimeRange_s, [](auto& m) -> auto& { return m.acquisitionTime_s; })
+        .named("Acquisition Time"),
+    Row::real(
+        "Position X (nm)", "Beam X position", RowFormat::kSevenDecimals,
+        shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom),
+        [](auto& m) -> auto& { return m.beamPosition.x; })
+        .shownIn(kNanometres)
+        .named("Beam Position X")
+        .withRules(kRestoredAsShown | kAsksForANumber),
+    Row::real(
+        "Position Y (nm)", "Beam Y position", RowFormat::kSevenDecimals,
+        shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom),
+        [](auto& m) -> auto& { return m.beamPosition.y; })
+        .shownIn(kNanometres)
+        .named("Beam Position Y")
+        .withRules(kRestoredAsShown | kAsksForANumber),
+    Row::real(
+        "Angle Tilt (deg)",
+        "The Y axis is the tilt axis. The -Z axis is the electron beam Axis. A positive tilt will be "
+        "projected on the -X axis",
+        RowFormat::kSevenDecimals, Microscope::kBeamTiltRange_deg,
+        [](auto& m) -> auto& { return m.beamAngles.first; })
+        .shownIn(kDegrees)
+        .named("Beam Tilt")
+        .withRules(kRestoredAsShown),
+    Row::derived(
+        "Angle Pitch (deg)",
+        "Angle between the projection of the electron beam axis on specimen surface and X axis",
+        RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamAngles.second; })
+        .shownIn(kDegrees),
+    Row::derived(
+        "Direction X", "Beam direction X component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.beamDirection.x; }),
+    Row::derived(
+        "Direction Y", "Beam direction Y component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.beamDirection.y; }),
+    Row::derived(
+        "Direction Z", "Beam direction Z component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.beamDirection.z; }),
+    Row::derived(
+        "Gaussian Mean", "Beam gaussian distribution mean", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.gaussianMean_A; }),
+    Row::derived(
+        "Gaussian Variance", "Beam gaussian distribution variance", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.gaussianSigma_A; }),
+    Row::header("Detector"),
+    // Another crystal element has no name in the drop-down: the cell stays empty.
+    Row::choice("Crystal Atom", "Crystal atom", kCrystalNames,
+                {[](const Microscope& m) { return m.detector.crystalKind - 1; },
+                 [](Microscope& m, double index) {
+                     XRayDetector& d = m.detector;
+                     d.setCrystal(index == 0.0 ? 14.0 : 32.0, d.crystalRadius_cm, d.crystalThickness_cm,
+                                  d.crystalDistance_cm);
+                 }},
+                RowFormat::kNameOrBlank),
+    Row::derived(
+        "Crystal Density (g/cm3)", "Cristal density", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.detector.crystalDensity_g_cm3; }),
+    Row::real(
+        "Crystal Thickness (cm)", "Crystal thichness", RowFormat::kSevenDecimals,
+        XRayDetector::kCrystalThicknessRange_cm,
+        [](auto& m) -> auto& { return m.detector.crystalThickness_cm; })
+        .named("Crystal Thickness"),
+    Row::real(
+        "Crystal Radius (cm)", "Crystal radius", RowFormat::kSevenDecimals,
+        XRayDetector::kCrystalRadiusRange_cm, [](auto& m) -> auto& { return m.detector.crystalRadius_cm; })
+        .named("Crystal Radius"),
+    Row::real(
+        "Crystal Distance (cm)", "Distance between crystal and electron beam impact",
+        RowFormat::kSevenDecimals, XRayDetector::kCrystalDistanceRange_cm,
+        [](auto& m) -> auto& { return m.detector.crystalDistance_cm; })
+        .named("Crystal Distance"),
+    Row::real(
+        "Dead Layer (A)", "Dead layer in A", RowFormat::kSevenDecimals, XRayDetector::kDeadLayerRange_A,
+        [](auto& m) -> auto& { return m.detector.deadLayer_A; })
+        .named("Dead Layer"),
+    Row::real(
+        "Diffusion Length (A)", "Diffusion length in A", RowFormat::kSevenDecimals,
+        XRayDetector::kDiffusionLengthRange_A, [](auto& m) -> auto& { return m.detector.diffusionLength_A; })
+        .named("Diffusion Length"),
+    Row::real(
+        "Surface Quality Factor", "Surface quality factor", RowFormat::kSevenDecimals,
+        XRayDetector::kSurfaceQualityRange, [](auto& m) -> auto& { return m.detector.surfaceQualityFactor; }),
+    Row::real(
+        "Noise at EDS (eV)", "Noise at EDS detector in eV", RowFormat::kSevenDecimals,
+        XRayDetector::kNoiseRange_eV, [](auto& m) -> auto& { return m.detector.noise_eV; })
+        .named("Noise at EDS detector in eV"),
+    Row::real(
+        "Take Off Angle (deg)", "Take Off Angle at Normal Incidence", RowFormat::kSevenDecimals,
+        XRayDetector::kTakeOffAngleRange_deg, [](auto& m) -> auto& { return m.detector.takeOffAngle_rad; })
+        .shownIn(kDegrees)
+        .named("Take Off Angle")
+        .withRules(kRestoredAsShown),
+    Row::derived(
+        "Angle Tilt (deg)", "Angle between the detector axis and the specimen normal in [0, PI/2]",
+        RowFormat::kElevenDigits, [](auto& m) -> auto& { return m.detector.angles.first; })
+        .shownIn(kDegrees),
+    Row::real(
+        "Angle Pitch (deg)",
+        "Angle Phi, between the projection of the detector axis on the plane defined by the X-Y plane",
+        RowFormat::kSevenDecimals, XRayDetector::kAzimuthRange_deg,
+        [](auto& m) -> auto& { return m.detector.angles.second; })
+        .shownIn(kDegrees)
+        .named("Detector Pitch")
+        .withRules(kRestoredAsShown),
+    Row::derived(
+        "Direction X", "Detector direction X component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.detector.direction.x; }),
+    Row::derived(
+        "Direction Y", "Detector direction Y component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.detector.direction.y; }),
+    Row::derived(
+        "Direction Z", "Detector direction Z component", RowFormat::kSevenDecimals,
+        [](auto& m) -> auto& { return m.detector.direction.z; }),
+    Row::real(
+        "Bright Field Low Angle (rad)", "Bright Field Low Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[0]; })
+        .named("Bright Field Low Angle"),
+    Row::real(
+        "Bright Field High Angle (rad)", "Bright Field High Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[1]; })
+        .named("Bright Field High Angle"),
+    Row::real(
+        "Dark Field Low Angle (rad)", "Dark Field Low Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[0]; })
+        .named("Dark Field Low Angle"),
+    Row::real(
+        "Dark Field High Angle (rad)", "Dark Field High Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[1]; })
+        .named("Dark Field High Angle"),
+    Row::real(
+        "HAAD Field Low Angle (rad)", "High Angle Annular Dark Field Low Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.haadfRange_rad[0]; })
+        .named("High Angle Annular Dark Field Low Angle"),
+    Row::real(
+        "HAAD Field High Angle (rad)", "High Angle Annular Dark Field High Angle", RowFormat::kSevenDecimals,
+        XRayDetector::kElectronDetectorAngleRange_rad,
+        [](auto& m) -> auto& { return m.detector.haadfRange_rad[1]; })
+        .named("High Angle Annular Dark Field High Angle"),
 };
-
-constexpr ValueRange kNoRange = closedRange(0.0, 0.0);
-
-const RowSpec kRows[qelMicroscopeDlg::kRowCount] = {
-    {"Electron Beam", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Energy (keV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, Microscope::kIncidentEnergyRange_keV,
-     1, "Beam Energy"},
-    {"Current (A)", kEditableRow, Shown::kDouble, 1, 1, Test::kStoreOnly, Microscope::kBeamCurrentRange_A, 1,
-     "Beam current"},
-    {"Diameter (nm)", kEditableRow, Shown::kDouble, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kStoreOnly, Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom, "Beam Diameter"},
-    {"Acquisition Time (s)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     Microscope::kAcquisitionTimeRange_s, 1, "Acquisition Time"},
-    {"Position X (nm)", kEditableRow, Shown::kFloat, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kPosition, Microscope::kBeamPositionRange_A, kNanometresPerAngstrom, "Beam Position X"},
-    {"Position Y (nm)", kEditableRow, Shown::kFloat, kNanometresPerAngstrom, kAngstromsPerNanometre,
-     Test::kPosition, Microscope::kBeamPositionRange_A, kNanometresPerAngstrom, "Beam Position Y"},
-    {"Angle Tilt (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree, Test::kDegrees,
-     Microscope::kBeamTiltRange_deg, 1, "Beam Tilt"},
-    {"Angle Pitch (deg)", kReadOnlyRow, Shown::kFloat, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
-     nullptr},
-    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Gaussian Mean", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Gaussian Variance", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Detector", kHeaderRow, Shown::kNothing, 0, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Crystal Atom", kEditableRow, Shown::kCrystalName, 0, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Crystal Density (g/cm3)", kReadOnlyRow, Shown::kFloat, 1, 1, Test::kNone, kNoRange, 1, nullptr},
-    {"Crystal Thickness (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     XRayDetector::kCrystalThicknessRange_cm, 1, "Crystal Thickness"},
-    {"Crystal Radius (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     XRayDetector::kCrystalRadiusRange_cm, 1, "Crystal Radius"},
-    {"Crystal Distance (cm)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     XRayDetector::kCrystalDistanceRange_cm, 1, "Crystal Distance"},
-    {"Dead Layer (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, XRayDetector::kDeadLayerRange_A, 1,
-     "Dead Layer"},
-    {"Diffusion Length (A)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     XRayDetector::kDiffusionLengthRange_A, 1, "Diffusion Length"},
-    {"Surface Quality Factor", kEditableRow, Shown::kFloat, 1, 1, Test::kReader,
-     XRayDetector::kSurfaceQualityRange, 1, "Surface Quality Factor"},
-    {"Noise at EDS (eV)", kEditableRow, Shown::kFloat, 1, 1, Test::kReader, XRayDetector::kNoiseRange_eV, 1,
-     "Noise at EDS detector in eV"},
-    {"Take Off Angle (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree,
-     Test::kDegrees, XRayDetector::kTakeOffAngleRange_deg, 1, "Take Off Angle"},
-    {"Angle Tilt (deg)", kReadOnlyRow, Shown::kDerivedDegrees, kDegreesPerRadian, 0, Test::kNone, kNoRange, 1,
-     nullptr},
-    {"Angle Pitch (deg)", kEditableRow, Shown::kFloat, kDegreesPerRadian, kRadiansPerDegree, Test::kDegrees,
-     XRayDetector::kAzimuthRange_deg, 1, "Detector Pitch"},
-    {"Direction X", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Direction Y", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Direction Z", kReadOnlyRow, Shown::kFloat, 1, 0, Test::kNone, kNoRange, 1, nullptr},
-    {"Bright Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Bright Field Low Angle"},
-    {"Bright Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Bright Field High Angle"},
-    {"Dark Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Dark Field Low Angle"},
-    {"Dark Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "Dark Field High Angle"},
-    {"HAAD Field Low Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "High Angle Annular Dark Field Low Angle"},
-    {"HAAD Field High Angle (rad)", kEditableRow, Shown::kFloat, 1, 1, Test::kRadians,
-     XRayDetector::kElectronDetectorAngleRange_rad, 1, "High Angle Annular Dark Field High Angle"},
-};
-
-// A range in file units as the row shows it.
-ValueRange shownRange(const RowSpec& spec) {
-    ValueRange range = spec.range;
-    range.minimum *= spec.shownPerFileUnit;
-    range.maximum *= spec.shownPerFileUnit;
-    return range;
-}
-
-const SettingsRowTip kTips[] = {
-    {1, "Incident energy of electrons"},
-    {2, "Beam current"},
-    {3, "Diameter of the electron beam including 90% of the electrons"},
-    {4, "Acquisition time"},
-    {5, "Beam X position"},
-    {6, "Beam Y position"},
-    {7,
-     "The Y axis is the tilt axis. The -Z axis is the electron beam Axis. A positive tilt will be "
-     "projected on the -X axis"},
-    {8, "Angle between the projection of the electron beam axis on specimen surface and X axis"},
-    {9, "Beam direction X component"},
-    {10, "Beam direction Y component"},
-    {11, "Beam direction Z component"},
-    {12, "Beam gaussian distribution mean"},
-    {13, "Beam gaussian distribution variance"},
-    {15, "Crystal atom"},
-    {16, "Cristal density"},
-    {17, "Crystal thichness"},
-    {18, "Crystal radius"},
-    {19, "Distance between crystal and electron beam impact"},
-    {20, "Dead layer in A"},
-    {21, "Diffusion length in A"},
-    {22, "Surface quality factor"},
-    {23, "Noise at EDS detector in eV"},
-    {24, "Take Off Angle at Normal Incidence"},
-    {25, "Angle between the detector axis and the specimen normal in [0, PI/2]"},
-    {26, "Angle Phi, between the projection of the detector axis on the plane defined by the X-Y plane"},
-    {27, "Detector direction X component"},
-    {28, "Detector direction Y component"},
-    {29, "Detector direction Z component"},
-    {30, "Bright Field Low Angle"},
-    {31, "Bright Field High Angle"},
-    {32, "Dark Field Low Angle"},
-    {33, "Dark Field High Angle"},
-    {34, "High Angle Annular Dark Field Low Angle"},
-    {35, "High Angle Annular Dark Field High Angle"},
-    {-1, nullptr},
-};
-
-const char* const* rowLabels() {
-    static const char* labels[qelMicroscopeDlg::kRowCount + 1] = {};
-    for (int row = 0; row < qelMicroscopeDlg::kRowCount; ++row) labels[row] = kRows[row].label;
-    return labels;
-}
-
-std::vector<SettingsRowKind> rowKinds() {
-    std::vector<SettingsRowKind> kinds;
-    for (const RowSpec& spec : kRows) kinds.push_back(spec.kind);
-    return kinds;
-}
-
-// The stored value behind a row, or none (headers and the crystal name).
-double* rowValue(Microscope& m, int row) {
-    XRayDetector& d = m.detector;
-    switch (row) {
-        case 1:
-            return &m.incidentEnergy_keV;
-        case 2:
-            return &m.beamCurrent_A;
-        case 3:
-            return &m.spotDiameter_A;
-        case 4:
-            return &m.acquisitionTime_s;
-        case 5:
-            return &m.beamPosition.x;
-        case 6:
-            return &m.beamPosition.y;
-        case 7:
-            return &m.beamAngles.first;
-        case 8:
-            return &m.beamAngles.second;
-        case 9:
-            return &m.beamDirection.x;
-        case 10:
-            return &m.beamDirection.y;
-        case 11:
-            return &m.beamDirection.z;
-        case 12:
-            return &m.gaussianMean_A;
-        case 13:
-            return &m.gaussianSigma_A;
-        case 16:
-            return &d.crystalDensity_g_cm3;
-        case 17:
-            return &d.crystalThickness_cm;
-        case 18:
-            return &d.crystalRadius_cm;
-        case 19:
-            return &d.crystalDistance_cm;
-        case 20:
-            return &d.deadLayer_A;
-        case 21:
-            return &d.diffusionLength_A;
-        case 22:
-            return &d.surfaceQualityFactor;
-        case 23:
-            return &d.noise_eV;
-        case 24:
-            return &d.takeOffAngle_rad;
-        case 25:
-            return &d.angles.first;
-        case 26:
-            return &d.angles.second;
-        case 27:
-            return &d.direction.x;
-        case 28:
-            return &d.direction.y;
-        case 29:
-            return &d.direction.z;
-        case 30:
-            return &d.brightFieldRange_rad[0];
-        case 31:
-            return &d.brightFieldRange_rad[1];
-        case 32:
-            return &d.darkFieldRange_rad[0];
-        case 33:
-            return &d.darkFieldRange_rad[1];
-        case 34:
-            return &d.haadfRange_rad[0];
-        case 35:
-            return &d.haadfRange_rad[1];
-        default:
-            return nullptr;
-    }
-}
 
 }  // namespace
 
 qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
-    : qelSettingsDlg(window, record, IDC_MICROSCOPE_LIST, rowLabels(), rowKinds(), kTips) {
+    : qelSettingsDlg(window, record, IDC_MICROSCOPE_LIST, settingsRowTexts(kRows)) {
     if (record != nullptr && record->data != nullptr) {
         edited_ = static_cast<Microscope*>(record->data);
         Microscope::operator=(*edited_);
@@ -271,11 +224,6 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
             channelWidth_eV_ = worker->simulation.simulationParameters.getEnergyChannelWidth_eV();
         }
     }
-    std::snprintf(crystalNames_[0], sizeof crystalNames_[0], "%s", getElementName(14).c_str());
-    std::snprintf(crystalNames_[1], sizeof crystalNames_[1], "%s", getElementName(32).c_str());
-    crystalNameList_[0] = crystalNames_[0];
-    crystalNameList_[1] = crystalNames_[1];
-    crystalNameList_[2] = nullptr;
 }
 
 qelMicroscopeDlg::~qelMicroscopeDlg() = default;
@@ -288,66 +236,37 @@ void qelMicroscopeDlg::onInitDialog(HWND, UINT, WPARAM) {
 }
 
 void qelMicroscopeDlg::showValues() {
-    qelListView& list = list_.list();
-    for (int row = 0; row < kRowCount; ++row) {
-        const RowSpec& spec = kRows[row];
-        const double* value = rowValue(*this, row);
-        switch (spec.shown) {
-            case Shown::kFloat:
-                list.setCellFloat(row, 1, static_cast<float>(*value * spec.shownPerStored));
-                break;
-            case Shown::kDouble:
-                list.setCellDouble(row, 1, *value * spec.shownPerStored);
-                break;
-            case Shown::kDerivedDegrees: {
-                char digits[32];
-                std::snprintf(digits, sizeof digits, "%.11g", *value * spec.shownPerStored);
-                list.setCellDouble(row, 1, std::strtod(digits, nullptr));
-                break;
-            }
-            case Shown::kCrystalName: {
-                const int kind = detector.crystalKind;
-                // Another crystal element has no name in the drop-down: the cell stays empty.
-                list.setCellText(row, 1, kind == 1 || kind == 2 ? crystalNameList_[kind - 1] : "");
-                break;
-            }
-            case Shown::kNothing:
-                break;
-        }
-    }
+    for (int row = 0; row < kRowCount; ++row) showRowValue(list_.list(), row, kRows[row], *this);
 }
 
 bool qelMicroscopeDlg::checkRow(int row) {
-    if (row < 0 || row >= kRowCount) return true;
-    const RowSpec& spec = kRows[row];
-    if (spec.test == Test::kNone) return true;
+    if (row < 0 || row >= kRowCount || kRows[row].kind != RowKind::kReal) return true;
+    const Row& spec = kRows[row];
     qelListView& list = list_.list();
-    double* value = rowValue(*this, row);
     // The run's own range: what a cell takes, set-up takes too.
-    ValueRange range = shownRange(spec);
+    ValueRange range = spec.range;
     if (row == kRowEnergy) range.maximum = std::min(range.maximum, maximumEnergy_keV_);
     double shown = 0.0;
     const bool number = parseFiniteDouble(list.getCellText(row, 1), shown);
     bool accepted = number && range.contains(shown);
-    if (accepted && row == kRowTilt) accepted = Microscope::isAcceptableTilt_rad(shown * spec.storedPerShown);
+    if (accepted && row == kRowTilt) accepted = Microscope::isAcceptableTilt_rad(spec.unit.toStored(shown));
     if (!accepted) {
-        const double previous = *value * spec.shownPerStored;
-        if (spec.test == Test::kPosition || spec.test == Test::kDegrees) {
-            list.setCellFloat(row, 1, static_cast<float>(previous));
+        const double previous = spec.shownValue(*this);
+        if (spec.has(kRestoredAsShown)) {
+            list.setCellText(row, 1, formatRowValue(spec.format, previous).c_str());
         } else {
             list.setCellDouble(row, 1, previous);
         }
         std::string requirement = range.requirement();
-        if (!number && spec.test == Test::kPosition) requirement = "must be a finite number";
+        if (!number && spec.has(kAsksForANumber)) requirement = "must be a finite number";
         if (number && row == kRowTilt && range.contains(shown))
             requirement +=
                 ", not within " + shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";
-        showRequirementError(list.getWindow(), spec.name, requirement.c_str());
+        showRequirementError(list.getWindow(), spec.warningName(), requirement.c_str());
         return false;
     }
-    *value = shown * spec.storedPerShown;
-    // The current and the diameter are applied with the next other edit or OK.
-    return spec.test != Test::kStoreOnly;
+    spec.storeShown(*this, shown);
+    return !spec.has(kAppliedLater);
 }
 
 void qelMicroscopeDlg::applyBeamAndDetector() {
@@ -359,13 +278,7 @@ void qelMicroscopeDlg::applyBeamAndDetector() {
 }
 
 void qelMicroscopeDlg::readValues() {
-    qelListView& list = list_.list();
-    for (int row = 0; row < kRowCount; ++row) {
-        const RowSpec& spec = kRows[row];
-        if (spec.storedPerShown == 0 || spec.shown == Shown::kNothing || spec.shown == Shown::kCrystalName)
-            continue;
-        *rowValue(*this, row) = list.getCellDouble(row, 1) * spec.storedPerShown;
-    }
+    readBackRowValues(list_.list(), kRows, *this);
 }
 
 void qelMicroscopeDlg::openBrightness() {
@@ -413,7 +326,7 @@ INT_PTR qelMicroscopeDlg::onListNotify(const NMHDR* header, INT_PTR result) {
     switch (header->code) {
         case LVN_BEGINLABELEDITA:
             if (row == kRowCrystal) {
-                list.beginComboEdit(detector.crystalKind - 1, crystalNameList_, true);
+                list.beginComboEdit(detector.crystalKind - 1, kRows[kRowCrystal].choices, true);
                 result = 1;
             }
             break;
@@ -422,8 +335,7 @@ INT_PTR qelMicroscopeDlg::onListNotify(const NMHDR* header, INT_PTR result) {
             if (info->item.iItem == kRowCrystal) {
                 const int index = list.endComboEdit();
                 if (index >= 0 && info->item.pszText != nullptr)
-                    detector.setCrystal(index == 0 ? 14.0 : 32.0, detector.crystalRadius_cm,
-                                        detector.crystalThickness_cm, detector.crystalDistance_cm);
+                    kRows[kRowCrystal].field.setNumber(*this, index);
                 showValues();
             } else if (info->item.pszText != nullptr && checkRow(info->item.iItem)) {
                 applyBeamAndDetector();

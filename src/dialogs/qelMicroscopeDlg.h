@@ -44,8 +44,6 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     void keepSpot(double mean_A, double standardDeviation_A);
 
     Microscope* edited_ = nullptr;
-    char crystalNames_[2][256] = {};
-    const char* crystalNameList_[3] = {};
     qelStatNormal spotRecord_;
     // The diameter and tilt cosine that the spot record belongs to: once either has changed, the spot
     // the working copy derives from them is OK's.
