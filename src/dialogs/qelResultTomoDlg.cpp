@@ -32,22 +32,37 @@ stcToolTipEntry tomographyViewToolTips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
-const char* const kRowLabels[] = {"Angle X Start", "Angle X End",  "Angle X Step", "Angle Y Start",
-                                  "Angle Y End",   "Angle Y Step", nullptr};
+using Row = SettingsRow<stcTomoParm>;
 
-const SettingsRowTip kRowTips[] = {
-    {qelResultTomoDlg::kRowXStart, "Starting angle in X (deg)"},
-    {qelResultTomoDlg::kRowXEnd, "Ending angle in X (deg)"},
-    {qelResultTomoDlg::kRowXCount, "Number of step in X (deg)"},
-    {qelResultTomoDlg::kRowYStart, "Starting angle in Y (deg)"},
-    {qelResultTomoDlg::kRowYEnd, "Ending angle in Y (deg)"},
-    {qelResultTomoDlg::kRowYCount, "Number of step in Y (deg)"},
-    {-1, nullptr},
+// Tilts shown in degrees, held in radians.
+constexpr RowUnit kDegrees{kDegreesPerRadian, 0.0};
+constexpr ValueRange kAngleRange = closedRange(-90.0, 90.0);
+constexpr ValueRange kAngleCountRange = closedRange(3, 10000);
+
+const Row kRows[qelResultTomoDlg::kRowCount] = {
+    Row::real(
+        "Angle X Start", "Starting angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange,
+        [](auto& t) -> auto& { return t.xStart_rad; })
+        .shownIn(kDegrees),
+    Row::real(
+        "Angle X End", "Ending angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange,
+        [](auto& t) -> auto& { return t.xEnd_rad; })
+        .shownIn(kDegrees),
+    Row::integer(
+        "Angle X Step", "Number of step in X (deg)", RowFormat::kSigned, kAngleCountRange,
+        [](auto& t) -> auto& { return t.xCount; }),
+    Row::real(
+        "Angle Y Start", "Starting angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange,
+        [](auto& t) -> auto& { return t.yStart_rad; })
+        .shownIn(kDegrees),
+    Row::real(
+        "Angle Y End", "Ending angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange,
+        [](auto& t) -> auto& { return t.yEnd_rad; })
+        .shownIn(kDegrees),
+    Row::integer(
+        "Angle Y Step", "Number of step in Y (deg)", RowFormat::kSigned, kAngleCountRange,
+        [](auto& t) -> auto& { return t.yCount; }),
 };
-
-constexpr double kLargestAngle_deg = 90.0;
-constexpr int kFewestAngles = 3;
-constexpr int kMostAngles = 10000;
 
 constexpr int kAllControls[] = {IDC_RUN_TOMOGRAPHY_SIMULATION,
                                 IDC_TOMO_TILT_X,
@@ -76,8 +91,7 @@ void setChecked(HWND window, int id, bool on) {
 
 qelResultTomoDlg::qelResultTomoDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
-      parameters_(window, IDC_TOMO_PARAMETERS, kRowLabels,
-                  std::vector<SettingsRowKind>(kRowCount, kEditableRow), kRowTips),
+      parameters_(window, IDC_TOMO_PARAMETERS, settingsRowTexts(kRows)),
       shownAxis_(IDC_TOMO_X_ANGLE),
       shownImage_(IDC_TOMO_BF) {
     if (record != nullptr) {
@@ -110,60 +124,11 @@ void qelResultTomoDlg::onInitDialog(HWND, UINT, WPARAM) {
 }
 
 void qelResultTomoDlg::writeRow(int row) {
-    qelListView& list = parameters_.list();
-    char text[64] = "";
-    const auto degrees = [&](double angle_rad) {
-        std::snprintf(text, sizeof text, "%.15g", angle_rad * kDegreesPerRadian);
-        list.setCellText(row, 1, text);
-    };
-    switch (row) {
-        case kRowXStart:
-            degrees(xStart_rad);
-            break;
-        case kRowXEnd:
-            degrees(xEnd_rad);
-            break;
-        case kRowYStart:
-            degrees(yStart_rad);
-            break;
-        case kRowYEnd:
-            degrees(yEnd_rad);
-            break;
-        case kRowXCount:
-        case kRowYCount:
-            std::snprintf(text, sizeof text, "%d", row == kRowXCount ? xCount : yCount);
-            list.setCellText(row, 1, text);
-            break;
-        default:
-            break;
-    }
+    if (row >= 0 && row < kRowCount) showRowValue(parameters_.list(), row, kRows[row], *this);
 }
 
 bool qelResultTomoDlg::applyRow(int row) {
-    qelListView& list = parameters_.list();
-    switch (row) {
-        case kRowXStart:
-        case kRowXEnd:
-        case kRowYStart:
-        case kRowYEnd: {
-            double& angle_rad = row == kRowXStart   ? xStart_rad
-                                : row == kRowXEnd   ? xEnd_rad
-                                : row == kRowYStart ? yStart_rad
-                                                    : yEnd_rad;
-            double angle_deg = angle_rad * kDegreesPerRadian;
-            if (!readListViewDouble(&list, row, kRowLabels[row], angle_deg, -kLargestAngle_deg,
-                                    kLargestAngle_deg))
-                return false;
-            angle_rad = angle_deg / kDegreesPerRadian;
-            return true;
-        }
-        case kRowXCount:
-            return readListViewInt(list, row, kRowLabels[row], xCount, kFewestAngles, kMostAngles);
-        case kRowYCount:
-            return readListViewInt(list, row, kRowLabels[row], yCount, kFewestAngles, kMostAngles);
-        default:
-            return false;
-    }
+    return row >= 0 && row < kRowCount && readRowValue(parameters_.list(), row, kRows[row], *this);
 }
 
 void qelResultTomoDlg::initControls() {
