@@ -1,5 +1,5 @@
 #pragma once
-// The parameter list of a result view (the SNR and tomography views): a settings list whose value
+// The parameter list of a result view (the map, SNR and tomography views): a settings list whose value
 // cells are edited in place while the list takes input, each finished edit handed to the view.
 #include <windows.h>
 

@@ -36,29 +36,49 @@ stcToolTipEntry mapViewToolTips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
-const char* const kLabels[] = {"Beam Position X Start (nm)",
-                               "Beam Position X End (nm)",
-                               "Beam Position X Step",
-                               "Beam Position Y Start (nm)",
-                               "Beam Position Y End (nm)",
-                               "Beam Position Y Step",
-                               "Electron Number",
-                               nullptr};
+// What the rows edit: the scan's grid and the run's settings (none before the worker exists).
+struct MapRowTarget {
+    MapParameters& grid;
+    SimulationParameters* run;
+};
+using Row = SettingsRow<MapRowTarget>;
 
-const SettingsRowTip kTips[] = {
-    {0, "Beam starting coordinate in X"},
-    {1, "Beam ending coordinate in X"},
-    {2, "Beam number of step in X"},
-    {3, "Beam starting coordinate in Y"},
-    {4, "Beam ending coordinate in Y"},
-    {5, "Beam number of step in Y"},
-    {6, "Number of simulated electrons at each position"},
-    {-1, nullptr},
+constexpr RowUnit kNanometres{0.1, 10.0};
+// A beam position lies on the specimen: the row's range is narrowed to its box when a value is read.
+constexpr ValueRange kAnyPosition = closedRange(-HUGE_VAL, HUGE_VAL);
+constexpr ValueRange kPositionCountRange = closedRange(1, 1000000);
+// From 1: the run's intensities are divided by its electron count.
+constexpr ValueRange kElectronRange = closedRange(1, 100000000);
+
+const Row kRows[qelResultMapDlg::kRowCount] = {
+    Row::real(
+        "Beam Position X Start (nm)", "Beam starting coordinate in X", RowFormat::kFifteenDigits,
+        kAnyPosition, [](auto& t) -> auto& { return t.grid.xStart_A; })
+        .shownIn(kNanometres),
+    Row::real(
+        "Beam Position X End (nm)", "Beam ending coordinate in X", RowFormat::kFifteenDigits, kAnyPosition,
+        [](auto& t) -> auto& { return t.grid.xEnd_A; })
+        .shownIn(kNanometres),
+    Row::integer(
+        "Beam Position X Step", "Beam number of step in X", RowFormat::kSigned, kPositionCountRange,
+        [](auto& t) -> auto& { return t.grid.numberPositionsX; }),
+    Row::real(
+        "Beam Position Y Start (nm)", "Beam starting coordinate in Y", RowFormat::kFifteenDigits,
+        kAnyPosition, [](auto& t) -> auto& { return t.grid.yStart_A; })
+        .shownIn(kNanometres),
+    Row::real(
+        "Beam Position Y End (nm)", "Beam ending coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition,
+        [](auto& t) -> auto& { return t.grid.yEnd_A; })
+        .shownIn(kNanometres),
+    Row::integer(
+        "Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange,
+        [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
+    Row::integer(
+        "Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned,
+        kElectronRange, [](auto& t) -> auto& { return t.run->numberElectrons; }),
 };
 
 constexpr int kMapTypeButtons[] = {IDC_MAP_FULL_SPECTRA, IDC_MAP_BACKGROUND, IDC_MAP_EDS_SPECTRA};
-constexpr int kMaximumPositions = 1000000;
-constexpr unsigned long kMaximumElectrons = 100000000ul;
 
 // Elements of a matrix below 0 become 0: a signed image shows its negative cells black.
 void clampNegatives(stcMtxQD& matrix) {
@@ -72,8 +92,7 @@ void clampNegatives(stcMtxQD& matrix) {
 qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       displayKind_(IDC_MAP_VIEW_BITMAP),
-      parameterList_(window, IDC_MAP_PARAMETERS, kLabels,
-                     std::vector<SettingsRowKind>(kRowCount, kEditableRow), kTips),
+      parameterList_(window, IDC_MAP_PARAMETERS, settingsRowTexts(kRows)),
       elementList_(window, IDC_MAP_ELEMENTS),
       kindList_(window, IDC_MAP_KINDS),
       tooltips_(record != nullptr ? record->tooltips : 1) {
@@ -282,23 +301,11 @@ void qelResultMapDlg::enableControls() {
 void qelResultMapDlg::fillParameterList() {
     qelListView& list = parameterList_.list();
     if (list.getColumnCount() < 2) return;
-    const MapParameters& p = results_.parameters;
-    const double positions[] = {p.xStart_A, p.xEnd_A, 0.0, p.yStart_A, p.yEnd_A};
-    char text[64];
-    for (int row : {kRowXStart, kRowXEnd, kRowYStart, kRowYEnd}) {
-        std::snprintf(text, sizeof text, "%.15g", positions[row] * 0.1);
-        list.setCellText(row, 1, text);
-    }
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(p.numberPositionsX));
-    list.setCellText(kRowXCount, 1, text);
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(p.numberPositionsY));
-    list.setCellText(kRowYCount, 1, text);
-    if (SolidThreadResult* worker = simulationThreadObject) {
-        std::snprintf(
-            text, sizeof text, "%lu",
-            static_cast<unsigned long>(worker->simulation.simulationParameters.numberElectrons.load()));
-        list.setCellText(kRowElectrons, 1, text);
-    }
+    SolidThreadResult* worker = simulationThreadObject;
+    const MapRowTarget target{results_.parameters,
+                              worker != nullptr ? &worker->simulation.simulationParameters : nullptr};
+    for (int row = 0; row < kRowCount; ++row)
+        if (row != kRowElectrons || target.run != nullptr) showRowValue(list, row, kRows[row], target);
 }
 
 void qelResultMapDlg::fillElementList() {
@@ -333,76 +340,27 @@ void qelResultMapDlg::fillImageKindList() {
 
 bool qelResultMapDlg::readParameterCell(int row) {
     QuillonDialog* main = mainWindow();
-    if (main == nullptr || !main->createSimulationThread()) return false;
-    SolidThreadResult& worker = *simulationThreadObject;
+    if (main == nullptr || !main->createSimulationThread() || row < 0 || row >= kRowCount) return false;
+    SolidSimulation& simulation = simulationThreadObject->simulation;
+    SimulationParameters& settings = simulation.simulationParameters;
+    MapRowTarget target{results_.parameters, &settings};
     qelListView& list = parameterList_.list();
-    MapParameters& p = results_.parameters;
-    stcPoint lower{}, upper{};
-    const Specimen& specimen = worker.simulation.specimen;
-    if (specimen.getNumberOfRegions() < 1 ||
-        !specimen.getRegion(0).getVolume().getBoundingBox(lower, upper)) {
-        lower = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        upper = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    }
-    const auto readPosition = [&](double& position_A, double minimum_A, double maximum_A) {
-        double value_nm = position_A * 0.1;
-        if (!readListViewDouble(&list, row, kLabels[row], value_nm, minimum_A * 0.1, maximum_A * 0.1))
-            return false;
-        position_A = value_nm * 10.0;
-        return true;
-    };
-    const auto readCount = [&](std::int32_t& count) {
-        int value = count;
-        if (!readListViewInt(list, row, kLabels[row], value, 1, kMaximumPositions)) return false;
-        count = value;
-        return true;
-    };
-    switch (row) {
-        case kRowXStart:
-            return readPosition(p.xStart_A, lower.x, upper.x);
-        case kRowXEnd:
-            return readPosition(p.xEnd_A, lower.x, upper.x);
-        case kRowXCount:
-            return readCount(p.numberPositionsX);
-        case kRowYStart:
-            return readPosition(p.yStart_A, lower.y, upper.y);
-        case kRowYEnd:
-            return readPosition(p.yEnd_A, lower.y, upper.y);
-        case kRowYCount:
-            return readCount(p.numberPositionsY);
-        case kRowElectrons: {
-            // From 1: the run's intensities are divided by its electron count.
-            SimulationParameters& settings = worker.simulation.simulationParameters;
-            unsigned long value = settings.numberElectrons.load();
-            if (!readListViewUnsigned(list, row, kLabels[row], value, 1, kMaximumElectrons)) return false;
-            const SimulationParameters before = settings;
-            settings.numberElectrons = static_cast<std::uint32_t>(value);
-            main->applySimulationSettings(before);
-            return true;
+    if (kRows[row].kind == RowKind::kReal) {
+        stcPoint lower{}, upper{};
+        const Specimen& specimen = simulation.specimen;
+        if (specimen.getNumberOfRegions() < 1 ||
+            !specimen.getRegion(0).getVolume().getBoundingBox(lower, upper)) {
+            lower = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+            upper = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
         }
-        default:
-            return false;
+        const bool inX = row == kRowXStart || row == kRowXEnd;
+        const ValueRange box = closedRange(inX ? lower.x : lower.y, inX ? upper.x : upper.y);
+        return readRowValue(list, row, kRows[row], target, shownRange(box, kNanometres.shownPerStored));
     }
-}
-
-INT_PTR qelResultMapDlg::onListViewNotify(const NMHDR* header) {
-    INT_PTR result = parameterList_.list().onNotify(header);
-    const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
-    switch (header->code) {
-        case LVN_BEGINLABELEDITA:
-            if (result != 0 || !parameterList_.isEditable(parameterList_.list().getEditingRow()))
-                result = 1;
-            else
-                editing_ = true;
-            break;
-        case LVN_ENDLABELEDITA:
-            if (info->item.pszText != nullptr) readParameterCell(info->item.iItem);
-            editing_ = false;
-            break;
-        default:
-            break;
-    }
-    return parameterList_.onNotify(header, result);
+    const SimulationParameters before = settings;
+    if (!readRowValue(list, row, kRows[row], target)) return false;
+    if (row == kRowElectrons) main->applySimulationSettings(before);
+    return true;
 }
 
 // ---- Display --------------------------------------------------------------------------------------
@@ -503,8 +461,9 @@ bool qelResultMapDlg::exportKinds(int firstKind, int endKind) {
 }
 
 INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Enter does nothing, and the view lives as long as the main window: Cancel is dropped too.
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) return 0;
+    INT_PTR listResult = 0;
+    const auto apply = [this](int row) { readParameterCell(row); };
+    if (parameterList_.onViewMessage(message, wParam, lParam, apply, listResult)) return listResult;
     const BaseResult base = baseDialogProc(window, message, wParam, lParam);
     if (base.closed) return base.result;
     switch (message) {
@@ -558,14 +517,6 @@ INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
         case WM_PRINTCLIENT:
             refreshControls();
             enableControls();
-            break;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (!parameterList_.isMine(header) || getDialogObject(window) != this) break;
-            return setDialogNotifyResult(window, header, onListViewNotify(header));
-        }
-        case WM_TIMER:
-            parameterList_.onTimer(wParam);
             break;
         case kImageWindowMoved:
             if (acceptRedrawRequest(window_)) showMapDisplay();

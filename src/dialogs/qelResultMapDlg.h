@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogs/QuillonDialog.h"
-#include "dialogs/SettingsList.h"
+#include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "dialogs/resource.h"
 #include "framework/qelDialogTT.h"
@@ -89,7 +89,6 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
   private:
     void closeImageWindow();
     void setupPositionBars();
-    INT_PTR onListViewNotify(const NMHDR* header);
     // The blocks of kinds firstKind..endKind - 1 of the selected row, in one file the user names.
     bool exportKinds(int firstKind, int endKind);
     QuillonDialog::ScanStep advance();
@@ -100,8 +99,7 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
     int kind_ = 0;
     int displayKind_;
     MapResults results_;
-    bool editing_ = false;
-    SettingsList parameterList_;
+    ViewParameterList parameterList_;
     qelListBox elementList_;
     qelListBox kindList_;
     stcScrollBar xPositionBar_;
