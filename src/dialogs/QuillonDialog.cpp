@@ -218,6 +218,13 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         case kShowViewAgain:
             showViewAgain();
             break;
+        case kWorkerNeeded:
+            createSimulationThread();
+            break;
+        case kSimulationSettingsChanged:
+            if (simulationThreadObject != nullptr && lParam != 0)
+                applySimulationSettings(*reinterpret_cast<const SimulationParameters*>(lParam));
+            break;
         default:
             if (message >= kSimulationStarted && message <= kSimulationFinished) {
                 onSimulationMessage(message);

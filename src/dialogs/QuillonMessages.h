@@ -26,6 +26,14 @@ inline void sendCommandToParent(HWND view, int command, HWND control) {
                  reinterpret_cast<LPARAM>(control));
 }
 
+// A view to the main window, sent: the view is about to read or change the worker's simulation; the
+// main window makes the worker when there is none (and tells the user when it cannot), so that the
+// view then finds it in simulationThreadObject.
+inline constexpr UINT kWorkerNeeded = WM_APP + 16;
+// A view to the main window, sent: the view has changed the run's simulation settings (the map view's
+// electron count); lParam points to the settings before the change, which live only during the call.
+inline constexpr UINT kSimulationSettingsChanged = WM_APP + 17;
+
 // Main window to the views: the specimen or the simulation file changed.
 inline constexpr UINT kViewRefresh = WM_APP + 15;
 

@@ -339,8 +339,8 @@ void qelResultMapDlg::fillImageKindList() {
 }
 
 bool qelResultMapDlg::readParameterCell(int row) {
-    QuillonDialog* main = mainWindow();
-    if (main == nullptr || !main->createSimulationThread() || row < 0 || row >= kRowCount) return false;
+    SendMessageA(GetParent(window_), kWorkerNeeded, 0, 0);
+    if (simulationThreadObject == nullptr || row < 0 || row >= kRowCount) return false;
     SolidSimulation& simulation = simulationThreadObject->simulation;
     SimulationParameters& settings = simulation.simulationParameters;
     MapRowTarget target{results_.parameters, &settings};
@@ -359,7 +359,8 @@ bool qelResultMapDlg::readParameterCell(int row) {
     }
     const SimulationParameters before = settings;
     if (!readRowValue(list, row, kRows[row], target)) return false;
-    if (row == kRowElectrons) main->applySimulationSettings(before);
+    if (row == kRowElectrons)
+        SendMessageA(GetParent(window_), kSimulationSettingsChanged, 0, reinterpret_cast<LPARAM>(&before));
     return true;
 }
 

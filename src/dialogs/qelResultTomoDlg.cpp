@@ -171,8 +171,8 @@ void qelResultTomoDlg::hideImageWindow() {
 INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR listResult = 0;
     const auto apply = [this](int row) {
-        QuillonDialog* main = mainWindow();
-        if (main == nullptr || main->createSimulationThread()) applyRow(row);
+        SendMessageA(GetParent(window_), kWorkerNeeded, 0, 0);
+        if (simulationThreadObject != nullptr) applyRow(row);
     };
     if (parameters_.onViewMessage(message, wParam, lParam, apply, listResult)) return listResult;
     const BaseResult base = baseDialogProc(window, message, wParam, lParam);

@@ -315,6 +315,29 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
     EXPECT_EQ(cellText(qelResultMapDlg::kRowXStart), "-250.5");
 }
 
+// The map view's electron count is the run's request: after a stopped spectrum run, Continue runs to
+// the count typed there, as after "Simulation Settings".
+TEST_F(MapViewTest, TheElectronCountAfterAStoppedRunIsWhatContinueRunsTo) {
+    prepare(3000, 1, 1);
+    main->setElectronsPerTimeSlice(1);
+    main->runSpectrumSimulation();
+    while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
+    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    ASSERT_TRUE(guitest::pumpUntil(
+        [&] { return worker->finished && IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)); },
+        60000));
+    ASSERT_EQ(worker->rememberedElectronTotal, 3000u) << "the run ended before Stop";
+
+    editCell(qelResultMapDlg::kRowElectrons, "5000");
+    EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons.load(), 5000u);
+    EXPECT_EQ(worker->rememberedElectronTotal, 5000u);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(status->getWindow(), IDC_STATUS_CONTINUE)));
+    // A count no more than what was simulated leaves nothing to continue.
+    editCell(qelResultMapDlg::kRowElectrons, "1");
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status->getWindow(), IDC_STATUS_CONTINUE)));
+}
+
 TEST_F(MapViewTest, ScanRunsTheGridInOrderAndGivesTheRunsSettingsBack) {
     prepare(5, 3, 2);
     const std::vector<std::pair<int, int>> order = runScan();
