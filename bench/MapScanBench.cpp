@@ -52,7 +52,7 @@ void BM_MapScanPosition(benchmark::State& state) {
         simulation->normalizeResults();
         simulation->computeXrayResults(eds != 0 || state.range(0) != 0);
         simulation->computeVoxelRanges();
-        scanning = results.advanceScan(*simulation, eds) == MapResults::ScanStep::kNextRun;
+        scanning = results.advanceScan(*simulation, eds) == ScanStep::kNextRun;
     }
     state.counters["positions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -63,8 +63,7 @@ void BM_MapUpdate(benchmark::State& state) {
     CopperScan scan;
     for (auto _ : state) {
         if (!scan.scanning) scan.scanning = scan.results.beginScan(*scan.simulation, scan.eds);
-        scan.scanning =
-            scan.results.advanceScan(*scan.simulation, scan.eds) == MapResults::ScanStep::kNextRun;
+        scan.scanning = scan.results.advanceScan(*scan.simulation, scan.eds) == ScanStep::kNextRun;
     }
 }
 BENCHMARK(BM_MapUpdate)->Unit(benchmark::kMicrosecond);

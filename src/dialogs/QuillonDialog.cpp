@@ -117,6 +117,9 @@ QuillonDialog::~QuillonDialog() {
 }
 
 void QuillonDialog::destroyViews() {
+    // The scans are the views' stores: they go with them.
+    endLoops();
+    for (ScanEntry& entry : scans_) entry = ScanEntry();
     if (displayParametersObject != nullptr) {
         HWND window = displayParametersObject->getWindow();
         ShowWindow(window, SW_HIDE);
@@ -162,9 +165,11 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
     }
 
     if (qelResultSimulDlg* status = statusView()) status->setRunControl(&runControl_);
-    setSimulationScan(kMapScan, mapView());
-    setSimulationScan(kSnrScan, snrView());
-    setSimulationScan(kTomographyScan, tomographyView());
+    // Each scan is its view's store, shown by that view.
+    if (qelResultMapDlg* map = mapView()) setScan(kMapScan, &map->getResults(), map);
+    if (qelResultSNRDlg* snr = snrView()) setScan(kSnrScan, &snr->getResults(), snr);
+    if (qelResultTomoDlg* tomography = tomographyView())
+        setScan(kTomographyScan, &tomography->getSeries(), tomography);
 
     updateViewTitle();
     CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);

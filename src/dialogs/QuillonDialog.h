@@ -16,6 +16,7 @@
 #include "options/RunLock.h"
 #include "options/SimulationParameters.h"
 #include "viewlogic/RunControl.h"
+#include "viewlogic/SimulationScan.h"
 
 class SolidSimulation;
 class SolidThreadResult;
@@ -54,33 +55,11 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool isSilent() const { return silent_ != 0; }
     bool isStatusBarShown() const { return statusBarShown_ != 0; }
 
-    // Run control. The scans of the map, SNR and tomography views take part through SimulationScan.
-    enum LoopKind { kMapScan = 0, kSnrScan = 1, kTomographyScan = 2, kBatch = 3 };
+    // Run control. A scan of the map, SNR or tomography view is a store's SimulationScan, registered
+    // with the view that shows it; the main window holds the scan in progress and drives it.
+    enum ScanKind { kMapScan = 0, kSnrScan = 1, kTomographyScan = 2 };
     static constexpr int kScanKinds = 3;
-    // Where a scan is, for the status view's progress bar and statistics.
-    struct ScanProgress {
-        bool atFirst = true;       // the scan's first run: the progress range is set
-        bool atLast = true;        // its last run: the progress bar is filled
-        long long points = 1;      // runs in the whole scan
-        std::string electronText;  // appended to the electron count, e.g. "   (2/4, 1/3)"
-    };
-    // What the per-run step of a scan did.
-    enum class ScanStep { kNextRunStarted, kComplete, kAlreadyEnded };
-    class SimulationScan {
-      public:
-        virtual ~SimulationScan() = default;
-        // Before the first run; false when the scan cannot start (nothing is then run).
-        virtual bool beginScan() = 0;
-        virtual ScanStep updateScan() = 0;  // after each run
-        virtual void endScan() = 0;         // Stop during the scan
-        // The scan's first run could not start: the worker is idle, and everything the begin changed
-        // (result writing, beam, energy, angles, flags) goes back at once.
-        virtual void abandonScan() = 0;
-        virtual void onSimulationMessage(UINT message) = 0;
-        virtual bool getProgress(ScanProgress& progress) const = 0;
-    };
-    // The view that runs scans of `kind` (none: such scans have no steps).
-    void setSimulationScan(int kind, SimulationScan* scan);
+    void setScan(int kind, SimulationScan* scan, ScanView* view);
     bool getScanProgress(ScanProgress& progress) const;
 
     bool createSimulationThread();
@@ -90,9 +69,6 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void runSNRSimulation();
     void runTomographySimulation();
     void runSimulationThread();
-    // Starts the worker on the current settings, without the set-up and memory checks (a scan's next
-    // run); false when the worker is missing or the set-up refused the run.
-    bool startSimulationThread();
     void stopSimulationThread();
     void continueSimulationThread();
     bool isSimulationThreadSetupComplete();
@@ -137,6 +113,13 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     DWORD pauseAfterPass() override;
 
   private:
+    // A scan with the view that shows it.
+    struct ScanEntry {
+        int kind = kMapScan;
+        SimulationScan* scan = nullptr;
+        ScanView* view = nullptr;
+    };
+
     void initializeWindow();
     void onCommand(int id, WPARAM wParam, LPARAM lParam);
     // The refresh step, on the GUI thread: the status bar's time, and a finished run's results for the
@@ -161,6 +144,15 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);
     void slideTo(int view, int direction);
     void runScan(int kind);
+    // A run can start: the worker exists and its set-up is complete (asking the user where not).
+    bool prepareRun();
+    // Starts the worker on the current settings, without the set-up and memory checks (a scan's next
+    // run); false when the worker is missing or the set-up refused the run.
+    bool startSimulationThread();
+    // The scan's first run could not start: the scan gives everything back at once.
+    void abandonScan(ScanEntry& entry);
+    // No scan or batch is in progress any more.
+    void endLoops();
     // The commands that a run greys, with the "<" and ">" arrows.
     void enableRunCommands(bool on);
     // What the window shows once a run, or a scan or batch, has finished.
@@ -179,10 +171,10 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void reportUnwrittenResults(const SolidThreadResult& worker);
 
     RunControl runControl_;
-    unsigned char savedTrajectoryFlag_ = 0;
-    unsigned char loopRunning_ = 0;
-    int loopKind_ = 0;
-    stcDataFileRecord fileRecord_;  // shared by the file commands: each opens in the folder chosen last
+    ScanEntry scans_[kScanKinds];
+    ScanEntry* currentScan_ = nullptr;  // the scan in progress; none when idle
+    bool batchRunning_ = false;         // a batch's entries run one after another
+    stcDataFileRecord fileRecord_;      // shared by the file commands: each opens in the folder chosen last
     unsigned char batchFinished_ = 0;
     size_t batchCurrent_ = 0;
     std::vector<std::string> batchFiles_;
@@ -198,7 +190,6 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     unsigned char viewTooltips_ = 1;  // handed to every view and to the "Display Parameters" window
     // A refresh request is in the queue: the thread posts no second one.
     std::atomic<bool> refreshRequested_{false};
-    SimulationScan* scans_[kScanKinds] = {};
     std::int32_t definitionLimit_ = 0;
     // Held from a run's start (a scan's or a batch's first) until it has finished.
     RunLock runLock_;

@@ -60,23 +60,23 @@ void QuillonDialog::deleteSimulationThread() {
 }
 
 bool QuillonDialog::isMapSimulation() const {
-    return loopRunning_ != 0 && loopKind_ == kMapScan;
+    return currentScan_ != nullptr && currentScan_->kind == kMapScan;
 }
 bool QuillonDialog::isSNRSimulation() const {
-    return loopRunning_ != 0 && loopKind_ == kSnrScan;
+    return currentScan_ != nullptr && currentScan_->kind == kSnrScan;
 }
 bool QuillonDialog::isTomographySimulation() const {
-    return loopRunning_ != 0 && loopKind_ == kTomographyScan;
+    return currentScan_ != nullptr && currentScan_->kind == kTomographyScan;
 }
 
-void QuillonDialog::setSimulationScan(int kind, SimulationScan* scan) {
-    if (kind >= 0 && kind < kScanKinds) scans_[kind] = scan;
+void QuillonDialog::setScan(int kind, SimulationScan* scan, ScanView* view) {
+    if (kind >= 0 && kind < kScanKinds) scans_[kind] = {kind, scan, view};
 }
 
 bool QuillonDialog::getScanProgress(ScanProgress& progress) const {
-    if (loopRunning_ == 0 || loopKind_ < 0 || loopKind_ >= kScanKinds || scans_[loopKind_] == nullptr)
-        return false;
-    return scans_[loopKind_]->getProgress(progress);
+    const SolidThreadResult* worker = simulationThreadObject;
+    if (currentScan_ == nullptr || worker == nullptr) return false;
+    return currentScan_->scan->getProgress(worker->simulation, progress);
 }
 
 void QuillonDialog::enableTrajectoryMenus(bool on) {
@@ -101,19 +101,40 @@ void QuillonDialog::slideTo(int view, int direction) {
 }
 
 void QuillonDialog::runSpectrumSimulation() {
-    loopRunning_ = 0;
+    endLoops();
     slideTo(kStatusView, -1);
     enableTrajectoryMenus(true);
     runSimulationThread();
 }
 
 void QuillonDialog::runScan(int kind) {
-    loopRunning_ = 1;
-    loopKind_ = kind;
+    endLoops();
     if (qelResultSimulDlg* view = statusView()) view->markScanStart();
     slideTo(kStatusView, +1);
     enableTrajectoryMenus(true);
-    runSimulationThread();
+    if (!prepareRun()) return;
+    ScanEntry& entry = scans_[kind];
+    SolidThreadResult& worker = *simulationThreadObject;
+    if (entry.scan == nullptr || entry.view == nullptr || !entry.view->prepareScan(worker.simulation)) {
+        LOG_ERROR("QuillonDialog::runScan") << "The scan could not begin";
+        return;
+    }
+    if (!entry.scan->beginScan(worker.simulation, worker.computeEdsSpectra)) {
+        entry.view->onScanEvent(ScanEvent::kRefused);
+        LOG_ERROR("QuillonDialog::runScan") << "The scan could not begin";
+        return;
+    }
+    currentScan_ = &entry;
+    entry.view->onScanEvent(ScanEvent::kBegun);
+    // No finish of a run will come to end the scan: it ends here, or later runs would go on without
+    // result files at the scan's beam or energy.
+    if (!startSimulationThread()) abandonScan(entry);
+}
+
+void QuillonDialog::abandonScan(ScanEntry& entry) {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker != nullptr) entry.scan->endScan(worker->simulation, worker->computeEdsSpectra);
+    entry.view->onScanEvent(ScanEvent::kAbandoned);
 }
 
 void QuillonDialog::runMapSimulation() {
@@ -128,8 +149,8 @@ void QuillonDialog::runTomographySimulation() {
 
 void QuillonDialog::runBatchSpectrumSimulation() {
     resultsPending_.store(true);
-    loopRunning_ = 1;
-    loopKind_ = kBatch;
+    currentScan_ = nullptr;
+    batchRunning_ = true;
     slideTo(kStatusView, -1);
     enableTrajectoryMenus(true);
     runSimulationThread();
@@ -151,29 +172,22 @@ bool QuillonDialog::isSimulationThreadSetupComplete() {
     return false;
 }
 
-void QuillonDialog::runSimulationThread() {
+bool QuillonDialog::prepareRun() {
     if (!createSimulationThread()) {
         LOG_ERROR("QuillonDialog::runSimulationThread") << "Cannot create simulation thread object";
-        return;
+        return false;
     }
     if (!isSimulationThreadSetupComplete()) {
         LOG_ERROR("QuillonDialog::runSimulationThread") << "Simulation thread object setup is not completed";
-        return;
+        return false;
     }
-    if (loopRunning_ != 0) {
-        if (loopKind_ == kBatch) {
-            beginBatchPause();
-            return;
-        }
-        SimulationScan* scan = loopKind_ >= 0 && loopKind_ < kScanKinds ? scans_[loopKind_] : nullptr;
-        if (scan != nullptr && !scan->beginScan()) {
-            LOG_ERROR("QuillonDialog::runSimulationThread") << "The scan could not begin";
-            loopRunning_ = 0;
-            return;
-        }
-        // No finish of a run will come to end the scan: it ends here, or later runs would go on
-        // without result files at the scan's beam or energy.
-        if (!startSimulationThread() && scan != nullptr) scan->abandonScan();
+    return true;
+}
+
+void QuillonDialog::runSimulationThread() {
+    if (!prepareRun()) return;
+    if (batchRunning_) {
+        beginBatchPause();
         return;
     }
     if (checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1))) {
@@ -191,13 +205,12 @@ bool QuillonDialog::startSimulationThread() {
         return false;
     }
     if (!lockBaseName(*worker)) {
-        loopRunning_ = 0;
+        endLoops();
         return false;
     }
     releaseRunResults();
     worker->configure(instance_, window_, runControl_.getElectronsPerTimeSlice());
-    worker->loopRunning = loopRunning_;
-    worker->loopKind = loopKind_;
+    worker->scanRun = currentScan_ != nullptr;
     bool started = false;
     {
         WaitCursor wait;
@@ -210,7 +223,7 @@ bool QuillonDialog::startSimulationThread() {
         LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
         showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration\n" + why).c_str(),
                     "Setup Error");
-        loopRunning_ = 0;
+        endLoops();
         return false;
     }
     resultsPending_.store(true);
@@ -250,8 +263,10 @@ void QuillonDialog::stopSimulationThread() {
         return;
     }
     worker->requestStop();
-    if (loopRunning_ != 0 && loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr)
-        scans_[loopKind_]->endScan();
+    if (currentScan_ != nullptr) {
+        currentScan_->scan->stopScan();
+        currentScan_->view->onScanEvent(ScanEvent::kStopped);
+    }
 }
 
 void QuillonDialog::continueSimulationThread() {
@@ -302,17 +317,22 @@ void QuillonDialog::onSimulationMessage(UINT message) {
     // not end the run that started since.
     if (worker == nullptr || !runControl_.takeFinish(worker->finished)) return;
     reportUnwrittenResults(*worker);
-    if (loopRunning_ != 0) {
-        if (loopKind_ == kBatch) {
-            if (!runBatchSpectrumUpdate()) return;
-            slideTo(kSpectrumView, -1);
-        } else if (loopKind_ >= 0 && loopKind_ < kScanKinds && scans_[loopKind_] != nullptr) {
-            const ScanStep step = scans_[loopKind_]->updateScan();
-            if (step == ScanStep::kNextRunStarted) return;
-            scans_[loopKind_]->onSimulationMessage(message);
-            // The SNR and tomography views are outside the rotation: their results are files.
-            slideTo(loopKind_ == kMapScan ? kMapView : kStatusView, -1);
+    if (batchRunning_) {
+        if (!runBatchSpectrumUpdate()) return;
+        slideTo(kSpectrumView, -1);
+    } else if (currentScan_ != nullptr) {
+        ScanEntry& entry = *currentScan_;
+        ScanStep step = entry.scan->advanceScan(worker->simulation, worker->computeEdsSpectra);
+        if (step == ScanStep::kNextRun) {
+            if (startSimulationThread()) return;
+            // The next run could not start: the scan ends with the runs made so far.
+            entry.scan->endScan(worker->simulation, worker->computeEdsSpectra);
+            step = ScanStep::kComplete;
         }
+        entry.view->onScanEvent(step == ScanStep::kComplete ? ScanEvent::kComplete
+                                                            : ScanEvent::kAlreadyEnded);
+        // The SNR and tomography views are outside the rotation: their results are files.
+        slideTo(entry.kind == kMapScan ? kMapView : kStatusView, -1);
     } else {
         slideTo(kSpectrumView, +1);
     }
@@ -332,7 +352,12 @@ void QuillonDialog::showRunFinished() {
     updateStatusText(static_cast<int>(kSimulationFinished));
     // The status view fills the progress bar of a whole scan: it still sees the scan here.
     if (qelResultSimulDlg* view = statusView()) view->onSimulationMessage(kSimulationFinished);
-    loopRunning_ = 0;
+    endLoops();
+}
+
+void QuillonDialog::endLoops() {
+    currentScan_ = nullptr;
+    batchRunning_ = false;
 }
 
 // A run whose result files could not all be written did not succeed: the user learns which file
@@ -402,12 +427,12 @@ bool QuillonDialog::readBatchSimulationFile(const std::string& name) {
     forgetStoppedRun();
     if (!read.ok()) {
         LOG_ERROR("QuillonDialog::readBatchSimulationFile") << "Batch ended: " << read.message();
-        loopRunning_ = 0;
+        endLoops();
         return false;
     }
     runBatchSpectrumSimulation();
     if (runControl_.isPausePending()) return true;
-    loopRunning_ = 0;
+    endLoops();
     return false;
 }
 
@@ -453,7 +478,7 @@ void QuillonDialog::endBatchBeforeItsRun() {
     // The settings are already the entry's while the results are still the last run's: the spectrum
     // view, which let go of the results when that run started, stays without them until the next run.
     batchFinished_ = 1;
-    loopRunning_ = 0;
+    endLoops();
     runLock_.release();
     enableRunCommands(true);
     updateStatusText(static_cast<int>(kSimulationFinished));

@@ -87,7 +87,7 @@ void SolidThreadResult::finishRun() {
         post(kSimulationSpectra);
         if (simulation.resultsParameters.isComputeXraySimulatedSpectrum())
             keepFirstFailure(simulation.computeSimulatedSpectra(
-                simulation.simulationParameters.getNumberChannels(), loopRunning != 0 && loopKind != 3));
+                simulation.simulationParameters.getNumberChannels(), scanRun));
     }
     post(kSimulationComputing);
     keepFirstFailure(simulation.writeResults());

@@ -78,8 +78,8 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     RelaxedAtomic<std::uint32_t> rememberedElectronTotal = 0u;
     // Clear during a scan whose maps need no simulated detector spectrum: they are then not computed.
     unsigned char computeEdsSpectra = 1;
-    unsigned char loopRunning = 0;
-    std::int32_t loopKind = -1;
+    // The run is one of a scan: its simulated spectra are written to no file.
+    bool scanRun = false;
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
     std::int32_t electronsPerTimeSlice = 1;

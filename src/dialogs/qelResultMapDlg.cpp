@@ -105,7 +105,6 @@ qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
 }
 
 qelResultMapDlg::~qelResultMapDlg() {
-    if (QuillonDialog* main = mainWindow()) main->setSimulationScan(QuillonDialog::kMapScan, nullptr);
     closeImageWindow();
     if (dataFile.dataFile != nullptr) {
         std::fclose(dataFile.dataFile);
@@ -139,101 +138,37 @@ void qelResultMapDlg::onInitDialog(HWND, UINT, WPARAM) {
 
 // ---- The scan -------------------------------------------------------------------------------------
 
-bool qelResultMapDlg::beginMapScan() {
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr) return false;
-    SolidSimulation& simulation = worker->simulation;
+bool qelResultMapDlg::prepareScan(SolidSimulation& simulation) {
     // The entries follow the specimen that is about to run, whatever was read or edited since the
     // last refresh.
     results_.setupElements(simulation.specimen);
-    if (!confirmMemoryLoad(results_.computeMapBytes() + simulation.estimateRunMemory(), window_))
-        return false;
-    if (!results_.beginScan(simulation, worker->computeEdsSpectra)) {
-        LOG_ERROR("qelResultMapDlg::beginMapScan") << "The maps of the scan could not be allocated";
-        MessageBoxA(window_, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
-        return false;
-    }
-    closeImageWindow();
-    setupPositionBars();
-    enableControls();
-    return true;
+    return confirmMemoryLoad(results_.computeMapBytes() + simulation.estimateRunMemory(), window_);
 }
 
-QuillonDialog::ScanStep qelResultMapDlg::advance() {
-    using Step = QuillonDialog::ScanStep;
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr) return Step::kAlreadyEnded;
-    const bool stopped = results_.isScanning() && results_.isScanComplete();
-    switch (results_.advanceScan(worker->simulation, worker->computeEdsSpectra)) {
-        case MapResults::ScanStep::kNextRun: {
-            QuillonDialog* main = mainWindow();
-            if (main != nullptr && main->startSimulationThread()) return Step::kNextRunStarted;
-            // The next position could not start: the scan ends with the positions run so far.
-            results_.endScan(worker->simulation, worker->computeEdsSpectra);
+void qelResultMapDlg::onScanEvent(ScanEvent event) {
+    switch (event) {
+        case ScanEvent::kRefused:
+            LOG_ERROR("qelResultMapDlg::beginMapScan") << "The maps of the scan could not be allocated";
+            MessageBoxA(window_, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
+            return;
+        case ScanEvent::kBegun:
+            closeImageWindow();
+            setupPositionBars();
             enableControls();
-            return Step::kComplete;
-        }
-        case MapResults::ScanStep::kComplete:
-            enableControls();
-            return Step::kComplete;
-        case MapResults::ScanStep::kAlreadyEnded:
-        default:
+            return;
+        case ScanEvent::kAlreadyEnded:
             // The stopped run was one position of the scan, not a run to continue.
-            if (stopped) worker->rememberedElectronTotal = 0u;
+            if (SolidThreadResult* worker = simulationThreadObject) worker->rememberedElectronTotal = 0u;
+            [[fallthrough]];
+        case ScanEvent::kComplete:
             enableControls();
-            return Step::kAlreadyEnded;
+            setupPositionBars();
+            return;
+        case ScanEvent::kStopped:
+        case ScanEvent::kAbandoned:
+            enableControls();
+            return;
     }
-}
-
-bool qelResultMapDlg::updateMapScan() {
-    return advance() == QuillonDialog::ScanStep::kComplete;
-}
-
-void qelResultMapDlg::endMapScan() {
-    if (simulationThreadObject == nullptr) return;
-    // The worker is still finishing the run in flight: the settings go back at that run's end.
-    results_.stopScan();
-    enableControls();
-}
-
-bool qelResultMapDlg::beginScan() {
-    return beginMapScan();
-}
-
-QuillonDialog::ScanStep qelResultMapDlg::updateScan() {
-    return advance();
-}
-
-void qelResultMapDlg::endScan() {
-    endMapScan();
-}
-
-void qelResultMapDlg::abandonScan() {
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker != nullptr) results_.endScan(worker->simulation, worker->computeEdsSpectra);
-    enableControls();
-}
-
-void qelResultMapDlg::onSimulationMessage(UINT message) {
-    if (message != kSimulationFinished) return;
-    setupPositionBars();
-}
-
-bool qelResultMapDlg::getProgress(QuillonDialog::ScanProgress& progress) const {
-    const MapParameters& grid = results_.getScannedGrid();
-    const int nX = std::max(grid.numberPositionsX, 1);
-    const int nY = std::max(grid.numberPositionsY, 1);
-    int ix = nX - 1;
-    int iy = nY - 1;
-    if (results_.isScanning() && !results_.isScanComplete() && simulationThreadObject != nullptr)
-        results_.getBeamIndexes(simulationThreadObject->simulation, ix, iy);
-    progress.points = static_cast<long long>(nX) * nY;
-    progress.atFirst = ix == 0 && iy == 0;
-    progress.atLast = ix == nX - 1 && iy == nY - 1;
-    char text[96];
-    std::snprintf(text, sizeof text, "   (%d/%d, %d/%d)", ix + 1, nX, iy + 1, nY);
-    progress.electronText = text;
-    return true;
 }
 
 void qelResultMapDlg::setupPositionBars() {

@@ -1,6 +1,6 @@
 #pragma once
-// The map view (dialog 130): the grid of a beam-position scan and its electron number, the scan's
-// steps that the main window drives (one run of the worker per position), and, once a scan is
+// The map view (dialog 130): the grid of a beam-position scan and its electron number, what the view
+// shows of the scan that the main window drives (one run of the worker per position), and, once a scan is
 // complete, any of its maps as a grey image or as a line scan in the view's result image window,
 // with their text exports. The arithmetic lives in MapResults; this class is the window around it.
 #include <windows.h>
@@ -19,7 +19,7 @@
 
 class SolidThreadResult;
 
-class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public QuillonDialog::SimulationScan {
+class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public ScanView {
   public:
     // Rows of the parameter list.
     enum Row { kRowXStart, kRowXEnd, kRowXCount, kRowYStart, kRowYEnd, kRowYCount, kRowElectrons, kRowCount };
@@ -34,22 +34,10 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The scan's steps. beginMapScan prepares the first run (false: the maps were refused or could
-    // not be allocated, and nothing changed); updateMapScan, after each finished run, adds it and
-    // starts the next one, true once the scan is complete; endMapScan is the Stop: the scan is
-    // complete at once, the run in flight is not added, and the run's settings are given back when
-    // that run has finished.
-    bool beginMapScan();
-    bool updateMapScan();
-    void endMapScan();
-
-    // The main window's side of the scan.
-    bool beginScan() override;
-    QuillonDialog::ScanStep updateScan() override;
-    void endScan() override;
-    void abandonScan() override;
-    void onSimulationMessage(UINT message) override;
-    bool getProgress(QuillonDialog::ScanProgress& progress) const override;
+    // The scan of the view's store. Before it begins the elements follow the specimen about to run
+    // and the user confirms the memory the maps take; the position bars follow the grid scanned.
+    bool prepareScan(SolidSimulation& simulation) override;
+    void onScanEvent(ScanEvent event) override;
 
     // WM_APP+15: a new specimen or simulation; nothing is shown until the next scan.
     void onRefreshMessage();
@@ -91,7 +79,6 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Quil
     void setupPositionBars();
     // The blocks of kinds firstKind..endKind - 1 of the selected row, in one file the user names.
     bool exportKinds(int firstKind, int endKind);
-    QuillonDialog::ScanStep advance();
 
     int lineScanDirection_ = MapResults::kScanInY;
     double position_A_ = 0.0;

@@ -117,7 +117,6 @@ qelResultSNRDlg::qelResultSNRDlg(HWND window, const stcDialogParm* record)
 }
 
 qelResultSNRDlg::~qelResultSNRDlg() {
-    if (QuillonDialog* main = mainWindow()) main->setSimulationScan(QuillonDialog::kSnrScan, nullptr);
     results_.closeMapFiles();
     if (kit_.dataFile.dataFile != nullptr) {
         std::fclose(kit_.dataFile.dataFile);
@@ -145,13 +144,13 @@ void qelResultSNRDlg::writeRow(int row) {
     qelListView& list = parameters_.list();
     switch (row) {
         case kRowStartEnergy:
-            list.setCellDouble(row, 1, startEnergy_keV);
+            list.setCellDouble(row, 1, settings.startEnergy_keV);
             break;
         case kRowEndEnergy:
-            list.setCellDouble(row, 1, endEnergy_keV);
+            list.setCellDouble(row, 1, settings.endEnergy_keV);
             break;
         case kRowEnergyCount:
-            list.setCellValue(row, 1, kCellInt, &energyCount);
+            list.setCellValue(row, 1, kCellInt, &settings.energyCount);
             break;
         case kRowElectrons:
             if (simulation_ != nullptr) {
@@ -179,19 +178,19 @@ bool qelResultSNRDlg::applyRow(int row) {
     switch (row) {
         case kRowStartEnergy:
         case kRowEndEnergy: {
-            double& value = row == kRowStartEnergy ? startEnergy_keV : endEnergy_keV;
+            double& value = row == kRowStartEnergy ? settings.startEnergy_keV : settings.endEnergy_keV;
             // Each energy of the scan is a run's beam energy.
             if (!readRangedCell(list, row, kRowLabels[row], value, Microscope::kIncidentEnergyRange_keV))
                 return false;
-            if (startEnergy_keV > endEnergy_keV) {
-                std::swap(startEnergy_keV, endEnergy_keV);
+            if (settings.startEnergy_keV > settings.endEnergy_keV) {
+                std::swap(settings.startEnergy_keV, settings.endEnergy_keV);
                 writeRow(kRowStartEnergy);
                 writeRow(kRowEndEnergy);
             }
             return true;
         }
         case kRowEnergyCount:
-            return readListViewInt(list, row, kRowLabels[row], energyCount, 1, 1000);
+            return readListViewInt(list, row, kRowLabels[row], settings.energyCount, 1, 1000);
         case kRowElectrons: {
             if (simulation_ == nullptr) return false;
             unsigned long electrons = simulation_->simulationParameters.numberElectrons.load();
@@ -230,8 +229,8 @@ void qelResultSNRDlg::fillElementList() {
 
 void qelResultSNRDlg::initControls() {
     for (int row = 0; row < kRowCount; ++row) writeRow(row);
-    setChecked(window_, IDC_SNR_FULL_SPECTRA, spectraKind == kFullSpectra);
-    setChecked(window_, IDC_SNR_EDS_SPECTRA, spectraKind == kEdsSpectra);
+    setChecked(window_, IDC_SNR_FULL_SPECTRA, settings.spectraKind == SnrScanSettings::kFullSpectra);
+    setChecked(window_, IDC_SNR_EDS_SPECTRA, settings.spectraKind == SnrScanSettings::kEdsSpectra);
     for (int id : kViewButtons) setChecked(window_, id, id == viewKind);
     if (!resultsReady) {
         binSizeBar_.initialize(binSizeBar_.window, SB_CTL, 1, kMaximumBinSize, 1, 1, TRUE);
@@ -294,7 +293,8 @@ INT_PTR qelResultSNRDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
             switch (id) {
                 case IDC_SNR_FULL_SPECTRA:
                 case IDC_SNR_EDS_SPECTRA:
-                    spectraKind = id == IDC_SNR_FULL_SPECTRA ? kFullSpectra : kEdsSpectra;
+                    settings.spectraKind = id == IDC_SNR_FULL_SPECTRA ? SnrScanSettings::kFullSpectra
+                                                                      : SnrScanSettings::kEdsSpectra;
                     break;
                 case IDC_SNR_VIEW_BITMAP:
                 case IDC_SNR_VIEW_MAX:
@@ -353,104 +353,47 @@ INT_PTR qelResultSNRDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
     return base.result;
 }
 
-SnrScanSettings qelResultSNRDlg::scanSettings() const {
-    SnrScanSettings settings;
-    settings.startEnergy_keV = startEnergy_keV;
-    settings.endEnergy_keV = endEnergy_keV;
-    settings.energyCount = energyCount;
-    settings.spectraKind = spectraKind;
-    settings.mode = mode;
-    return settings;
-}
-
-bool qelResultSNRDlg::beginSNRScan() {
-    QuillonDialog* main = mainWindow();
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr || main == nullptr || !main->isSNRSimulation()) return false;
-    savedBeamEnergy_keV = worker->simulation.microscope.incidentEnergy_keV;
-    if (!results_.beginScan(worker->simulation, scanSettings(), worker->computeEdsSpectra)) {
-        LOG_ERROR("qelResultSNRDlg::beginSNRScan") << "Cannot allocate the SNR matrices";
-        return false;
-    }
-    resultsReady = false;
-    enableControls();
+bool qelResultSNRDlg::prepareScan(SolidSimulation&) {
+    results_.prepare(settings);
     return true;
 }
 
-QuillonDialog::ScanStep qelResultSNRDlg::updateScan() {
-    QuillonDialog* main = mainWindow();
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr || main == nullptr || !main->isSNRSimulation())
-        return QuillonDialog::ScanStep::kAlreadyEnded;
-    switch (results_.advanceScan(worker->simulation, worker->computeEdsSpectra)) {
-        case SnrResults::ScanStep::kNextRun:
-            if (main->startSimulationThread()) return QuillonDialog::ScanStep::kNextRunStarted;
-            // The next run could not start: what the scan has is its result.
-            finishScan(true);
-            return QuillonDialog::ScanStep::kComplete;
-        case SnrResults::ScanStep::kComplete:
-            finishScan(true);
-            return QuillonDialog::ScanStep::kComplete;
-        case SnrResults::ScanStep::kAlreadyEnded:
-        default:
+void qelResultSNRDlg::onScanEvent(ScanEvent event) {
+    switch (event) {
+        case ScanEvent::kRefused:
+            LOG_ERROR("qelResultSNRDlg::beginSNRScan") << "Cannot allocate the SNR matrices";
+            return;
+        case ScanEvent::kBegun:
+            resultsReady = false;
             enableControls();
-            return QuillonDialog::ScanStep::kAlreadyEnded;
+            return;
+        case ScanEvent::kStopped:
+            // The worker still ends its run, and the settings go back after it: what the scan has so
+            // far is its result.
+            finishScan();
+            return;
+        case ScanEvent::kComplete:
+        case ScanEvent::kAlreadyEnded:
+            if (event == ScanEvent::kComplete)
+                finishScan();
+            else
+                enableControls();
+            binSizeBar_.initialize(binSizeBar_.window, SB_CTL, 1, kMaximumBinSize, 1, binSize, TRUE);
+            energyIndex = 0;
+            energyBar_.initialize(energyBar_.window, SB_CTL, 0,
+                                  std::max(results_.getScanSettings().energyCount - 1, 0), 1, 0, TRUE);
+            updateScrollCaptions();
+            return;
+        case ScanEvent::kAbandoned:
+            enableControls();
+            return;
     }
 }
 
-bool qelResultSNRDlg::updateSNRScan() {
-    return updateScan() == QuillonDialog::ScanStep::kComplete;
-}
-
-void qelResultSNRDlg::endSNRScan() {
-    QuillonDialog* main = mainWindow();
-    if (simulationThreadObject == nullptr || main == nullptr || !main->isSNRSimulation()) return;
-    // Called at Stop, while the worker still ends its run: the settings go back after that run.
-    finishScan(false);
-}
-
-void qelResultSNRDlg::abandonScan() {
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker != nullptr) results_.endScan(worker->simulation, worker->computeEdsSpectra);
-    enableControls();
-}
-
-void qelResultSNRDlg::finishScan(bool workerIdle) {
-    SolidThreadResult* worker = simulationThreadObject;
-    if (!results_.isScanning() || worker == nullptr) return;
-    if (workerIdle) {
-        results_.endScan(worker->simulation, worker->computeEdsSpectra);
-    } else {
-        results_.stopScan();
-    }
+void qelResultSNRDlg::finishScan() {
     writeBitmaps();
     resultsReady = true;
     enableControls();
-}
-
-bool qelResultSNRDlg::getProgress(QuillonDialog::ScanProgress& progress) const {
-    const SnrScanSettings& grid = results_.getScanSettings();
-    if (!results_.isScanning()) return false;
-    const SolidThreadResult* worker = simulationThreadObject;
-    const int index = worker != nullptr && !results_.isScanEnded()
-                          ? SnrResults::getEnergyIndex(grid, worker->simulation.microscope.incidentEnergy_keV)
-                          : results_.getCurrentIndex();
-    progress.atFirst = index == 0;
-    progress.atLast = index >= grid.energyCount - 1;
-    progress.points = std::max(grid.energyCount, 1);
-    char text[64];
-    std::snprintf(text, sizeof text, "   (%d/%d)", index + 1, grid.energyCount);
-    progress.electronText = text;
-    return true;
-}
-
-void qelResultSNRDlg::onSimulationMessage(UINT message) {
-    if (message != kSimulationFinished) return;
-    binSizeBar_.initialize(binSizeBar_.window, SB_CTL, 1, kMaximumBinSize, 1, binSize, TRUE);
-    energyIndex = 0;
-    energyBar_.initialize(energyBar_.window, SB_CTL, 0,
-                          std::max(results_.getScanSettings().energyCount - 1, 0), 1, 0, TRUE);
-    updateScrollCaptions();
 }
 
 void qelResultSNRDlg::updateScrollCaptions() {

@@ -18,7 +18,7 @@
 
 class SolidSimulation;
 
-class qelResultSNRDlg : public qelDialogTT, public QuillonDialog::SimulationScan {
+class qelResultSNRDlg : public qelDialogTT, public ScanView {
   public:
     enum Row {
         kRowStartEnergy = 0,
@@ -29,7 +29,6 @@ class qelResultSNRDlg : public qelDialogTT, public QuillonDialog::SimulationScan
         kRowSpectraWindow = 5,
         kRowCount = 6
     };
-    enum SpectraKind { kFullSpectra = 0, kEdsSpectra = 1 };
 
     qelResultSNRDlg(HWND window, const stcDialogParm* record);
     ~qelResultSNRDlg() override;
@@ -46,20 +45,10 @@ class qelResultSNRDlg : public qelDialogTT, public QuillonDialog::SimulationScan
     void initControls();
     void enableControls();
 
-    // The energy scan, driven by the main window: before the first run, after each run (true when the
-    // scan is complete), at Stop, and the finish message once the scan is complete. The first three do
-    // nothing unless the worker exists and the main window runs an SNR scan.
-    bool beginSNRScan();
-    bool updateSNRScan();
-    void endSNRScan();
-    void onSimulationMessage(UINT message) override;
-
-    // The main window's scan steps.
-    bool beginScan() override { return beginSNRScan(); }
-    QuillonDialog::ScanStep updateScan() override;
-    void endScan() override { endSNRScan(); }
-    void abandonScan() override;
-    bool getProgress(QuillonDialog::ScanProgress& progress) const override;
+    // The energy scan of the view's store, driven by the main window. A stopped or complete scan
+    // shows its results and writes their bitmaps.
+    bool prepareScan(SolidSimulation& simulation) override;
+    void onScanEvent(ScanEvent event) override;
 
     // Draws the selected entry in the selected view kind into the image window; writes the bitmaps
     // of a finished scan; the text of the shown graph into a file the user names.
@@ -74,25 +63,20 @@ class qelResultSNRDlg : public qelDialogTT, public QuillonDialog::SimulationScan
     SnrResults& getResults() { return results_; }
     SolidSimulation* getSimulation() const { return simulation_; }
 
-    double startEnergy_keV = 1.0;
-    double endEnergy_keV = 20.0;
-    int energyCount = 100;
-    int spectraKind = kFullSpectra;
-    int viewKind;  // the control id of the selected view button
+    SnrScanSettings settings;  // the energies and the ratio rule of the next scan
+    int viewKind;              // the control id of the selected view button
     int selectedEntry = 0;
     int binSize = 1;
     int energyIndex = 0;
     bool resultsReady = false;
-    int mode = 20;
-    double savedBeamEnergy_keV = 0.0;
 
   private:
     bool applyRow(int row);
     void writeRow(int row);
     void fillElementList();
     void hideImageWindow();
-    SnrScanSettings scanSettings() const;
-    void finishScan(bool workerIdle);
+    // The results of a stopped or complete scan: shown, and written as bitmaps.
+    void finishScan();
     void updateScrollCaptions();
     // The graph of "View Max SNR" or "View Energy SNR": x from 0 (or the first energy) to xMaximum.
     void drawCurve(const stcVec<>& values, double xMinimum, double xMaximum);

@@ -153,7 +153,7 @@ void qelResultSimulDlg::setProgressRange(std::uint32_t slices) {
     long long range = slices;
     QuillonDialog* main = mainWindow();
     if (main != nullptr) {
-        QuillonDialog::ScanProgress scan;
+        ScanProgress scan;
         if (main->getScanProgress(scan)) {
             if (!scan.atFirst) return;
             range *= scan.points;
@@ -170,7 +170,7 @@ void qelResultSimulDlg::setProgressPosition(std::uint32_t slices) {
     long long position = slices;
     QuillonDialog* main = mainWindow();
     if (main != nullptr) {
-        QuillonDialog::ScanProgress scan;
+        ScanProgress scan;
         if (main->getScanProgress(scan)) {
             if (!scan.atLast) return;
             position *= scan.points;
@@ -369,7 +369,7 @@ void qelResultSimulDlg::updateStatistics(bool force) {
         }
         std::snprintf(electrons, sizeof electrons, "%lu", static_cast<unsigned long>(n));
         QuillonDialog* main = mainWindow();
-        QuillonDialog::ScanProgress scan;
+        ScanProgress scan;
         if (!worker->everStarted) {
             // Before the first run there is no running time to show.
         } else if (main != nullptr && main->getScanProgress(scan)) {

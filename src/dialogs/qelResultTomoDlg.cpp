@@ -104,9 +104,7 @@ qelResultTomoDlg::qelResultTomoDlg(HWND window, const stcDialogParm* record)
     yAngleBar_.bar = SB_CTL;
 }
 
-qelResultTomoDlg::~qelResultTomoDlg() {
-    if (QuillonDialog* main = mainWindow()) main->setSimulationScan(QuillonDialog::kTomographyScan, nullptr);
-}
+qelResultTomoDlg::~qelResultTomoDlg() = default;
 
 HBRUSH qelResultTomoDlg::onCtlColor(HWND control, HDC context, UINT message) {
     return onResultViewCtlColor(*this, control, context, message);
@@ -230,107 +228,50 @@ MapResults* qelResultTomoDlg::mapStore() {
     return map != nullptr ? &map->getResults() : nullptr;
 }
 
-bool qelResultTomoDlg::beginTomographyScan() {
-    QuillonDialog* main = mainWindow();
-    SolidThreadResult* worker = simulationThreadObject;
+bool qelResultTomoDlg::prepareScan(SolidSimulation&) {
     MapResults* map = mapStore();
-    if (worker == nullptr || main == nullptr || map == nullptr || !main->isTomographySimulation())
-        return false;
-    if (!series_.begin(worker->simulation, *map, *this, worker->computeEdsSpectra)) {
-        LOG_ERROR("qelResultTomoDlg::beginTomographyScan") << "Cannot allocate the maps of the tilt series";
-        return false;
-    }
-    imagesReady = 0;
-    enableControls(false, true);
+    if (map == nullptr) return false;
+    series_.prepare(*map, *this);
     return true;
 }
 
-QuillonDialog::ScanStep qelResultTomoDlg::updateScan() {
-    QuillonDialog* main = mainWindow();
-    SolidThreadResult* worker = simulationThreadObject;
-    MapResults* map = mapStore();
-    if (worker == nullptr || main == nullptr || map == nullptr || !main->isTomographySimulation())
-        return QuillonDialog::ScanStep::kAlreadyEnded;
-    switch (series_.advance(worker->simulation, *map, worker->computeEdsSpectra)) {
-        case TomographySeries::Step::kNextRun:
-            if (main->startSimulationThread()) return QuillonDialog::ScanStep::kNextRunStarted;
-            // The next run could not start: what the series has is its result.
-            series_.end(worker->simulation, *map, worker->computeEdsSpectra);
+void qelResultTomoDlg::onScanEvent(ScanEvent event) {
+    switch (event) {
+        case ScanEvent::kRefused:
+            LOG_ERROR("qelResultTomoDlg::beginTomographyScan")
+                << "Cannot allocate the maps of the tilt series";
+            return;
+        case ScanEvent::kBegun:
+            imagesReady = 0;
+            enableControls(false, true);
+            return;
+        case ScanEvent::kStopped:
+            // The worker still ends its run: the angles and the map settings go back after it.
             finishSeries();
-            return QuillonDialog::ScanStep::kComplete;
-        case TomographySeries::Step::kComplete:
-            finishSeries();
-            return QuillonDialog::ScanStep::kComplete;
-        case TomographySeries::Step::kAlreadyEnded:
-        default:
+            return;
+        case ScanEvent::kComplete:
+        case ScanEvent::kAlreadyEnded: {
+            if (event == ScanEvent::kComplete)
+                finishSeries();
+            else
+                enableControls(true, false);
+            const stcTomoParm& settings = series_.getSettings();
+            xAngleBar_.initialize(xAngleBar_.window, SB_CTL, 0, std::max(settings.xCount - 1, 0), 1, 0, TRUE);
+            yAngleBar_.initialize(yAngleBar_.window, SB_CTL, 0, std::max(settings.yCount - 1, 0), 1, 0, TRUE);
+            updateAngleCaption(TomographySeries::kAxisX);
+            updateAngleCaption(TomographySeries::kAxisY);
+            return;
+        }
+        case ScanEvent::kAbandoned:
             enableControls(true, false);
-            return QuillonDialog::ScanStep::kAlreadyEnded;
+            return;
     }
-}
-
-bool qelResultTomoDlg::updateTomographyScan() {
-    return updateScan() == QuillonDialog::ScanStep::kComplete;
-}
-
-void qelResultTomoDlg::endTomographyScan() {
-    QuillonDialog* main = mainWindow();
-    MapResults* map = mapStore();
-    if (simulationThreadObject == nullptr || main == nullptr || map == nullptr ||
-        !main->isTomographySimulation())
-        return;
-    if (!series_.isRunning()) return;
-    // At Stop the worker still ends its run: the angles and the map settings go back after it.
-    series_.stop(*map);
-    finishSeries();
-}
-
-void qelResultTomoDlg::abandonScan() {
-    SolidThreadResult* worker = simulationThreadObject;
-    MapResults* map = mapStore();
-    if (worker != nullptr && map != nullptr) series_.end(worker->simulation, *map, worker->computeEdsSpectra);
-    enableControls(true, false);
 }
 
 void qelResultTomoDlg::finishSeries() {
     imagesReady = 1;
     writeBitmaps();
     enableControls(true, false);
-}
-
-bool qelResultTomoDlg::getProgress(QuillonDialog::ScanProgress& progress) const {
-    const MapResults* map = mapStore();
-    const SolidThreadResult* worker = simulationThreadObject;
-    if (!series_.isRunning() || map == nullptr || worker == nullptr) return false;
-    const MapParameters& grid = map->getScannedGrid();
-    const int nX = std::max(grid.numberPositionsX, 1);
-    const int nY = std::max(grid.numberPositionsY, 1);
-    int ix = nX - 1;
-    int iy = nY - 1;
-    if (map->isScanning() && !map->isScanComplete()) map->getBeamIndexes(worker->simulation, ix, iy);
-    const stcTomoParm& settings = series_.getSettings();
-    const int xIndex = std::min(series_.getIndex(TomographySeries::kAxisX), std::max(settings.xCount - 1, 0));
-    const int yIndex = std::min(series_.getIndex(TomographySeries::kAxisY), std::max(settings.yCount - 1, 0));
-    long long angles = 0;
-    for (int axis : TomographySeries::getAxes(settings.tiltKind))
-        angles += std::max(series_.getCount(axis), 1);
-    progress.points = static_cast<long long>(nX) * nY * std::max(angles, 1LL);
-    const int done = series_.getIndex(TomographySeries::kAxisX) + series_.getIndex(TomographySeries::kAxisY);
-    progress.atFirst = done == 0 && ix == 0 && iy == 0;
-    progress.atLast = done + 1 >= angles && ix == nX - 1 && iy == nY - 1;
-    char text[128];
-    std::snprintf(text, sizeof text, " (%d/%d, %d/%d) (%d/%d, %d/%d)", ix + 1, nX, iy + 1, nY, xIndex + 1,
-                  settings.xCount, yIndex + 1, settings.yCount);
-    progress.electronText = text;
-    return true;
-}
-
-void qelResultTomoDlg::onSimulationMessage(UINT message) {
-    if (message != kSimulationFinished) return;
-    const stcTomoParm& settings = series_.getSettings();
-    xAngleBar_.initialize(xAngleBar_.window, SB_CTL, 0, std::max(settings.xCount - 1, 0), 1, 0, TRUE);
-    yAngleBar_.initialize(yAngleBar_.window, SB_CTL, 0, std::max(settings.yCount - 1, 0), 1, 0, TRUE);
-    updateAngleCaption(TomographySeries::kAxisX);
-    updateAngleCaption(TomographySeries::kAxisY);
 }
 
 void qelResultTomoDlg::updateAngleCaption(int axis) {

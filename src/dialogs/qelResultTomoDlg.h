@@ -17,7 +17,7 @@
 class MapResults;
 class SolidSimulation;
 
-class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public QuillonDialog::SimulationScan {
+class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public ScanView {
   public:
     enum Row {
         kRowXStart = 0,
@@ -42,19 +42,10 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public QuillonD
     // the images and the tilt kind.
     void enableControls(bool enable, bool duringScan);
 
-    // The tilt series, driven by the main window: before the first run, after each run (true when the
-    // series is complete), at Stop, and the finish message once it is complete. They do nothing
-    // unless the worker and the map view exist and the main window runs a tomography series.
-    bool beginTomographyScan();
-    bool updateTomographyScan();
-    void endTomographyScan();
-    void onSimulationMessage(UINT message) override;
-
-    bool beginScan() override { return beginTomographyScan(); }
-    QuillonDialog::ScanStep updateScan() override;
-    void endScan() override { endTomographyScan(); }
-    void abandonScan() override;
-    bool getProgress(QuillonDialog::ScanProgress& progress) const override;
+    // The tilt series of the view's settings over the map view's store, driven by the main window
+    // (none without the map view). A stopped or complete series writes its bitmaps.
+    bool prepareScan(SolidSimulation& simulation) override;
+    void onScanEvent(ScanEvent event) override;
 
     // The image of the shown kind at the shown axis' scroll position, in the view's image window.
     void showImage();
@@ -62,6 +53,7 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public QuillonD
     const char* getTitle() const { return title_; }
     qelBitmapDlgXKit& getKit() { return kit_; }
     const TomographySeries& getSeries() const { return series_; }
+    TomographySeries& getSeries() { return series_; }
 
     qelListView& getList() { return parameters_.list(); }
     int getShownAxis() const { return shownAxis_; }

@@ -1,6 +1,7 @@
 #include "viewlogic/MapResults.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "models/xray/XrayLine.h"
 #include "results/Specimen.h"
@@ -80,36 +81,17 @@ void MapResults::clearElements() {
 }
 
 void MapResults::setupElements(const Specimen& specimen) {
-    std::vector<std::string> symbols;
-    int regionsWithAtoms = 0;
-    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
-        const Region& region = specimen.getRegion(r);
-        if (region.getNumberOfAtoms() > 0) ++regionsWithAtoms;
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
-            const std::string& symbol = region.getAtom(a).getAtomData().getSymbol();
-            if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) symbols.push_back(symbol);
-        }
-    }
+    std::vector<ElementAtoms> groups = groupAtomsByElement(specimen);
+    size_t mostAtoms = 0;
+    for (const ElementAtoms& group : groups) mostAtoms = std::max(mostAtoms, group.atoms.size());
     // A specimen without atoms has no element rows: old entries would name atoms it no longer holds.
-    if (symbols.empty() || !allocateElements(static_cast<int>(symbols.size()), regionsWithAtoms)) {
+    if (groups.empty() || !allocateElements(static_cast<int>(groups.size()), static_cast<int>(mostAtoms))) {
         clearElements();
         return;
     }
-    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
-        const Region& region = specimen.getRegion(r);
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
-            const AtomData& data = region.getAtom(a).getAtomData();
-            auto entry = std::find_if(elements_.begin(), elements_.end(),
-                                      [&](const MapElementMaps& e) { return e.symbol == data.getSymbol(); });
-            if (entry == elements_.end()) {
-                elements_.emplace_back();
-                entry = elements_.end() - 1;
-                entry->name = data.getName();
-                entry->symbol = data.getSymbol();
-                entry->atoms.reserve(static_cast<size_t>(atomCapacity_));
-            }
-            entry->atoms.push_back({r, a});
-        }
+    for (ElementAtoms& group : groups) {
+        elements_.emplace_back();
+        static_cast<ElementAtoms&>(elements_.back()) = std::move(group);
     }
 }
 
@@ -175,13 +157,10 @@ void MapResults::addRun(const SolidSimulation& simulation, int ix, int iy) {
 
     for (MapElementMaps& element : elements_) {
         for (const MapElementMaps::AtomSlot& slot : element.atoms) {
-            if (slot.region >= specimen.getNumberOfRegions()) continue;
-            const Region& region = specimen.getRegion(slot.region);
-            if (slot.atom >= region.getNumberOfAtoms()) continue;
-            const Atom& atom = region.getAtom(slot.atom);
-            if (atom.getAtomData().getSymbol() != element.symbol) continue;
-            const stcVec<>& emitted = atom.getXrayResults().getEmittedDetectedIntensities();
-            const stcVec<>& generated = atom.getXrayResults().getGeneratedDetectedIntensities();
+            const Atom* atom = ElementAtoms::findAtom(specimen, slot);
+            if (atom == nullptr || atom->getAtomData().getSymbol() != element.symbol) continue;
+            const stcVec<>& emitted = atom->getXrayResults().getEmittedDetectedIntensities();
+            const stcVec<>& generated = atom->getXrayResults().getGeneratedDetectedIntensities();
             for (int line = 0; line < MapElementMaps::kLines; ++line) {
                 const double e = line < emitted.length() ? emitted[line] : 0.0;
                 const double g = line < generated.length() ? generated[line] : 0.0;
@@ -208,14 +187,10 @@ bool MapResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
     }
     scanComplete_ = false;
     scanning_ = true;
-    savedBeamX_A_ = simulation.microscope.beamPosition.x;
-    savedBeamY_A_ = simulation.microscope.beamPosition.y;
+    saved_.save(simulation, SavedRunSettings::kBeamPosition, computeEdsSpectra);
+    SavedRunSettings::switchOff(simulation, computeEdsSpectra, scanned_.type == 2);
     simulation.microscope.beamPosition.x = scanned_.xStart_A;
     simulation.microscope.beamPosition.y = scanned_.yStart_A;
-    if (scanned_.type != 2) computeEdsSpectra = 0;
-    simulation.writeResultsEnabled = false;
-    savedTrajectoryFlag_ = simulation.trajectoryPointBuffer.isEnabled();
-    simulation.trajectoryPointBuffer.setEnabled(false);
     return true;
 }
 
@@ -226,7 +201,28 @@ void MapResults::getBeamIndexes(const SolidSimulation& simulation, int& ix, int&
                     std::max(scanned_.numberPositionsY - 1, 0));
 }
 
-MapResults::ScanStep MapResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+MapResults::GridPosition MapResults::getScanPosition(const SolidSimulation& simulation) const {
+    GridPosition at;
+    at.nX = std::max(scanned_.numberPositionsX, 1);
+    at.nY = std::max(scanned_.numberPositionsY, 1);
+    at.ix = at.nX - 1;
+    at.iy = at.nY - 1;
+    if (scanning_ && !scanComplete_) getBeamIndexes(simulation, at.ix, at.iy);
+    return at;
+}
+
+bool MapResults::getProgress(const SolidSimulation& simulation, ScanProgress& progress) const {
+    const GridPosition at = getScanPosition(simulation);
+    progress.points = static_cast<long long>(at.nX) * at.nY;
+    progress.atFirst = at.ix == 0 && at.iy == 0;
+    progress.atLast = at.ix == at.nX - 1 && at.iy == at.nY - 1;
+    char text[96];
+    std::snprintf(text, sizeof text, "   (%d/%d, %d/%d)", at.ix + 1, at.nX, at.iy + 1, at.nY);
+    progress.electronText = text;
+    return true;
+}
+
+ScanStep MapResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
     if (!scanning_) return ScanStep::kAlreadyEnded;
     if (scanComplete_) {
         // Stopped: the run that was in flight is not added; the worker is idle now.
@@ -264,11 +260,7 @@ void MapResults::endScan(SolidSimulation& simulation, unsigned char& computeEdsS
 }
 
 void MapResults::restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    simulation.trajectoryPointBuffer.setEnabled(savedTrajectoryFlag_);
-    computeEdsSpectra = 1;
-    simulation.writeResultsEnabled = true;
-    simulation.microscope.beamPosition.x = savedBeamX_A_;
-    simulation.microscope.beamPosition.y = savedBeamY_A_;
+    saved_.restore(simulation, computeEdsSpectra);
     scanning_ = false;
 }
 

@@ -2,9 +2,9 @@
 // The results of a beam-position scan: per element of the specimen the detected emitted and generated
 // intensity of every line and the generated intensity of every shell, and for the specimen the
 // maximum intensity, the backscattered ratio and the bright-field, dark-field and high-angle
-// dark-field signals, each one value per grid position. Also the scan's own steps (begin, after each
-// run, stop) and the images, line scans and text blocks made from the maps. Plain C++ without Win32,
-// so that the arithmetic is tested natively.
+// dark-field signals, each one value per grid position. Also the scan itself (a SimulationScan over
+// the beam positions of the grid) and the images, line scans and text blocks made from the maps.
+// Plain C++ without Win32, so that the arithmetic is tested natively.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,29 +13,23 @@
 #include "geometry/stcMtxQD.h"
 #include "geometry/stcVec.h"
 #include "options/MapParameters.h"
+#include "viewlogic/SavedRunSettings.h"
+#include "viewlogic/SimulationScan.h"
+#include "viewlogic/SpecimenElements.h"
 
 class SolidSimulation;
 class Specimen;
 
-// One distinct element of the specimen. The atoms are kept as (region, atom) indexes, resolved
-// against the run's specimen when a run is added, so that a specimen read since cannot leave the
-// entry pointing at deleted atoms.
-struct MapElementMaps {
+// The maps of one distinct element of the specimen.
+struct MapElementMaps : ElementAtoms {
     static constexpr int kLines = 9;
     static constexpr int kShells = 5;
-    struct AtomSlot {
-        int region = 0;
-        int atom = 0;
-    };
-    std::string name;    // the element's name, shown in the element list and the titles
-    std::string symbol;  // atoms of the same symbol share the entry
-    std::vector<AtomSlot> atoms;
     stcMtxQD emittedLineMaps[kLines];
     stcMtxQD generatedLineMaps[kLines];
     stcMtxQD shellMaps[kShells];
 };
 
-class MapResults {
+class MapResults : public SimulationScan {
   public:
     enum SpecimenMap {
         kMaximumIntensity,
@@ -51,9 +45,6 @@ class MapResults {
     // Line scans: along X (1) or along Y (0).
     static constexpr int kScanInY = 0;
     static constexpr int kScanInX = 1;
-
-    // What the per-run step of a scan did.
-    enum class ScanStep { kNextRun, kComplete, kAlreadyEnded };
 
     // Element entries. allocateElements fails (false, nothing changed) for count <= 0 or an atom
     // capacity below 1; otherwise the old entries go and `count` empty entries are reserved, each for up to
@@ -80,18 +71,17 @@ class MapResults {
     void addRun(const SolidSimulation& simulation, int ix, int iy);
 
     // The scan. beginScan sizes and clears the maps (false, and nothing else changed, when they
-    // cannot be allocated), takes the grid, saves the beam position and the trajectory flag, puts the
-    // beam at the first position and switches off result files, trajectories and (unless the map is
-    // made from EDS spectra) the EDS spectra for the scan's duration. advanceScan, after each finished
-    // run, adds it at the beam's grid position and moves the beam to the next position (kNextRun:
-    // the caller starts that run) or ends the scan (kComplete). stopScan marks the scan complete at
-    // once; the run in flight is not added, and the settings are given back at its end
-    // (advanceScan then reports kAlreadyEnded), because the worker may not be touched while it runs.
-    // endScan gives the settings back at once, for a scan whose next run could not start.
-    bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
-    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
-    void stopScan();
-    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    // cannot be allocated), takes the grid, puts the beam at the first position and switches off
+    // result files, trajectories and (unless the map is made from EDS spectra) the EDS spectra for
+    // the scan's duration. advanceScan adds each finished run at the beam's grid position and moves
+    // the beam to the next position, or gives the settings back after the last. stopScan marks the
+    // scan complete at once: the run in flight is not added.
+    bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    void stopScan() override;
+    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // "   (ix/nX, iy/nY)" of the position being run.
+    bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
     bool isScanning() const { return scanning_; }
     // A finished or stopped scan has results to show.
     bool isScanComplete() const { return scanComplete_; }
@@ -102,6 +92,15 @@ class MapResults {
     const MapParameters& getScannedGrid() const { return scanned_; }
     // The grid indexes of the beam's position during a scan.
     void getBeamIndexes(const SolidSimulation& simulation, int& ix, int& iy) const;
+    // Where the scan is on the scanned grid: the beam's indexes while it runs, else the last
+    // position; the counts at least 1.
+    struct GridPosition {
+        int ix = 0;
+        int iy = 0;
+        int nX = 1;
+        int nY = 1;
+    };
+    GridPosition getScanPosition(const SolidSimulation& simulation) const;
 
     // Images and line scans of a row (elements first, then the seven specimen rows) and a kind
     // (0-31), over the scanned grid. Rows or kinds outside their range give zeros and an empty title.
@@ -139,8 +138,6 @@ class MapResults {
     MapParameters scanned_;
     bool scanComplete_ = false;
     bool scanning_ = false;  // a scan's settings are in force: they are given back at its end
-    double savedBeamX_A_ = 0.0;
-    double savedBeamY_A_ = 0.0;
-    bool savedTrajectoryFlag_ = false;
+    SavedRunSettings saved_;
     int atomCapacity_ = 1;
 };

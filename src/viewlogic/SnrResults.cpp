@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/MapFileHeader.h"
 #include "geometry/SpectrumInterpolation.h"
@@ -53,20 +54,9 @@ void SnrResults::closeMapFiles() {
 void SnrResults::setupElements(const Specimen& specimen) {
     closeMapFiles();
     elements_.clear();
-    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
-        const Region& region = specimen.getRegion(r);
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
-            const AtomData& data = region.getAtom(a).getAtomData();
-            auto entry = std::find_if(elements_.begin(), elements_.end(),
-                                      [&](const SnrEntry& e) { return e.symbol == data.getSymbol(); });
-            if (entry == elements_.end()) {
-                elements_.emplace_back();
-                entry = elements_.end() - 1;
-                entry->name = data.getName();
-                entry->symbol = data.getSymbol();
-            }
-            entry->atoms.push_back({r, a});
-        }
+    for (ElementAtoms& group : groupAtomsByElement(specimen)) {
+        elements_.emplace_back();
+        static_cast<ElementAtoms&>(elements_.back()) = std::move(group);
     }
     specimen_.name = "Specimen";
     specimen_.enabled = true;
@@ -131,8 +121,8 @@ int SnrResults::getEnergyIndex(const SnrScanSettings& grid, double energy_keV) {
     return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(grid.energyCount - 1)));
 }
 
-bool SnrResults::beginScan(SolidSimulation& simulation, const SnrScanSettings& settings,
-                           unsigned char& computeEdsSpectra) {
+bool SnrResults::beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    const SnrScanSettings& settings = next_;
     const int channels = getChannelCount(simulation, settings);
     if (settings.energyCount < 1 || channels < 1) return false;
     for (int i = 0; i <= getElementCount(); ++i) {
@@ -160,21 +150,31 @@ bool SnrResults::beginScan(SolidSimulation& simulation, const SnrScanSettings& s
     scanning_ = true;
     ended_ = false;
     currentIndex_ = 0;
-    savedBeamEnergy_keV_ = simulation.microscope.incidentEnergy_keV;
-    savedSnrEnabled_ = simulation.snrEnabled;
+    saved_.save(simulation, SavedRunSettings::kBeamEnergy, computeEdsSpectra);
+    SavedRunSettings::switchOff(simulation, computeEdsSpectra,
+                                settings.spectraKind != SnrScanSettings::kFullSpectra);
     if (settings.mode >= 100) {
         simulation.snrEnabled = true;
         simulation.lineWindowsStale = true;
     }
     simulation.microscope.incidentEnergy_keV = settings.startEnergy_keV;
-    if (settings.spectraKind == SnrScanSettings::kFullSpectra) computeEdsSpectra = 0;
-    simulation.writeResultsEnabled = false;
-    savedTrajectoryFlag_ = simulation.trajectoryPointBuffer.isEnabled();
-    simulation.trajectoryPointBuffer.setEnabled(false);
     return true;
 }
 
-SnrResults::ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+bool SnrResults::getProgress(const SolidSimulation& simulation, ScanProgress& progress) const {
+    if (!scanning_) return false;
+    const int index =
+        ended_ ? currentIndex_ : getEnergyIndex(scanned_, simulation.microscope.incidentEnergy_keV);
+    progress.atFirst = index == 0;
+    progress.atLast = index >= scanned_.energyCount - 1;
+    progress.points = std::max(scanned_.energyCount, 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "   (%d/%d)", index + 1, scanned_.energyCount);
+    progress.electronText = text;
+    return true;
+}
+
+ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
     if (!scanning_) return ScanStep::kAlreadyEnded;
     if (ended_) {
         // Stopped: the run that was in flight is not added; the worker is idle now.
@@ -185,7 +185,10 @@ SnrResults::ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsign
     currentIndex_ = index;
     writeMapSpectra(simulation);
     computeRows(simulation, index);
-    if (index >= scanned_.energyCount - 1) return ScanStep::kComplete;
+    if (index >= scanned_.energyCount - 1) {
+        endScan(simulation, computeEdsSpectra);
+        return ScanStep::kComplete;
+    }
     simulation.microscope.incidentEnergy_keV =
         getGridEnergy(scanned_.startEnergy_keV, scanned_.endEnergy_keV, scanned_.energyCount, index + 1);
     return ScanStep::kNextRun;
@@ -205,11 +208,7 @@ void SnrResults::endScan(SolidSimulation& simulation, unsigned char& computeEdsS
 }
 
 void SnrResults::restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    simulation.snrEnabled = savedSnrEnabled_;
-    simulation.trajectoryPointBuffer.setEnabled(savedTrajectoryFlag_);
-    computeEdsSpectra = 1;
-    simulation.writeResultsEnabled = true;
-    simulation.microscope.incidentEnergy_keV = savedBeamEnergy_keV_;
+    saved_.restore(simulation, computeEdsSpectra);
     scanning_ = false;
 }
 
@@ -234,12 +233,9 @@ void SnrResults::getMapSpectrum(const SolidSimulation& simulation, int entry, st
     zeroed(out, std::max(mapChannels_, simulation.simulationParameters.getNumberChannels()));
     const Specimen& specimen = simulation.specimen;
     if (entry >= 0 && entry < getElementCount()) {
-        for (const SnrEntry::AtomSlot& slot : getElement(entry).atoms) {
-            if (slot.region >= specimen.getNumberOfRegions()) continue;
-            const Region& region = specimen.getRegion(slot.region);
-            if (slot.atom >= region.getNumberOfAtoms()) continue;
-            addInto(out, region.getAtom(slot.atom).getXrayResults().getDetectedBroadenedLineSpectrum());
-        }
+        for (const SnrEntry::AtomSlot& slot : getElement(entry).atoms)
+            if (const Atom* atom = ElementAtoms::findAtom(specimen, slot))
+                addInto(out, atom->getXrayResults().getDetectedBroadenedLineSpectrum());
         return;
     }
     if (scanned_.spectraKind == SnrScanSettings::kEdsSpectra) {
@@ -258,10 +254,9 @@ void SnrResults::getElementPeak(const SolidSimulation& simulation, const SnrEntr
     const XRayDetector& detector = simulation.microscope.detector;
     stcVec<> unusedBackground(channels);
     for (const SnrEntry::AtomSlot& slot : entry.atoms) {
-        if (slot.region >= specimen.getNumberOfRegions()) continue;
-        const Region& region = specimen.getRegion(slot.region);
-        if (slot.atom >= region.getNumberOfAtoms()) continue;
-        const Atom& atom = region.getAtom(slot.atom);
+        const Atom* found = ElementAtoms::findAtom(specimen, slot);
+        if (found == nullptr) continue;
+        const Atom& atom = *found;
         const AtomXrayResults& xray = atom.getXrayResults();
         ++atoms;
         if (scanned_.mode <= 10) {

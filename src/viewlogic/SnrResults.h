@@ -8,6 +8,9 @@
 
 #include "geometry/stcMtxQD.h"
 #include "geometry/stcVec.h"
+#include "viewlogic/SavedRunSettings.h"
+#include "viewlogic/SimulationScan.h"
+#include "viewlogic/SpecimenElements.h"
 
 class SolidSimulation;
 class Specimen;
@@ -26,23 +29,14 @@ struct SnrScanSettings {
     int mode = 20;
 };
 
-// One distinct element of the specimen, or (symbol empty) the specimen itself. The atoms are kept as
-// (region, atom) indexes and resolved against the run's specimen when a run is read, so that a
-// specimen read since cannot leave the entry pointing at deleted atoms.
-struct SnrEntry {
-    struct AtomSlot {
-        int region = 0;
-        int atom = 0;
-    };
-    std::string name;
-    std::string symbol;
-    std::vector<AtomSlot> atoms;
+// One distinct element of the specimen, or (symbol empty) the specimen itself.
+struct SnrEntry : ElementAtoms {
     bool enabled = true;
     std::FILE* mapFile = nullptr;  // open during a scan
     stcMtxQD snr;                  // one row per scan energy, one column per channel
 };
 
-class SnrResults {
+class SnrResults : public SimulationScan {
   public:
     SnrResults() = default;
     ~SnrResults();
@@ -65,9 +59,6 @@ class SnrResults {
 
     void closeMapFiles();
 
-    // What the per-run step of a scan did.
-    enum class ScanStep { kNextRun, kComplete, kAlreadyEnded };
-
     // The run's channels at the grid's highest energy: a run has as many channels as its beam energy
     // fills, so a lower energy's spectra leave the upper channels empty.
     static int getRunChannelCount(const SolidSimulation& simulation, const SnrScanSettings& grid);
@@ -77,22 +68,23 @@ class SnrResults {
     // Index of the grid point nearest to `energy`, within the grid.
     static int getEnergyIndex(const SnrScanSettings& grid, double energy_keV);
 
-    // The scan. beginScan sizes and zeroes the matrices (false, nothing else changed, when they cannot
-    // be allocated), opens the map files of the enabled entries beside the run's base file name, saves
-    // the beam energy and the trajectory flag, puts the beam at the first energy and switches off
-    // result files, trajectories and (for full spectra) the EDS spectra for the scan's duration; the
-    // line windows are counted for modes 100 and above. advanceScan, after each finished run, writes
-    // the run's spectra to the map files and its ratio rows at the grid index of its energy, then sets
-    // the next energy (kNextRun: the caller starts that run) or reports the last one (kComplete: the
-    // caller ends the scan). stopScan closes the files and marks the scan ended at once; the run in
-    // flight is not added and the settings are given back at its end (advanceScan then reports
-    // kAlreadyEnded), because the worker may not be touched while it runs. endScan closes the files and
-    // gives the settings back now.
-    bool beginScan(SolidSimulation& simulation, const SnrScanSettings& settings,
-                   unsigned char& computeEdsSpectra);
-    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
-    void stopScan();
-    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    // The settings of the scan to begin next.
+    void prepare(const SnrScanSettings& settings) { next_ = settings; }
+
+    // The scan over the prepared settings. beginScan sizes and zeroes the matrices (false, nothing else
+    // changed, when they cannot be allocated), opens the map files of the enabled entries beside the
+    // run's base file name, puts the beam at the first energy and switches off result files,
+    // trajectories and (for full spectra) the EDS spectra for the scan's duration; the line windows
+    // are counted for modes 100 and above. advanceScan writes each finished run's spectra to the map
+    // files and its ratio rows at the grid index of its energy, then sets the next energy, or closes
+    // the files and gives the settings back after the last. stopScan closes the files at once: the
+    // run in flight is not added.
+    bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    void stopScan() override;
+    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // "   (index/count)" of the energy being run; none once the scan has given the settings back.
+    bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
     bool isScanning() const { return scanning_; }
     bool isScanEnded() const { return ended_; }
     const SnrScanSettings& getScanSettings() const { return scanned_; }
@@ -132,12 +124,11 @@ class SnrResults {
 
     std::vector<SnrEntry> elements_;
     SnrEntry specimen_;
+    SnrScanSettings next_;
     SnrScanSettings scanned_;
     bool scanning_ = false;  // the scan's settings are in force: they are given back at its end
     bool ended_ = false;
     int currentIndex_ = 0;
-    double savedBeamEnergy_keV_ = 0.0;
-    bool savedTrajectoryFlag_ = false;
-    bool savedSnrEnabled_ = false;
+    SavedRunSettings saved_;
     int mapChannels_ = 1;  // values of every record of the map files
 };

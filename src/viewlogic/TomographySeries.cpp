@@ -1,5 +1,6 @@
 #include "viewlogic/TomographySeries.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "simulation/SolidSimulation.h"
@@ -57,8 +58,8 @@ void TomographySeries::tilt(SolidSimulation& simulation, int axis, int index) co
     updateAngleCosines(angles);
 }
 
-void TomographySeries::restoreAngles(SolidSimulation& simulation) {
-    simulation.microscope.beamAngles = savedAngles_;
+void TomographySeries::restoreAngles(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    saved_.restore(simulation, computeEdsSpectra);
 }
 
 void TomographySeries::keepImages(const MapResults& map, int axis, int index) {
@@ -70,13 +71,19 @@ void TomographySeries::keepImages(const MapResults& map, int axis, int index) {
     }
 }
 
-bool TomographySeries::begin(SolidSimulation& simulation, MapResults& map, const stcTomoParm& settings,
-                             unsigned char& computeEdsSpectra) {
+void TomographySeries::prepare(MapResults& map, const stcTomoParm& settings) {
+    map_ = &map;
+    next_ = settings;
+}
+
+bool TomographySeries::beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    if (map_ == nullptr) return false;
+    const stcTomoParm& settings = next_;
     scanned_ = settings;
     xIndex_ = yIndex_ = 0;
     imagesReady_ = false;
     stopped_ = false;
-    savedAngles_ = simulation.microscope.beamAngles;
+    saved_.save(simulation, SavedRunSettings::kBeamAngles, computeEdsSpectra);
     axis_ = settings.tiltKind == stcTomoParm::kTiltY ? kAxisY : kAxisX;
     for (int axis = 0; axis < 2; ++axis) {
         const int count = axis == kAxisX ? settings.xCount : settings.yCount;
@@ -86,27 +93,27 @@ bool TomographySeries::begin(SolidSimulation& simulation, MapResults& map, const
         }
     }
     tilt(simulation, axis_, 0);
-    if (!map.beginScan(simulation, computeEdsSpectra)) {
-        restoreAngles(simulation);
+    if (!map_->beginScan(simulation, computeEdsSpectra)) {
+        restoreAngles(simulation, computeEdsSpectra);
         return false;
     }
     running_ = true;
     return true;
 }
 
-TomographySeries::Step TomographySeries::advance(SolidSimulation& simulation, MapResults& map,
-                                                 unsigned char& computeEdsSpectra) {
-    if (!running_) return Step::kAlreadyEnded;
+ScanStep TomographySeries::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    if (!running_ || map_ == nullptr) return ScanStep::kAlreadyEnded;
+    MapResults& map = *map_;
     if (stopped_) {
         // The worker is idle now: the map scan and the angles go back.
         map.advanceScan(simulation, computeEdsSpectra);
-        restoreAngles(simulation);
+        restoreAngles(simulation, computeEdsSpectra);
         running_ = false;
-        return Step::kAlreadyEnded;
+        return ScanStep::kAlreadyEnded;
     }
-    const MapResults::ScanStep step = map.advanceScan(simulation, computeEdsSpectra);
-    if (step == MapResults::ScanStep::kNextRun) return Step::kNextRun;
-    if (step == MapResults::ScanStep::kComplete) {
+    const ScanStep step = map.advanceScan(simulation, computeEdsSpectra);
+    if (step == ScanStep::kNextRun) return ScanStep::kNextRun;
+    if (step == ScanStep::kComplete) {
         int& index = axis_ == kAxisX ? xIndex_ : yIndex_;
         keepImages(map, axis_, index);
         ++index;
@@ -118,26 +125,44 @@ TomographySeries::Step TomographySeries::advance(SolidSimulation& simulation, Ma
         if (next) {
             tilt(simulation, axis_, axis_ == kAxisX ? xIndex_ : yIndex_);
             // The new angle's scan starts with a run of its own at its first position.
-            if (map.beginScan(simulation, computeEdsSpectra)) return Step::kNextRun;
+            if (map.beginScan(simulation, computeEdsSpectra)) return ScanStep::kNextRun;
         }
     }
-    restoreAngles(simulation);
+    restoreAngles(simulation, computeEdsSpectra);
     running_ = false;
     imagesReady_ = true;
-    return Step::kComplete;
+    return ScanStep::kComplete;
 }
 
-void TomographySeries::stop(MapResults& map) {
-    if (!running_) return;
+void TomographySeries::stopScan() {
+    if (!running_ || map_ == nullptr) return;
     stopped_ = true;
     imagesReady_ = true;
-    map.stopScan();
+    map_->stopScan();
 }
 
-void TomographySeries::end(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra) {
-    if (!running_) return;
-    map.endScan(simulation, computeEdsSpectra);
-    restoreAngles(simulation);
+void TomographySeries::endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    if (!running_ || map_ == nullptr) return;
+    map_->endScan(simulation, computeEdsSpectra);
+    restoreAngles(simulation, computeEdsSpectra);
     running_ = false;
     imagesReady_ = true;
+}
+
+bool TomographySeries::getProgress(const SolidSimulation& simulation, ScanProgress& progress) const {
+    if (!running_ || map_ == nullptr) return false;
+    const MapResults::GridPosition at = map_->getScanPosition(simulation);
+    const int xIndex = std::min(xIndex_, std::max(scanned_.xCount - 1, 0));
+    const int yIndex = std::min(yIndex_, std::max(scanned_.yCount - 1, 0));
+    long long angles = 0;
+    for (int axis : getAxes(scanned_.tiltKind)) angles += std::max(getCount(axis), 1);
+    progress.points = static_cast<long long>(at.nX) * at.nY * std::max(angles, 1LL);
+    const int done = xIndex_ + yIndex_;
+    progress.atFirst = done == 0 && at.ix == 0 && at.iy == 0;
+    progress.atLast = done + 1 >= angles && at.ix == at.nX - 1 && at.iy == at.nY - 1;
+    char text[128];
+    std::snprintf(text, sizeof text, " (%d/%d, %d/%d) (%d/%d, %d/%d)", at.ix + 1, at.nX, at.iy + 1, at.nY,
+                  xIndex + 1, scanned_.xCount, yIndex + 1, scanned_.yCount);
+    progress.electronText = text;
+    return true;
 }

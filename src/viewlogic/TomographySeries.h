@@ -8,6 +8,8 @@
 #include "geometry/AnglePair.h"
 #include "geometry/stcMtxQD.h"
 #include "viewlogic/MapResults.h"
+#include "viewlogic/SavedRunSettings.h"
+#include "viewlogic/SimulationScan.h"
 
 class SolidSimulation;
 
@@ -28,26 +30,28 @@ struct stcTomoParm {
     static double getAngle(double start, double end, int count, int index);
 };
 
-class TomographySeries {
+class TomographySeries : public SimulationScan {
   public:
     enum Axis { kAxisX = 0, kAxisY = 1 };
     enum Image { kBrightField = 0, kDarkField = 1, kHighAngleDarkField = 2 };
     static constexpr int kImages = 3;
-    enum class Step { kNextRun, kComplete, kAlreadyEnded };
 
-    // begin saves the beam angles, tilts the beam to the first angle (a Y series also turns the beam's
-    // rotation to a quarter turn), sizes the image series and begins the first map scan; false (the
-    // angles given back) when the map scan cannot begin. advance, after each finished run, lets the
-    // map scan take the run; when the map scan is complete its three images are kept for the current
-    // angle and the beam goes to the next angle, whose map scan begins with a run of its own at its
-    // first position (kNextRun: the caller starts it), or the series is complete (the angles given
-    // back). stop ends the series at once; the run in flight is not kept and the settings go back at
-    // its end (advance then reports kAlreadyEnded). end gives everything back now.
-    bool begin(SolidSimulation& simulation, MapResults& map, const stcTomoParm& settings,
-               unsigned char& computeEdsSpectra);
-    Step advance(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra);
-    void stop(MapResults& map);
-    void end(SolidSimulation& simulation, MapResults& map, unsigned char& computeEdsSpectra);
+    // The map store whose scan the series repeats, and the settings of the series to begin next.
+    void prepare(MapResults& map, const stcTomoParm& settings);
+
+    // beginScan (false without a map store) saves the beam angles, tilts the beam to the first angle
+    // (a Y series also turns the beam's rotation to a quarter turn), sizes the image series and
+    // begins the first map scan; false (the angles given back) when the map scan cannot begin.
+    // advanceScan, after each finished run, lets the map scan take the run; when the map scan is
+    // complete its three images are kept for the current angle and the beam goes to the next angle,
+    // whose map scan begins with a run of its own at its first position, or the series is complete
+    // (the angles given back). stopScan stops the map scan too.
+    bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    void stopScan() override;
+    void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // " (ix/nX, iy/nY) (x/xCount, y/yCount)": the map position, then the tilt indexes.
+    bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
 
     bool isRunning() const { return running_; }
     bool isImagesReady() const { return imagesReady_; }
@@ -66,9 +70,11 @@ class TomographySeries {
 
   private:
     void tilt(SolidSimulation& simulation, int axis, int index) const;
-    void restoreAngles(SolidSimulation& simulation);
+    void restoreAngles(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
     void keepImages(const MapResults& map, int axis, int index);
 
+    MapResults* map_ = nullptr;
+    stcTomoParm next_;
     stcTomoParm scanned_;
     std::vector<stcMtxQD> images_[2][kImages];
     int xIndex_ = 0;
@@ -77,6 +83,6 @@ class TomographySeries {
     bool running_ = false;
     bool stopped_ = false;
     bool imagesReady_ = false;
-    AnglePair savedAngles_;
+    SavedRunSettings saved_;
     stcMtxQD empty_;
 };

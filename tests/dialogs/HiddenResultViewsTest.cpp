@@ -260,8 +260,8 @@ TEST_F(HiddenResultViewsTest, SnrCellsAreRangeCheckedAndTheEnergiesKeptInOrder) 
     {
         guitest::DialogAnswerer answerer;
         endEdit(*snr, list, qelResultSNRDlg::kRowStartEnergy, "30");  // above the end: the two swap
-        EXPECT_EQ(snr->startEnergy_keV, 20.0);
-        EXPECT_EQ(snr->endEnergy_keV, 30.0);
+        EXPECT_EQ(snr->settings.startEnergy_keV, 20.0);
+        EXPECT_EQ(snr->settings.endEnergy_keV, 30.0);
         EXPECT_EQ(cellNumber(list, qelResultSNRDlg::kRowStartEnergy), 20.0);
         EXPECT_EQ(cellNumber(list, qelResultSNRDlg::kRowEndEnergy), 30.0);
         endEdit(*snr, list, qelResultSNRDlg::kRowBackgroundWindow, "10");
@@ -289,8 +289,8 @@ TEST_F(HiddenResultViewsTest, SnrCellsAreRangeCheckedAndTheEnergiesKeptInOrder) 
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
     }
-    EXPECT_EQ(snr->endEnergy_keV, 30.0);
-    EXPECT_EQ(snr->energyCount, 100);
+    EXPECT_EQ(snr->settings.endEnergy_keV, 30.0);
+    EXPECT_EQ(snr->settings.energyCount, 100);
     EXPECT_EQ(run.lineWindows.getSpectraWindowSize_keV(), 40.0);
 }
 

@@ -47,7 +47,7 @@ class SnrScanTest : public mainwindowtest::MainWindowFixture {
         std::vector<double> energies;
         workertest::RunStartRecorder starts([&] {
             energies.push_back(worker->simulation.microscope.incidentEnergy_keV);
-            QuillonDialog::ScanProgress progress;
+            ScanProgress progress;
             progressTexts.push_back(main->getScanProgress(progress) ? progress.electronText : "none");
         });
         SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
@@ -65,10 +65,10 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     workertest::setUpSmallRun(worker->simulation, 200, folder.base("film"));
     guitest::pumpFor(30);
     SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
-    view->startEnergy_keV = 10.0;
-    view->endEnergy_keV = 20.0;
-    view->energyCount = 3;
-    view->mode = 0;
+    view->settings.startEnergy_keV = 10.0;
+    view->settings.endEnergy_keV = 20.0;
+    view->settings.energyCount = 3;
+    view->settings.mode = 0;
     // Greyed only while the level is 0.
     SendMessageA(view->getWindow(), WM_PRINTCLIENT, 0, PRF_CLIENT);
     EXPECT_TRUE(enabled(IDC_RUN_SNR_SIMULATION));
@@ -164,10 +164,10 @@ TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     SolidSimulation& simulation = worker->simulation;
     simulation.microscope.incidentEnergy_keV = 20.0;
     SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
-    view->startEnergy_keV = 1000.5;
-    view->endEnergy_keV = 20.0;
-    view->energyCount = 3;
-    view->mode = 100;
+    view->settings.startEnergy_keV = 1000.5;
+    view->settings.endEnergy_keV = 20.0;
+    view->settings.energyCount = 3;
+    view->settings.mode = 100;
     {
         guitest::DialogAnswerer answerer;
         SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);

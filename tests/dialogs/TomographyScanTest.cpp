@@ -63,7 +63,7 @@ TEST_F(TomographyScanTest, TwoAnglesOverTwoPositionsRunFourTimesAndWriteTheirBit
     workertest::RunStartRecorder starts([&] {
         runs.emplace_back(worker->simulation.microscope.beamAngles.first,
                           worker->simulation.microscope.beamPosition.x);
-        QuillonDialog::ScanProgress progress;
+        ScanProgress progress;
         progressTexts.push_back(main->getScanProgress(progress) ? progress.electronText : "none");
     });
     SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_TOMOGRAPHY_SIMULATION), BM_CLICK, 0, 0);

@@ -75,39 +75,40 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
 
     // Runs the scan to its end; the grid position of every run that the scan took in, in order.
     std::vector<std::pair<int, int>> runScan() {
-        RecordingScan recorder(*view);
-        main->setSimulationScan(QuillonDialog::kMapScan, &recorder);
+        RecordingScan recorder(view->getResults());
+        main->setScan(QuillonDialog::kMapScan, &recorder, view);
         click(IDC_MAP_RUN);
         EXPECT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 120000));
-        main->setSimulationScan(QuillonDialog::kMapScan, view);
+        main->setScan(QuillonDialog::kMapScan, &view->getResults(), view);
         EXPECT_EQ(recorder.baseNameFree, 0) << "another run could take the scan's base name";
         return recorder.order;
     }
 
     // The view's scan, noting the beam's grid position whenever a run of the scan has finished.
-    struct RecordingScan : QuillonDialog::SimulationScan {
-        explicit RecordingScan(qelResultMapDlg& mapView) : view(mapView) {}
-        bool beginScan() override { return view.beginScan(); }
-        QuillonDialog::ScanStep updateScan() override {
-            const MapResults& results = view.getResults();
+    struct RecordingScan : SimulationScan {
+        explicit RecordingScan(MapResults& store) : results(store) {}
+        bool beginScan(SolidSimulation& simulation, unsigned char& eds) override {
+            return results.beginScan(simulation, eds);
+        }
+        ScanStep advanceScan(SolidSimulation& simulation, unsigned char& eds) override {
             if (results.isScanning() && !results.isScanComplete()) {
                 int ix = 0, iy = 0;
-                results.getBeamIndexes(simulationThreadObject->simulation, ix, iy);
+                results.getBeamIndexes(simulation, ix, iy);
                 order.emplace_back(ix, iy);
             }
             // Between the runs of the scan its base name stays held: another run is refused.
             RunLock other;
-            if (other.acquire(simulationThreadObject->simulation.simulationParameters.getBaseFilename()).ok())
-                ++baseNameFree;
-            return view.updateScan();
+            if (other.acquire(simulation.simulationParameters.getBaseFilename()).ok()) ++baseNameFree;
+            return results.advanceScan(simulation, eds);
         }
-        void endScan() override { view.endScan(); }
-        void abandonScan() override { view.abandonScan(); }
-        void onSimulationMessage(UINT message) override { view.onSimulationMessage(message); }
-        bool getProgress(QuillonDialog::ScanProgress& progress) const override {
-            return view.getProgress(progress);
+        void stopScan() override { results.stopScan(); }
+        void endScan(SolidSimulation& simulation, unsigned char& eds) override {
+            results.endScan(simulation, eds);
         }
-        qelResultMapDlg& view;
+        bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override {
+            return results.getProgress(simulation, progress);
+        }
+        MapResults& results;
         std::vector<std::pair<int, int>> order;
         int baseNameFree = 0;
     };

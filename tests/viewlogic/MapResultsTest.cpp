@@ -133,8 +133,8 @@ TEST(MapResults, ScanVisitsThePositionsXFastestThenGivesTheSettingsBack) {
         EXPECT_FALSE(results.isScanComplete());
 
         std::vector<std::pair<int, int>> visited;
-        MapResults::ScanStep step = MapResults::ScanStep::kNextRun;
-        while (step == MapResults::ScanStep::kNextRun && visited.size() < 10) {
+        ScanStep step = ScanStep::kNextRun;
+        while (step == ScanStep::kNextRun && visited.size() < 10) {
             int ix = -1;
             int iy = -1;
             results.getBeamIndexes(*run, ix, iy);
@@ -145,7 +145,7 @@ TEST(MapResults, ScanVisitsThePositionsXFastestThenGivesTheSettingsBack) {
                              results.getGridPosition_A(MapResults::kScanInY, iy));
             step = results.advanceScan(*run, eds);
         }
-        EXPECT_EQ(step, MapResults::ScanStep::kComplete);
+        EXPECT_EQ(step, ScanStep::kComplete);
         EXPECT_EQ(visited, c.order);
         EXPECT_TRUE(results.isScanComplete());
         EXPECT_EQ(run->microscope.beamPosition.x, 12.0);
@@ -153,7 +153,7 @@ TEST(MapResults, ScanVisitsThePositionsXFastestThenGivesTheSettingsBack) {
         EXPECT_TRUE(run->writeResultsEnabled);
         EXPECT_TRUE(run->trajectoryPointBuffer.isEnabled());
         EXPECT_EQ(eds, 1);
-        EXPECT_EQ(results.advanceScan(*run, eds), MapResults::ScanStep::kAlreadyEnded);
+        EXPECT_EQ(results.advanceScan(*run, eds), ScanStep::kAlreadyEnded);
     }
 }
 
@@ -166,7 +166,7 @@ TEST(MapResults, GridStartingAboveItsEndRunsBackwards) {
     std::vector<double> xs;
     do {
         xs.push_back(run->microscope.beamPosition.x);
-    } while (results.advanceScan(*run, eds) == MapResults::ScanStep::kNextRun && xs.size() < 10);
+    } while (results.advanceScan(*run, eds) == ScanStep::kNextRun && xs.size() < 10);
     EXPECT_EQ(xs, (std::vector<double>{1000.0, 0.0, -1000.0}));
 }
 
@@ -215,7 +215,7 @@ TEST(MapResults, StopKeepsTheCellsRunAndGivesTheSettingsBackWhenTheRunInFlightEn
     results.setupElements(run->specimen);
     unsigned char eds = 1;
     ASSERT_TRUE(results.beginScan(*run, eds));
-    ASSERT_EQ(results.advanceScan(*run, eds), MapResults::ScanStep::kNextRun);  // (0, 0) done, (1, 0) runs
+    ASSERT_EQ(results.advanceScan(*run, eds), ScanStep::kNextRun);  // (0, 0) done, (1, 0) runs
 
     results.stopScan();
     EXPECT_TRUE(results.isScanComplete());
@@ -223,7 +223,7 @@ TEST(MapResults, StopKeepsTheCellsRunAndGivesTheSettingsBackWhenTheRunInFlightEn
     EXPECT_FALSE(run->writeResultsEnabled);
     EXPECT_DOUBLE_EQ(run->microscope.beamPosition.x, 0.0);
 
-    EXPECT_EQ(results.advanceScan(*run, eds), MapResults::ScanStep::kAlreadyEnded);
+    EXPECT_EQ(results.advanceScan(*run, eds), ScanStep::kAlreadyEnded);
     EXPECT_TRUE(run->writeResultsEnabled);
     EXPECT_EQ(run->microscope.beamPosition.x, 3.0);
     EXPECT_EQ(eds, 1);
@@ -398,6 +398,46 @@ TEST(MapResults, MapBytes) {
     grid.numberPositionsX = 1000000;
     grid.numberPositionsY = 1000000;
     EXPECT_GT(MapResults::computeMapBytes(grid, 1), 1e14);
+}
+
+}  // namespace
+
+namespace {
+
+// The status view's progress: the position being run on the grid, its first and last runs.
+TEST(MapResults, ProgressNamesThePositionBeingRun) {
+    auto run = makeSiliconRun();
+    MapResults results;
+    setGrid(results, -500.0, 500.0, 2, 0.0, 100.0, 2);
+    unsigned char eds = 1;
+    ASSERT_TRUE(results.beginScan(*run, eds));
+    struct Seen {
+        std::string text;
+        bool atFirst;
+        bool atLast;
+        long long points;
+        bool operator==(const Seen& o) const {
+            return text == o.text && atFirst == o.atFirst && atLast == o.atLast && points == o.points;
+        }
+    };
+    std::vector<Seen> seen;
+    ScanStep step = ScanStep::kNextRun;
+    while (step == ScanStep::kNextRun && seen.size() < 10) {
+        ScanProgress progress;
+        EXPECT_TRUE(results.getProgress(*run, progress));
+        seen.push_back({progress.electronText, progress.atFirst, progress.atLast, progress.points});
+        step = results.advanceScan(*run, eds);
+    }
+    const std::vector<Seen> expected = {{"   (1/2, 1/2)", true, false, 4},
+                                        {"   (2/2, 1/2)", false, false, 4},
+                                        {"   (1/2, 2/2)", false, false, 4},
+                                        {"   (2/2, 2/2)", false, true, 4}};
+    EXPECT_TRUE(seen == expected);
+    // Complete: the last position, so that the bar is filled.
+    ScanProgress after;
+    EXPECT_TRUE(results.getProgress(*run, after));
+    EXPECT_EQ(after.electronText, "   (2/2, 2/2)");
+    EXPECT_TRUE(after.atLast);
 }
 
 }  // namespace

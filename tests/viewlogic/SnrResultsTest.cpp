@@ -157,20 +157,33 @@ TEST(SnrResults, ScanOverThreeEnergiesWritesMapFilesAndRows) {
     results.setupElements(run.specimen);
     const SnrScanSettings settings = HandMadeRun::threeEnergies();
     unsigned char eds = 1;
-    ASSERT_TRUE(results.beginScan(run, settings, eds));
+    results.prepare(settings);
+    ASSERT_TRUE(results.beginScan(run, eds));
     EXPECT_EQ(eds, 0);
     EXPECT_FALSE(run.writeResultsEnabled);
     EXPECT_FALSE(run.trajectoryPointBuffer.isEnabled());
 
     std::vector<double> energies;
-    SnrResults::ScanStep step = SnrResults::ScanStep::kNextRun;
-    for (int i = 0; i < 3 && step == SnrResults::ScanStep::kNextRun; ++i) {
+    std::vector<std::string> progressTexts;  // what the status view appends to the electron count
+    ScanStep step = ScanStep::kNextRun;
+    for (int i = 0; i < 3 && step == ScanStep::kNextRun; ++i) {
         energies.push_back(run.microscope.incidentEnergy_keV);
+        ScanProgress progress;
+        EXPECT_TRUE(results.getProgress(run, progress));
+        EXPECT_EQ(progress.points, 3);
+        EXPECT_EQ(progress.atFirst, i == 0);
+        EXPECT_EQ(progress.atLast, i == 2);
+        progressTexts.push_back(progress.electronText);
         fixture.setSpectra(i + 1.0);
         step = results.advanceScan(run, eds);
     }
-    EXPECT_EQ(step, SnrResults::ScanStep::kComplete);
+    EXPECT_EQ(step, ScanStep::kComplete);
     EXPECT_EQ(energies, (std::vector<double>{5.0, 10.0, 15.0}));
+    EXPECT_EQ(progressTexts, (std::vector<std::string>{"   (1/3)", "   (2/3)", "   (3/3)"}));
+    // The last run gives the settings back: the scan shows no progress any more.
+    EXPECT_EQ(run.microscope.incidentEnergy_keV, 20.0);
+    ScanProgress after;
+    EXPECT_FALSE(results.getProgress(run, after));
     results.endScan(run, eds);
     EXPECT_EQ(run.microscope.incidentEnergy_keV, 20.0);
     EXPECT_EQ(eds, 1);
@@ -210,15 +223,21 @@ TEST(SnrResults, StopKeepsTheRunInFlightOutAndGivesTheSettingsBackAfterIt) {
     results.setupElements(run.specimen);
     const SnrScanSettings settings = HandMadeRun::threeEnergies();
     unsigned char eds = 1;
-    ASSERT_TRUE(results.beginScan(run, settings, eds));
+    results.prepare(settings);
+    ASSERT_TRUE(results.beginScan(run, eds));
     fixture.setSpectra(1.0);
-    ASSERT_EQ(results.advanceScan(run, eds), SnrResults::ScanStep::kNextRun);
+    ASSERT_EQ(results.advanceScan(run, eds), ScanStep::kNextRun);
     results.stopScan();
-    // The worker still runs: nothing of the run changes yet.
+    // The worker still runs: nothing of the run changes yet, and the progress stays at the last run
+    // taken in.
     EXPECT_EQ(run.microscope.incidentEnergy_keV, 10.0);
     EXPECT_FALSE(run.writeResultsEnabled);
+    ScanProgress progress;
+    EXPECT_TRUE(results.getProgress(run, progress));
+    EXPECT_EQ(progress.electronText, "   (1/3)");
     fixture.setSpectra(2.0);
-    EXPECT_EQ(results.advanceScan(run, eds), SnrResults::ScanStep::kAlreadyEnded);
+    EXPECT_EQ(results.advanceScan(run, eds), ScanStep::kAlreadyEnded);
+    EXPECT_FALSE(results.getProgress(run, progress));
     EXPECT_EQ(run.microscope.incidentEnergy_keV, 20.0);
     EXPECT_TRUE(run.writeResultsEnabled);
     EXPECT_EQ(results.getElement(0).snr[1][3], 0.0);  // the stopped run was not added

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,12 +49,17 @@ struct SeriesFixture {
         brightField[0][0] = 100.0 * static_cast<double>(runs.size()) + 1.0;
     }
 
+    bool begin(const stcTomoParm& settings) {
+        series.prepare(map, settings);
+        return series.beginScan(run, eds);
+    }
+
     // Runs until the series reports something other than another run.
-    TomographySeries::Step runAll(int limit = 100) {
-        TomographySeries::Step step = TomographySeries::Step::kNextRun;
-        while (step == TomographySeries::Step::kNextRun && limit-- > 0) {
+    ScanStep runAll(int limit = 100) {
+        ScanStep step = ScanStep::kNextRun;
+        while (step == ScanStep::kNextRun && limit-- > 0) {
             finishRun();
-            step = series.advance(run, map, eds);
+            step = series.advanceScan(run, eds);
         }
         return step;
     }
@@ -75,8 +81,8 @@ TEST(TomographySeries, EveryAngleScansEveryPositionWithRunsOfItsOwn) {
     settings.xStart_rad = -0.5;
     settings.xEnd_rad = 0.5;
     settings.xCount = 2;
-    ASSERT_TRUE(f.series.begin(f.run, f.map, settings, f.eds));
-    EXPECT_EQ(f.runAll(), TomographySeries::Step::kComplete);
+    ASSERT_TRUE(f.begin(settings));
+    EXPECT_EQ(f.runAll(), ScanStep::kComplete);
 
     // Two angles x two positions: four runs, each angle starting at its first position.
     ASSERT_EQ(f.runs.size(), 4u);
@@ -115,8 +121,8 @@ TEST(TomographySeries, BothAxesTurnTheBeamForY) {
     settings.yStart_rad = 0.1;
     settings.yEnd_rad = 0.3;
     settings.yCount = 3;
-    ASSERT_TRUE(f.series.begin(f.run, f.map, settings, f.eds));
-    EXPECT_EQ(f.runAll(), TomographySeries::Step::kComplete);
+    ASSERT_TRUE(f.begin(settings));
+    EXPECT_EQ(f.runAll(), ScanStep::kComplete);
     ASSERT_EQ(f.runs.size(), 8u);
     EXPECT_DOUBLE_EQ(f.runs[1].rotation, 0.5);
     const double yTilts[] = {0.1, 0.2, 0.3};
@@ -137,18 +143,47 @@ TEST(TomographySeries, StopKeepsTheRunInFlightOutAndGivesTheAnglesBackAfterIt) {
     SeriesFixture f;
     stcTomoParm settings;
     settings.xCount = 3;
-    ASSERT_TRUE(f.series.begin(f.run, f.map, settings, f.eds));
+    ASSERT_TRUE(f.begin(settings));
     f.finishRun();
-    ASSERT_EQ(f.series.advance(f.run, f.map, f.eds), TomographySeries::Step::kNextRun);
-    f.series.stop(f.map);
+    ASSERT_EQ(f.series.advanceScan(f.run, f.eds), ScanStep::kNextRun);
+    f.series.stopScan();
     // The worker still runs its run: the beam stays tilted until it ends.
     EXPECT_DOUBLE_EQ(f.run.microscope.beamAngles.first, settings.xStart_rad);
     f.finishRun();
-    EXPECT_EQ(f.series.advance(f.run, f.map, f.eds), TomographySeries::Step::kAlreadyEnded);
+    EXPECT_EQ(f.series.advanceScan(f.run, f.eds), ScanStep::kAlreadyEnded);
     EXPECT_EQ(f.run.microscope.beamAngles.first, 0.25);
     EXPECT_TRUE(f.run.writeResultsEnabled);
     EXPECT_EQ(f.series.getIndex(TomographySeries::kAxisX), 0);
-    EXPECT_EQ(f.series.advance(f.run, f.map, f.eds), TomographySeries::Step::kAlreadyEnded);
+    EXPECT_EQ(f.series.advanceScan(f.run, f.eds), ScanStep::kAlreadyEnded);
+}
+
+// The status view's progress: the map position, then the tilt index, each with its count (the Y
+// tilt keeps its own count); none once the series has given the angles back.
+TEST(TomographySeries, ProgressNamesThePositionAndTheAngle) {
+    SeriesFixture f;
+    stcTomoParm settings;
+    settings.xCount = 2;
+    ScanProgress progress;
+    EXPECT_FALSE(f.series.getProgress(f.run, progress));
+    ASSERT_TRUE(f.begin(settings));
+    std::vector<std::string> texts;
+    std::vector<bool> firsts;
+    std::vector<bool> lasts;
+    ScanStep step = ScanStep::kNextRun;
+    while (step == ScanStep::kNextRun && texts.size() < 10) {
+        EXPECT_TRUE(f.series.getProgress(f.run, progress));
+        EXPECT_EQ(progress.points, 4);
+        texts.push_back(progress.electronText);
+        firsts.push_back(progress.atFirst);
+        lasts.push_back(progress.atLast);
+        f.finishRun();
+        step = f.series.advanceScan(f.run, f.eds);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{" (1/2, 1/1) (1/2, 1/4)", " (2/2, 1/1) (1/2, 1/4)",
+                                               " (1/2, 1/1) (2/2, 1/4)", " (2/2, 1/1) (2/2, 1/4)"}));
+    EXPECT_EQ(firsts, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(lasts, (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(f.series.getProgress(f.run, progress));
 }
 
 }  // namespace
