@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "dialogs/resource.h"
@@ -17,6 +16,7 @@
 #include "framework/stcScrollBar.h"
 #include "viewlogic/MapResults.h"
 
+class QuillonDialog;
 class SolidThreadResult;
 
 class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public ScanView {

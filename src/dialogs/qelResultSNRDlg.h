@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "framework/qelDialogTT.h"

@@ -6,7 +6,6 @@
 // `tomographyViewLevel` is 0.
 #include <windows.h>
 
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/ViewParameterList.h"
 #include "dialogs/qelBitmapDlgX.h"
 #include "framework/qelDialogTT.h"
