@@ -16,7 +16,6 @@
 #include "framework/stcScrollBar.h"
 #include "viewlogic/MapResults.h"
 
-class QuillonDialog;
 class SolidThreadResult;
 
 class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public ScanView {
