@@ -35,174 +35,57 @@ constexpr RowUnit kDegrees{kDegreesPerRadian, kRadiansPerDegree};
 
 // The detector crystals the list offers, by their element names.
 const char* const kCrystalNames[] = {getElementName(14).c_str(), getElementName(32).c_str(), nullptr};
+int crystalIndex(const Microscope& m) {
+    return m.detector.crystalKind - 1;
+}
+void setCrystalByIndex(Microscope& m, double index) {
+    XRayDetector& d = m.detector;
+    d.setCrystal(index == 0.0 ? 14.0 : 32.0, d.crystalRadius_cm, d.crystalThickness_cm, d.crystalDistance_cm);
+}
 
 // The ranges are the engine's, in the units of the microscope file, shown in the row's unit.
+// clang-format off
 const Row kRows[qelMicroscopeDlg::kRowCount] = {
     Row::header("Electron Beam"),
-    Row::real(
-        "Energy (keV)", "Incident energy of electrons", RowFormat::kSevenDecimals,
-        Microscope::kIncidentEnergyRange_keV, [](auto& m) -> auto& { return m.incidentEnergy_keV; })
-        .named("Beam Energy"),
+    Row::real("Energy (keV)", "Incident energy of electrons", RowFormat::kSevenDecimals, Microscope::kIncidentEnergyRange_keV, [](auto& m) -> auto& { return m.incidentEnergy_keV; }).named("Beam Energy"),
     // The current and the diameter are applied with the next other edit or OK.
-    Row::real(
-        "Current (A)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A,
-        [](auto& m) -> auto& { return m.beamCurrent_A; })
-        .named("Beam current")
-        .withRules(kAppliedLater),
-    Row::real(
-        "Diameter (nm)", "Diameter of the electron beam including 90% of the electrons",
-        RowFormat::kFifteenDigits, shownRange(Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom),
-        [](auto& m) -> auto& { return m.spotDiameter_A; })
-        .shownIn(kNanometres)
-        .named("Beam Diameter")
-        .withRules(kAppliedLater),
-    Row::real(
-        "Acquisition Time (s)", "Acquisition time", RowFormat::kSevenDecimals,
-        Microscope::kAcquisitionTimeRange_s, [](auto& m) -> auto& { return m.acquisitionTime_s; })
-        .named("Acquisition Time"),
-    Row::real(
-        "Position X (nm)", "Beam X position", RowFormat::kSevenDecimals,
-        shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom),
-        [](auto& m) -> auto& { return m.beamPosition.x; })
-        .shownIn(kNanometres)
-        .named("Beam Position X")
-        .withRules(kRestoredAsShown | kAsksForANumber),
-    Row::real(
-        "Position Y (nm)", "Beam Y position", RowFormat::kSevenDecimals,
-        shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom),
-        [](auto& m) -> auto& { return m.beamPosition.y; })
-        .shownIn(kNanometres)
-        .named("Beam Position Y")
-        .withRules(kRestoredAsShown | kAsksForANumber),
-    Row::real(
-        "Angle Tilt (deg)",
-        "The Y axis is the tilt axis. The -Z axis is the electron beam Axis. A positive tilt will be "
-        "projected on the -X axis",
-        RowFormat::kSevenDecimals, Microscope::kBeamTiltRange_deg,
-        [](auto& m) -> auto& { return m.beamAngles.first; })
-        .shownIn(kDegrees)
-        .named("Beam Tilt")
-        .withRules(kRestoredAsShown),
-    Row::derived(
-        "Angle Pitch (deg)",
-        "Angle between the projection of the electron beam axis on specimen surface and X axis",
-        RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamAngles.second; })
-        .shownIn(kDegrees),
-    Row::derived(
-        "Direction X", "Beam direction X component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.beamDirection.x; }),
-    Row::derived(
-        "Direction Y", "Beam direction Y component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.beamDirection.y; }),
-    Row::derived(
-        "Direction Z", "Beam direction Z component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.beamDirection.z; }),
-    Row::derived(
-        "Gaussian Mean", "Beam gaussian distribution mean", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.gaussianMean_A; }),
-    Row::derived(
-        "Gaussian Variance", "Beam gaussian distribution variance", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.gaussianSigma_A; }),
+    Row::real("Current (A)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A, [](auto& m) -> auto& { return m.beamCurrent_A; }).named("Beam current").withRules(kAppliedLater),
+    Row::real("Diameter (nm)", "Diameter of the electron beam including 90% of the electrons", RowFormat::kFifteenDigits, shownRange(Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.spotDiameter_A; }).shownIn(kNanometres).named("Beam Diameter").withRules(kAppliedLater),
+    Row::real("Acquisition Time (s)", "Acquisition time", RowFormat::kSevenDecimals, Microscope::kAcquisitionTimeRange_s, [](auto& m) -> auto& { return m.acquisitionTime_s; }).named("Acquisition Time"),
+    Row::real("Position X (nm)", "Beam X position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.x; }).shownIn(kNanometres).named("Beam Position X").withRules(kRestoredAsShown | kAsksForANumber),
+    Row::real("Position Y (nm)", "Beam Y position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.y; }).shownIn(kNanometres).named("Beam Position Y").withRules(kRestoredAsShown | kAsksForANumber),
+    Row::real("Angle Tilt (deg)", "The Y axis is the tilt axis. The -Z axis is the electron beam Axis. A positive tilt will be projected on the -X axis", RowFormat::kSevenDecimals, Microscope::kBeamTiltRange_deg, [](auto& m) -> auto& { return m.beamAngles.first; }).shownIn(kDegrees).named("Beam Tilt").withRules(kRestoredAsShown),
+    Row::derived("Angle Pitch (deg)", "Angle between the projection of the electron beam axis on specimen surface and X axis", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamAngles.second; }).shownIn(kDegrees),
+    Row::derived("Direction X", "Beam direction X component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamDirection.x; }),
+    Row::derived("Direction Y", "Beam direction Y component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamDirection.y; }),
+    Row::derived("Direction Z", "Beam direction Z component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamDirection.z; }),
+    Row::derived("Gaussian Mean", "Beam gaussian distribution mean", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.gaussianMean_A; }),
+    Row::derived("Gaussian Variance", "Beam gaussian distribution variance", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.gaussianSigma_A; }),
     Row::header("Detector"),
     // Another crystal element has no name in the drop-down: the cell stays empty.
-    Row::choice("Crystal Atom", "Crystal atom", kCrystalNames,
-                {[](const Microscope& m) { return m.detector.crystalKind - 1; },
-                 [](Microscope& m, double index) {
-                     XRayDetector& d = m.detector;
-                     d.setCrystal(index == 0.0 ? 14.0 : 32.0, d.crystalRadius_cm, d.crystalThickness_cm,
-                                  d.crystalDistance_cm);
-                 }},
-                RowFormat::kNameOrBlank),
-    Row::derived(
-        "Crystal Density (g/cm3)", "Cristal density", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.detector.crystalDensity_g_cm3; }),
-    Row::real(
-        "Crystal Thickness (cm)", "Crystal thichness", RowFormat::kSevenDecimals,
-        XRayDetector::kCrystalThicknessRange_cm,
-        [](auto& m) -> auto& { return m.detector.crystalThickness_cm; })
-        .named("Crystal Thickness"),
-    Row::real(
-        "Crystal Radius (cm)", "Crystal radius", RowFormat::kSevenDecimals,
-        XRayDetector::kCrystalRadiusRange_cm, [](auto& m) -> auto& { return m.detector.crystalRadius_cm; })
-        .named("Crystal Radius"),
-    Row::real(
-        "Crystal Distance (cm)", "Distance between crystal and electron beam impact",
-        RowFormat::kSevenDecimals, XRayDetector::kCrystalDistanceRange_cm,
-        [](auto& m) -> auto& { return m.detector.crystalDistance_cm; })
-        .named("Crystal Distance"),
-    Row::real(
-        "Dead Layer (A)", "Dead layer in A", RowFormat::kSevenDecimals, XRayDetector::kDeadLayerRange_A,
-        [](auto& m) -> auto& { return m.detector.deadLayer_A; })
-        .named("Dead Layer"),
-    Row::real(
-        "Diffusion Length (A)", "Diffusion length in A", RowFormat::kSevenDecimals,
-        XRayDetector::kDiffusionLengthRange_A, [](auto& m) -> auto& { return m.detector.diffusionLength_A; })
-        .named("Diffusion Length"),
-    Row::real(
-        "Surface Quality Factor", "Surface quality factor", RowFormat::kSevenDecimals,
-        XRayDetector::kSurfaceQualityRange, [](auto& m) -> auto& { return m.detector.surfaceQualityFactor; }),
-    Row::real(
-        "Noise at EDS (eV)", "Noise at EDS detector in eV", RowFormat::kSevenDecimals,
-        XRayDetector::kNoiseRange_eV, [](auto& m) -> auto& { return m.detector.noise_eV; })
-        .named("Noise at EDS detector in eV"),
-    Row::real(
-        "Take Off Angle (deg)", "Take Off Angle at Normal Incidence", RowFormat::kSevenDecimals,
-        XRayDetector::kTakeOffAngleRange_deg, [](auto& m) -> auto& { return m.detector.takeOffAngle_rad; })
-        .shownIn(kDegrees)
-        .named("Take Off Angle")
-        .withRules(kRestoredAsShown),
-    Row::derived(
-        "Angle Tilt (deg)", "Angle between the detector axis and the specimen normal in [0, PI/2]",
-        RowFormat::kElevenDigits, [](auto& m) -> auto& { return m.detector.angles.first; })
-        .shownIn(kDegrees),
-    Row::real(
-        "Angle Pitch (deg)",
-        "Angle Phi, between the projection of the detector axis on the plane defined by the X-Y plane",
-        RowFormat::kSevenDecimals, XRayDetector::kAzimuthRange_deg,
-        [](auto& m) -> auto& { return m.detector.angles.second; })
-        .shownIn(kDegrees)
-        .named("Detector Pitch")
-        .withRules(kRestoredAsShown),
-    Row::derived(
-        "Direction X", "Detector direction X component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.detector.direction.x; }),
-    Row::derived(
-        "Direction Y", "Detector direction Y component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.detector.direction.y; }),
-    Row::derived(
-        "Direction Z", "Detector direction Z component", RowFormat::kSevenDecimals,
-        [](auto& m) -> auto& { return m.detector.direction.z; }),
-    Row::real(
-        "Bright Field Low Angle (rad)", "Bright Field Low Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[0]; })
-        .named("Bright Field Low Angle"),
-    Row::real(
-        "Bright Field High Angle (rad)", "Bright Field High Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[1]; })
-        .named("Bright Field High Angle"),
-    Row::real(
-        "Dark Field Low Angle (rad)", "Dark Field Low Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[0]; })
-        .named("Dark Field Low Angle"),
-    Row::real(
-        "Dark Field High Angle (rad)", "Dark Field High Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[1]; })
-        .named("Dark Field High Angle"),
-    Row::real(
-        "HAAD Field Low Angle (rad)", "High Angle Annular Dark Field Low Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.haadfRange_rad[0]; })
-        .named("High Angle Annular Dark Field Low Angle"),
-    Row::real(
-        "HAAD Field High Angle (rad)", "High Angle Annular Dark Field High Angle", RowFormat::kSevenDecimals,
-        XRayDetector::kElectronDetectorAngleRange_rad,
-        [](auto& m) -> auto& { return m.detector.haadfRange_rad[1]; })
-        .named("High Angle Annular Dark Field High Angle"),
+    Row::choice("Crystal Atom", "Crystal atom", kCrystalNames, {crystalIndex, setCrystalByIndex}, RowFormat::kNameOrBlank),
+    Row::derived("Crystal Density (g/cm3)", "Cristal density", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.detector.crystalDensity_g_cm3; }),
+    Row::real("Crystal Thickness (cm)", "Crystal thichness", RowFormat::kSevenDecimals, XRayDetector::kCrystalThicknessRange_cm, [](auto& m) -> auto& { return m.detector.crystalThickness_cm; }).named("Crystal Thickness"),
+    Row::real("Crystal Radius (cm)", "Crystal radius", RowFormat::kSevenDecimals, XRayDetector::kCrystalRadiusRange_cm, [](auto& m) -> auto& { return m.detector.crystalRadius_cm; }).named("Crystal Radius"),
+    Row::real("Crystal Distance (cm)", "Distance between crystal and electron beam impact", RowFormat::kSevenDecimals, XRayDetector::kCrystalDistanceRange_cm, [](auto& m) -> auto& { return m.detector.crystalDistance_cm; }).named("Crystal Distance"),
+    Row::real("Dead Layer (A)", "Dead layer in A", RowFormat::kSevenDecimals, XRayDetector::kDeadLayerRange_A, [](auto& m) -> auto& { return m.detector.deadLayer_A; }).named("Dead Layer"),
+    Row::real("Diffusion Length (A)", "Diffusion length in A", RowFormat::kSevenDecimals, XRayDetector::kDiffusionLengthRange_A, [](auto& m) -> auto& { return m.detector.diffusionLength_A; }).named("Diffusion Length"),
+    Row::real("Surface Quality Factor", "Surface quality factor", RowFormat::kSevenDecimals, XRayDetector::kSurfaceQualityRange, [](auto& m) -> auto& { return m.detector.surfaceQualityFactor; }),
+    Row::real("Noise at EDS (eV)", "Noise at EDS detector in eV", RowFormat::kSevenDecimals, XRayDetector::kNoiseRange_eV, [](auto& m) -> auto& { return m.detector.noise_eV; }).named("Noise at EDS detector in eV"),
+    Row::real("Take Off Angle (deg)", "Take Off Angle at Normal Incidence", RowFormat::kSevenDecimals, XRayDetector::kTakeOffAngleRange_deg, [](auto& m) -> auto& { return m.detector.takeOffAngle_rad; }).shownIn(kDegrees).named("Take Off Angle").withRules(kRestoredAsShown),
+    Row::derived("Angle Tilt (deg)", "Angle between the detector axis and the specimen normal in [0, PI/2]", RowFormat::kElevenDigits, [](auto& m) -> auto& { return m.detector.angles.first; }).shownIn(kDegrees),
+    Row::real("Angle Pitch (deg)", "Angle Phi, between the projection of the detector axis on the plane defined by the X-Y plane", RowFormat::kSevenDecimals, XRayDetector::kAzimuthRange_deg, [](auto& m) -> auto& { return m.detector.angles.second; }).shownIn(kDegrees).named("Detector Pitch").withRules(kRestoredAsShown),
+    Row::derived("Direction X", "Detector direction X component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.detector.direction.x; }),
+    Row::derived("Direction Y", "Detector direction Y component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.detector.direction.y; }),
+    Row::derived("Direction Z", "Detector direction Z component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.detector.direction.z; }),
+    Row::real("Bright Field Low Angle (rad)", "Bright Field Low Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[0]; }).named("Bright Field Low Angle"),
+    Row::real("Bright Field High Angle (rad)", "Bright Field High Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.brightFieldRange_rad[1]; }).named("Bright Field High Angle"),
+    Row::real("Dark Field Low Angle (rad)", "Dark Field Low Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[0]; }).named("Dark Field Low Angle"),
+    Row::real("Dark Field High Angle (rad)", "Dark Field High Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.darkFieldRange_rad[1]; }).named("Dark Field High Angle"),
+    Row::real("HAAD Field Low Angle (rad)", "High Angle Annular Dark Field Low Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.haadfRange_rad[0]; }).named("High Angle Annular Dark Field Low Angle"),
+    Row::real("HAAD Field High Angle (rad)", "High Angle Annular Dark Field High Angle", RowFormat::kSevenDecimals, XRayDetector::kElectronDetectorAngleRange_rad, [](auto& m) -> auto& { return m.detector.haadfRange_rad[1]; }).named("High Angle Annular Dark Field High Angle"),
 };
+// clang-format on
 
 }  // namespace
 

@@ -28,54 +28,25 @@ const char* const kMacNames[] = {"Henke", "Heinrich Data (1966)", "Heinrich Para
 constexpr int kRowScreening = 3;
 constexpr int kRowCollisionScreening = 7;
 
+// clang-format off
 const Row kRows[qelModelDlg::kRowCount] = {
     Row::header("Atom Model"),
-    Row::choice(
-        "Energy Loss", "Atomic model for energy loss", kAtomEnergyLossNames,
-        [](auto& e) -> auto& { return e.model.getAtomModels().getEnergyLossModel().getModelChoice(); }),
-    Row::choice(
-        "Mean Ionization Potential", "Atomic model for mean ionization potential",
-        atomMeanIonizationPotentialModelNames, [](auto& e) -> auto& {
-            return e.model.getAtomModels().getMeanIonizationPotentialModel().getModelChoice();
-        }),
-    Row::choice(
-        "Screening", "Atomic model for screening", atomScreeningModelNames, [](auto& e) -> auto& {
-            return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
-        }),
-    Row::choice(
-        "Cross Section", "Atomic model for cross sections", atomCrossSectionModelNames,
-        [](auto& e) -> auto& { return e.model.getAtomModels().getCrossSectionModel().getModelChoice(); }),
-    Row::choice(
-        "Cross Section Screening", "Atomic model for screening cross sections", atomScreeningModelNames,
-        [](auto& e) -> auto& {
-            return e.model.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
-        }),
-    Row::choice(
-        "Collision", "Atomic model for collision with electron", atomCollisionModelNames,
-        [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getModelChoice(); }),
-    Row::choice(
-        "Collision Screening", "Atomic model for screening collision", atomScreeningModelNames,
-        [](auto& e) -> auto& {
-            return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
-        }),
-    Row::choice(
-        "Electron Range", "Atomic model for electron range", atomElectronRangeModelNames,
-        [](auto& e) -> auto& { return e.model.getAtomModels().getElectronRangeModel().getModelChoice(); }),
-    Row::choice(
-        "Mass Absorption Coefficients", "Atomic model for Mass Absorbtion Coefficients for XRay", kMacNames,
-        [](auto& e) -> auto& { return e.macChoice; }),
+    Row::choice("Energy Loss", "Atomic model for energy loss", kAtomEnergyLossNames, [](auto& e) -> auto& { return e.model.getAtomModels().getEnergyLossModel().getModelChoice(); }),
+    Row::choice("Mean Ionization Potential", "Atomic model for mean ionization potential", atomMeanIonizationPotentialModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getMeanIonizationPotentialModel().getModelChoice(); }),
+    Row::choice("Screening", "Atomic model for screening", atomScreeningModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice(); }),
+    Row::choice("Cross Section", "Atomic model for cross sections", atomCrossSectionModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCrossSectionModel().getModelChoice(); }),
+    Row::choice("Cross Section Screening", "Atomic model for screening cross sections", atomScreeningModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice(); }),
+    Row::choice("Collision", "Atomic model for collision with electron", atomCollisionModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getModelChoice(); }),
+    Row::choice("Collision Screening", "Atomic model for screening collision", atomScreeningModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice(); }),
+    Row::choice("Electron Range", "Atomic model for electron range", atomElectronRangeModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getElectronRangeModel().getModelChoice(); }),
+    Row::choice("Mass Absorption Coefficients", "Atomic model for Mass Absorbtion Coefficients for XRay", kMacNames, [](auto& e) -> auto& { return e.macChoice; }),
     Row::header("XRay Model"),
-    Row::choice(
-        "Characteristic", "XRay Model for characteristic intensities", xrayCharacteristicModelNames,
-        [](auto& e) -> auto& { return e.model.getXRayCSCharacteristicModel().getChoice(); }),
-    Row::choice(
-        "Bremsstrahlung", "XRay Model for background intensity", xrayBremsstrahlungModelNames,
-        [](auto& e) -> auto& { return e.model.getXRayCSBremsstrahlungModel().getChoice(); }),
+    Row::choice("Characteristic", "XRay Model for characteristic intensities", xrayCharacteristicModelNames, [](auto& e) -> auto& { return e.model.getXRayCSCharacteristicModel().getChoice(); }),
+    Row::choice("Bremsstrahlung", "XRay Model for background intensity", xrayBremsstrahlungModelNames, [](auto& e) -> auto& { return e.model.getXRayCSBremsstrahlungModel().getChoice(); }),
     Row::header("Sample Model"),
-    Row::choice(
-        "Energy Loss", "Sample model for energy loss", regionEnergyLossModelNames,
-        [](auto& e) -> auto& { return e.model.getRegionModels().getEnergyLossModel().getModelChoice(); }),
+    Row::choice("Energy Loss", "Sample model for energy loss", regionEnergyLossModelNames, [](auto& e) -> auto& { return e.model.getRegionModels().getEnergyLossModel().getModelChoice(); }),
 };
+// clang-format on
 
 }  // namespace
 

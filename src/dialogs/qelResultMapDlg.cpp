@@ -51,33 +51,17 @@ constexpr ValueRange kPositionCountRange = closedRange(1, 1000000);
 // From 1: the run's intensities are divided by its electron count.
 constexpr ValueRange kElectronRange = closedRange(1, 100000000);
 
+// clang-format off
 const Row kRows[qelResultMapDlg::kRowCount] = {
-    Row::real(
-        "Beam Position X Start (nm)", "Beam starting coordinate in X", RowFormat::kFifteenDigits,
-        kAnyPosition, [](auto& t) -> auto& { return t.grid.xStart_A; })
-        .shownIn(kNanometres),
-    Row::real(
-        "Beam Position X End (nm)", "Beam ending coordinate in X", RowFormat::kFifteenDigits, kAnyPosition,
-        [](auto& t) -> auto& { return t.grid.xEnd_A; })
-        .shownIn(kNanometres),
-    Row::integer(
-        "Beam Position X Step", "Beam number of step in X", RowFormat::kSigned, kPositionCountRange,
-        [](auto& t) -> auto& { return t.grid.numberPositionsX; }),
-    Row::real(
-        "Beam Position Y Start (nm)", "Beam starting coordinate in Y", RowFormat::kFifteenDigits,
-        kAnyPosition, [](auto& t) -> auto& { return t.grid.yStart_A; })
-        .shownIn(kNanometres),
-    Row::real(
-        "Beam Position Y End (nm)", "Beam ending coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition,
-        [](auto& t) -> auto& { return t.grid.yEnd_A; })
-        .shownIn(kNanometres),
-    Row::integer(
-        "Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange,
-        [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
-    Row::integer(
-        "Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned,
-        kElectronRange, [](auto& t) -> auto& { return t.run->numberElectrons; }),
+    Row::real("Beam Position X Start (nm)", "Beam starting coordinate in X", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.xStart_A; }).shownIn(kNanometres),
+    Row::real("Beam Position X End (nm)", "Beam ending coordinate in X", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.xEnd_A; }).shownIn(kNanometres),
+    Row::integer("Beam Position X Step", "Beam number of step in X", RowFormat::kSigned, kPositionCountRange, [](auto& t) -> auto& { return t.grid.numberPositionsX; }),
+    Row::real("Beam Position Y Start (nm)", "Beam starting coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yStart_A; }).shownIn(kNanometres),
+    Row::real("Beam Position Y End (nm)", "Beam ending coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yEnd_A; }).shownIn(kNanometres),
+    Row::integer("Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange, [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
+    Row::integer("Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned, kElectronRange, [](auto& t) -> auto& { return t.run->numberElectrons; }),
 };
+// clang-format on
 
 constexpr int kMapTypeButtons[] = {IDC_MAP_FULL_SPECTRA, IDC_MAP_BACKGROUND, IDC_MAP_EDS_SPECTRA};
 

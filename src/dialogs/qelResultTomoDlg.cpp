@@ -39,30 +39,16 @@ constexpr RowUnit kDegrees{kDegreesPerRadian, 0.0};
 constexpr ValueRange kAngleRange = closedRange(-90.0, 90.0);
 constexpr ValueRange kAngleCountRange = closedRange(3, 10000);
 
+// clang-format off
 const Row kRows[qelResultTomoDlg::kRowCount] = {
-    Row::real(
-        "Angle X Start", "Starting angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange,
-        [](auto& t) -> auto& { return t.xStart_rad; })
-        .shownIn(kDegrees),
-    Row::real(
-        "Angle X End", "Ending angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange,
-        [](auto& t) -> auto& { return t.xEnd_rad; })
-        .shownIn(kDegrees),
-    Row::integer(
-        "Angle X Step", "Number of step in X (deg)", RowFormat::kSigned, kAngleCountRange,
-        [](auto& t) -> auto& { return t.xCount; }),
-    Row::real(
-        "Angle Y Start", "Starting angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange,
-        [](auto& t) -> auto& { return t.yStart_rad; })
-        .shownIn(kDegrees),
-    Row::real(
-        "Angle Y End", "Ending angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange,
-        [](auto& t) -> auto& { return t.yEnd_rad; })
-        .shownIn(kDegrees),
-    Row::integer(
-        "Angle Y Step", "Number of step in Y (deg)", RowFormat::kSigned, kAngleCountRange,
-        [](auto& t) -> auto& { return t.yCount; }),
+    Row::real("Angle X Start", "Starting angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.xStart_rad; }).shownIn(kDegrees),
+    Row::real("Angle X End", "Ending angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.xEnd_rad; }).shownIn(kDegrees),
+    Row::integer("Angle X Step", "Number of step in X (deg)", RowFormat::kSigned, kAngleCountRange, [](auto& t) -> auto& { return t.xCount; }),
+    Row::real("Angle Y Start", "Starting angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.yStart_rad; }).shownIn(kDegrees),
+    Row::real("Angle Y End", "Ending angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.yEnd_rad; }).shownIn(kDegrees),
+    Row::integer("Angle Y Step", "Number of step in Y (deg)", RowFormat::kSigned, kAngleCountRange, [](auto& t) -> auto& { return t.yCount; }),
 };
+// clang-format on
 
 constexpr int kAllControls[] = {IDC_RUN_TOMOGRAPHY_SIMULATION,
                                 IDC_TOMO_TILT_X,
