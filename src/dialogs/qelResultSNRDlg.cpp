@@ -37,23 +37,48 @@ stcToolTipEntry snrViewToolTips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
-const char* const kRowLabels[] = {"Beam Energy Start (KeV)",
-                                  "Beam Energy End (KeV)",
-                                  "Beam Energy Step",
-                                  "Electron Number",
-                                  "Background Window Size (eV)",
-                                  "Spectra Window Size (KeV)",
-                                  nullptr};
-
-const SettingsRowTip kRowTips[] = {
-    {qelResultSNRDlg::kRowStartEnergy, "Starting energy value"},
-    {qelResultSNRDlg::kRowEndEnergy, "Ending energy value"},
-    {qelResultSNRDlg::kRowEnergyCount, "Energy number of step"},
-    {qelResultSNRDlg::kRowElectrons, "Number of simulated electrons at each energy"},
-    {qelResultSNRDlg::kRowBackgroundWindow, "Size of background energy windows"},
-    {qelResultSNRDlg::kRowSpectraWindow, "Size of spectra energy window"},
-    {-1, nullptr},
+// What the rows edit: the next scan's energies, and the run's electrons and windows (none without a
+// simulation).
+struct SnrRowTarget {
+    SnrScanSettings& scan;
+    SolidSimulation* simulation;
 };
+using Row = SettingsRow<SnrRowTarget>;
+
+double backgroundWindow_keV(const SnrRowTarget& t) {
+    return t.simulation->lineWindows.getBackgroundBinSize_keV();
+}
+void setBackgroundWindow_keV(SnrRowTarget& t, double size_keV) {
+    t.simulation->lineWindows.setBackgroundBinSize_keV(size_keV);
+    t.simulation->lineWindowsStale = true;
+}
+double spectraWindow_keV(const SnrRowTarget& t) {
+    return t.simulation->lineWindows.getSpectraWindowSize_keV();
+}
+void setSpectraWindow_keV(SnrRowTarget& t, double size_keV) {
+    t.simulation->lineWindows.setSpectraWindowSize_keV(size_keV);
+    t.simulation->lineWindowsStale = true;
+}
+
+constexpr RowUnit kElectronVolts{1000.0, 0.0};
+constexpr ValueRange kWindowRange = closedRange(1.0, 1000.0);
+
+// Each energy of the scan is a run's beam energy.
+// clang-format off
+const Row kRows[qelResultSNRDlg::kRowCount] = {
+    Row::real("Beam Energy Start (KeV)", "Starting energy value", RowFormat::kFifteenDigits, Microscope::kIncidentEnergyRange_keV, [](auto& t) -> auto& { return t.scan.startEnergy_keV; }),
+    Row::real("Beam Energy End (KeV)", "Ending energy value", RowFormat::kFifteenDigits, Microscope::kIncidentEnergyRange_keV, [](auto& t) -> auto& { return t.scan.endEnergy_keV; }),
+    Row::integer("Beam Energy Step", "Energy number of step", RowFormat::kSigned, closedRange(1, 1000), [](auto& t) -> auto& { return t.scan.energyCount; }),
+    Row::integer("Electron Number", "Number of simulated electrons at each energy", RowFormat::kUnsigned, closedRange(1, 100000000), [](auto& t) -> auto& { return t.simulation->simulationParameters.numberElectrons; }),
+    Row::real("Background Window Size (eV)", "Size of background energy windows", RowFormat::kFifteenDigits, kWindowRange, {backgroundWindow_keV, setBackgroundWindow_keV}).shownIn(kElectronVolts),
+    Row::real("Spectra Window Size (KeV)", "Size of spectra energy window", RowFormat::kFifteenDigits, kWindowRange, {spectraWindow_keV, setSpectraWindow_keV}),
+};
+// clang-format on
+
+// The rows from the electron number on edit the simulation.
+bool reachesTheSimulation(int row) {
+    return row >= qelResultSNRDlg::kRowElectrons;
+}
 
 // Every control of the view, for the greying of view level 0.
 constexpr int kAllControls[] = {IDC_RUN_SNR_SIMULATION, IDC_SNR_FULL_SPECTRA, IDC_SNR_EDS_SPECTRA,
@@ -66,8 +91,6 @@ constexpr int kMaximumBinSize = 256;
 // The saved bitmaps sum this many adjacent channels into one pixel.
 constexpr int kBitmapBin = 16;
 constexpr COLORREF kCurveColour = RGB(0, 0, 255);
-
-constexpr double kElectronVoltsPerKilo = 1000.0;
 
 // The picture of an intensity bitmap of `matrix` again, its non-black levels spread from the darkest
 // of them to white, so that small ratios beside a large one stay visible.
@@ -103,8 +126,7 @@ void setChecked(HWND window, int id, bool on) {
 qelResultSNRDlg::qelResultSNRDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       viewKind(IDC_SNR_VIEW_BITMAP),
-      parameters_(window, IDC_SNR_PARAMETERS, kRowLabels,
-                  std::vector<SettingsRowKind>(kRowCount, kEditableRow), kRowTips) {
+      parameters_(window, IDC_SNR_PARAMETERS, settingsRowTexts(kRows)) {
     if (record != nullptr) {
         simulation_ = static_cast<SolidSimulation*>(record->data);
         tooltips_ = record->tooltips;
@@ -141,82 +163,22 @@ void qelResultSNRDlg::onInitDialog(HWND, UINT, WPARAM) {
 }
 
 void qelResultSNRDlg::writeRow(int row) {
-    qelListView& list = parameters_.list();
-    switch (row) {
-        case kRowStartEnergy:
-            list.setCellDouble(row, 1, settings.startEnergy_keV);
-            break;
-        case kRowEndEnergy:
-            list.setCellDouble(row, 1, settings.endEnergy_keV);
-            break;
-        case kRowEnergyCount:
-            list.setCellValue(row, 1, kCellInt, &settings.energyCount);
-            break;
-        case kRowElectrons:
-            if (simulation_ != nullptr) {
-                const unsigned long electrons = simulation_->simulationParameters.numberElectrons.load();
-                list.setCellValue(row, 1, kCellUnsignedLong, &electrons);
-            }
-            break;
-        case kRowBackgroundWindow:
-            if (simulation_ != nullptr)
-                list.setCellDouble(
-                    row, 1, simulation_->lineWindows.getBackgroundBinSize_keV() * kElectronVoltsPerKilo);
-            break;
-        case kRowSpectraWindow:
-            if (simulation_ != nullptr)
-                list.setCellDouble(row, 1, simulation_->lineWindows.getSpectraWindowSize_keV());
-            break;
-        default:
-            break;
-    }
+    if (row < 0 || row >= kRowCount || (simulation_ == nullptr && reachesTheSimulation(row))) return;
+    showRowValue(parameters_.list(), row, kRows[row], SnrRowTarget{settings, simulation_});
 }
 
 // The edited row into its value; false when the value was refused (the reader has said why).
 bool qelResultSNRDlg::applyRow(int row) {
-    qelListView& list = parameters_.list();
-    switch (row) {
-        case kRowStartEnergy:
-        case kRowEndEnergy: {
-            double& value = row == kRowStartEnergy ? settings.startEnergy_keV : settings.endEnergy_keV;
-            // Each energy of the scan is a run's beam energy.
-            if (!readRangedCell(list, row, kRowLabels[row], value, Microscope::kIncidentEnergyRange_keV))
-                return false;
-            if (settings.startEnergy_keV > settings.endEnergy_keV) {
-                std::swap(settings.startEnergy_keV, settings.endEnergy_keV);
-                writeRow(kRowStartEnergy);
-                writeRow(kRowEndEnergy);
-            }
-            return true;
-        }
-        case kRowEnergyCount:
-            return readListViewInt(list, row, kRowLabels[row], settings.energyCount, 1, 1000);
-        case kRowElectrons: {
-            if (simulation_ == nullptr) return false;
-            unsigned long electrons = simulation_->simulationParameters.numberElectrons.load();
-            if (!readListViewUnsigned(list, row, kRowLabels[row], electrons, 1, 100000000)) return false;
-            simulation_->simulationParameters.numberElectrons = static_cast<std::uint32_t>(electrons);
-            return true;
-        }
-        case kRowBackgroundWindow: {
-            if (simulation_ == nullptr) return false;
-            double shown_eV = simulation_->lineWindows.getBackgroundBinSize_keV() * kElectronVoltsPerKilo;
-            if (!readListViewDouble(&list, row, kRowLabels[row], shown_eV, 1.0, 1000.0)) return false;
-            simulation_->lineWindows.setBackgroundBinSize_keV(shown_eV / kElectronVoltsPerKilo);
-            simulation_->lineWindowsStale = true;
-            return true;
-        }
-        case kRowSpectraWindow: {
-            if (simulation_ == nullptr) return false;
-            double size = simulation_->lineWindows.getSpectraWindowSize_keV();
-            if (!readListViewDouble(&list, row, kRowLabels[row], size, 1.0, 1000.0)) return false;
-            simulation_->lineWindows.setSpectraWindowSize_keV(size);
-            simulation_->lineWindowsStale = true;
-            return true;
-        }
-        default:
-            return false;
+    if (row < 0 || row >= kRowCount || (simulation_ == nullptr && reachesTheSimulation(row))) return false;
+    SnrRowTarget target{settings, simulation_};
+    if (!readRowValue(parameters_.list(), row, kRows[row], target)) return false;
+    const bool energy = row == kRowStartEnergy || row == kRowEndEnergy;
+    if (energy && settings.startEnergy_keV > settings.endEnergy_keV) {
+        std::swap(settings.startEnergy_keV, settings.endEnergy_keV);
+        writeRow(kRowStartEnergy);
+        writeRow(kRowEndEnergy);
     }
+    return true;
 }
 
 void qelResultSNRDlg::fillElementList() {
