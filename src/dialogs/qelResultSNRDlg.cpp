@@ -10,7 +10,6 @@
 
 #include "DebugLog.h"
 #include "ValueRange.h"
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SettingsList.h"

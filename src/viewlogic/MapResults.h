@@ -70,18 +70,17 @@ class MapResults : public SimulationScan {
     // Writes cell (ix, iy) of every map from the run's results; nothing outside the grid.
     void addRun(const SolidSimulation& simulation, int ix, int iy);
 
-    // The scan. beginScan sizes and clears the maps (false, and nothing else changed, when they
-    // cannot be allocated), takes the grid, puts the beam at the first position and switches off
-    // result files, trajectories and (unless the map is made from EDS spectra) the EDS spectra for
-    // the scan's duration. advanceScan adds each finished run at the beam's grid position and moves
-    // the beam to the next position, or gives the settings back after the last. stopScan marks the
-    // scan complete at once: the run in flight is not added.
+    // The scan. Sizes and clears the maps (false, and nothing else changed, when they cannot be
+    // allocated), takes the grid, puts the beam at the first position and switches off result files,
+    // trajectories and (unless the map is made from EDS spectra) the EDS spectra for the scan's
+    // duration.
     bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Adds each finished run at the beam's grid position and moves the beam to the next position, or
+    // gives the settings back after the last.
     ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Marks the scan complete at once: the run in flight is not added.
     void stopScan() override;
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
-    // "   (ix/nX, iy/nY)" of the position being run.
-    bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
     bool isScanning() const { return scanning_; }
     // A finished or stopped scan has results to show.
     bool isScanComplete() const { return scanComplete_; }
@@ -101,6 +100,8 @@ class MapResults : public SimulationScan {
         int nY = 1;
     };
     GridPosition getScanPosition(const SolidSimulation& simulation) const;
+    // "   (ix/nX, iy/nY)" of that position.
+    bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
 
     // Images and line scans of a row (elements first, then the seven specimen rows) and a kind
     // (0-31), over the scanned grid. Rows or kinds outside their range give zeros and an empty title.

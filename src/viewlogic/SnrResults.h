@@ -71,16 +71,17 @@ class SnrResults : public SimulationScan {
     // The settings of the scan to begin next.
     void prepare(const SnrScanSettings& settings) { next_ = settings; }
 
-    // The scan over the prepared settings. beginScan sizes and zeroes the matrices (false, nothing else
+    // The scan over the prepared settings. Sizes and zeroes the matrices (false, nothing else
     // changed, when they cannot be allocated), opens the map files of the enabled entries beside the
     // run's base file name, puts the beam at the first energy and switches off result files,
     // trajectories and (for full spectra) the EDS spectra for the scan's duration; the line windows
-    // are counted for modes 100 and above. advanceScan writes each finished run's spectra to the map
-    // files and its ratio rows at the grid index of its energy, then sets the next energy, or closes
-    // the files and gives the settings back after the last. stopScan closes the files at once: the
-    // run in flight is not added.
+    // are counted for modes 100 and above.
     bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Writes each finished run's spectra to the map files and its ratio rows at the grid index of its
+    // energy, then sets the next energy, or closes the files and gives the settings back after the
+    // last.
     ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Closes the files at once: the run in flight is not added.
     void stopScan() override;
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
     // "   (index/count)" of the energy being run; none once the scan has given the settings back.

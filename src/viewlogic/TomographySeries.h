@@ -39,15 +39,15 @@ class TomographySeries : public SimulationScan {
     // The map store whose scan the series repeats, and the settings of the series to begin next.
     void prepare(MapResults& map, const stcTomoParm& settings);
 
-    // beginScan (false without a map store) saves the beam angles, tilts the beam to the first angle
-    // (a Y series also turns the beam's rotation to a quarter turn), sizes the image series and
-    // begins the first map scan; false (the angles given back) when the map scan cannot begin.
-    // advanceScan, after each finished run, lets the map scan take the run; when the map scan is
-    // complete its three images are kept for the current angle and the beam goes to the next angle,
-    // whose map scan begins with a run of its own at its first position, or the series is complete
-    // (the angles given back). stopScan stops the map scan too.
+    // Saves the beam angles, tilts the beam to the first angle (a Y series also turns the beam's
+    // rotation to a quarter turn), sizes the image series and begins the first map scan; false
+    // without a map store, or (the angles given back) when the map scan cannot begin.
     bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Lets the map scan take each finished run; when the map scan is complete its three images are
+    // kept for the current angle and the beam goes to the next angle, whose map scan begins with a
+    // run of its own at its first position, or the series is complete (the angles given back).
     ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
+    // Stops the map scan too.
     void stopScan() override;
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
     // " (ix/nX, iy/nY) (x/xCount, y/yCount)": the map position, then the tilt indexes.
