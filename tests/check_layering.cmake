@@ -9,6 +9,8 @@ cmake_minimum_required(VERSION 3.18)
 # itself, and never Win32; the framework is a Win32 library that knows neither the engine, viewlogic
 # nor the dialogs; the dialogs may include all three; and Quillon/ (the entry point) may include
 # anything.
+# Within the dialogs, only the main window's own files (QuillonDialog*.cpp) include its header: the
+# main window includes its views, never the reverse.
 set(ENGINE_LAYERS "" options models geometry results simulation console)
 set(GUI_LAYERS viewlogic framework dialogs)
 
@@ -50,7 +52,12 @@ foreach(f ${files})
         string(APPEND bad "${rel}: ${inc} (viewlogic includes only the engine and itself)\n")
       endif()
     elseif(top STREQUAL "dialogs")
-      # The dialogs may include the engine, the framework and themselves.
+      # The dialogs may include the engine, the framework and themselves, but only the main window's
+      # own sources include its header: the main window includes its views, never the reverse.
+      get_filename_component(name ${f} NAME)
+      if(path MATCHES "(^|/)QuillonDialog\\.h$" AND NOT name MATCHES "^QuillonDialog[A-Za-z]*\\.(h|cpp)$")
+        string(APPEND bad "${rel}: ${inc} (only the main window includes its own header)\n")
+      endif()
     else()
       list(FIND GUI_LAYERS "${dir}" gui)
       list(FIND ENGINE_LAYERS "${top}" mine)

@@ -164,7 +164,10 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
         SetWindowPos(viewWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    if (qelResultSimulDlg* status = statusView()) status->setRunControl(&runControl_);
+    if (qelResultSimulDlg* status = statusView()) {
+        status->setRunControl(&runControl_);
+        status->setScanProgressSource([this](ScanProgress& progress) { return getScanProgress(progress); });
+    }
     // Each scan is its view's store, shown by that view.
     if (qelResultMapDlg* map = mapView()) setScan(kMapScan, &map->getResults(), map);
     if (qelResultSNRDlg* snr = snrView()) setScan(kSnrScan, &snr->getResults(), snr);

@@ -4,9 +4,8 @@
 // Each pointer is the object cell of its window (see qelDialog): the framework sets it when the
 // window's object is built and clears it when the window is destroyed, so a null pointer means that
 // the window does not exist. The main window reaches its views, and the views each other, through
-// the typed accessors below; a view asks the main window to act with WM_COMMAND to its parent.
+// the typed accessors below; a view asks the main window to act with a message to its parent.
 class qelDialog;
-class QuillonDialog;
 class qelResultSimulDlg;
 class qelResultPhiRoDlg;
 class qelResultMapDlg;
@@ -31,10 +30,6 @@ Window* windowObject(qelDialog* cell) {
 // One accessor per cell, typed by its window's class. They are templates only so that this header
 // names the classes without including their headers: the class is complete where an accessor is
 // called, since the caller includes the header of the window it uses.
-template <class Window = QuillonDialog>
-Window* mainWindow() {
-    return windowObject<Window>(quillonDialogObject);
-}
 template <class Window = qelResultSimulDlg>
 Window* statusView() {
     return windowObject<Window>(statusViewObject);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "DebugLog.h"
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"

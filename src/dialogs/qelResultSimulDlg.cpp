@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SettingsList.h"
@@ -151,13 +150,10 @@ void qelResultSimulDlg::enableButtons(bool on) {
 void qelResultSimulDlg::setProgressRange(std::uint32_t slices) {
     if (slices == 0) return;
     long long range = slices;
-    QuillonDialog* main = mainWindow();
-    if (main != nullptr) {
-        ScanProgress scan;
-        if (main->getScanProgress(scan)) {
-            if (!scan.atFirst) return;
-            range *= scan.points;
-        }
+    ScanProgress scan;
+    if (readScanProgress(scan)) {
+        if (!scan.atFirst) return;
+        range *= scan.points;
     }
     HWND bar = getDlgItem(IDC_STATUS_PROGRESS);
     const int clamped = static_cast<int>(std::min<long long>(range, std::numeric_limits<int>::max()));
@@ -168,13 +164,10 @@ void qelResultSimulDlg::setProgressRange(std::uint32_t slices) {
 
 void qelResultSimulDlg::setProgressPosition(std::uint32_t slices) {
     long long position = slices;
-    QuillonDialog* main = mainWindow();
-    if (main != nullptr) {
-        ScanProgress scan;
-        if (main->getScanProgress(scan)) {
-            if (!scan.atLast) return;
-            position *= scan.points;
-        }
+    ScanProgress scan;
+    if (readScanProgress(scan)) {
+        if (!scan.atLast) return;
+        position *= scan.points;
     }
     const int clamped = static_cast<int>(std::min<long long>(position, std::numeric_limits<int>::max()));
     SendMessageA(getDlgItem(IDC_STATUS_PROGRESS), PBM_SETPOS, clamped, 0);
@@ -368,11 +361,10 @@ void qelResultSimulDlg::updateStatistics(bool force) {
             scanStartPending = 1;
         }
         std::snprintf(electrons, sizeof electrons, "%lu", static_cast<unsigned long>(n));
-        QuillonDialog* main = mainWindow();
         ScanProgress scan;
         if (!worker->everStarted) {
             // Before the first run there is no running time to show.
-        } else if (main != nullptr && main->getScanProgress(scan)) {
+        } else if (readScanProgress(scan)) {
             char runTime[32] = "";
             worker->formatElapsedTime(nullptr, runTime);
             if (scanStartPending) {

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dialogs/qelBitmapDlgX.h"
@@ -15,6 +17,7 @@
 #include "framework/qelListView.h"
 #include "geometry/stcPoint.h"
 #include "geometry/stcVec.h"
+#include "viewlogic/SimulationScan.h"
 
 class RunControl;
 class SolidSimulation;
@@ -86,6 +89,10 @@ class qelResultSimulDlg : public qelDialogTT {
     void markScanStart() { scanStartPending = 1; }
     // Where row 0 reads and writes the slice size of the next run: the main window's run control.
     void setRunControl(RunControl* control) { runControl_ = control; }
+    // Where the progress bar and the statistics learn how far the scan in progress is: the main
+    // window's answer, false while no scan runs.
+    using ScanProgressSource = std::function<bool(ScanProgress& progress)>;
+    void setScanProgressSource(ScanProgressSource source) { scanProgress_ = std::move(source); }
 
     // The trajectory projections: 0 XY, 1 XZ, 2 YZ.
     static constexpr int kProjections = 3;
@@ -133,6 +140,8 @@ class qelResultSimulDlg : public qelDialogTT {
 
     std::unique_ptr<qelListView> statisticsList;
     RunControl* runControl_ = nullptr;
+    ScanProgressSource scanProgress_;
+    bool readScanProgress(ScanProgress& progress) const { return scanProgress_ && scanProgress_(progress); }
     long long lastStatisticsTime_ = 0;
     std::uint32_t pendingProgressSteps_ = 0;  // slices not yet shown by the bar
     long long lastProgressTime_ = 0;
