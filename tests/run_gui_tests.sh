@@ -5,7 +5,8 @@
 #
 #   tests/run_gui_tests.sh BUILD_DIR [NATIVE_BUILD_DIR]
 #
-# QUILLON_GUI_TEST_SHARDS sets the number of shards (by default half the processors, 2 to 6).
+# QUILLON_GUI_TEST_SHARDS sets the number of shards (by default half the processors, 2 to 6; 1 runs the
+# tests one after another, still beside the program checks).
 #
 # Each shard is a Wine session of its own: its own Xvfb display, a copy of the build's Wine prefix and
 # so its own wineserver. Windows of Wine processes that share a wineserver share one foreground window
@@ -44,9 +45,15 @@ if [ -n "$native" ] && [ -x "$native/quillon_console" ]; then
 fi
 
 # The shares, by the tests' times in tests/gui_test_times.txt.
-shards=${QUILLON_GUI_TEST_SHARDS:-$(($(nproc) / 2))}
-[ "$shards" -ge 2 ] || shards=2
-[ "$shards" -le 6 ] || [ -n "${QUILLON_GUI_TEST_SHARDS:-}" ] || shards=6
+shards=${QUILLON_GUI_TEST_SHARDS:-}
+if [ -z "$shards" ]; then
+    shards=$(($(nproc) / 2))
+    [ "$shards" -ge 2 ] || shards=2
+    [ "$shards" -le 6 ] || shards=6
+elif ! [[ "$shards" =~ ^[1-9][0-9]?$ ]]; then
+    echo "QUILLON_GUI_TEST_SHARDS=$shards is not a number of shards from 1 to 99"
+    exit 2
+fi
 mkdir -p "$output"
 listing="$output/test-list.txt"
 timeout 120 wine "$build/quillon_gui_tests.exe" --gtest_list_tests </dev/null >"$listing" 2>&1
@@ -66,10 +73,12 @@ start_shard() {
     printf '%s\n' "$2" >"$folder/filter.txt"
     local report
     report=$(winepath -w "$folder/report.xml")
+    # Below the program checks in priority: they wait for the keyboard focus and measure idle CPU time,
+    # and on a busy machine Wine sometimes lost a starting window's focus (a check failed at load 7).
     (
         unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
         started=$(date +%s%N)
-        "$here/../tools/wine-xvfb.sh" "$folder" timeout 900 wine "$folder/quillon_gui_tests.exe" \
+        nice -n 10 "$here/../tools/wine-xvfb.sh" "$folder" timeout 900 wine "$folder/quillon_gui_tests.exe" \
             --gtest_filter="$2" --gtest_output="xml:$report" </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
         echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
     ) &

@@ -7,7 +7,8 @@
 # `wine` runs on the display with the Wine prefix BUILD_DIR/wine-prefix, made on first use (about
 # 30 s and 700 MB; `make clean` removes it with the tree). One wineserver serves every Wine process of
 # the command, so only the first start pays Wine's start-up (6-7 s); later ones take a fraction of a
-# second. The exit status is COMMAND's.
+# second. Sessions may run at once, each with its own display; two on one prefix share its wineserver.
+# The exit status is COMMAND's.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
