@@ -12,15 +12,17 @@
 //   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
 //
 // Menus belong to their process: under Wine another process cannot measure them. The probe builds the
-// same menu from the program's own resources on a hidden window of the same size and measures that:
-// the menu bar's items with GetMenuItemRect, a drop-down's items on the drop-down the probe opens of
-// its own beside the program's (one item high apart), mapped onto the program's drop-down that shows.
+// same menu (the first of the program's menu resources that holds TOP and ITEM) on a hidden window of
+// the program's window's style and size, and measures the menu bar's item there with GetMenuItemRect; a
+// drop-down's item it measures on a drop-down of its own, opened below the program's, and maps it onto
+// the program's drop-down.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,32 +114,37 @@ int probeMenu(HWND window, const std::string& what) {
     if (handle != nullptr) CloseHandle(handle);
     if (!named) return fail("cannot name the program of the window");
     HMODULE resources = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    // The main window's menu: the class's menu name, else the first menu resource.
-    char className[256] = {};
-    GetClassNameA(window, className, sizeof(className));
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    HMENU menu = nullptr;
-    if (resources != nullptr && GetClassInfoExA(resources, className, &windowClass) &&
-        windowClass.lpszMenuName != nullptr)
-        menu = LoadMenuA(resources, windowClass.lpszMenuName);
-    if (menu == nullptr && resources != nullptr) {
-        LPSTR first = nullptr;
-        EnumResourceNamesA(
-            resources, MAKEINTRESOURCEA(4) /* RT_MENU */,
-            [](HMODULE, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
-                *reinterpret_cast<LPSTR*>(found) = name;
-                return FALSE;
-            },
-            reinterpret_cast<LONG_PTR>(&first));
-        if (first != nullptr) menu = LoadMenuA(resources, first);
-    }
-    if (menu == nullptr) return fail(std::string("no menu in ") + program);
+    if (resources == nullptr) return fail(std::string("cannot read the resources of ") + program);
+    std::vector<std::string> names;  // "#107" for a number
+    EnumResourceNamesA(
+        resources, MAKEINTRESOURCEA(4) /* RT_MENU */,
+        [](HMODULE, LPCSTR, LPSTR name, LONG_PTR list) -> BOOL {
+            reinterpret_cast<std::vector<std::string>*>(list)->push_back(
+                IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name))
+                                     : std::string(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&names));
 
+    // The first menu of the program that holds the items named.
     const std::size_t slash = what.find('/');
     const std::string top = what.substr(0, slash);
-    const int topItem = findItem(menu, top);
-    if (topItem < 0) return fail("no menu item \"" + top + "\"");
+    const std::string name = slash == std::string::npos ? std::string() : what.substr(slash + 1);
+    HMENU menu = nullptr;
+    int topItem = -1;
+    int position = -1;
+    for (const std::string& resource : names) {
+        HMENU candidate = LoadMenuA(resources, resource.c_str());
+        topItem = candidate != nullptr ? findItem(candidate, top) : -1;
+        HMENU dropDown = topItem >= 0 ? GetSubMenu(candidate, topItem) : nullptr;
+        position = dropDown != nullptr && !name.empty() ? findItem(dropDown, name) : -1;
+        if (topItem >= 0 && (name.empty() || position >= 0)) {
+            menu = candidate;
+            break;
+        }
+        if (candidate != nullptr) DestroyMenu(candidate);
+    }
+    if (menu == nullptr) return fail("no menu item \"" + what + "\" in " + program);
 
     // A hidden window of the program's window's style and size holding the same menu bar.
     RECT windowRect = {};
@@ -158,10 +165,7 @@ int probeMenu(HWND window, const std::string& what) {
         return fail("cannot measure the menu item \"" + top + "\"");
     if (slash == std::string::npos) return print(item);
 
-    const std::string name = what.substr(slash + 1);
     HMENU dropDownMenu = GetSubMenu(menu, topItem);
-    const int position = dropDownMenu != nullptr ? findItem(dropDownMenu, name) : -1;
-    if (position < 0) return fail("no item \"" + name + "\" in the menu \"" + top + "\"");
     HWND programDropDown = shownDropDown(window);
     if (programDropDown == nullptr) return fail("the menu \"" + top + "\" is not open");
     RECT programRect = {};
