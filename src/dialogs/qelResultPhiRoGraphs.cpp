@@ -1,4 +1,6 @@
-// The graphs of the spectrum view: what each takes from the bound run, its range, title and axes.
+// The graphs of the spectrum view, the middle of its three files (controls -> graphs -> view): what
+// each takes from the bound run, its range, title and axes; the current graph drawn and its text
+// export. It calls down into qelResultPhiRoDlg.cpp only.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include "dialogs/qelPlot.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
+#include "dialogs/utilities.h"
 #include "geometry/stcMtxQD.h"
 #include "simulation/SolidSimulation.h"
 #include "viewlogic/GraphNames.h"
@@ -437,4 +440,119 @@ void qelResultPhiRoDlg::drawSpecimenSpectra() {
         std::snprintf(title, sizeof title, "Specimen %s", "Spectra");
     }
     drawCurvePair(title, first, &second, xMaximum, false);
+}
+
+void qelResultPhiRoDlg::showGraph(int id) {
+    if (id >= 0) currentGraph_ = id;
+    if (!isBound()) return;
+    switch (currentGraph_) {
+        case IDC_SV_ELECTRON_SINK:
+            drawElectronSink();
+            break;
+        case IDC_SV_ENERGY_SINK:
+            drawEnergySink();
+            break;
+        case IDC_SV_FIELD:
+            drawAngularDetector();
+            break;
+        case IDC_SV_ENERGY_PROFILE:
+            drawEnergyLossProfile();
+            break;
+        case IDC_SV_ENERGY_LAYER:
+        case IDC_SV_ENERGY_TOTAL:
+            drawEnergyLossPlane(currentGraph_ == IDC_SV_ENERGY_TOTAL);
+            break;
+        case IDC_SV_CONTINUUM:
+        case IDC_SV_LINE:
+            drawPhiRhoCurves(currentGraph_ == IDC_SV_LINE);
+            break;
+        case IDC_SV_CONTINUUM_PLANE:
+        case IDC_SV_LINE_PLANE:
+            drawPhiRhoPlane(currentGraph_ == IDC_SV_LINE_PLANE);
+            break;
+        case IDC_SV_REGION_SPECTRA:
+            drawRegionSpectra();
+            break;
+        case IDC_SV_ATOM_SPECTRA:
+            drawAtomSpectrum();
+            break;
+        case IDC_SV_SPECIMEN_SPECTRA:
+            drawSpecimenSpectra();
+            break;
+        default:
+            break;
+    }
+    updateSelectorCaption(currentGraph_);
+}
+
+bool qelResultPhiRoDlg::exportGraphText(bool all) {
+    char path[MAX_PATH] = "";
+    if (!getSaveFilename(window_, dataFile, "Select Data File to Write", "TXT Files", "txt", path)) {
+        MessageBoxA(window_, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    if (isBound()) {
+        const Specimen& specimen = simulation_->specimen;
+        const double E0_keV = simulation_->microscope.incidentEnergy_keV;
+        // The top of the exported spectrum's channels: the simulated EDS spectra run to the
+        // detector's maximum energy, as their graph does, the others to the beam energy.
+        const double spectraTop_keV =
+            edsSpectra_ != 0 ? simulation_->simulationParameters.getMaximumEnergy_keV() : E0_keV;
+        const XRayDetector& detector = simulation_->microscope.detector;
+        const Region& region = currentRegion();
+        const int layerAxis = getPerpendicular(plane);
+        switch (currentGraph_) {
+            case IDC_SV_LINE:
+                if (hasAtom())
+                    region.writeLinePhiRhoText(file, region_, atom_, axis, graphAxisName(axis), line_, all);
+                break;
+            case IDC_SV_CONTINUUM:
+                region.writeContinuumPhiRhoText(file, *windowEnergies_, region_, axis, graphAxisName(axis),
+                                                continuumWindow_, all);
+                break;
+            case IDC_SV_CONTINUUM_PLANE:
+                region.writeContinuumMapText(file, *windowEnergies_, absorption_ != 0, region_, axis, plane,
+                                             graphPlaneName(plane), planeWindow_, all);
+                break;
+            case IDC_SV_LINE_PLANE:
+                if (hasAtom())
+                    region.writeLineMapText(file, absorption_ != 0, region_, atom_, axis, plane,
+                                            graphPlaneName(plane), planeLine_, all);
+                break;
+            case IDC_SV_REGION_SPECTRA:
+                region.writeSpectraText(file, region_, spectraTop_keV, edsSpectra_ != 0);
+                break;
+            case IDC_SV_ATOM_SPECTRA:
+                if (hasAtom()) region.getAtom(atom_).writeSpectraText(file, region_, E0_keV);
+                break;
+            case IDC_SV_SPECIMEN_SPECTRA:
+                specimen.writeSpectraText(file, spectraTop_keV, edsSpectra_ != 0);
+                break;
+            case IDC_SV_ENERGY_PROFILE:
+                specimen.writeEnergyLossProfileText(file, axis, graphAxisName(axis));
+                break;
+            case IDC_SV_ENERGY_LAYER:
+            case IDC_SV_ENERGY_TOTAL:
+                specimen.writeEnergyLossMapText(file, layer_, plane, graphPlaneName(plane), layerAxis,
+                                                graphAxisName(layerAxis),
+                                                currentGraph_ == IDC_SV_ENERGY_TOTAL);
+                break;
+            case IDC_SV_ELECTRON_SINK:
+                specimen.writeElectronSinkText(file, getSelection(IDC_SV_ELECTRON_SINK_BAR), all);
+                break;
+            case IDC_SV_ENERGY_SINK:
+                specimen.writeEnergySinkText(file, getSelection(IDC_SV_ENERGY_SINK_BAR), all);
+                break;
+            case IDC_SV_FIELD:
+                specimen.writeAngularDetectorText(file, getSelection(IDC_SV_FIELD_BAR),
+                                                  detector.brightFieldRange_rad, detector.darkFieldRange_rad,
+                                                  detector.haadfRange_rad, all);
+                break;
+            default:
+                break;
+        }
+    }
+    return std::fclose(file) == 0;
 }
