@@ -188,8 +188,8 @@ bool readRangedCell(qelListView& list, int row, const char* name, double& value,
     return false;
 }
 
-bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, const char* name,
-                    const ValueRange& range, double& shown) {
+bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, unsigned rules,
+                    const char* name, const ValueRange& range, double& shown) {
     if (kind == RowKind::kInteger && format == RowFormat::kUnsigned) {
         unsigned long value = static_cast<unsigned long>(shown);
         if (!readListViewUnsigned(list, row, name, value, static_cast<unsigned long>(range.minimum),
@@ -206,6 +206,7 @@ bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, 
         shown = value;
         return true;
     }
+    if ((rules & kEngineRangeText) != 0) return readRangedCell(list, row, name, shown, range);
     return readListViewDouble(&list, row, name, shown, range.minimum, range.maximum);
 }
 

@@ -2,7 +2,8 @@
 // The list of named values that every settings dialog edits in place: labels in the first column,
 // values in the second, header rows that title a section, editable rows and read-only (derived) rows,
 // each kind in its own colours, with a tooltip per row. The dialog owns one and hands it the list's
-// notifications and its paint and colour messages; what a value means stays with the dialog.
+// notifications and its paint and colour messages. Its rows are a table of SettingsRow, which the
+// functions below show and read; what a row does beyond its range stays with the dialog.
 #include <windows.h>
 
 #include <string>
@@ -14,7 +15,6 @@
 #include "viewlogic/SettingsRow.h"
 
 class qelPaint;
-struct ValueRange;
 
 // Column 1 of the row as a value of the engine's `range`: a whole finite number inside it is stored in
 // `value` and true returned; otherwise the warning "<name> must be in ..." and the old value written
@@ -55,9 +55,9 @@ SettingsRowTexts settingsRowTexts(const Rows& rows) {
 
 // Column 1 of an integer or real row, typed in the shown unit, read with the list's readers inside
 // `range`: accepted, it is stored in `shown` and true returned; otherwise the warning "<name> must be in
-// [min, max]" and the old value written back. A text row takes any text but an empty one.
-bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, const char* name,
-                    const ValueRange& range, double& shown);
+// [min, max]" (a real row with kEngineRangeText: the range's own text) and the old value written back.
+bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, unsigned rules,
+                    const char* name, const ValueRange& range, double& shown);
 
 // The edited object as the row functions take it: a dialog derived from the rows' Target passes itself.
 template <class Target>
@@ -72,7 +72,8 @@ void showRowValue(qelListView& list, int row, const SettingsRow<Target>& spec,
 }
 
 // The edited cell of a typed row into its field, tested against `range` (the row's own unless the
-// caller knows a narrower one); false, after the reader's warning, when refused.
+// caller knows a narrower one); false, after the reader's warning, when refused. A text row takes any
+// text but an empty one.
 template <class Target>
 bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, RowTarget<Target>& target,
                   const ValueRange& range) {
@@ -83,7 +84,8 @@ bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, R
         return true;
     }
     double shown = spec.shownValue(target);
-    if (!readNumberCell(list, row, spec.kind, spec.format, spec.warningName(), range, shown)) return false;
+    if (!readNumberCell(list, row, spec.kind, spec.format, spec.rules, spec.warningName(), range, shown))
+        return false;
     spec.storeShown(target, shown);
     return true;
 }

@@ -11,76 +11,33 @@ qelDialog* brightnessDialogObject = nullptr;
 
 namespace {
 
-const char* const kLabels[] = {"Fixed Parameters",   "Beta max (Amp/(cm2 sr))", "Beta max energy (KeV)",
-                               "Alpha angle (rad)",  "Chromatic Cc (mm)",       "Spherical Cs (mm)",
-                               "Energy deltaE (eV)", "Beam energy (KeV)",       "Bound Values",
-                               "Beam current (Amp)", "Beam diameter (A)",       nullptr};
-
-const SettingsRowTip kTips[] = {
-    {1, "Brightness maximum value at Emax"},
-    {2, "Emax energy at Beta max"},
-    {3, "Incident minimum angle"},
-    {4, "Chromatic aberration constant"},
-    {5, "Spherical aberration constant"},
-    {6, "Diffraction aberration Delta E"},
-    {7, "Beam energy"},
-    {9, "Beam current"},
-    {10, "Beam diameter"},
-    {-1, nullptr},
-};
+using Row = SettingsRow<Brightness>;
 
 constexpr double kCentimetresPerAngstrom = 1e-8;
 constexpr double kAngstromsPerCentimetre = 1e8;
 constexpr double kSmallestCurrent_A = 1e-20;
+constexpr RowUnit kAngstroms{kAngstromsPerCentimetre, kCentimetresPerAngstrom};
 
-struct FixedRow {
-    const char* name;
-    double minimum;
-    double maximum;
+// clang-format off
+const Row kRows[qelBrightnessDlg::kRowCount] = {
+    Row::header("Fixed Parameters"),
+    Row::real("Beta max (Amp/(cm2 sr))", "Brightness maximum value at Emax", RowFormat::kSevenDecimals, closedRange(1.0, 1e15), [](auto& b) -> auto& { return b.maximumBrightness; }).named("Beta Max"),
+    Row::real("Beta max energy (KeV)", "Emax energy at Beta max", RowFormat::kSevenDecimals, closedRange(0.1, 1000.0), [](auto& b) -> auto& { return b.referenceEnergy_keV; }).named("Energy at Beta Max"),
+    Row::real("Alpha angle (rad)", "Incident minimum angle", RowFormat::kSevenDecimals, closedRange(1e-20, 0.1), [](auto& b) -> auto& { return b.alpha_rad; }).named("Angle of Convergence"),
+    Row::real("Chromatic Cc (mm)", "Chromatic aberration constant", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.Cc_mm; }).named("Chromatic Constant"),
+    Row::real("Spherical Cs (mm)", "Spherical aberration constant", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.Cs_mm; }).named("Spherical Constant"),
+    Row::real("Energy deltaE (eV)", "Diffraction aberration Delta E", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.deltaE_eV; }).named("Diffraction Delta E"),
+    Row::real("Beam energy (KeV)", "Beam energy", RowFormat::kSevenDecimals, closedRange(0.001, 1000.0), [](auto& b) -> auto& { return b.beamEnergy_keV; }).named("Beam energy"),
+    Row::header("Bound Values"),
+    Row::real("Beam current (Amp)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A, [](auto& b) -> auto& { return b.beamCurrent_A; }).named("Beam current").withRules(kEngineRangeText),
+    Row::real("Beam diameter (A)", "Beam diameter", RowFormat::kFifteenDigits, Microscope::kSpotDiameterRange_A, [](auto& b) -> auto& { return b.beamDiameter_cm; }).shownIn(kAngstroms).named("Beam Diameter").withRules(kEngineRangeText),
 };
-// Rows 1 to 7.
-const FixedRow kFixedRows[] = {
-    {"Beta Max", 1.0, 1e15},
-    {"Energy at Beta Max", 0.1, 1000.0},
-    {"Angle of Convergence", 1e-20, 0.1},
-    {"Chromatic Constant", 1e-6, 1000.0},
-    {"Spherical Constant", 1e-6, 1000.0},
-    {"Diffraction Delta E", 1e-6, 1000.0},
-    {"Beam energy", 0.001, 1000.0},
-};
-
-std::vector<SettingsRowKind> rowKinds() {
-    std::vector<SettingsRowKind> kinds(qelBrightnessDlg::kRowCount, kEditableRow);
-    kinds[qelBrightnessDlg::kRowFixedHeader] = kHeaderRow;
-    kinds[qelBrightnessDlg::kRowBoundHeader] = kHeaderRow;
-    return kinds;
-}
-
-double* fixedRowValue(Brightness& brightness, int row) {
-    switch (row) {
-        case qelBrightnessDlg::kRowBetaMax:
-            return &brightness.maximumBrightness;
-        case qelBrightnessDlg::kRowBetaMaxEnergy:
-            return &brightness.referenceEnergy_keV;
-        case qelBrightnessDlg::kRowAlpha:
-            return &brightness.alpha_rad;
-        case qelBrightnessDlg::kRowChromatic:
-            return &brightness.Cc_mm;
-        case qelBrightnessDlg::kRowSpherical:
-            return &brightness.Cs_mm;
-        case qelBrightnessDlg::kRowDeltaE:
-            return &brightness.deltaE_eV;
-        case qelBrightnessDlg::kRowBeamEnergy:
-            return &brightness.beamEnergy_keV;
-        default:
-            return nullptr;
-    }
-}
+// clang-format on
 
 }  // namespace
 
 qelBrightnessDlg::qelBrightnessDlg(HWND window, const stcDialogParm* record)
-    : qelSettingsDlg(window, record, IDC_BRIGHTNESS_LIST, kLabels, rowKinds(), kTips),
+    : qelSettingsDlg(window, record, IDC_BRIGHTNESS_LIST, settingsRowTexts(kRows)),
       fixedQuantity_(IDC_FIXED_CURRENT) {
     setBeam(0.0, 0.0, 0.0);
     if (record != nullptr && record->data != nullptr) {
@@ -103,11 +60,7 @@ void qelBrightnessDlg::showValues() {
                    fixedQuantity_ == IDC_FIXED_CURRENT ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window_, IDC_FIXED_DIAMETER,
                    fixedQuantity_ == IDC_FIXED_DIAMETER ? BST_CHECKED : BST_UNCHECKED);
-    qelListView& list = list_.list();
-    for (int row = kRowBetaMax; row <= kRowBeamEnergy; ++row)
-        list.setCellFloat(row, 1, static_cast<float>(*fixedRowValue(*this, row)));
-    list.setCellDouble(kRowCurrent, 1, beamCurrent_A);
-    list.setCellDouble(kRowDiameter, 1, beamDiameter_cm * kAngstromsPerCentimetre);
+    for (int row = 0; row < kRowCount; ++row) showRowValue(list_.list(), row, kRows[row], *this);
 }
 
 void qelBrightnessDlg::deriveCurrentFromDiameter() {
@@ -119,10 +72,14 @@ void qelBrightnessDlg::deriveCurrentFromDiameter() {
 }
 
 bool qelBrightnessDlg::applyRow(int row) {
-    qelListView* list = &list_.list();
-    if (double* value = fixedRowValue(*this, row)) {
-        const FixedRow& limits = kFixedRows[row - kRowBetaMax];
-        if (!readListViewDouble(list, row, limits.name, *value, limits.minimum, limits.maximum)) return false;
+    if (row < 0 || row >= kRowCount || !kRows[row].isEditable()) return true;
+    if (!readRowValue(list_.list(), row, kRows[row], *this)) return false;
+    if (row == kRowCurrent) {
+        beamDiameter_cm = computeBeamDiameter(beamEnergy_keV, beamCurrent_A);
+    } else if (row == kRowDiameter) {
+        deriveCurrentFromDiameter();
+    } else {
+        // A fixed parameter: the beam follows it, keeping the quantity the buttons hold.
         computeAberrations(beamEnergy_keV);
         computeGaussianDiameter(beamCurrent_A);
         if (fixedQuantity_ == IDC_FIXED_CURRENT) {
@@ -130,21 +87,6 @@ bool qelBrightnessDlg::applyRow(int row) {
         } else {
             deriveCurrentFromDiameter();
         }
-        return true;
-    }
-    if (row == kRowCurrent) {
-        if (!readRangedCell(*list, row, "Beam current", beamCurrent_A, Microscope::kBeamCurrentRange_A))
-            return false;
-        beamDiameter_cm = computeBeamDiameter(beamEnergy_keV, beamCurrent_A);
-        return true;
-    }
-    if (row == kRowDiameter) {
-        double diameter_A = beamDiameter_cm * kAngstromsPerCentimetre;
-        if (!readRangedCell(*list, row, "Beam Diameter", diameter_A, Microscope::kSpotDiameterRange_A))
-            return false;
-        beamDiameter_cm = diameter_A * kCentimetresPerAngstrom;
-        deriveCurrentFromDiameter();
-        return true;
     }
     return true;
 }

@@ -65,6 +65,9 @@ enum RowRule : unsigned {
     kRestoredAsShown = 1u << 1,
     // A text that is no number is told "must be a finite number" rather than the range.
     kAsksForANumber = 1u << 2,
+    // The range is the engine's and is told as the engine writes it, an open bound open: "(0, 0.001]",
+    // "[0, 1e+08]" (otherwise both bounds are taken and written with "%.15g").
+    kEngineRangeText = 1u << 3,
 };
 
 namespace settings_row_detail {
