@@ -94,7 +94,9 @@ done
 if [ -f "$here/Quillon/program_checks.sh" ]; then
     echo "== quillon_gui.exe"
     source "$here/Quillon/program_checks.sh"
+    checks_started=$(date +%s%N)
     run_program_checks "$build"
+    echo "(the checks of quillon_gui.exe took $((($(date +%s%N) - checks_started) / 1000000)) ms)"
 fi
 
 # GoogleTest: each shard's console output once it has ended, the counts from its XML report, which
