@@ -69,7 +69,13 @@ start_shard() {
     rm -rf "$folder" && mkdir -p "$folder"
     ln -f "$build/quillon_gui_tests.exe" "$folder/" 2>/dev/null || cp "$build/quillon_gui_tests.exe" "$folder/"
     ln -s "$build/data" "$folder/data"
-    cp -a "$build/wine-prefix" "$folder/wine-prefix"
+    # The prefix's 700 MB are Wine's own files, which a session only reads: linked, not copied (four
+    # copies had the disk write 2.8 GB just as the program checks start the program, twenty times). The
+    # registry files, which the wineserver rewrites in place, and the users' folders are the shard's own.
+    cp -al "$build/wine-prefix" "$folder/wine-prefix"
+    find "$build/wine-prefix" -maxdepth 1 -type f -exec cp --remove-destination -t "$folder/wine-prefix" {} +
+    rm -rf "$folder/wine-prefix/drive_c/users"
+    cp -a "$build/wine-prefix/drive_c/users" "$folder/wine-prefix/drive_c/users"
     printf '%s\n' "$2" >"$folder/filter.txt"
     local report
     report=$(winepath -w "$folder/report.xml")
