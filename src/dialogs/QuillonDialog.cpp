@@ -1,8 +1,14 @@
+// The main window's four files run one way, each calling only those before it: QuillonDialog.cpp (this
+// file: the window's own parts, which the files above share: its set-up, the views' windows and slides,
+// the title, status bar, menus and painting, the "Display Parameters" window, the refresh thread's pass
+// and the worker's lifetime) < QuillonDialogFiles.cpp (File and Settings commands) < QuillonDialogRun.cpp
+// (run control, scans, batch) < QuillonDialogDispatch.cpp (creation, the views' life, and the dispatch of
+// messages and commands).
 #include "dialogs/QuillonDialog.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
+#include <new>
 
 #include "DebugLog.h"
 #include "dialogs/QuillonMessages.h"
@@ -12,8 +18,6 @@
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSNRDlg.h"
-#include "dialogs/qelResultSimulDlg.h"
-#include "dialogs/qelResultTomoDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -28,12 +32,6 @@ constexpr DWORD kSlideDuration_ms = 120;
 
 constexpr const char* kViewTitles[QuillonDialog::kViewCount] = {
     "Simulation Status", "Spectrum Simulation", "Map Simulation", "SNR Simulation", "Tomo Simulation"};
-
-stcToolTipEntry mainWindowTooltips[] = {
-    {IDC_PREVIOUS_VIEW, nullptr, 0, "Cycle program view to previous view"},
-    {IDC_NEXT_VIEW, nullptr, 0, "Cycle program view to next view"},
-    {0, nullptr, 0, nullptr},
-};
 
 // The parameter-file and settings commands that a run greys.
 constexpr int kFileCommands[] = {
@@ -85,12 +83,6 @@ void setMenuItemEnabled(HMENU menu, int id, bool on) {
 
 }  // namespace
 
-QuillonDialog::QuillonDialog(HWND window, const stcDialogParm* record)
-    : qelDialogTT(window, record), qelThread(0) {
-    // The file-dialog record starts in the current folder with the default extension "txt".
-    initializeWindow();
-}
-
 void QuillonDialog::initializeWindow() {
     create(window_, IDC_MAIN_STATUS_BAR, 2, kStatusBarEdges);
     show(statusBarShown_ != 0);
@@ -106,82 +98,6 @@ void QuillonDialog::initializeWindow() {
     createSimulationThread();
 }
 
-QuillonDialog::~QuillonDialog() {
-    // The threads first: they report to this window and to the views.
-    cancelBatchPause();
-    stop();
-    deleteSimulationThread();
-    destroyViews();
-    batchFiles_.clear();
-    qelStatusBar::destroy();
-}
-
-void QuillonDialog::destroyViews() {
-    // The scans are the views' stores: they go with them.
-    endLoops();
-    for (ScanEntry& entry : scans_) entry = ScanEntry();
-    if (displayParametersObject != nullptr) {
-        HWND window = displayParametersObject->getWindow();
-        ShowWindow(window, SW_HIDE);
-        DestroyWindow(window);  // the framework deletes the object and clears the pointer
-    }
-    for (qelDialog** cell :
-         {&tomographyViewObject, &snrViewObject, &mapViewObject, &spectrumViewObject, &statusViewObject}) {
-        if (*cell != nullptr) DestroyWindow((*cell)->getWindow());
-    }
-}
-
-void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
-    activate(viewTooltips_);
-
-    createResultDisplayDlg(instance_, window_, &displayParametersObject, 0, viewTooltips_);
-    if (displayParametersObject != nullptr) ShowWindow(displayParametersObject->getWindow(), SW_HIDE);
-
-    // The views go where the hidden placement control is, each keeping its own size.
-    RECT placement = {};
-    GetWindowRect(getDlgItem(IDC_VIEW_PLACEMENT), &placement);
-    POINT clientOrigin = {0, 0};
-    ClientToScreen(window_, &clientOrigin);
-    const POINT at = {placement.left - clientOrigin.x, placement.top - clientOrigin.y};
-
-    SolidSimulation* simulation =
-        simulationThreadObject != nullptr ? &simulationThreadObject->simulation : nullptr;
-    using ViewCreator = bool (*)(HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation*);
-    struct ViewToCreate {
-        qelDialog** cell;
-        ViewCreator create;
-    };
-    const ViewToCreate views[] = {{&statusViewObject, createResultSimulDlg},
-                                  {&spectrumViewObject, createResultPhiRoDlg},
-                                  {&mapViewObject, createResultMapDlg},
-                                  {&snrViewObject, createResultSNRDlg},
-                                  {&tomographyViewObject, createResultTomoDlg}};
-    for (const ViewToCreate& view : views) {
-        view.create(instance_, window_, view.cell, 0, viewTooltips_, simulation);
-        if (*view.cell == nullptr) continue;
-        HWND viewWindow = (*view.cell)->getWindow();
-        if (view.cell != &statusViewObject) ShowWindow(viewWindow, SW_HIDE);
-        SetWindowPos(viewWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    if (qelResultSimulDlg* status = statusView()) {
-        status->setRunControl(&runControl_);
-        status->setScanProgressSource([this](ScanProgress& progress) { return getScanProgress(progress); });
-    }
-    // Each scan is its view's store, shown by that view.
-    if (qelResultMapDlg* map = mapView()) setScan(kMapScan, &map->getResults(), map);
-    if (qelResultSNRDlg* snr = snrView()) setScan(kSnrScan, &snr->getResults(), snr);
-    if (qelResultTomoDlg* tomography = tomographyView())
-        setScan(kTomographyScan, &tomography->getSeries(), tomography);
-
-    updateViewTitle();
-    CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);
-    // A view shown while its parent was not yet on the screen was drawn cut (under Wine the right
-    // edge and the last rows of the status view stayed empty until a slide): once the window is up,
-    // it is shown again the way a slide shows it.
-    PostMessageA(window_, kShowViewAgain, 0, 0);
-}
-
 void QuillonDialog::showViewAgain() {
     HWND view = getDialogWindowHandle(currentView_);
     if (view == nullptr || !IsWindowVisible(view)) return;
@@ -192,56 +108,6 @@ void QuillonDialog::showViewAgain() {
     InvalidateRect(view, nullptr, TRUE);
     UpdateWindow(view);
     if (focus != nullptr && GetFocus() != focus && IsWindow(focus)) SetFocus(focus);
-}
-
-INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Enter: nothing, and the window stays.
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) return 0;
-
-    const BaseResult base = baseDialogProc(window, message, wParam, lParam);
-    if (base.closed) {
-        // The window is gone and this object with it: nothing of it may be touched.
-        if (message == WM_DESTROY) PostQuitMessage(0);
-        return base.result;
-    }
-
-    switch (message) {
-        case WM_COMMAND:
-            onCommand(LOWORD(wParam), wParam, lParam);
-            break;
-        case WM_CLOSE:
-            // No entry of a batch may start after this.
-            cancelBatchPause();
-            deleteSimulationThread();
-            break;
-        case WM_TIMER:
-            if (wParam == kBatchPauseTimer) endBatchPause();
-            break;
-        case WM_SYSCOMMAND:
-            passSystemCommandToImageWindows(wParam);
-            break;
-        case kRefreshRequest:
-            refresh();
-            break;
-        case kShowViewAgain:
-            showViewAgain();
-            break;
-        case kWorkerNeeded:
-            createSimulationThread();
-            break;
-        case kSimulationSettingsChanged:
-            if (simulationThreadObject != nullptr && lParam != 0)
-                applySimulationSettings(*reinterpret_cast<const SimulationParameters*>(lParam));
-            break;
-        default:
-            if (message >= kSimulationStarted && message <= kSimulationFinished) {
-                onSimulationMessage(message);
-            } else if (message >= kDisplayParametersHidden && message <= kDisplayParametersPlane) {
-                onDisplayParametersMessage(message);
-            }
-            break;
-    }
-    return base.result;
 }
 
 void QuillonDialog::passSystemCommandToImageWindows(WPARAM command) {
@@ -259,107 +125,6 @@ void QuillonDialog::passSystemCommandToImageWindows(WPARAM command) {
             PostMessageA(image->getWindow(), WM_SYSCOMMAND, kind, 0);
 }
 
-void QuillonDialog::onCommand(int id, WPARAM wParam, LPARAM lParam) {
-    switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            // What the framework did not take as closing belongs to no one.
-            break;
-        case ID_FILE_READ_SIMULATION:
-            readSimulationFile();
-            break;
-        case ID_FILE_WRITE_SIMULATION:
-            writeSimulationFile();
-            break;
-        case ID_FILE_READ_SPECIMEN:
-            readSpecimenParameters();
-            break;
-        case ID_FILE_WRITE_SPECIMEN:
-            writeSpecimenParameters();
-            break;
-        case ID_FILE_READ_MICROSCOPE:
-            readMicroscopeParameters();
-            break;
-        case ID_FILE_WRITE_MICROSCOPE:
-            writeMicroscopeParameters();
-            break;
-        case ID_FILE_READ_MODEL:
-            readModelsParameters();
-            break;
-        case ID_FILE_WRITE_MODEL:
-            writeModelsParameters();
-            break;
-        case ID_FILE_READ_SIMULATION_PARAMETERS:
-            readSimulationParametersOptions();
-            break;
-        case ID_FILE_WRITE_SIMULATION_PARAMETERS:
-            writeSimulationParametersOptions();
-            break;
-        case ID_FILE_BATCH_SPECTRUM:
-            batchFilesSpectrumSimulation();
-            break;
-        case ID_SETTINGS_SILENT:
-            toggleSilent();
-            break;
-        case ID_SETTINGS_SPECIMEN:
-            getUserSpecimen();
-            break;
-        case ID_SETTINGS_MICROSCOPE:
-            getUserMicroscope();
-            break;
-        case ID_SETTINGS_MODEL:
-            getUserModel();
-            break;
-        case ID_SETTINGS_SIMULATION:
-            getUserSimulation();
-            break;
-        case ID_VIEW_DISPLAY_PARAMETERS:
-            viewDisplayDialog(true, false);
-            break;
-        case ID_HELP:
-            break;
-        case IDC_PREVIOUS_VIEW:
-            slideView(-1);
-            break;
-        case IDC_NEXT_VIEW:
-            slideView(+1);
-            break;
-        case IDC_STATUS_BAR_CHECK:
-            toggleStatusBar();
-            break;
-        case IDC_DISPLAY_PARAMETERS_CHECK: {
-            const bool checked = IsDlgButtonChecked(window_, IDC_DISPLAY_PARAMETERS_CHECK) == BST_CHECKED;
-            viewDisplayDialog(checked, !checked);
-            break;
-        }
-        // Sent by the views (see sendCommandToParent).
-        case IDC_RUN_SPECTRUM_SIMULATION:
-            runSpectrumSimulation();
-            break;
-        case IDC_MAP_RUN:
-            runMapSimulation();
-            break;
-        case IDC_RUN_SNR_SIMULATION:
-            runSNRSimulation();
-            break;
-        case IDC_RUN_TOMOGRAPHY_SIMULATION:
-            runTomographySimulation();
-            break;
-        case ID_RUN_STOP:
-            stopSimulationThread();
-            break;
-        case ID_RUN_CONTINUE:
-            continueSimulationThread();
-            break;
-        case ID_DISPLAY_PARAMETERS_FOLLOW_VIEW:
-            viewDisplayDialog(false, false);
-            break;
-        default:
-            onStatusViewCommand(wParam, lParam);
-            break;
-    }
-}
-
 HWND QuillonDialog::getDialogWindowHandle(int viewIndex) const {
     const int index = viewIndex >= 0 && viewIndex < kShownViews ? viewIndex : currentView_;
     const qelDialog* views[kViewCount] = {statusViewObject, spectrumViewObject, mapViewObject, snrViewObject,
@@ -371,6 +136,25 @@ HWND QuillonDialog::getDialogWindowHandle(int viewIndex) const {
         return nullptr;
     }
     return view->getWindow();
+}
+
+bool QuillonDialog::createSimulationThread() {
+    if (simulationThreadObject != nullptr) return true;
+    simulationThreadObject = new (std::nothrow) SolidThreadResult();
+    if (simulationThreadObject != nullptr) return true;
+    LOG_ERROR("QuillonDialog::createSimulationThread") << "Couldn't create simulation thread";
+    MessageBoxA(getDialogWindowHandle(-1), "Couldn't create simulation thread", "Creation Error",
+                MB_TASKMODAL | MB_ICONWARNING);
+    return false;
+}
+
+void QuillonDialog::deleteSimulationThread() {
+    SolidThreadResult* worker = simulationThreadObject;
+    if (worker == nullptr) return;
+    // The thread stops after its pass in progress; only then may the simulation go.
+    worker->stop();
+    simulationThreadObject = nullptr;
+    delete worker;
 }
 
 void QuillonDialog::slideView(int direction) {
@@ -477,24 +261,6 @@ DWORD QuillonDialog::pauseAfterPass() {
     return kRefreshPause_ms;
 }
 
-void QuillonDialog::refresh() {
-    refreshRequested_.store(false);
-    updateStatusText(-1);
-    checkFinishedWorker();
-    if (!runFinished_.load()) return;
-    if (resultsPending_.load()) {
-        // The finished run goes to the spectrum view, and sets the "Display Parameters" definition limit.
-        if (simulationThreadObject != nullptr) {
-            if (auto* spectrum = spectrumView())
-                spectrum->setSimulation(nullptr, &simulationThreadObject->simulation);
-            const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
-            setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
-        }
-        resultsPending_.store(false);
-    }
-    runFinished_.store(false);
-}
-
 HBRUSH QuillonDialog::onCtlColor(HWND control, HDC context, UINT message) {
     if (message == WM_CTLCOLORDLG) {
         SetBkMode(context, TRANSPARENT);
@@ -522,35 +288,4 @@ void QuillonDialog::onPaint() {
     paint.drawRaisedFrame(IDC_VIEW_TITLE);
     paint.drawRaisedFrame(IDC_STATUS_BAR_CHECK);
     paint.drawSunkenGroupFrame(IDC_VIEW_TITLE, IDC_VIEW_PLACEMENT);
-}
-
-void QuillonDialog::onStatusViewCommand(WPARAM wParam, LPARAM) {
-    if (auto* view = statusView()) view->onCommand(LOWORD(wParam));
-}
-
-QuillonDialogParameters::QuillonDialogParameters(qelDialog** cell, int modal, int tooltips, void* record_data)
-    : stcDialogParm(cell, modal, mainWindowTooltips, tooltips) {
-    data = record_data;
-}
-
-bool QuillonDialogParameters::createQuillonDialog(HINSTANCE instance, HWND parent) {
-    const int created = createDialog(instance, IDD_MAIN_WINDOW, parent, quillonDialogProcedure, modal, this);
-    if (created == 0) {
-        LOG_ERROR("QuillonDialogParameters::createQuillonDialog") << "Cannot create the dialog: " << created;
-        return false;
-    }
-    return true;
-}
-
-INT_PTR CALLBACK quillonDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG && getDialogObject(window) == nullptr) {
-        LOG_INFO("quillonDialogProcedure") << "Creating QuillonDialog";
-    }
-    return qelDialogProcedure<QuillonDialog>(window, message, wParam, lParam);
-}
-
-bool createMainDialog(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                      void* data) {
-    QuillonDialogParameters record(cell, modal, tooltips, data);
-    return record.createQuillonDialog(instance, parent);
 }

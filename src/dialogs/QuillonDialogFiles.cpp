@@ -1,5 +1,7 @@
 // The File and Settings commands of the main window: reading and writing the parameter files of the
-// worker's simulation, and the four settings dialogs on it.
+// worker's simulation, and the four settings dialogs on it. Second of the main window's four files
+// (QuillonDialog.cpp < this < QuillonDialogRun.cpp < QuillonDialogDispatch.cpp): it calls only
+// QuillonDialog.cpp.
 #include <algorithm>
 #include <filesystem>
 

@@ -1,5 +1,8 @@
 // The run control of the main window: starting, stopping and continuing a run on the simulation
-// worker, and the answer to the worker's messages.
+// worker, and the answer to the worker's messages. Third of the main window's four files
+// (QuillonDialog.cpp < QuillonDialogFiles.cpp < this < QuillonDialogDispatch.cpp): it calls only the
+// two before it.
+#include <algorithm>
 #include <fstream>
 
 #include "DebugLog.h"
@@ -40,24 +43,6 @@ std::string trimmed(const std::string& line) {
 }
 
 }  // namespace
-
-bool QuillonDialog::createSimulationThread() {
-    if (simulationThreadObject != nullptr) return true;
-    simulationThreadObject = new (std::nothrow) SolidThreadResult();
-    if (simulationThreadObject != nullptr) return true;
-    LOG_ERROR("QuillonDialog::createSimulationThread") << "Couldn't create simulation thread";
-    showWarning(getDialogWindowHandle(-1), "Couldn't create simulation thread", "Creation Error");
-    return false;
-}
-
-void QuillonDialog::deleteSimulationThread() {
-    SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr) return;
-    // The thread stops after its pass in progress; only then may the simulation go.
-    worker->stop();
-    simulationThreadObject = nullptr;
-    delete worker;
-}
 
 bool QuillonDialog::isMapSimulation() const {
     return currentScan_ != nullptr && currentScan_->kind == kMapScan;
@@ -369,6 +354,24 @@ void QuillonDialog::reportUnwrittenResults(const SolidThreadResult& worker) {
         << "The run's results were not written: " << written.message();
     const std::string text = "The simulation ran, but its results were not all written: " + written.message();
     showWarning(getDialogWindowHandle(-1), text.c_str(), "Write Error");
+}
+
+void QuillonDialog::refresh() {
+    refreshRequested_.store(false);
+    updateStatusText(-1);
+    checkFinishedWorker();
+    if (!runFinished_.load()) return;
+    if (resultsPending_.load()) {
+        // The finished run goes to the spectrum view, and sets the "Display Parameters" definition limit.
+        if (simulationThreadObject != nullptr) {
+            if (auto* spectrum = spectrumView())
+                spectrum->setSimulation(nullptr, &simulationThreadObject->simulation);
+            const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
+            setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
+        }
+        resultsPending_.store(false);
+    }
+    runFinished_.store(false);
 }
 
 // The periodic refresh: a worker that has finished but whose last message never arrived is treated
