@@ -1,9 +1,7 @@
-// The main window's four files run one way, each calling only those before it: QuillonDialog.cpp (this
-// file: the window's own parts, which the files above share: its set-up, the views' windows and slides,
-// the title, status bar, menus and painting, the "Display Parameters" window, the refresh thread's pass
-// and the worker's lifetime) < QuillonDialogFiles.cpp (File and Settings commands) < QuillonDialogRun.cpp
-// (run control, scans, batch) < QuillonDialogDispatch.cpp (creation, the views' life, and the dispatch of
-// messages and commands).
+// The main window's own parts, the bottom of its four files
+// (dispatch -> run control -> file commands -> window): its set-up, the views' windows and slides, the
+// title, status bar, menus and painting, the "Display Parameters" window, the refresh thread's pass and
+// the worker's lifetime, which the files above share. It calls into none of them.
 #include "dialogs/QuillonDialog.h"
 
 #include <commctrl.h>

@@ -1,9 +1,9 @@
 #pragma once
 // The main window of quillon_gui (dialog 124 with menu 107): the title and arrows of the three views
 // that slide inside it, the status bar under it, the "Display Parameters" window, and the refresh
-// thread that keeps the status bar's time current. Its code runs one way through four files, each calling
-// only those before it: QuillonDialog.cpp < QuillonDialogFiles.cpp < QuillonDialogRun.cpp <
-// QuillonDialogDispatch.cpp.
+// thread that keeps the status bar's time current. Its code is in four files, top to bottom:
+// QuillonDialogDispatch.cpp -> QuillonDialogRun.cpp -> QuillonDialogFiles.cpp -> QuillonDialog.cpp;
+// each calls only the files below it.
 #include <atomic>
 #include <cstdint>
 #include <string>

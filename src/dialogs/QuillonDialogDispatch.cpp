@@ -1,6 +1,7 @@
-// The top of the main window's four files (QuillonDialog.cpp < QuillonDialogFiles.cpp <
-// QuillonDialogRun.cpp < this): the window's creation, its views' life, and the dispatch of its messages
-// and menu commands to the files below, which never call back up.
+// The main window's dispatch, the top of its four files
+// (dispatch -> run control -> file commands -> window): its creation, its views' life, and the dispatch
+// of its messages and menu commands. It calls down into QuillonDialogRun.cpp, QuillonDialogFiles.cpp
+// and QuillonDialog.cpp; none of them calls up into it.
 #include "DebugLog.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"

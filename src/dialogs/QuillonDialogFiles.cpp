@@ -1,7 +1,6 @@
-// The File and Settings commands of the main window: reading and writing the parameter files of the
-// worker's simulation, and the four settings dialogs on it. Second of the main window's four files
-// (QuillonDialog.cpp < this < QuillonDialogRun.cpp < QuillonDialogDispatch.cpp): it calls only
-// QuillonDialog.cpp.
+// The File and Settings commands of the main window, the third of its four files
+// (dispatch -> run control -> file commands -> window): reading and writing the parameter files of the
+// worker's simulation, and the four settings dialogs on it. It calls down into QuillonDialog.cpp only.
 #include <algorithm>
 #include <filesystem>
 

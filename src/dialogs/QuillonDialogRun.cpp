@@ -1,7 +1,7 @@
-// The run control of the main window: starting, stopping and continuing a run on the simulation
-// worker, and the answer to the worker's messages. Third of the main window's four files
-// (QuillonDialog.cpp < QuillonDialogFiles.cpp < this < QuillonDialogDispatch.cpp): it calls only the
-// two before it.
+// The run control of the main window, the second of its four files
+// (dispatch -> run control -> file commands -> window): starting, stopping and continuing a run on the
+// simulation worker, the answer to the worker's messages, the scans and the batch. It calls down into
+// QuillonDialogFiles.cpp and QuillonDialog.cpp only.
 #include <algorithm>
 #include <fstream>
 
