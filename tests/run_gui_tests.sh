@@ -72,7 +72,8 @@ start_shard() {
     # The prefix's 700 MB are Wine's own files, which a session only reads: linked, not copied (four
     # copies had the disk write 2.8 GB just as the program checks start the program, twenty times). The
     # registry files, which the wineserver rewrites in place, and the users' folders are the shard's own.
-    cp -al "$build/wine-prefix" "$folder/wine-prefix"
+    cp -al "$build/wine-prefix" "$folder/wine-prefix" 2>/dev/null ||
+        { rm -rf "$folder/wine-prefix" && cp -a "$build/wine-prefix" "$folder/wine-prefix"; }
     find "$build/wine-prefix" -maxdepth 1 -type f -exec cp --remove-destination -t "$folder/wine-prefix" {} +
     rm -rf "$folder/wine-prefix/drive_c/users"
     cp -a "$build/wine-prefix/drive_c/users" "$folder/wine-prefix/drive_c/users"
