@@ -182,12 +182,10 @@ bool MapResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
             map.clear();
             return true;
         });
-        scanComplete_ = false;
+        lifecycle_.forgetEnd();
         return false;
     }
-    scanComplete_ = false;
-    scanning_ = true;
-    saved_.save(simulation, SavedRunSettings::kBeamPosition, computeEdsSpectra);
+    lifecycle_.begin(simulation, SavedRunSettings::kBeamPosition, computeEdsSpectra);
     SavedRunSettings::switchOff(simulation, computeEdsSpectra, scanned_.type == 2);
     simulation.microscope.beamPosition.x = scanned_.xStart_A;
     simulation.microscope.beamPosition.y = scanned_.yStart_A;
@@ -207,7 +205,7 @@ MapResults::GridPosition MapResults::getScanPosition(const SolidSimulation& simu
     at.nY = std::max(scanned_.numberPositionsY, 1);
     at.ix = at.nX - 1;
     at.iy = at.nY - 1;
-    if (scanning_ && !scanComplete_) getBeamIndexes(simulation, at.ix, at.iy);
+    if (lifecycle_.isRunning() && !lifecycle_.isEnded()) getBeamIndexes(simulation, at.ix, at.iy);
     return at;
 }
 
@@ -223,19 +221,13 @@ bool MapResults::getProgress(const SolidSimulation& simulation, ScanProgress& pr
 }
 
 ScanStep MapResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!scanning_) return ScanStep::kAlreadyEnded;
-    if (scanComplete_) {
-        // Stopped: the run that was in flight is not added; the worker is idle now.
-        restoreRun(simulation, computeEdsSpectra);
-        return ScanStep::kAlreadyEnded;
-    }
+    if (!lifecycle_.takesRun(simulation, computeEdsSpectra)) return ScanStep::kAlreadyEnded;
     int ix = 0;
     int iy = 0;
     getBeamIndexes(simulation, ix, iy);
     addRun(simulation, ix, iy);
     if (ix >= scanned_.numberPositionsX - 1 && iy >= scanned_.numberPositionsY - 1) {
-        scanComplete_ = true;
-        restoreRun(simulation, computeEdsSpectra);
+        lifecycle_.end(simulation, computeEdsSpectra);
         return ScanStep::kComplete;
     }
     int nextX = ix + 1;
@@ -250,18 +242,11 @@ ScanStep MapResults::advanceScan(SolidSimulation& simulation, unsigned char& com
 }
 
 void MapResults::stopScan() {
-    if (scanning_) scanComplete_ = true;
+    lifecycle_.stop();
 }
 
 void MapResults::endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!scanning_) return;
-    scanComplete_ = true;
-    restoreRun(simulation, computeEdsSpectra);
-}
-
-void MapResults::restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    saved_.restore(simulation, computeEdsSpectra);
-    scanning_ = false;
+    lifecycle_.end(simulation, computeEdsSpectra);
 }
 
 bool MapResults::selectMaps(int row, int kind, Selection& selection) const {

@@ -81,11 +81,11 @@ class MapResults : public SimulationScan {
     // Marks the scan complete at once: the run in flight is not added.
     void stopScan() override;
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
-    bool isScanning() const { return scanning_; }
+    bool isScanning() const { return lifecycle_.isRunning(); }
     // A finished or stopped scan has results to show.
-    bool isScanComplete() const { return scanComplete_; }
+    bool isScanComplete() const { return lifecycle_.isEnded(); }
     // Forgets the last scan (a new specimen): nothing is shown until the next one is complete.
-    void forgetScan() { scanComplete_ = false; }
+    void forgetScan() { lifecycle_.forgetEnd(); }
     // The grid of the last scan, which every display and export uses: the grid being edited takes
     // effect at the next scan.
     const MapParameters& getScannedGrid() const { return scanned_; }
@@ -132,13 +132,10 @@ class MapResults : public SimulationScan {
     template <typename Action>
     bool forEachMap(Action action);
     bool holdsGrid(const stcMtxQD& map) const;
-    void restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
 
     std::vector<MapElementMaps> elements_;
     stcMtxQD specimenMaps_[kSpecimenMaps];
     MapParameters scanned_;
-    bool scanComplete_ = false;
-    bool scanning_ = false;  // a scan's settings are in force: they are given back at its end
-    SavedRunSettings saved_;
+    ScanLifecycle lifecycle_;
     int atomCapacity_ = 1;
 };

@@ -46,3 +46,30 @@ void SavedRunSettings::restore(SolidSimulation& simulation, unsigned char& compu
     simulation.snrEnabled = snrEnabled_;
     computeEdsSpectra = computeEdsSpectra_;
 }
+
+void ScanLifecycle::begin(const SolidSimulation& simulation, SavedRunSettings::Beam moved,
+                          unsigned char computeEdsSpectra) {
+    saved_.save(simulation, moved, computeEdsSpectra);
+    running_ = true;
+    ended_ = false;
+}
+
+bool ScanLifecycle::stop() {
+    if (!running_) return false;
+    ended_ = true;
+    return true;
+}
+
+bool ScanLifecycle::takesRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    if (!running_) return false;
+    if (!ended_) return true;
+    end(simulation, computeEdsSpectra);
+    return false;
+}
+
+void ScanLifecycle::end(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
+    if (!running_) return;
+    ended_ = true;
+    saved_.restore(simulation, computeEdsSpectra);
+    running_ = false;
+}

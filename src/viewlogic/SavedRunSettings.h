@@ -32,3 +32,29 @@ class SavedRunSettings {
     bool snrEnabled_ = false;
     unsigned char computeEdsSpectra_ = 1;
 };
+
+// Where a scan's store is in its life: running from its beginning, with its settings in force, until
+// it has given them back; ended once stopped or given back. A stopped scan takes no more runs, and
+// gives its settings back when the run in flight has finished and the worker is idle.
+class ScanLifecycle {
+  public:
+    // The scan begins: what it changes is kept, to be given back once.
+    void begin(const SolidSimulation& simulation, SavedRunSettings::Beam moved,
+               unsigned char computeEdsSpectra);
+    bool isRunning() const { return running_; }
+    bool isEnded() const { return ended_; }
+    // Stop: true when a running scan was stopped by it.
+    bool stop();
+    // A finished run has arrived: false when the scan takes no run, idle or stopped (a stopped scan
+    // then gives its settings back, the worker being idle).
+    bool takesRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    // The scan ends now and gives its settings back; nothing when it is not running.
+    void end(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
+    // A new scan is about to be set up: what the last one left shown is no longer complete.
+    void forgetEnd() { ended_ = false; }
+
+  private:
+    SavedRunSettings saved_;
+    bool running_ = false;
+    bool ended_ = false;
+};

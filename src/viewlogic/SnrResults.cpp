@@ -147,10 +147,8 @@ bool SnrResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
             entry.mapFile = nullptr;
         }
     }
-    scanning_ = true;
-    ended_ = false;
     currentIndex_ = 0;
-    saved_.save(simulation, SavedRunSettings::kBeamEnergy, computeEdsSpectra);
+    lifecycle_.begin(simulation, SavedRunSettings::kBeamEnergy, computeEdsSpectra);
     SavedRunSettings::switchOff(simulation, computeEdsSpectra,
                                 settings.spectraKind != SnrScanSettings::kFullSpectra);
     if (settings.mode >= 100) {
@@ -162,9 +160,10 @@ bool SnrResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
 }
 
 bool SnrResults::getProgress(const SolidSimulation& simulation, ScanProgress& progress) const {
-    if (!scanning_) return false;
-    const int index =
-        ended_ ? currentIndex_ : getEnergyIndex(scanned_, simulation.microscope.incidentEnergy_keV);
+    if (!lifecycle_.isRunning()) return false;
+    const int index = lifecycle_.isEnded()
+                          ? currentIndex_
+                          : getEnergyIndex(scanned_, simulation.microscope.incidentEnergy_keV);
     progress.atFirst = index == 0;
     progress.atLast = index >= scanned_.energyCount - 1;
     progress.points = std::max(scanned_.energyCount, 1);
@@ -175,12 +174,7 @@ bool SnrResults::getProgress(const SolidSimulation& simulation, ScanProgress& pr
 }
 
 ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!scanning_) return ScanStep::kAlreadyEnded;
-    if (ended_) {
-        // Stopped: the run that was in flight is not added; the worker is idle now.
-        restoreRun(simulation, computeEdsSpectra);
-        return ScanStep::kAlreadyEnded;
-    }
+    if (!lifecycle_.takesRun(simulation, computeEdsSpectra)) return ScanStep::kAlreadyEnded;
     const int index = getEnergyIndex(scanned_, simulation.microscope.incidentEnergy_keV);
     currentIndex_ = index;
     writeMapSpectra(simulation);
@@ -195,21 +189,13 @@ ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsigned char& com
 }
 
 void SnrResults::stopScan() {
-    if (!scanning_) return;
-    ended_ = true;
-    closeMapFiles();
+    if (lifecycle_.stop()) closeMapFiles();
 }
 
 void SnrResults::endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!scanning_) return;
-    ended_ = true;
+    if (!lifecycle_.isRunning()) return;
     closeMapFiles();
-    restoreRun(simulation, computeEdsSpectra);
-}
-
-void SnrResults::restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    saved_.restore(simulation, computeEdsSpectra);
-    scanning_ = false;
+    lifecycle_.end(simulation, computeEdsSpectra);
 }
 
 void SnrResults::writeMapSpectra(const SolidSimulation& simulation) {

@@ -86,8 +86,8 @@ class SnrResults : public SimulationScan {
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
     // "   (index/count)" of the energy being run; none once the scan has given the settings back.
     bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
-    bool isScanning() const { return scanning_; }
-    bool isScanEnded() const { return ended_; }
+    bool isScanning() const { return lifecycle_.isRunning(); }
+    bool isScanEnded() const { return lifecycle_.isEnded(); }
     const SnrScanSettings& getScanSettings() const { return scanned_; }
     // The grid index of the run being made, or of the last one made once the scan has ended.
     int getCurrentIndex() const { return currentIndex_; }
@@ -117,7 +117,6 @@ class SnrResults : public SimulationScan {
 
   private:
     void writeMapSpectra(const SolidSimulation& simulation);
-    void restoreRun(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
     void getElementPeak(const SolidSimulation& simulation, const SnrEntry& entry, int channels,
                         stcVec<>& peak) const;
     void getBackground(const SolidSimulation& simulation, const SnrEntry* entry, int channels,
@@ -127,9 +126,7 @@ class SnrResults : public SimulationScan {
     SnrEntry specimen_;
     SnrScanSettings next_;
     SnrScanSettings scanned_;
-    bool scanning_ = false;  // the scan's settings are in force: they are given back at its end
-    bool ended_ = false;
+    ScanLifecycle lifecycle_;
     int currentIndex_ = 0;
-    SavedRunSettings saved_;
     int mapChannels_ = 1;  // values of every record of the map files
 };

@@ -58,10 +58,6 @@ void TomographySeries::tilt(SolidSimulation& simulation, int axis, int index) co
     updateAngleCosines(angles);
 }
 
-void TomographySeries::restoreAngles(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    saved_.restore(simulation, computeEdsSpectra);
-}
-
 void TomographySeries::keepImages(const MapResults& map, int axis, int index) {
     for (int kind = 0; kind < kImages; ++kind) {
         std::vector<stcMtxQD>& series = images_[axis][kind];
@@ -82,8 +78,7 @@ bool TomographySeries::beginScan(SolidSimulation& simulation, unsigned char& com
     scanned_ = settings;
     xIndex_ = yIndex_ = 0;
     imagesReady_ = false;
-    stopped_ = false;
-    saved_.save(simulation, SavedRunSettings::kBeamAngles, computeEdsSpectra);
+    lifecycle_.begin(simulation, SavedRunSettings::kBeamAngles, computeEdsSpectra);
     axis_ = settings.tiltKind == stcTomoParm::kTiltY ? kAxisY : kAxisX;
     for (int axis = 0; axis < 2; ++axis) {
         const int count = axis == kAxisX ? settings.xCount : settings.yCount;
@@ -94,21 +89,19 @@ bool TomographySeries::beginScan(SolidSimulation& simulation, unsigned char& com
     }
     tilt(simulation, axis_, 0);
     if (!map_->beginScan(simulation, computeEdsSpectra)) {
-        restoreAngles(simulation, computeEdsSpectra);
+        lifecycle_.end(simulation, computeEdsSpectra);
         return false;
     }
-    running_ = true;
     return true;
 }
 
 ScanStep TomographySeries::advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!running_ || map_ == nullptr) return ScanStep::kAlreadyEnded;
+    if (!lifecycle_.isRunning() || map_ == nullptr) return ScanStep::kAlreadyEnded;
     MapResults& map = *map_;
-    if (stopped_) {
+    if (lifecycle_.isEnded()) {
         // The worker is idle now: the map scan and the angles go back.
         map.advanceScan(simulation, computeEdsSpectra);
-        restoreAngles(simulation, computeEdsSpectra);
-        running_ = false;
+        lifecycle_.end(simulation, computeEdsSpectra);
         return ScanStep::kAlreadyEnded;
     }
     const ScanStep step = map.advanceScan(simulation, computeEdsSpectra);
@@ -128,29 +121,26 @@ ScanStep TomographySeries::advanceScan(SolidSimulation& simulation, unsigned cha
             if (map.beginScan(simulation, computeEdsSpectra)) return ScanStep::kNextRun;
         }
     }
-    restoreAngles(simulation, computeEdsSpectra);
-    running_ = false;
+    lifecycle_.end(simulation, computeEdsSpectra);
     imagesReady_ = true;
     return ScanStep::kComplete;
 }
 
 void TomographySeries::stopScan() {
-    if (!running_ || map_ == nullptr) return;
-    stopped_ = true;
+    if (map_ == nullptr || !lifecycle_.stop()) return;
     imagesReady_ = true;
     map_->stopScan();
 }
 
 void TomographySeries::endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
-    if (!running_ || map_ == nullptr) return;
+    if (!lifecycle_.isRunning() || map_ == nullptr) return;
     map_->endScan(simulation, computeEdsSpectra);
-    restoreAngles(simulation, computeEdsSpectra);
-    running_ = false;
+    lifecycle_.end(simulation, computeEdsSpectra);
     imagesReady_ = true;
 }
 
 bool TomographySeries::getProgress(const SolidSimulation& simulation, ScanProgress& progress) const {
-    if (!running_ || map_ == nullptr) return false;
+    if (!lifecycle_.isRunning() || map_ == nullptr) return false;
     const MapResults::GridPosition at = map_->getScanPosition(simulation);
     const int xIndex = std::min(xIndex_, std::max(scanned_.xCount - 1, 0));
     const int yIndex = std::min(yIndex_, std::max(scanned_.yCount - 1, 0));

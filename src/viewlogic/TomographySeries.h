@@ -53,7 +53,7 @@ class TomographySeries : public SimulationScan {
     // " (ix/nX, iy/nY) (x/xCount, y/yCount)": the map position, then the tilt indexes.
     bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return lifecycle_.isRunning(); }
     bool isImagesReady() const { return imagesReady_; }
     const stcTomoParm& getSettings() const { return scanned_; }
     // Images taken so far along each axis.
@@ -70,7 +70,6 @@ class TomographySeries : public SimulationScan {
 
   private:
     void tilt(SolidSimulation& simulation, int axis, int index) const;
-    void restoreAngles(SolidSimulation& simulation, unsigned char& computeEdsSpectra);
     void keepImages(const MapResults& map, int axis, int index);
 
     MapResults* map_ = nullptr;
@@ -80,9 +79,7 @@ class TomographySeries : public SimulationScan {
     int xIndex_ = 0;
     int yIndex_ = 0;
     int axis_ = kAxisX;
-    bool running_ = false;
-    bool stopped_ = false;
     bool imagesReady_ = false;
-    SavedRunSettings saved_;
+    ScanLifecycle lifecycle_;
     stcMtxQD empty_;
 };

@@ -114,4 +114,58 @@ TEST(SavedRunSettings, NestedScansEachGiveBackTheirOwnSetting) {
     EXPECT_TRUE(simulation.writeResultsEnabled);
 }
 
+// The life every scan store shares: a stop takes effect when the run in flight has finished, the
+// settings go back once, and only a running scan can be stopped or ended.
+TEST(ScanLifecycle, StopEndsAtTheNextFinishedRunAndGivesTheSettingsBackOnce) {
+    SolidSimulation simulation;
+    simulation.microscope.incidentEnergy_keV = 20.0;
+    unsigned char eds = 1;
+    ScanLifecycle scan;
+    EXPECT_FALSE(scan.takesRun(simulation, eds));  // idle: no run is taken
+    EXPECT_FALSE(scan.stop());
+
+    scan.begin(simulation, SavedRunSettings::kBeamEnergy, eds);
+    SavedRunSettings::switchOff(simulation, eds, false);
+    simulation.microscope.incidentEnergy_keV = 5.0;
+    EXPECT_TRUE(scan.isRunning());
+    EXPECT_FALSE(scan.isEnded());
+    EXPECT_TRUE(scan.takesRun(simulation, eds));
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 5.0);  // a run taken changes nothing back
+
+    EXPECT_TRUE(scan.stop());
+    EXPECT_TRUE(scan.isEnded());
+    EXPECT_TRUE(scan.isRunning());  // the run in flight still has the scan's settings
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 5.0);
+    EXPECT_FALSE(scan.takesRun(simulation, eds));  // that run arrives: not taken, settings back
+    EXPECT_FALSE(scan.isRunning());
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 20.0);
+    EXPECT_EQ(eds, 1);
+
+    simulation.microscope.incidentEnergy_keV = 7.0;
+    scan.end(simulation, eds);  // already given back: nothing more
+    EXPECT_FALSE(scan.stop());
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 7.0);
+    EXPECT_TRUE(scan.isEnded());
+    scan.forgetEnd();
+    EXPECT_FALSE(scan.isEnded());
+}
+
+TEST(ScanLifecycle, EndGivesBackAtOnceAndANewBeginStartsAfresh) {
+    SolidSimulation simulation;
+    simulation.microscope.beamPosition.x = 3.0;
+    unsigned char eds = 1;
+    ScanLifecycle scan;
+    scan.begin(simulation, SavedRunSettings::kBeamPosition, eds);
+    simulation.microscope.beamPosition.x = -3.0;
+    scan.end(simulation, eds);
+    EXPECT_FALSE(scan.isRunning());
+    EXPECT_TRUE(scan.isEnded());
+    EXPECT_EQ(simulation.microscope.beamPosition.x, 3.0);
+
+    scan.begin(simulation, SavedRunSettings::kBeamPosition, eds);
+    EXPECT_TRUE(scan.isRunning());
+    EXPECT_FALSE(scan.isEnded());
+    EXPECT_TRUE(scan.takesRun(simulation, eds));
+}
+
 }  // namespace
