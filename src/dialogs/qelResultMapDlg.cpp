@@ -368,12 +368,7 @@ bool qelResultMapDlg::exportAllMapData() {
 }
 
 bool qelResultMapDlg::exportKinds(int firstKind, int endKind) {
-    char path[MAX_PATH] = "";
-    if (!getSaveFilename(window_, dataFile, "Select Data File to Write", "TXT Files", "txt", path)) {
-        MessageBoxA(window_, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
-        return false;
-    }
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = openDataFileToWrite(window_, dataFile);
     if (file == nullptr) return false;
     bool written = true;
     for (int kind = firstKind; kind < endKind; ++kind) written = writeData(file, row_, kind) && written;

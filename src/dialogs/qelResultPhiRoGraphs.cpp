@@ -486,12 +486,7 @@ void qelResultPhiRoDlg::showGraph(int id) {
 }
 
 bool qelResultPhiRoDlg::exportGraphText(bool all) {
-    char path[MAX_PATH] = "";
-    if (!getSaveFilename(window_, dataFile, "Select Data File to Write", "TXT Files", "txt", path)) {
-        MessageBoxA(window_, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
-        return false;
-    }
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = openDataFileToWrite(window_, dataFile);
     if (file == nullptr) return false;
     if (isBound()) {
         const Specimen& specimen = simulation_->specimen;

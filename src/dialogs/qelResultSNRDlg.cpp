@@ -440,12 +440,7 @@ void qelResultSNRDlg::showImage() {
 }
 
 bool qelResultSNRDlg::exportText() {
-    char path[MAX_PATH] = "";
-    if (!getSaveFilename(window_, kit_.dataFile, "Select Data File to Write", "TXT Files", "txt", path)) {
-        MessageBoxA(window_, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
-        return false;
-    }
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = openDataFileToWrite(window_, kit_.dataFile);
     if (file == nullptr) return false;
     bool written = true;
     if (viewKind == IDC_SNR_VIEW_BITMAP) {

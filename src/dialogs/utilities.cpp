@@ -76,6 +76,15 @@ bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, 
     return false;
 }
 
+std::FILE* openDataFileToWrite(HWND window, stcDataFileRecord& record) {
+    char path[MAX_PATH] = "";
+    if (!getSaveFilename(window, record, "Select Data File to Write", "TXT Files", "txt", path)) {
+        MessageBoxA(window, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
+        return nullptr;
+    }
+    return std::fopen(path, "wb");
+}
+
 unsigned char computeIntensityGrey(double value, double minimum, double maximum, bool prescaled) {
     double scaled = 0.0;
     if (prescaled) {

@@ -32,6 +32,10 @@ bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, 
 bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
                      const char* extension, char* path);
 
+// The text file a view's "Save Data As..." writes, asked of the user and opened; null when it cannot
+// be opened, or when no name was given (the user is told so).
+std::FILE* openDataFileToWrite(HWND window, stcDataFileRecord& record);
+
 // Pixel (row, column) of `bitmap` gets the grey of its element, scaled from the matrix's minimum (black)
 // to its maximum (white), or taken times 255 when `prescaled`. Refuses (false, with a log record) an
 // empty matrix or one with a negative element.

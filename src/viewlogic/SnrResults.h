@@ -87,7 +87,6 @@ class SnrResults : public SimulationScan {
     // "   (index/count)" of the energy being run; none once the scan has given the settings back.
     bool getProgress(const SolidSimulation& simulation, ScanProgress& progress) const override;
     bool isScanning() const { return lifecycle_.isRunning(); }
-    bool isScanEnded() const { return lifecycle_.isEnded(); }
     const SnrScanSettings& getScanSettings() const { return scanned_; }
     // The grid index of the run being made, or of the last one made once the scan has ended.
     int getCurrentIndex() const { return currentIndex_; }
