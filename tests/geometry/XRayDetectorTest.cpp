@@ -383,7 +383,7 @@ stcVec<> channelByChannel(const XRayDetector& d, const stcVec<>& counts, double 
 TEST(XRayDetectorTest, GaussianContinuumIsTheSumOfItsChannelPeaks) {
     const XRayDetector d;
     // Channels of 10 and 5 eV at 20 keV, of 5 eV at 30 keV: every channel is its own peak, to the bit.
-    for (const auto [E0, channels] : {std::pair{20.0, 2000}, std::pair{20.0, 4000}, std::pair{30.0, 6000}}) {
+    for (const auto& [E0, channels] : {std::pair{20.0, 2000}, std::pair{20.0, 4000}, std::pair{30.0, 6000}}) {
         SCOPED_TRACE(channels);
         const double w = E0 / channels;
         const stcVec<> counts = detectedContinuum(d, E0, channels);

@@ -149,7 +149,7 @@ TEST(Options, ReadingMatchesKeysExactly) {
 TEST(Options, FileCutBeforeItsVersionLineIsNotRead) {
     TestFolder folder;
     const auto path = folder / "cut.par";
-    for (const std::string content :
+    for (const std::string& content :
          {std::string(""), std::string("*** test header\n*** second line\n"), std::string("*** test hea"),
           std::string("\n  \n\r\n"), std::string("\xEF\xBB\xBF*** header\n"), std::string(4096, '\0'),
           std::string("*** header\n\0\0BeamEnergy=20\n", 27)}) {
