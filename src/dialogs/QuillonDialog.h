@@ -175,6 +175,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     RunControl runControl_;
     ScanEntry scans_[kScanKinds];
     ScanEntry* currentScan_ = nullptr;  // the scan in progress; none when idle
+    bool scanStopped_ = false;          // Stop has ended the scan in progress
     bool batchRunning_ = false;         // a batch's entries run one after another
     stcDataFileRecord fileRecord_;      // shared by the file commands: each opens in the folder chosen last
     unsigned char batchFinished_ = 0;

@@ -61,7 +61,9 @@ void QuillonDialog::setScan(int kind, SimulationScan* scan, ScanView* view) {
 bool QuillonDialog::getScanProgress(ScanProgress& progress) const {
     const SolidThreadResult* worker = simulationThreadObject;
     if (currentScan_ == nullptr || worker == nullptr) return false;
-    return currentScan_->scan->getProgress(worker->simulation, progress);
+    if (!currentScan_->scan->getProgress(worker->simulation, progress)) return false;
+    progress.stopped = scanStopped_;
+    return true;
 }
 
 void QuillonDialog::enableTrajectoryMenus(bool on) {
@@ -248,7 +250,10 @@ void QuillonDialog::stopSimulationThread() {
         return;
     }
     worker->requestStop();
-    if (currentScan_ != nullptr) {
+    // Stop ends a scan whenever it comes, between two of its runs too: the run in flight, whole or
+    // not, is the last, and no further run starts at its finish. A second Stop has nothing to end.
+    if (currentScan_ != nullptr && !scanStopped_) {
+        scanStopped_ = true;
         currentScan_->scan->stopScan();
         currentScan_->view->onScanEvent(ScanEvent::kStopped);
     }
@@ -306,6 +311,10 @@ void QuillonDialog::onSimulationMessage(UINT message) {
         if (!runBatchSpectrumUpdate()) return;
         slideTo(kSpectrumView, -1);
     } else if (currentScan_ != nullptr) {
+        // A run of a scan is one position, energy or tilt of it, never a run to continue: Continue
+        // would take it on with the scan's settings given back, and write its result files, a mix of
+        // two settings, over the user's.
+        worker->rememberedElectronTotal = 0u;
         ScanEntry& entry = *currentScan_;
         ScanStep step = entry.scan->advanceScan(worker->simulation, worker->computeEdsSpectra);
         if (step == ScanStep::kNextRun) {
@@ -342,6 +351,7 @@ void QuillonDialog::showRunFinished() {
 
 void QuillonDialog::endLoops() {
     currentScan_ = nullptr;
+    scanStopped_ = false;
     batchRunning_ = false;
 }
 

@@ -141,9 +141,6 @@ void qelResultMapDlg::onScanEvent(ScanEvent event) {
             enableControls();
             return;
         case ScanEvent::kAlreadyEnded:
-            // The stopped run was one position of the scan, not a run to continue.
-            if (SolidThreadResult* worker = simulationThreadObject) worker->rememberedElectronTotal = 0u;
-            [[fallthrough]];
         case ScanEvent::kComplete:
             enableControls();
             setupPositionBars();

@@ -221,10 +221,15 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
         case kSimulationTimeSlice:
             onTimeSlices(1);
             break;
-        case kSimulationComputing:
+        case kSimulationComputing: {
             flushProgressSteps();
-            EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
+            // The run is past its electrons. A scan's next run starts when this one has finished, so
+            // until its last run Stop still ends the scan, also between two runs.
+            ScanProgress scan;
+            if (!readScanProgress(scan) || scan.stopped || scan.atLast)
+                EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
             break;
+        }
         case kSimulationFinished:
             pendingProgressSteps_ = 0;
             updateStatistics();

@@ -20,6 +20,7 @@ struct ScanProgress {
     bool atLast = true;        // its last run: the progress bar is filled
     long long points = 1;      // runs in the whole scan
     std::string electronText;  // appended to the electron count, e.g. "   (2/4, 1/3)"
+    bool stopped = false;      // Stop has ended the scan: no further run of it will start
 };
 
 class SimulationScan {

@@ -1,8 +1,11 @@
 #include "dialogs/MainWindowTestSupport.h"
 
+#include "TestFiles.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
+#include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
 
 namespace mainwindowtest {
@@ -26,6 +29,37 @@ void MainWindowFixture::TearDown() {
         EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
     }
     quitCode = guitest::takeQuitCode();
+}
+
+void MainWindowFixture::expectAStoppedScanLeavesNothingToContinue(const std::string& base,
+                                                                  const std::function<void()>& startScan) {
+    constexpr std::uint32_t kElectrons = 3000;
+    workertest::setUpSmallRun(worker->simulation, kElectrons, base);
+    const auto idle = [&] {
+        return worker->finished && !main->isMapSimulation() && !main->isSNRSimulation() &&
+               !main->isTomographySimulation() && IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW));
+    };
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil(idle, 60000));
+    const std::string electronResults = base + "_ElectronResults.dat";
+    const std::string written = readTextFile(electronResults);
+    ASSERT_FALSE(written.empty());
+
+    main->setElectronsPerTimeSlice(1);
+    startScan();
+    ASSERT_FALSE(idle());
+    while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
+    const HWND status = statusViewObject->getWindow();
+    SendMessageA(GetDlgItem(status, IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    ASSERT_TRUE(guitest::pumpUntil(idle, 60000));
+    ASSERT_LT(worker->simulation.getSimulatedElectronCount(), kElectrons) << "the run ended before Stop";
+
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status, IDC_STATUS_CONTINUE)));
+    main->continueSimulationThread();
+    guitest::pumpFor(100);
+    EXPECT_FALSE(worker->isRunning());
+    EXPECT_EQ(readTextFile(electronResults), written);
 }
 
 }  // namespace mainwindowtest

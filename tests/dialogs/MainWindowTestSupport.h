@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 class QuillonDialog;
 class SolidThreadResult;
@@ -27,6 +29,13 @@ class MainWindowFixture : public ::testing::Test {
 
     // Raises the level of the views a fixture tests beyond their start value.
     virtual void raiseViewLevels() {}
+
+    // A spectrum run of a small film writes its result files under `base`; then `startScan` starts a
+    // scan of runs of the same length, one electron a slice, and Stop is clicked in the status view
+    // during its first run. Nothing is left to continue: Continue starts nothing, and the spectrum
+    // run's files stay as they were.
+    void expectAStoppedScanLeavesNothingToContinue(const std::string& base,
+                                                   const std::function<void()>& startScan);
 
     QuillonDialog* main = nullptr;
     HWND window = nullptr;

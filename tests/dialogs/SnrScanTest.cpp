@@ -157,6 +157,19 @@ TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     EXPECT_FALSE(IsWindowVisible(view->getKit().getWindow()->getWindow()));
 }
 
+// Stop during an energy scan leaves nothing to continue: Continue would take the stopped run on with
+// the user's settings given back, and write its result files over those of the run before.
+TEST_F(SnrScanTest, StopLeavesNothingToContinue) {
+    expectAStoppedScanLeavesNothingToContinue(folder.base("film"), [&] {
+        SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
+        view->settings.startEnergy_keV = 10.0;
+        view->settings.endEnergy_keV = 20.0;
+        view->settings.energyCount = 3;
+        view->settings.mode = 0;
+        SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
+    });
+}
+
 // An energy scan whose first energy the set-up refuses ends there: the user's energy, flags and result
 // writing come back at once, so that a spectrum run afterwards runs and writes its files.
 TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {

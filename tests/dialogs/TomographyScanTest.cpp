@@ -114,4 +114,18 @@ TEST_F(TomographyScanTest, TwoAnglesOverTwoPositionsRunFourTimesAndWriteTheirBit
     EXPECT_FALSE(IsWindow(image));
 }
 
+// Stop during a tilt series leaves nothing to continue: Continue would take the stopped run on with
+// the user's settings given back, and write its result files over those of the run before.
+TEST_F(TomographyScanTest, StopLeavesNothingToContinue) {
+    expectAStoppedScanLeavesNothingToContinue(folder.base("film"), [&] {
+        MapParameters& grid = map->getResults().parameters;
+        grid.numberPositionsX = 2;
+        grid.numberPositionsY = 1;
+        view->xStart_rad = -0.2;
+        view->xEnd_rad = 0.2;
+        view->xCount = 2;
+        SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_TOMOGRAPHY_SIMULATION), BM_CLICK, 0, 0);
+    });
+}
+
 }  // namespace

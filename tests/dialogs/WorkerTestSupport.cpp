@@ -80,25 +80,30 @@ int MessageRecorder::count(UINT message) const {
 }
 
 namespace {
-RunStartRecorder* activeRecorder = nullptr;
+WorkerMessageHook* activeHook = nullptr;
 }  // namespace
 
-RunStartRecorder::RunStartRecorder(std::function<void()> onStart) : onStart_(std::move(onStart)) {
-    activeRecorder = this;
+WorkerMessageHook::WorkerMessageHook(std::function<void(UINT)> onMessage) : onMessage_(std::move(onMessage)) {
+    activeHook = this;
     hook_ = SetWindowsHookExA(WH_GETMESSAGE, hookProcedure, nullptr, GetCurrentThreadId());
 }
 
-RunStartRecorder::~RunStartRecorder() {
+WorkerMessageHook::~WorkerMessageHook() {
     if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-    activeRecorder = nullptr;
+    activeHook = nullptr;
 }
 
-LRESULT CALLBACK RunStartRecorder::hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WorkerMessageHook::hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == kSimulationStarted &&
-        activeRecorder != nullptr)
-        activeRecorder->onStart_();
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message >= kSimulationStarted &&
+        message->message <= kSimulationFinished && activeHook != nullptr)
+        activeHook->onMessage_(message->message);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
+
+RunStartRecorder::RunStartRecorder(std::function<void()> onStart)
+    : WorkerMessageHook([onStart = std::move(onStart)](UINT message) {
+          if (message == kSimulationStarted) onStart();
+      }) {}
 
 }  // namespace workertest

@@ -42,19 +42,27 @@ struct MessageRecorder {
     std::function<void(UINT)> onMessage;
 };
 
-// While one exists, `onStart` is called whenever this thread takes a worker's "run started" message
-// from its queue: the run's settings are still those it started with, however fast it ends.
-class RunStartRecorder {
+// While one exists (one at a time), `onMessage` is called whenever this thread takes a worker's
+// message (WM_APP+5 to WM_APP+14) from its queue, before it is handled; also those that a handler
+// takes from the queue itself.
+class WorkerMessageHook {
   public:
-    explicit RunStartRecorder(std::function<void()> onStart);
-    ~RunStartRecorder();
-    RunStartRecorder(const RunStartRecorder&) = delete;
-    RunStartRecorder& operator=(const RunStartRecorder&) = delete;
+    explicit WorkerMessageHook(std::function<void(UINT message)> onMessage);
+    ~WorkerMessageHook();
+    WorkerMessageHook(const WorkerMessageHook&) = delete;
+    WorkerMessageHook& operator=(const WorkerMessageHook&) = delete;
 
   private:
     static LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam);
     HHOOK hook_ = nullptr;
-    std::function<void()> onStart_;
+    std::function<void(UINT)> onMessage_;
+};
+
+// `onStart` is called whenever this thread takes a worker's "run started" message from its queue: the
+// run's settings are still those it started with, however fast it ends.
+class RunStartRecorder : public WorkerMessageHook {
+  public:
+    explicit RunStartRecorder(std::function<void()> onStart);
 };
 
 }  // namespace workertest

@@ -501,6 +501,82 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     EXPECT_EQ(imageWindowTitle(), "Specimen Maximum Intensity Image");
 }
 
+// Stop, clicked at any moment of a scan of short runs, ends the scan: between two runs too, when the
+// next would have started at the finish of the one in flight. The moments are after each worker
+// message that the main window has handled, over a scan of two positions of 5 electrons each. Stop
+// is grey only once the scan's last run has its electrons; the scan then completes.
+TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
+    prepare(5, 2, 1);
+    main->setElectronsPerTimeSlice(1);
+    MapResults& results = view->getResults();
+    const HWND stop = GetDlgItem(status->getWindow(), IDC_STATUS_STOP);
+    const std::vector<std::pair<int, int>> grid = {{0, 0}, {1, 0}};
+    const auto firstOf = [&](size_t count) {
+        return std::vector<std::pair<int, int>>(grid.begin(), grid.begin() + static_cast<long>(count));
+    };
+    int handled = 0;
+    std::vector<std::pair<int, int>> started;
+    workertest::WorkerMessageHook hook([&](UINT message) {
+        ++handled;
+        if (message != kSimulationStarted) return;
+        int ix = 0, iy = 0;
+        results.getBeamIndexes(worker->simulation, ix, iy);
+        started.emplace_back(ix, iy);
+    });
+    const auto takenCells = [&] {
+        const stcMtxQD& maximum = results.getSpecimenMap(MapResults::kMaximumIntensity);
+        std::vector<std::pair<int, int>> cells;
+        for (const std::pair<int, int>& cell : grid)
+            if (maximum[cell.first][cell.second] != 0.0) cells.push_back(cell);
+        return cells;
+    };
+    click(IDC_MAP_RUN);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    ASSERT_EQ(started, grid);
+    const int wholeScan = handled;
+
+    int greyMoments = 0;
+    for (int moment = 1; moment < wholeScan; ++moment) {
+        SCOPED_TRACE("after worker message " + std::to_string(moment));
+        handled = 0;
+        started.clear();
+        click(IDC_MAP_RUN);
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return handled >= moment || isIdle(); }, 60000));
+        ASSERT_FALSE(isIdle()) << "the scan ended before the moment";
+        // The beam is where the run in flight simulates (its start may still be queued).
+        std::pair<int, int> inFlight;
+        results.getBeamIndexes(worker->simulation, inFlight.first, inFlight.second);
+        const size_t runs =
+            static_cast<size_t>(std::find(grid.begin(), grid.end(), inFlight) - grid.begin()) + 1;
+        // A click on a grey button does nothing (under Wine BM_CLICK would still make it send its command).
+        const bool stopOffered = IsWindowEnabled(stop) != FALSE;
+        if (stopOffered) SendMessageA(stop, BM_CLICK, 0, 0);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+
+        EXPECT_TRUE(results.isScanComplete());
+        EXPECT_FALSE(results.isScanning());
+        EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
+        EXPECT_TRUE(worker->simulation.writeResultsEnabled);
+        EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status->getWindow(), IDC_STATUS_CONTINUE)));
+        EXPECT_FALSE(IsWindowEnabled(stop));
+        // No run started after the run in flight.
+        EXPECT_EQ(started, firstOf(runs));
+        if (stopOffered) {
+            // The run in flight is not taken: the maps hold the runs before it.
+            EXPECT_EQ(takenCells(), firstOf(runs - 1));
+        } else {
+            // Only the scan's last run past its electrons: the scan completes.
+            ++greyMoments;
+            EXPECT_EQ(runs, grid.size());
+            EXPECT_EQ(takenCells(), grid);
+        }
+    }
+    // The last run's post-processing: at most its messages after the electrons.
+    EXPECT_LE(greyMoments, 5);
+    EXPECT_TRUE(folderIsEmpty(folder.path));
+}
+
 TEST_F(MapViewTest, ScanTooLargeForTheMachineAsksFirst) {
     prepare(5, 1, 1);
     view->getResults().parameters.numberPositionsX = 1000000;
