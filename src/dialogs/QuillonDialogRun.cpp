@@ -233,7 +233,10 @@ bool QuillonDialog::lockBaseName(const SolidThreadResult& worker) {
 
 void QuillonDialog::releaseRunResults() {
     // The worker writes the run's maps and spectra from now on: the spectrum view lets go of them
-    // before the worker starts, and binds again when the run has finished.
+    // before the worker starts, and binds again when the run has finished. A finish that the refresh
+    // has not yet handed over (a run started right after the last one ended) would hand it the run in
+    // progress, and leave nothing to hand over at this run's own finish.
+    runFinished_.store(false);
     if (auto* spectrum = spectrumView()) spectrum->unbind();
 }
 
@@ -372,11 +375,12 @@ void QuillonDialog::refresh() {
     checkFinishedWorker();
     if (!runFinished_.load()) return;
     if (resultsPending_.load()) {
-        // The finished run goes to the spectrum view, and sets the "Display Parameters" definition limit.
-        if (simulationThreadObject != nullptr) {
+        // The finished run, stopped short or not, goes to the spectrum view, and sets the "Display
+        // Parameters" definition limit.
+        if (SolidThreadResult* worker = simulationThreadObject) {
             if (auto* spectrum = spectrumView())
-                spectrum->setSimulation(nullptr, &simulationThreadObject->simulation);
-            const SimulationParameters& p = simulationThreadObject->simulation.simulationParameters;
+                spectrum->setSimulation(worker->finished ? &worker->simulation : nullptr);
+            const SimulationParameters& p = worker->simulation.simulationParameters;
             setDisplayDefinitionLimit(std::min({p.numberLayersX, p.numberLayersY, p.numberLayersZ}));
         }
         resultsPending_.store(false);

@@ -70,8 +70,8 @@ void SolidThreadResult::finishRun() {
     // The results are of the electrons simulated: a stopped run is normalised and written with its own
     // count, and the request comes back once that is done.
     const RunControl::RunEnd end = RunControl::endRun(request, simulation.getSimulatedElectronCount());
-    const bool stoppedShort = end.resultCount != request;
-    if (stoppedShort) p.numberElectrons = end.resultCount;
+    stoppedShort_ = end.resultCount != request;
+    if (stoppedShort_) p.numberElectrons = end.resultCount;
 
     post(kSimulationComputing);
     simulation.normalizeResults();
@@ -92,7 +92,7 @@ void SolidThreadResult::finishRun() {
     post(kSimulationComputing);
     keepFirstFailure(simulation.writeResults());
     writeStatus_ = std::move(written);
-    if (stoppedShort) p.numberElectrons = request;
+    if (stoppedShort_) p.numberElectrons = request;
     rememberedElectronTotal = end.rememberedTotal;
     stopRequested_ = false;
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);

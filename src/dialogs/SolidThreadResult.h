@@ -60,6 +60,9 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     bool continueRun();
     // A run stopped short of its request has finished, and Continue can take it on.
     bool canContinue() const;
+    // The last finished run was stopped short of its request: its results hold the electrons it
+    // simulated, fewer than asked for. Read it once `finished` is set.
+    bool stoppedShort() const { return stoppedShort_; }
     // Ends the run after the electron in flight; the request is remembered for Continue when the run
     // then holds fewer electrons than it.
     void requestStop();
@@ -96,6 +99,7 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
 
     // Written by the worker before it sets `finished`, by the GUI thread only while it is idle.
     FileStatus writeStatus_;
+    bool stoppedShort_ = false;
     // Set by Stop on the GUI thread, read by the worker after every electron.
     std::atomic<bool> stopRequested_{false};
 };

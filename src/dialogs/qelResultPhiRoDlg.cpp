@@ -122,7 +122,8 @@ qelResultPhiRoDlg::qelResultPhiRoDlg(HWND window, const stcDialogParm* record)
     phiRhoGroup_.scale = 1;
     spectraGroup_.plotKind = kPoint;
     spectraGroup_.log = 1;
-    setSimulation(record, nullptr);
+    // No run has finished before the main window has made its views.
+    setSimulation(nullptr);
 }
 
 qelResultPhiRoDlg::~qelResultPhiRoDlg() {
@@ -151,15 +152,14 @@ void qelResultPhiRoDlg::onInitDialog(HWND, UINT, WPARAM) {
     activate(tooltips_);
 }
 
-void qelResultPhiRoDlg::setSimulation(const stcDialogParm* record, SolidSimulation* simulation) {
+void qelResultPhiRoDlg::setSimulation(SolidSimulation* simulation) {
     simulation_ = nullptr;
     regions_ = nullptr;
     regionCount_ = windowCount_ = 0;
     nX_ = nY_ = nZ_ = 0;
     centreX_ = centreY_ = centreZ_ = 0.0;
     windowEnergies_ = nullptr;
-    if (record != nullptr) simulation = static_cast<SolidSimulation*>(record->data);
-    if (simulation != nullptr && simulation->isCompleted()) {
+    if (simulation != nullptr) {
         simulation_ = simulation;
         regions_ = simulation->specimen.getRegions();
         regionCount_ = simulation->specimen.getNumberOfRegions();
@@ -181,7 +181,7 @@ void qelResultPhiRoDlg::setSimulation(const stcDialogParm* record, SolidSimulati
 }
 
 void qelResultPhiRoDlg::unbind() {
-    setSimulation(nullptr, nullptr);
+    setSimulation(nullptr);
     if (window != nullptr) window->closeDialog(0);
 }
 

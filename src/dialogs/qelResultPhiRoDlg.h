@@ -33,9 +33,10 @@ class qelResultPhiRoDlg : public qelDialogTT, public stcGraphicSettings, public 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Binds the view to `simulation` when its run is complete, else leaves it unbound with its graph
-    // controls greyed. With a record, the record's data is the simulation.
-    void setSimulation(const stcDialogParm* record, SolidSimulation* simulation);
+    // Binds the view to `finishedRun`, a simulation whose run has finished, stopped short or not (the
+    // worker knows, not the simulation: a stopped run holds fewer electrons than its request); none
+    // leaves it unbound with its graph controls greyed.
+    void setSimulation(SolidSimulation* finishedRun);
     // Drops the binding: the run's settings or specimen changed.
     void unbind();
     bool isBound() const { return simulation_ != nullptr; }

@@ -230,15 +230,23 @@ void qelResultSimulDlg::onSimulationMessage(UINT message) {
                 EnableWindow(getDlgItem(IDC_STATUS_STOP), FALSE);
             break;
         }
-        case kSimulationFinished:
+        case kSimulationFinished: {
             pendingProgressSteps_ = 0;
             updateStatistics();
-            setProgressPosition(static_cast<std::uint32_t>(worker->timeSlices));
+            // A stopped run shows the share of its request that it simulated; a stopped scan the share
+            // of its runs' slices that the bar has stepped through.
+            ScanProgress scan;
+            const bool scanning = readScanProgress(scan);
+            if (scanning ? !scan.stopped : !worker->stoppedShort())
+                setProgressPosition(static_cast<std::uint32_t>(worker->timeSlices));
+            else if (!scanning)
+                setProgressPosition(worker->getCompletedSlices());
             if (worker->simulation.trajectoryPointBuffer.isEnabled() && quillonDialogObject != nullptr)
                 EnableMenuItem(GetMenu(quillonDialogObject->getWindow()), kHoldTrajectories,
                                MF_BYCOMMAND | MF_ENABLED);
             enableButtons(true);
             break;
+        }
         default:
             break;
     }

@@ -29,6 +29,7 @@
 #include "dialogs/WorkerTestSupport.h"
 #include "dialogs/qelMicroscopeDlg.h"
 #include "dialogs/qelModelDlg.h"
+#include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/qelSimulationDlg.h"
 #include "dialogs/qelSpecimenDlg.h"
@@ -38,6 +39,7 @@
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
 #include "options/RunLock.h"
+#include "results/Specimen.h"
 
 namespace {
 
@@ -255,6 +257,55 @@ TEST_F(RunControlTest, StopThenContinueThroughTheStatusView) {
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 3000u);
     EXPECT_EQ(progressPosition(), progressRange());
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+// A stopped run has finished like any other: the spectrum view binds it, its sinks count the stopped
+// run's electrons, its exports are the engine's own for that run, and the progress bar shows the share
+// of the request that was simulated.
+TEST_F(RunControlTest, AStoppedRunIsShownWithItsOwnElectrons) {
+    smallRun(3000);
+    runAndStopAt(20);
+    const SolidSimulation& simulation = worker->simulation;
+    const std::uint32_t simulated = simulation.getSimulatedElectronCount();
+    ASSERT_LT(simulated, 3000u);
+    EXPECT_EQ(progressRange(), 3000);
+    EXPECT_EQ(progressPosition(), static_cast<int>(simulated));  // one electron a slice
+
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kSpectrumView);
+    const auto control = [&](int id) { return GetDlgItem(spectrum->getWindow(), id); };
+    for (int id : {IDC_SV_ELECTRON_SINK, IDC_SV_ENERGY_SINK, IDC_SV_FIELD, IDC_SV_SPECIMEN_SPECTRA,
+                   IDC_SV_REGION_BAR, IDC_SV_ELECTRON_SINK_BAR})
+        EXPECT_TRUE(IsWindowEnabled(control(id))) << id;
+    // The six faces' sinks count the electrons that left the film: all but the internal ones.
+    SendMessageA(control(IDC_SV_ELECTRON_SINK), BM_CLICK, 0, 0);
+    std::uint32_t sunk = 0;
+    for (int face = 0; face < Specimen::kFaceCount; ++face) {
+        const std::string title = spectrum->getGraphTitle();
+        const size_t count = title.find(" {");
+        ASSERT_NE(count, std::string::npos) << title;
+        sunk += static_cast<std::uint32_t>(std::stoul(title.substr(count + 2)));
+        SendMessageA(spectrum->getWindow(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0),
+                     reinterpret_cast<LPARAM>(control(IDC_SV_ELECTRON_SINK_BAR)));
+    }
+    EXPECT_EQ(sunk, simulated - simulation.electronResults.internalCount);
+    // "Save All Data As..." of the sinks writes the engine's text of the stopped run.
+    {
+        guitest::FileNameAnswers answers({folder.base("sinks.txt")});
+        SendMessageA(spectrum->getWindow(), kImageWindowSaveAllData, 0, 0);
+    }
+    std::FILE* expected = std::fopen(folder.base("expected.txt").c_str(), "wb");
+    ASSERT_NE(expected, nullptr);
+    simulation.specimen.writeElectronSinkText(expected, spectrum->getSelection(IDC_SV_ELECTRON_SINK_BAR),
+                                              true);
+    std::fclose(expected);
+    EXPECT_FALSE(readTextFile(folder.base("sinks.txt")).empty());
+    EXPECT_EQ(readTextFile(folder.base("sinks.txt")), readTextFile(folder.base("expected.txt")));
+    EXPECT_NE(readTextFile(folder.base("run") + "_ElectronResults.dat")
+                  .find("Total simulated electrons         = " + std::to_string(simulated) + "\n"),
+              std::string::npos);
 }
 
 TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {

@@ -487,6 +487,12 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     EXPECT_TRUE(folderIsEmpty(folder.path));
     // No third position started after the Stop.
     EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    // The bar shows the share of the scan's slices that were simulated: one run and a part of the next.
+    HWND bar = GetDlgItem(status->getWindow(), IDC_STATUS_PROGRESS);
+    const LRESULT range = SendMessageA(bar, PBM_GETRANGE, FALSE, 0);
+    EXPECT_EQ(range, 6 * 3000);
+    EXPECT_GT(SendMessageA(bar, PBM_GETPOS, 0, 0), 3000);
+    EXPECT_LT(SendMessageA(bar, PBM_GETPOS, 0, 0), 2 * 3000);
 
     const stcMtxQD& maximum = results.getSpecimenMap(MapResults::kMaximumIntensity);
     EXPECT_GT(maximum[0][0], 0.0);
