@@ -133,7 +133,14 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void passSystemCommandToImageWindows(WPARAM command);
 
     void onStatusViewCommand(WPARAM wParam, LPARAM lParam);
-    bool runFileCommand(const FileCommand& command, HWND owner);
+    // True when a file name was obtained; `succeeded`, when given, tells whether the engine's read or
+    // write succeeded too.
+    bool runFileCommand(const FileCommand& command, HWND owner, bool* succeeded = nullptr);
+    // The views a change of the settings refreshes: the spectrum view alone, or with it the map, SNR
+    // and tomography views (a new specimen).
+    enum ViewsToRefresh { kSpectrumViewOnly, kEveryView };
+    // A read command: after a read that succeeded, the stopped run is forgotten and `views` refreshed.
+    bool runReadCommand(const FileCommand& command, HWND owner, ViewsToRefresh views);
     bool askFileName(bool save, const char* title, const char* filterName, const char* extension, HWND owner,
                      std::string& path);
     void forgetStoppedRun();
@@ -141,7 +148,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void releaseRunResults();
     // Takes the run lock of the worker's base name, or tells the user why the run cannot start.
     bool lockBaseName(const SolidThreadResult& worker);
-    void postViewRefresh();
+    void postViewRefresh(ViewsToRefresh views);
     void setDisplayDefinitionLimit(std::int32_t limit);
     bool openSettingsDialog(const char* cannotOpenText, SettingsDialogOpener opener);
     void slideTo(int view, int direction);

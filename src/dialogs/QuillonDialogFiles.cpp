@@ -229,7 +229,7 @@ bool QuillonDialog::askFileName(bool save, const char* title, const char* filter
     return true;
 }
 
-bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner) {
+bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner, bool* succeeded) {
     if (!createSimulationThread()) {
         LOG_ERROR("QuillonDialog::runFileCommand") << "Cannot create simulation thread object";
         return false;
@@ -241,6 +241,7 @@ bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner) {
         return false;
     }
     const FileStatus status = command.operation(simulationThreadObject->simulation, path);
+    if (succeeded != nullptr) *succeeded = status.ok();
     if (!status.ok())
         MessageBoxA(owner, status.message().c_str(), command.save ? "Write Error" : "Read Error",
                     MB_TASKMODAL | MB_ICONWARNING);
@@ -254,10 +255,26 @@ void QuillonDialog::forgetStoppedRun() {
     if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
 }
 
-// The views that keep something of the run drop it on this message.
-void QuillonDialog::postViewRefresh() {
-    for (qelDialog* view : {spectrumViewObject, mapViewObject, snrViewObject, tomographyViewObject})
-        if (view != nullptr) PostMessageA(view->getWindow(), kViewRefresh, 0, 0);
+// The views that keep something of the run drop it on this message. The spectrum view points into the
+// run, whose settings changed; the map, SNR and tomography views keep their scans' results in their
+// own stores, which only another specimen makes meaningless (a scan writes no file: what they drop is
+// gone).
+void QuillonDialog::postViewRefresh(ViewsToRefresh views) {
+    for (qelDialog* view : {spectrumViewObject, mapViewObject, snrViewObject, tomographyViewObject}) {
+        if (view == nullptr || (views == kSpectrumViewOnly && view != spectrumViewObject)) continue;
+        PostMessageA(view->getWindow(), kViewRefresh, 0, 0);
+    }
+}
+
+// A read that failed has changed nothing: the stopped run and every view's results stay.
+bool QuillonDialog::runReadCommand(const FileCommand& command, HWND owner, ViewsToRefresh views) {
+    bool read = false;
+    if (!runFileCommand(command, owner, &read)) return false;
+    if (read) {
+        forgetStoppedRun();
+        postViewRefresh(views);
+    }
+    return true;
 }
 
 void QuillonDialog::setDisplayDefinitionLimit(std::int32_t limit) {
@@ -266,9 +283,7 @@ void QuillonDialog::setDisplayDefinitionLimit(std::int32_t limit) {
 }
 
 bool QuillonDialog::readSimulationFile() {
-    if (!runFileCommand(kReadSimulation, getDialogWindowHandle(-1))) return false;
-    forgetStoppedRun();
-    postViewRefresh();
+    if (!runReadCommand(kReadSimulation, getDialogWindowHandle(-1), kEveryView)) return false;
     setDisplayDefinitionLimit(smallestLayerCount(simulationThreadObject->simulation.simulationParameters));
     return true;
 }
@@ -278,10 +293,7 @@ bool QuillonDialog::writeSimulationFile() {
 }
 
 bool QuillonDialog::readSpecimenParameters() {
-    if (!runFileCommand(kReadSpecimen, window_)) return false;
-    forgetStoppedRun();
-    postViewRefresh();
-    return true;
+    return runReadCommand(kReadSpecimen, window_, kEveryView);
 }
 
 bool QuillonDialog::writeSpecimenParameters() {
@@ -289,10 +301,7 @@ bool QuillonDialog::writeSpecimenParameters() {
 }
 
 bool QuillonDialog::readMicroscopeParameters() {
-    if (!runFileCommand(kReadMicroscope, getDialogWindowHandle(-1))) return false;
-    forgetStoppedRun();
-    postViewRefresh();
-    return true;
+    return runReadCommand(kReadMicroscope, getDialogWindowHandle(-1), kSpectrumViewOnly);
 }
 
 bool QuillonDialog::writeMicroscopeParameters() {
@@ -300,10 +309,7 @@ bool QuillonDialog::writeMicroscopeParameters() {
 }
 
 bool QuillonDialog::readModelsParameters() {
-    if (!runFileCommand(kReadModel, getDialogWindowHandle(-1))) return false;
-    forgetStoppedRun();
-    postViewRefresh();
-    return true;
+    return runReadCommand(kReadModel, getDialogWindowHandle(-1), kSpectrumViewOnly);
 }
 
 bool QuillonDialog::writeModelsParameters() {
@@ -311,9 +317,7 @@ bool QuillonDialog::writeModelsParameters() {
 }
 
 bool QuillonDialog::readSimulationParametersOptions() {
-    if (!runFileCommand(kReadParameters, getDialogWindowHandle(-1))) return false;
-    forgetStoppedRun();
-    postViewRefresh();
+    if (!runReadCommand(kReadParameters, getDialogWindowHandle(-1), kSpectrumViewOnly)) return false;
     setDisplayDefinitionLimit(smallestLayerCount(simulationThreadObject->simulation.simulationParameters));
     return true;
 }
@@ -336,21 +340,21 @@ bool QuillonDialog::openSettingsDialog(const char* cannotOpenText, SettingsDialo
 bool QuillonDialog::getUserSpecimen() {
     if (!openSettingsDialog("Couldn't create specimen dialog", openSpecimenSettings)) return false;
     forgetStoppedRun();
-    postViewRefresh();
+    postViewRefresh(kEveryView);
     return true;
 }
 
 bool QuillonDialog::getUserMicroscope() {
     if (!openSettingsDialog("Couldn't create microscope dialog", openMicroscopeSettings)) return false;
     forgetStoppedRun();
-    postViewRefresh();
+    postViewRefresh(kSpectrumViewOnly);
     return true;
 }
 
 bool QuillonDialog::getUserModel() {
     if (!openSettingsDialog("Couldn't create physical model dialog", openModelSettings)) return false;
     forgetStoppedRun();
-    postViewRefresh();
+    postViewRefresh(kSpectrumViewOnly);
     return true;
 }
 
@@ -364,7 +368,7 @@ bool QuillonDialog::getUserSimulation() {
     if (!openSettingsDialog("Couldn't create simulation parameters dialog", openSimulationSettings))
         return false;
     applySimulationSettings(before);
-    postViewRefresh();
+    postViewRefresh(kSpectrumViewOnly);
     return true;
 }
 

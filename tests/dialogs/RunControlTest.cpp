@@ -29,6 +29,7 @@
 #include "dialogs/WorkerTestSupport.h"
 #include "dialogs/qelMicroscopeDlg.h"
 #include "dialogs/qelModelDlg.h"
+#include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/qelSimulationDlg.h"
@@ -106,6 +107,14 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
     }
     int progressRange() const {
         return static_cast<int>(SendMessageA(statusControl(IDC_STATUS_PROGRESS), PBM_GETRANGE, FALSE, 0));
+    }
+    // A File command whose dialog is answered with `path`: it counts as done; the boxes it showed.
+    std::vector<guitest::MessageBoxRecord> answerFileCommand(bool (QuillonDialog::*command)(),
+                                                             const std::string& path) {
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE((main->*command)());
+        return answerer.boxes();
     }
     // Edits row 0's value as a user would: a click on the cell, the text, Enter.
     void editElectronsPerSlice(const char* text) {
@@ -751,6 +760,70 @@ TEST_F(RunControlTest, AFailedReadLeavesEverySettingAsItWas) {
     }
 }
 
+// A read that fails has changed nothing, so it drops nothing: after a finished run and after a
+// stopped one, a failed read of each kind leaves the spectrum view bound with its image window, the
+// map view's scan, and Continue offered after the stopped run.
+TEST_F(RunControlTest, AFailedReadDropsNoResults) {
+    smallRun(5);
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NE(map, nullptr);
+    MapParameters& grid = map->getResults().parameters;
+    grid.numberPositionsX = 2;
+    grid.numberPositionsY = 1;
+    main->runMapSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(map->getResults().isScanComplete());
+
+    // A set whose microscope file is gone, and files of each kind that cannot be read.
+    const std::string set = folder.path + "/set";
+    std::filesystem::create_directories(set);
+    worker->simulation.writeSimulationFile(set + "/set.sim");
+    const std::string goodSpecimen = readTextFile(set + "/set.sam");
+    std::filesystem::remove(set + "/set.mic");
+    writeTextFile(folder.base("cut.sam"), goodSpecimen.substr(0, goodSpecimen.find("NumberElements=1\n") +
+                                                                     std::strlen("NumberElements=1\n")));
+    writeTextFile(folder.base("bad.mic"), "Version=1.7.1\nBeamEnergy=abc\n");
+    writeTextFile(folder.base("bad.mdl"), "Version=1.7.1\nAtomCollisionModel=abc\n");
+    writeTextFile(folder.base("bad.par"), "Version=1.7.1\nElectronNbr=abc\n");
+    struct Read {
+        bool (QuillonDialog::*command)();
+        std::string path;
+    };
+    const Read reads[] = {
+        {&QuillonDialog::readSimulationFile, set + "/set.sim"},
+        {&QuillonDialog::readSpecimenParameters, folder.base("cut.sam")},
+        {&QuillonDialog::readMicroscopeParameters, folder.base("bad.mic")},
+        {&QuillonDialog::readModelsParameters, folder.base("bad.mdl")},
+        {&QuillonDialog::readSimulationParametersOptions, folder.base("bad.par")},
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped run" : "finished run");
+        worker->simulation.simulationParameters.numberElectrons = stopped ? 3000 : 50;
+        if (stopped) {
+            runAndStopAt(2);
+        } else {
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(waitUntilIdle());
+        }
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
+        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        for (const Read& read : reads) {
+            SCOPED_TRACE(read.path);
+            const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(read.command, read.path);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Read Error");
+            guitest::pumpFor(30);  // a refresh, had the command posted one
+            EXPECT_TRUE(spectrum->isBound());
+            EXPECT_NE(spectrum->getImageWindow(), nullptr);
+            EXPECT_TRUE(map->getResults().isScanComplete());
+            EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        }
+    }
+}
+
 // With trajectory recording switched on (nothing in the program does), the slices' trajectories are
 // drawn in the three projections, blue or red by where they ended, accumulated while held; the
 // selected projection shows in the image window, and selecting it again closes the window.
@@ -1061,12 +1134,10 @@ TEST_F(RunControlTest, FileCommandsShowTheEnginesFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        guitest::FileNameAnswers answers({c.path});
-        guitest::DialogAnswerer answerer;
-        EXPECT_TRUE((main->*c.command)());
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
-        EXPECT_NE(answerer.boxes()[0].text.find(c.named), std::string::npos) << answerer.boxes()[0].text;
+        const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(c.command, c.path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_NE(boxes[0].text.find(c.named), std::string::npos) << boxes[0].text;
     }
     guitest::FileNameAnswers answers({folder.base("good.sam")});
     guitest::DialogAnswerer answerer;

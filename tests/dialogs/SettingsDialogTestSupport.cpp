@@ -116,6 +116,15 @@ void pressButton(HWND dialog, int id) {
     guitest::pumpPending();
 }
 
+void confirmModal(const char* caption, bool* seen) {
+    fwtest::runFromMessageLoop([caption, seen] {
+        HWND dialog = FindWindowA(nullptr, caption);
+        if (dialog == nullptr) return;
+        *seen = true;
+        pressButton(dialog, IDOK);
+    });
+}
+
 std::string expectRefused(qelListView& list, const RefusedEdit& edit) {
     SCOPED_TRACE(edit.name);
     guitest::DialogAnswerer answerer;

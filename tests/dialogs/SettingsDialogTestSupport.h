@@ -33,6 +33,9 @@ LRESULT shownChoice(qelListView& list, int row);
 void doubleClick(qelListView& list, int row);
 // OK or Cancel of the dialog, as a click on the button.
 void pressButton(HWND dialog, int id);
+// OK, with nothing changed, on the dialog captioned `caption` that the next command opens modally,
+// pressed from inside its modal loop; `*seen` is set when the dialog was up.
+void confirmModal(const char* caption, bool* seen);
 
 // A dialog made modeless by `open` (with the cell it is given), closed with Cancel at the end
 // when it is still there.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/RunLock.h"
 #include "results/Specimen.h"
 #include "viewlogic/MapResults.h"
@@ -701,6 +703,71 @@ TEST_F(CompleteScanTest, ChangedGridTakesEffectAtTheNextScanOnly) {
     guitest::FileNameAnswers names({path});
     ASSERT_TRUE(view->exportMapData());
     EXPECT_EQ(readTextFile(path), imageBlock(0, 0));
+}
+
+// A scan's maps live only in the view's store (a scan writes no result file): a change of the beam,
+// the models or the run settings leaves them to look at and to save, byte for byte; only a command
+// that may bring another specimen (Read Simulation, Read Sample File, Specimen Settings) forgets them.
+TEST_F(CompleteScanTest, TheMapsSurviveEveryChangeButAnotherSpecimen) {
+    worker->simulation.writeSimulationFile(folder.base("set.sim"));
+    const auto saveData = [&](const std::string& name) {
+        guitest::FileNameAnswers names({folder.base(name)});
+        SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
+        return readTextFile(folder.base(name));
+    };
+    const auto settingsOk = [&](const char* caption, int command) {
+        return [this, caption, command] {
+            bool seen = false;
+            settingstest::confirmModal(caption, &seen);
+            SendMessageA(main->getWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+            EXPECT_TRUE(seen) << caption;
+        };
+    };
+    const auto read = [&](bool (QuillonDialog::*command)(), const char* extension) {
+        return [this, command, extension] {
+            guitest::FileNameAnswers names({folder.base(std::string("set") + extension)});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE((main->*command)());
+            EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        bool forgets;
+    };
+    const Case cases[] = {
+        {"Microscope OK", settingsOk("Microscope Settings", ID_SETTINGS_MICROSCOPE), false},
+        {"Model OK", settingsOk("Physical Model Settings", ID_SETTINGS_MODEL), false},
+        {"Simulation OK", settingsOk("Simulation Settings", ID_SETTINGS_SIMULATION), false},
+        {"read microscope", read(&QuillonDialog::readMicroscopeParameters, ".mic"), false},
+        {"read model", read(&QuillonDialog::readModelsParameters, ".mdl"), false},
+        {"read parameters", read(&QuillonDialog::readSimulationParametersOptions, ".par"), false},
+        {"Read Simulation", read(&QuillonDialog::readSimulationFile, ".sim"), true},
+        {"Read Sample File", read(&QuillonDialog::readSpecimenParameters, ".sam"), true},
+        {"Specimen OK", settingsOk("Specimen Settings", ID_SETTINGS_SPECIMEN), true},
+    };
+    const MACSOURCE processMac = getMacModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!view->getResults().isScanComplete()) runScan();
+        ASSERT_TRUE(view->getResults().isScanComplete());
+        select(IDC_MAP_ELEMENTS, 0);
+        ASSERT_EQ(imageWindowTitle(), "Copper Intensity Line Ka1 Emi");
+        const std::string before = saveData("before.txt");
+        ASSERT_FALSE(before.empty());
+        c.command();
+        guitest::pumpFor(30);  // the refresh the command posted
+        if (c.forgets) {
+            EXPECT_FALSE(view->getResults().isScanComplete());
+            EXPECT_EQ(view->getImageWindow(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(view->getResults().isScanComplete());
+        EXPECT_EQ(imageWindowTitle(), "Copper Intensity Line Ka1 Emi");
+        EXPECT_EQ(saveData("after.txt"), before);
+    }
+    setMacModel(processMac);
 }
 
 TEST_F(CompleteScanTest, NegativeCellsOfTheSignedImageShowBlackInANewPicture) {
