@@ -162,6 +162,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void abandonScan(ScanEntry& entry);
     // No scan or batch is in progress any more.
     void endLoops();
+    // A run was refused before it started: no scan or batch goes on, and the window is idle.
+    void endRefusedRun();
     // The commands that a run greys, with the "<" and ">" arrows.
     void enableRunCommands(bool on);
     // What the window shows once a run, or a scan or batch, has finished.

@@ -192,7 +192,7 @@ bool QuillonDialog::startSimulationThread() {
         return false;
     }
     if (!lockBaseName(*worker)) {
-        endLoops();
+        endRefusedRun();
         return false;
     }
     releaseRunResults();
@@ -210,7 +210,7 @@ bool QuillonDialog::startSimulationThread() {
         LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
         showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration\n" + why).c_str(),
                     "Setup Error");
-        endLoops();
+        endRefusedRun();
         return false;
     }
     resultsPending_.store(true);
@@ -350,6 +350,13 @@ void QuillonDialog::showRunFinished() {
     // The status view fills the progress bar of a whole scan: it still sees the scan here.
     if (qelResultSimulDlg* view = statusView()) view->onSimulationMessage(kSimulationFinished);
     endLoops();
+}
+
+void QuillonDialog::endRefusedRun() {
+    endLoops();
+    // The status view shows the idle window's figures, those of the last run that ran, and no longer
+    // where the scan that ran last had got to.
+    if (qelResultSimulDlg* view = statusView()) view->updateStatistics();
 }
 
 void QuillonDialog::endLoops() {

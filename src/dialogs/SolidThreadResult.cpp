@@ -29,13 +29,18 @@ char* formatTime(double seconds, char* buffer) {
 }
 
 void qelDelayMonitor::formatElapsedTime(char* text, char* buffer) {
-    const long long now = qelTimer::readCounter();
+    const long long now = ended_.load() ? current_.load() : qelTimer::readCounter();
     current_.store(now);
     currentMinusStart_.store(now - start_.load());
     startMinusLast_.store(start_.load() - last_.load());
     last_.store(start_.load());
     const double seconds = static_cast<double>(currentMinusStart_.load()) * qelTimer::getSecondsPerTick();
     if (formatTime(seconds, buffer) != nullptr && text != nullptr) std::strcat(text, buffer);
+}
+
+void qelDelayMonitor::markEnd() {
+    current_.store(qelTimer::readCounter());
+    ended_.store(true);
 }
 
 SolidThreadResult::SolidThreadResult() : qelThread(1) {}
@@ -96,6 +101,7 @@ void SolidThreadResult::finishRun() {
     rememberedElectronTotal = end.rememberedTotal;
     stopRequested_ = false;
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+    markEnd();
     finished = true;
     post(kSimulationFinished);
 }
@@ -139,6 +145,7 @@ bool SolidThreadResult::continueRun() {
     rememberedElectronTotal = 0u;
     stopRequested_ = false;
     writeStatus_ = FileStatus::success();
+    markContinued();
     finished = false;
     post(kSimulationContinued);
     setDone(0);

@@ -20,14 +20,22 @@ class qelDelayMonitor {
   public:
     qelDelayMonitor() = default;
 
-    // Reads the counter, then writes the time since the start as "%d:%02d:%02d" (hours, minutes,
-    // seconds, each truncated) into `buffer` and appends it to `text` when one is given. The buffer
-    // is left empty for a negative time.
+    // Writes the time since the start as "%d:%02d:%02d" (hours, minutes, seconds, each truncated) into
+    // `buffer` and appends it to `text` when one is given; the buffer is left empty for a negative
+    // time. The counter is read while the run goes on: a run that has ended keeps the time it ended at.
     void formatElapsedTime(char* text, char* buffer);
     // The counter value of the run's first start; 0 before any run.
     long long getStartValue() const { return start_.load(); }
-    void setStartValue(long long value) { start_.store(value); }
+    // A run starts: its time counts from `value`.
+    void setStartValue(long long value) {
+        start_.store(value);
+        ended_.store(false);
+    }
     long long getCurrentValue() const { return current_.load(); }
+    // The run has ended: its time stays what it is now, however long the window stays idle.
+    void markEnd();
+    // A stopped run continues: its time counts on from its first start.
+    void markContinued() { ended_.store(false); }
 
   private:
     std::atomic<long long> last_{0};
@@ -35,6 +43,7 @@ class qelDelayMonitor {
     std::atomic<long long> current_{0};
     std::atomic<long long> currentMinusStart_{0};
     std::atomic<long long> startMinusLast_{0};
+    std::atomic<bool> ended_{false};
 };
 
 // "%d:%02d:%02d" of a time in seconds (each part truncated) into `buffer`; the buffer, or none for a

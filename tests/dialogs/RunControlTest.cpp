@@ -489,6 +489,44 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     EXPECT_EQ(statusText(), "Idle");
 }
 
+// A run refused at its set-up leaves the status view idle: the figures of the last run that ran, its
+// time as it ended, and no longer the position of the scan that ran before.
+TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
+    smallRun(5);
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    ASSERT_NE(map, nullptr);
+    MapParameters& grid = map->getResults().parameters;
+    grid.numberPositionsX = 2;
+    grid.numberPositionsY = 1;
+    struct Refused {
+        const char* name;
+        void (QuillonDialog::*run)();
+    };
+    for (const Refused& refused : {Refused{"spectrum run", &QuillonDialog::runSpectrumSimulation},
+                                   Refused{"map scan", &QuillonDialog::runMapSimulation}}) {
+        SCOPED_TRACE(refused.name);
+        worker->simulation.microscope.incidentEnergy_keV = 20.0;
+        main->runMapSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "5   (2/2, 1/1)");
+        const std::string elapsed = cell(qelResultSimulDlg::kRowElapsedTime);
+        const std::string runTime = elapsed.substr(0, elapsed.find(' '));
+        guitest::pumpFor(1100);  // the idle window's clock goes on, the run's time does not
+
+        worker->simulation.microscope.incidentEnergy_keV = 1000.5;
+        guitest::DialogAnswerer answerer;
+        (main->*refused.run)();
+        guitest::pumpFor(50);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "5");
+        EXPECT_EQ(cell(qelResultSimulDlg::kRowElapsedTime), runTime);
+        EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_STOP)));
+        EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_SPECIMEN)));
+        EXPECT_EQ(statusText(), "Idle");
+    }
+}
+
 // A base name that another run holds (here this test, as another program would) refuses the run
 // with the holder named; the run holds the name itself until it has finished.
 TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
