@@ -369,10 +369,6 @@ void qelResultSimulDlg::updateStatistics(bool force) {
         const SolidSimulation& simulation = worker->simulation;
         // Before the first run the count is not a run's: nothing has been simulated.
         const std::uint32_t n = worker->everStarted ? simulation.getSimulatedElectronCount() : 0u;
-        if (n == 0) {
-            scanStartTime = 0;
-            scanStartPending = 1;
-        }
         std::snprintf(electrons, sizeof electrons, "%lu", static_cast<unsigned long>(n));
         ScanProgress scan;
         if (!worker->everStarted) {

@@ -85,7 +85,9 @@ class qelResultSimulDlg : public qelDialogTT {
     void onTimeSlices(std::uint32_t slices);
     // The trajectory display commands.
     void onCommand(int id);
-    // The next refresh takes its time as the start of a scan.
+    // The next refresh takes the start of the run then in progress as the start of a scan: only the
+    // main window, which begins the scan, knows it (a later run of the scan also starts from no
+    // electrons).
     void markScanStart() { scanStartPending = 1; }
     // Where row 0 reads and writes the slice size of the next run: the main window's run control.
     void setRunControl(RunControl* control) { runControl_ = control; }

@@ -527,6 +527,26 @@ TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
     }
 }
 
+// A scan's time counts from its first run's start: a refresh that finds a later run of the scan
+// without an electron yet (just set up) does not start the scan's clock again.
+TEST_F(RunControlTest, TheScansTimeCountsFromItsFirstRun) {
+    status->setScanProgressSource([](ScanProgress& progress) {
+        progress.electronText = "   (2/2, 1/1)";
+        return true;
+    });
+    // A run set up, no electron simulated yet.
+    worker->everStarted = true;
+    worker->simulation.electron.electronNumber = 0u;
+    worker->setStartValue(1000);
+    status->markScanStart();
+    status->updateStatistics();
+    EXPECT_EQ(status->scanStartTime, 1000);
+    worker->setStartValue(2000);  // the scan's next run
+    status->updateStatistics();
+    EXPECT_EQ(status->scanStartTime, 1000);
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "0   (2/2, 1/1)");
+}
+
 // A base name that another run holds (here this test, as another program would) refuses the run
 // with the holder named; the run holds the name itself until it has finished.
 TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
