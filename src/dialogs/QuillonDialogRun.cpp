@@ -61,9 +61,11 @@ void QuillonDialog::setScan(int kind, SimulationScan* scan, ScanView* view) {
 bool QuillonDialog::getScanProgress(ScanProgress& progress) const {
     const SolidThreadResult* worker = simulationThreadObject;
     if (currentScan_ == nullptr || worker == nullptr) return false;
-    if (!currentScan_->scan->getProgress(worker->simulation, progress)) return false;
+    const bool told = currentScan_->scan->getProgress(worker->simulation, progress);
+    // A stopped scan is one until the run in flight has ended, whatever its store still tells of it
+    // (the SNR and tomography stores tell nothing once they have given the settings back).
     progress.stopped = scanStopped_;
-    return true;
+    return told || scanStopped_;
 }
 
 void QuillonDialog::enableTrajectoryMenus(bool on) {
