@@ -197,6 +197,8 @@ bool QuillonDialog::startSimulationThread() {
         endRefusedRun();
         return false;
     }
+    qelResultPhiRoDlg* spectrum = spectrumView();
+    const bool resultsShown = spectrum != nullptr && spectrum->isBound();
     releaseRunResults();
     worker->configure(instance_, window_, runControl_.getElectronsPerTimeSlice());
     worker->scanRun = currentScan_ != nullptr;
@@ -212,6 +214,9 @@ bool QuillonDialog::startSimulationThread() {
         LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
         showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration\n" + why).c_str(),
                     "Setup Error");
+        // The set-up refused the run before it changed anything: the last run's results are whole,
+        // and shown again.
+        if (resultsShown) spectrum->setSimulation(&worker->simulation);
         endRefusedRun();
         return false;
     }

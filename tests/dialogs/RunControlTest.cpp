@@ -489,12 +489,15 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     EXPECT_EQ(statusText(), "Idle");
 }
 
-// A run refused at its set-up leaves the status view idle: the figures of the last run that ran, its
-// time as it ended, and no longer the position of the scan that ran before.
+// A run refused at its set-up leaves the window idle as it was: the status view shows the figures of
+// the last run that ran, its time as it ended, and no longer the position of the scan that ran before;
+// the spectrum view still shows that run.
 TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
     smallRun(5);
     auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
     ASSERT_NE(map, nullptr);
+    ASSERT_NE(spectrum, nullptr);
     MapParameters& grid = map->getResults().parameters;
     grid.numberPositionsX = 2;
     grid.numberPositionsY = 1;
@@ -512,6 +515,7 @@ TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
         const std::string elapsed = cell(qelResultSimulDlg::kRowElapsedTime);
         const std::string runTime = elapsed.substr(0, elapsed.find(' '));
         guitest::pumpFor(1100);  // the idle window's clock goes on, the run's time does not
+        ASSERT_TRUE(spectrum->isBound());
 
         worker->simulation.microscope.incidentEnergy_keV = 1000.5;
         guitest::DialogAnswerer answerer;
@@ -524,6 +528,7 @@ TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
         EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_STOP)));
         EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_SPECIMEN)));
         EXPECT_EQ(statusText(), "Idle");
+        EXPECT_TRUE(spectrum->isBound());
     }
 }
 
