@@ -109,10 +109,6 @@ bool fail(std::string& cause) {
     return false;
 }
 
-// The lock covers one byte far beyond any lock file's text: Windows locks keep others from reading
-// what they cover, and the text names the holder.
-constexpr DWORD kLockOffsetHigh = 1;
-
 void (*terminationHandler)(int) = nullptr;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -176,7 +172,8 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
 
 bool tryLockFile(FileHandle file) {
     OVERLAPPED where{};
-    where.OffsetHigh = kLockOffsetHigh;
+    where.Offset = static_cast<DWORD>(kLockedByte);
+    where.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
     return LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) !=
            0;
 }
@@ -358,7 +355,20 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
 }
 
 bool tryLockFile(FileHandle file) {
+#ifdef F_OFD_SETLK
+    // A record lock of the open file (not of the process, so two holders in one process exclude each
+    // other too). Wine's LockFileEx sets a record lock on the same range from its server process, and
+    // the two kinds conflict; flock() and record locks never see each other.
+    static_assert(sizeof(off_t) >= sizeof(kLockedByte), "the lock's offset needs a 64-bit file offset");
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(kLockedByte);
+    range.l_len = 1;
+    return fcntl(descriptorOf(file), F_OFD_SETLK, &range) == 0;
+#else
     return flock(descriptorOf(file), LOCK_EX | LOCK_NB) == 0;
+#endif
 }
 
 bool isFileAt(FileHandle file, const std::string& path) {

@@ -62,8 +62,14 @@ void removeFile(const std::string& path);
 // Lock files: opened for reading and writing (created when absent) and locked by the handle, so that
 // the lock goes with the process however it ends.
 FileHandle openLockFile(const std::string& path, std::string& cause);
-// Takes the handle's exclusive lock without waiting; false when another process holds it.
+// Takes the handle's exclusive lock without waiting; false when another handle holds it, in this
+// process or another.
 bool tryLockFile(FileHandle file);
+// The byte that the lock covers, far beyond the text that names the holder (a Windows lock keeps
+// others from reading what it covers). Both builds lock this byte by a record lock: on Linux, Wine
+// sets a record lock of the same range for a Windows program's LockFileEx, so quillon_gui under Wine
+// and quillon_console see each other's locks.
+inline constexpr std::uint64_t kLockedByte = std::uint64_t(1) << 32;
 // The name still leads to the file that `file` has open (nobody removed or replaced it meanwhile).
 bool isFileAt(FileHandle file, const std::string& path);
 // The file's whole text, read from its start.

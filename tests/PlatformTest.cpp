@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Platform.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -32,6 +38,78 @@ TEST(Platform, LargeBlocksAreZeroedWritableAndReleasable) {
     }
     EXPECT_EQ(platform::allocateLargeBlock(0), nullptr);
     platform::releaseLargeBlock(nullptr, 0);
+}
+
+// A child process that sets a process-owned record lock (fcntl F_SETLK) on the locked byte of `path`,
+// as Wine's server does for a Windows program's LockFileEx, and holds it until told to end.
+class RecordLockHolder {
+  public:
+    explicit RecordLockHolder(const std::string& path) {
+        int ready[2], end[2];
+        if (pipe(ready) != 0 || pipe(end) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(end[1]);
+            const int file = open(path.c_str(), O_RDWR);
+            const char result = file >= 0 && fcntl(file, F_SETLK, &range(F_WRLCK)) == 0 ? '1' : '0';
+            if (write(ready[1], &result, 1) != 1) _exit(1);
+            char ignored;
+            while (read(end[0], &ignored, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(end[0]);
+        end_ = end[1];
+        char result = '0';
+        locked_ = read(ready[0], &result, 1) == 1 && result == '1';
+        close(ready[0]);
+    }
+    ~RecordLockHolder() {
+        if (pid_ <= 0) return;
+        close(end_);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool locked() const { return locked_; }
+
+    static struct flock& range(short type) {
+        static struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(platform::kLockedByte);
+        lock.l_len = 1;
+        return lock;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int end_ = -1;
+    bool locked_ = false;
+};
+
+// The lock of a lock file and the record lock that Wine sets for the other program exclude each other
+// both ways; two handles in one process exclude each other as well (the graphical program's runs).
+TEST(Platform, LockFilesExcludeRecordLocksOfOtherProcesses) {
+    TestFolder folder;
+    const std::string path = (folder / "run.lock").string();
+    std::string cause;
+    const platform::FileHandle first = platform::openLockFile(path, cause);
+    const platform::FileHandle second = platform::openLockFile(path, cause);
+    ASSERT_NE(first, platform::kNoFile) << cause;
+    ASSERT_NE(second, platform::kNoFile) << cause;
+    {
+        RecordLockHolder other(path);
+        ASSERT_TRUE(other.locked());
+        EXPECT_FALSE(platform::tryLockFile(first));
+    }
+    ASSERT_TRUE(platform::tryLockFile(first));
+    EXPECT_FALSE(platform::tryLockFile(second));
+    EXPECT_FALSE(RecordLockHolder(path).locked());
+    platform::closeFile(first, cause);
+    EXPECT_TRUE(RecordLockHolder(path).locked());
+    EXPECT_TRUE(platform::tryLockFile(second));
+    platform::closeFile(second, cause);
 }
 
 }  // namespace

@@ -181,34 +181,49 @@ check_close_during_start_up() {
     report "$runs starts closed at once by Escape or Alt+F4, each ending with 0 within 10 s" "$status" "$detail"
 }
 
+# A copy of the example set in folder $1 with $2 electrons and the base name $3 (as the program reading
+# it spells it).
+copy_example() {
+    rm -rf "$1" && mkdir -p "$1"
+    cp "$here/../examples/bulk_cu_20kev."* "$1/"
+    sed -i -e "s|^ElectronNbr=.*|ElectronNbr=$2|" -e "s|^BaseFileName=.*|BaseFileName=$(sed 's/\\/\\\\/g' <<<"$3")|" \
+        "$1/bulk_cu_20kev.par"
+}
+
+# Reads the simulation file $1 with File > Read Simulation; false, with `detail`, when the file dialog
+# does not come.
+read_simulation() {
+    local dialog
+    click_control "$main_window_name" "menu=File"
+    click_control "$main_window_name" "menu=File/Read Simulation"
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
+    if [ -z "$dialog" ] || ! wait_for_focus "$dialog" 30; then
+        detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
+        return 1
+    fi
+    xdotool type --delay 20 "$(winepath -w "$1")"
+    xdotool key Return
+    wait_until 30 '! xdotool search --onlyvisible --name "^Select Simulation File to Read\$" >/dev/null'
+}
+
 # Reads a copy of the example set with File > Read Simulation, runs it from the spectrum view, then
 # measures the CPU time of the idle program; runs it again and closes the program by Escape while the
 # electrons are simulated. The menu items and buttons are clicked where they are (tools/wine-click.sh).
 check_run_then_idle_and_close_during_a_run() {
-    local example="$build/gui_test_output/program_example" window dialog log
+    local example="$build/gui_test_output/program_example" window log
     local status=0 detail="" results
     log="$build/quillon_gui.exe_debuglog.txt"
-    rm -rf "$example" && mkdir -p "$example"
-    cp "$here/../examples/bulk_cu_20kev."* "$example/"
+    copy_example "$example" 1000 "$(winepath -w "$example/bulk_cu_20kev")"
     results="$example/bulk_cu_20kev_ElectronResults.dat"
-    sed -i "s|^BaseFileName=.*|BaseFileName=$(winepath -w "$example/bulk_cu_20kev" | sed 's/\\/\\\\/g')|" \
-        "$example/bulk_cu_20kev.par"
     rm -f "$log"
     start_ready_program "a run of the example, then idle" || return
-    click_control "$main_window_name" "menu=File"
-    click_control "$main_window_name" "menu=File/Read Simulation"
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
-    if [ -n "$dialog" ] && wait_for_focus "$dialog" 30; then
-        xdotool type --delay 20 "$(winepath -w "$example/bulk_cu_20kev.sim")"
-        xdotool key Return
-        wait_until 30 '! xdotool search --onlyvisible --name "^Select Simulation File to Read\$" >/dev/null'
+    if read_simulation "$example/bulk_cu_20kev.sim"; then
         click_control "$main_window_name" "text=>"
         click_control "$main_window_name" "text=Run Spectrum Simulation"
         wait_until 120 '[ -s "$results" ] && grep -q "Total simulated electrons *= 1000" "$results"' ||
             { status=1; detail="no results of 1000 electrons in $results within 120 s"; }
     else
         status=1
-        detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
     fi
     if [ "$status" -eq 0 ]; then
         # The results are on disk before the window has taken them in (the spectrum view draws them):
@@ -242,6 +257,125 @@ check_run_then_idle_and_close_during_a_run() {
     report "Escape during a run ends the program with 0 within 10 s" "$status" "$detail"
 }
 
+# Slides to the spectrum view from whichever view shows (a finished run may have slid there itself).
+show_spectrum_view() {
+    local i
+    for i in 1 2 3; do
+        wine "$build/window_probe.exe" "$main_window_name" "text=Run Spectrum Simulation" >/dev/null 2>&1 && return
+        if wine "$build/window_probe.exe" "$main_window_name" "text=Stop" >/dev/null 2>&1; then
+            click_control "$main_window_name" "text=>"
+        else
+            click_control "$main_window_name" "text=<"
+        fi
+        sleep 1
+    done
+}
+
+# The electron count of the result file $1, or nothing.
+electrons_in() {
+    sed -n 's/^ *Total simulated electrons *= *\([0-9]*\).*/\1/p' "$1" 2>/dev/null
+}
+
+# quillon_gui under Wine and quillon_console ($native/quillon_console) on one base name, in both
+# orders: the second program is refused with its own words, naming the first one's process (as the
+# lock file names it: Wine's number for the program under Wine), and what stands on disk afterwards
+# is the first one's run, whole. Each program reads a set of its own that spells the base name its way.
+check_one_lock_for_both_programs() {
+    local name="quillon_gui and quillon_console on one base name"
+    local console="${native:-}/quillon_console"
+    if [ -z "${native:-}" ] || [ ! -x "$console" ]; then
+        echo "[  SKIPPED ] $name: no quillon_console beside the GUI tests"
+        return
+    fi
+    local root="$build/gui_test_output/two_programs" window log holder expected said console_pid electrons
+    local status=0 detail=""
+    log="$build/quillon_gui.exe_debuglog.txt"
+    rm -rf "$root"
+    local base="$root/results/bulk_cu_20kev"
+    local results="${base}_ElectronResults.dat"
+    rm -f "$log"
+    start_ready_program "$name" || return
+
+    # The GUI first: a run far too long to end by itself, stopped once the console was refused.
+    copy_example "$root/gui" 100000000 "$(winepath -w "$base")"
+    copy_example "$root/console" 50 "$base"
+    if ! read_simulation "$root/gui/bulk_cu_20kev.sim"; then
+        status=1
+    else
+        show_spectrum_view
+        click_control "$main_window_name" "text=Run Spectrum Simulation"
+        if ! wait_until 60 '[ -s "$base.lock" ]'; then
+            status=1
+            detail="the GUI's run took no lock $base.lock within 60 s"
+        fi
+    fi
+    if [ "$status" -eq 0 ]; then
+        holder=$(tr -d '\n' <"$base.lock")
+        said=$("$console" "$root/console/bulk_cu_20kev.sim" 2>&1 >/dev/null)
+        local console_status=$?
+        expected="quillon_console: the base name $base is in use by another run (process $holder, lock file $base.lock)"
+        click_control "$main_window_name" "text=<"
+        click_control "$main_window_name" "text=Stop"
+        wait_until 120 '[ ! -e "$base.lock" ] && [ -s "$results" ]'
+        electrons=$(electrons_in "$results")
+        echo "    GUI first: the console said (status $console_status): $said"
+        echo "    on disk: $(ls "$root/results" | grep -c "^bulk_cu_20kev_") result files of the GUI's stopped run of ${electrons:-?} electrons; lock file: $(ls "$base.lock" 2>/dev/null || echo none)"
+        if [ "$console_status" -ne 1 ] || [ "$said" != "$expected" ]; then
+            status=1
+            detail="GUI first: the console ended with $console_status and said \"$said\""
+        elif [ -z "$electrons" ] || [ "$electrons" -eq 50 ] || [ -e "$base.lock" ]; then
+            status=1
+            detail="GUI first: after Stop, the results hold ${electrons:-no} electrons, lock file $(ls "$base.lock" 2>/dev/null || echo gone)"
+        fi
+    fi
+
+    # The console first, with a run long enough for the GUI to be refused meanwhile.
+    if [ "$status" -eq 0 ]; then
+        copy_example "$root/console" 30000 "$base"
+        copy_example "$root/gui" 50 "$(winepath -w "$base")"
+        read_simulation "$root/gui/bulk_cu_20kev.sim" || status=1
+    fi
+    if [ "$status" -eq 0 ]; then
+        "$console" "$root/console/bulk_cu_20kev.sim" >"$root/console.out" 2>"$root/console.err" &
+        console_pid=$!
+        if ! wait_until 60 '[ -s "$base.lock" ]'; then
+            status=1
+            detail="console first: the console took no lock $base.lock within 60 s"
+        fi
+    fi
+    if [ "$status" -eq 0 ]; then
+        show_spectrum_view
+        click_control "$main_window_name" "text=Run Spectrum Simulation"
+        if ! timeout 30 xdotool search --sync --onlyvisible --name "^Setup Error\$" >/dev/null 2>&1; then
+            status=1
+            detail="console first: no box \"Setup Error\" within 30 s"
+        fi
+        local still_running=no
+        kill -0 "$console_pid" 2>/dev/null && still_running=yes
+        said=$(grep -o "The run cannot start: .*" "$log" | tail -n 1 | tr -d '\r')
+        click_control "Setup Error" "text=OK"
+        wait "$console_pid"
+        local console_status=$?
+        electrons=$(electrons_in "$results")
+        local gui_base
+        gui_base=$(winepath -w "$base" | tr '\\' /)
+        expected="The run cannot start: the base name $gui_base is in use by another run (process $console_pid, lock file $gui_base.lock)"
+        echo "    console first: the GUI's box (its debug log): $said"
+        echo "    on disk: $(ls "$root/results" | grep -c "^bulk_cu_20kev_") result files of the console's run of ${electrons:-?} electrons (status $console_status); lock file: $(ls "$base.lock" 2>/dev/null || echo none)"
+        if [ "$status" -eq 0 ] && { [ "$said" != "$expected" ] || [ "$still_running" != yes ]; }; then
+            status=1
+            detail="console first: the GUI said \"$said\" (the console still running: $still_running)"
+        elif [ "$status" -eq 0 ] && { [ "$console_status" -ne 0 ] || [ "${electrons:-0}" -ne 30000 ] || [ -e "$base.lock" ]; }; then
+            status=1
+            detail="console first: the console ended with $console_status, its results hold ${electrons:-no} electrons"
+        fi
+    fi
+    [ -n "${console_pid:-}" ] && kill "$console_pid" 2>/dev/null
+    xdotool key --window "$window" Escape
+    wait_for_exit 10
+    report "$name: the second is refused naming the first, whose run stands on disk" "$status" "$detail"
+}
+
 run_program_checks() {
     build=$1
     program="$build/quillon_gui.exe"
@@ -249,4 +383,5 @@ run_program_checks() {
     check_idle_cpu
     check_close_during_start_up
     check_run_then_idle_and_close_during_a_run
+    check_one_lock_for_both_programs
 }
