@@ -52,6 +52,12 @@ FaultPlan& faultPlan() {
     return plan;
 }
 
+// A temporary's name: this prefix, a serial number and this extension.
+std::string temporaryPrefix(std::uint64_t processId) {
+    return "quillon-" + std::to_string(processId) + "-";
+}
+constexpr const char* kTemporaryExtension = ".tmp";
+
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -180,7 +186,7 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     static std::atomic<unsigned> serial{0};
     const std::string temporary =
         (std::filesystem::path(name).parent_path() /
-         ("quillon-" + std::to_string(platform::processId()) + "-" + std::to_string(serial++) + ".tmp"))
+         (temporaryPrefix(platform::processId()) + std::to_string(serial++) + kTemporaryExtension))
             .string();
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
@@ -256,31 +262,64 @@ bool finishOutputFile(std::ofstream& file, const std::string& name, const char* 
     return false;
 }
 
-FileStatus prepareResultFolder(const std::string& baseFilename) {
+namespace {
+
+FileStatus refuseResultFolder(const std::string& baseFilename, const std::string& cause) {
     const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
     const std::string shown = folder.empty() ? "." : folder.string();
-    const auto refused = [&shown](const std::string& cause) {
-        LOG_ERROR("prepareResultFolder") << "Cannot create folders from base filename: " << shown;
-        LOG_ERROR("prepareResultFolder") << "Exception info: " << cause;
-        return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
-    };
+    LOG_ERROR("prepareResultFolder") << "Cannot create folders from base filename: " << shown;
+    LOG_ERROR("prepareResultFolder") << "Exception info: " << cause;
+    return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
+}
+
+}  // namespace
+
+FileStatus makeResultFolder(const std::string& baseFilename) {
+    const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
+    if (folder.empty()) return FileStatus::success();
     std::error_code error;
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, error);
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(folder, ignored))
-            return refused(std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
-    }
+    std::filesystem::create_directories(folder, error);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored)) return FileStatus::success();
+    return refuseResultFolder(baseFilename,
+                              std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
+}
+
+FileStatus prepareResultFolder(const std::string& baseFilename) {
+    FileStatus folder = makeResultFolder(baseFilename);
+    if (!folder.ok()) return folder;
     // As long as the longest result file name (an atom spectra file of region 255), so that a base
     // name too long for the file system is refused here too.
     const std::string probe = baseFilename + "_SpectraAtomPerElectronLines_1_srkeV_Region255." +
                               std::to_string(platform::processId()) + ".probe";
     std::string cause;
     const platform::FileHandle file = createFresh(probe, cause);
-    if (file == platform::kNoFile) return refused(cause);
+    if (file == platform::kNoFile) return refuseResultFolder(baseFilename, cause);
     platform::closeFile(file, cause);
     platform::removeFile(probe);
     return FileStatus::success();
+}
+
+std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId) {
+    const std::string prefix = temporaryPrefix(processId);
+    const std::string extension = kTemporaryExtension;
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !endsWith(name, extension))
+            continue;
+        const std::string serial = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        if (serial.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        const std::string path = (std::filesystem::path(folder) / name).string();
+        platform::removeFile(path);
+        removed.push_back(path);
+    }
+    return removed;
 }
 
 OutputFailureRecorder::OutputFailureRecorder() : outer_(innermostRecorder) {

@@ -4,6 +4,7 @@
 // removed, and an earlier file of the same name stays until its replacement is complete. A write
 // or close failure (full disk, lost network share) is never taken for success, and its cause is
 // kept for the one line that reports it.
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -59,10 +60,17 @@ inline bool finishOutputFile(OutputFile& file) {
 // given by `where`) and returns false.
 bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where = "finishOutputFile");
 
-// Before a run: creates the folder of `baseFilename` and every missing folder above it, and checks
-// that a file can be created there (the probe is removed again). Failure names the folder and the
-// cause: "cannot write the result files in the folder out/run: Permission denied".
+// Creates the folder of `baseFilename` and every missing folder above it. Failure names the folder and
+// the cause: "cannot write the result files in the folder out/run: Permission denied".
+FileStatus makeResultFolder(const std::string& baseFilename);
+
+// Before a run: makeResultFolder, then checks that a file can be created there (the probe is removed
+// again), failing with the same line.
 FileStatus prepareResultFolder(const std::string& baseFilename);
+
+// A process killed outright leaves the temporary it was writing. Removes those of process `processId`
+// in `folder` (the current folder when empty) and returns their paths.
+std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId);
 
 // Keeps, while it exists, the name of the first output file of its thread that could not be opened
 // or completely written, and why: the output files report their failures to it. A run writes some

@@ -1,5 +1,6 @@
 #include "options/RunLock.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "DebugLog.h"
@@ -20,6 +21,19 @@ void closeQuietly(platform::FileHandle file) {
     platform::closeFile(file, ignored);
 }
 
+// The temporaries that the lock's last holder, ended without cleaning up, left in `folder`. Not when
+// the lock names this process: its number then came back to a new process, this one, whose own
+// temporaries bear the same number.
+void removeLeftovers(const std::string& folder, const std::string& holder) {
+    if (holder.empty() || holder.size() > 19 || holder.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const std::uint64_t process = std::stoull(holder);
+    if (process == platform::processId()) return;
+    for (const std::string& removed : removeTemporariesOf(folder, process))
+        LOG_WARNING("RunLock::acquire")
+            << "Removed the temporary " << removed << " left by process " << holder;
+}
+
 }  // namespace
 
 RunLock::~RunLock() {
@@ -29,9 +43,9 @@ RunLock::~RunLock() {
 FileStatus RunLock::acquire(const std::string& baseFilename) {
     release();
     const std::string path = lockFilename(baseFilename);
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    // A folder that cannot be made is told as set-up tells it, not as a lock file that cannot be opened.
+    FileStatus folder = makeResultFolder(baseFilename);
+    if (!folder.ok()) return folder;
 
     // A holder that ends between our open and our lock has removed the file we opened: the lock on
     // that one is worth nothing, so the name is tried again.
@@ -56,9 +70,11 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
             continue;
         }
         const std::string previous = holderOf(file);
-        if (!previous.empty())
+        if (!previous.empty()) {
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
                                             << previous << ", which has ended";
+            removeLeftovers(std::filesystem::path(path).parent_path().string(), previous);
+        }
         // Ours from here: a signal from now on removes it, also before it names its holder.
         registerRemovalAtTermination(path);
         if (!platform::rewriteFile(file, std::to_string(platform::processId()) + "\n", cause)) {

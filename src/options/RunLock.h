@@ -3,7 +3,9 @@
 // files taken partly from each; a run therefore holds the lock file "<base name>.lock" beside its
 // results while it runs. The file holds the process id of its holder, for the line that refuses a
 // second run, and is locked through the system as long as its holder lives: a lock left by a
-// process that has ended (killed, crashed) is taken over, with a record in the debug log.
+// process that has ended (killed, crashed) is taken over, with a record in the debug log, and the
+// temporaries that process left beside the results are removed. The lock is one that both programs
+// see, also quillon_gui under Wine beside quillon_console.
 #include <string>
 
 #include "Platform.h"
@@ -18,8 +20,8 @@ class RunLock {
 
     // Takes the lock of `baseFilename` (releasing any other this object holds), making the base
     // name's folder when it is missing. Refused with one line: "the base name out/run is in use by
-    // another run (process 1234, lock file out/run.lock)", or the cause when the lock file cannot be
-    // made.
+    // another run (process 1234, lock file out/run.lock)", the folder and the cause when the folder
+    // cannot be made (as prepareResultFolder says it), or the cause when the lock file cannot be made.
     FileStatus acquire(const std::string& baseFilename);
     // Removes the lock file and lets it go; nothing when none is held.
     void release();

@@ -126,6 +126,37 @@ TEST(ConsoleRunLock, LockOfAnEndedProcessIsTakenOver) {
               std::string::npos);
 }
 
+// A run killed outright (SIGKILL) leaves its lock, and the temporary it was writing had the kill come
+// then (planted here, under the killed process's number): the next run on the base name takes the
+// lock over, removes the temporary and says so in the debug log.
+TEST(ConsoleRunLock, NextRunRemovesTheTemporaryOfAKilledRun) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "1000000");
+    std::string killed;
+    {
+        BackgroundConsole run(program, std::string(kExample) + ".sim");
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        kill(run.pid(), SIGKILL);
+        const int status = run.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        killed = std::to_string(run.pid());
+    }
+    ASSERT_EQ(readTextFile(program.folder() / kLock), killed + "\n");
+    const std::string temporary = "quillon-" + killed + "-4.tmp";
+    writeTextFile(program.folder() / temporary, "Total simulated elec");
+
+    setKey(program.folder() / (std::string(kExample) + ".par"), "ElectronNbr", "2");
+    const ConsoleRun next = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+    const std::string log = program.debugLog();
+    EXPECT_NE(log.find("Taking over the run lock " + kLock + " left by process " + killed),
+              std::string::npos);
+    EXPECT_NE(log.find("Removed the temporary " + temporary + " left by process " + killed),
+              std::string::npos)
+        << log;
+}
+
 // SIGINT or SIGTERM during a run: the lock goes, nothing unfinished stays, an earlier run's files
 // stay byte for byte, the debug log says why, and the process ends by the signal.
 TEST(ConsoleRunLock, SignalEndsARunAndLeavesTheEarlierResults) {
