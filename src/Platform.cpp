@@ -211,6 +211,35 @@ std::uint64_t processId() {
     return GetCurrentProcessId();
 }
 
+FileKind fileKind(const std::string& path) {
+    // The system's own reading of the name tells a device: NUL, CON, COM1 ... name a device in any
+    // folder and with any extension, and they and the pipes resolve into the device namespace.
+    std::string full(MAX_PATH, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    if (length > 0 && length < full.size() && full.compare(0, 4, "\\\\.\\") == 0) return FileKind::kOther;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
+                                                                       : FileKind::kRegular;
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY:
+        case ERROR_INVALID_NAME:
+            return FileKind::kNothing;
+        // Wine gives no attributes for what the Unix side holds that is neither a file nor a folder (a
+        // FIFO, a device under /dev).
+        case ERROR_INVALID_PARAMETER:
+            return FileKind::kOther;
+        default:
+            return FileKind::kUnknown;
+    }
+}
+
 void watchTerminationSignals(void (*handler)(int signal)) {
     terminationHandler = handler;
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
@@ -398,6 +427,14 @@ bool rewriteFile(FileHandle file, const std::string& text, std::string& cause) {
 
 std::uint64_t processId() {
     return static_cast<std::uint64_t>(getpid());
+}
+
+FileKind fileKind(const std::string& path) {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::kNothing : FileKind::kUnknown;
+    if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+    return S_ISDIR(info.st_mode) ? FileKind::kFolder : FileKind::kOther;
 }
 
 void watchTerminationSignals(void (*handler)(int signal)) {

@@ -79,6 +79,16 @@ bool rewriteFile(FileHandle file, const std::string& text, std::string& cause);
 
 std::uint64_t processId();
 
+// What stands under a name, as far as a reader needs to know before opening it.
+enum class FileKind {
+    kNothing,  // no such file or folder
+    kRegular,
+    kFolder,
+    kOther,    // a device (also Windows' NUL, CON, COM1 ... in any folder), a pipe or a socket
+    kUnknown,  // the system does not tell (no permission to look)
+};
+FileKind fileKind(const std::string& path);
+
 // Calls `handler` (on a thread of its own, not in a signal handler, so it may log and take locks)
 // once SIGINT or SIGTERM (Ctrl+C, Ctrl+Break or a console close on Windows) arrives; when it
 // returns the process ends as the signal ends it by default. Call it before any other thread starts.

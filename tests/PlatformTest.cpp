@@ -40,6 +40,29 @@ TEST(Platform, LargeBlocksAreZeroedWritableAndReleasable) {
     platform::releaseLargeBlock(nullptr, 0);
 }
 
+// What a reader learns of a name before it opens it: a device may never end, and opening a pipe waits
+// for a writer.
+TEST(Platform, FileKindTellsFilesFromFoldersDevicesAndPipes) {
+    TestFolder folder;
+    writeTextFile(folder / "file", "x");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    using platform::FileKind;
+    const struct {
+        std::string path;
+        FileKind kind;
+    } cases[] = {{(folder / "file").string(), FileKind::kRegular},
+                 {folder.path().string(), FileKind::kFolder},
+                 {(folder / "none").string(), FileKind::kNothing},
+                 {(folder / "file" / "under").string(), FileKind::kNothing},
+                 {"", FileKind::kNothing},
+                 {"/dev/null", FileKind::kOther},
+                 {(folder / "pipe").string(), FileKind::kOther}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::fileKind(c.path), c.kind);
+    }
+}
+
 // A child process that sets a process-owned record lock (fcntl F_SETLK) on the locked byte of `path`,
 // as Wine's server does for a Windows program's LockFileEx, and holds it until told to end.
 class RecordLockHolder {

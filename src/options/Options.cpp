@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
 
@@ -68,11 +69,16 @@ void Options::read(const std::filesystem::path& path) {
 }
 
 std::string Options::whyNotARegularFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return "";
-    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
-    return "it is not a regular file (a device, pipe or socket)";
+    // Asked of the system itself: the library's status takes Windows' devices (NUL, CON ...) and a
+    // pipe seen through Wine for names that hold nothing, and opening one reads as an empty file.
+    switch (platform::fileKind(path.string())) {
+        case platform::FileKind::kFolder:
+            return "it is a folder, not a file";
+        case platform::FileKind::kOther:
+            return "it is not a regular file (a device, pipe or socket)";
+        default:
+            return "";
+    }
 }
 
 std::string Options::describeUnreadableFile(const std::filesystem::path& path, bool oldFormat) {
