@@ -101,8 +101,8 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
         // The run's microscope: its beam energy is bounded by the absorption data the run uses.
         const SolidThreadResult* worker = simulationThreadObject;
         if (worker != nullptr && edited_ == &worker->simulation.microscope) {
-            const double top = Microscope::getMaximumIncidentEnergy_keV(
-                worker->simulation.physicalModel.getXRayMassAbsorptionCoefficientModel());
+            runMac_ = worker->simulation.physicalModel.getXRayMassAbsorptionCoefficientModel();
+            const double top = Microscope::getMaximumIncidentEnergy_keV(runMac_);
             if (top > 0.0) maximumEnergy_keV_ = std::min(maximumEnergy_keV_, top);
             channelWidth_eV_ = worker->simulation.simulationParameters.getEnergyChannelWidth_eV();
         }
@@ -258,9 +258,10 @@ void qelMicroscopeDlg::onOK() {
 
 bool qelMicroscopeDlg::checkOnOK() {
     std::string problem = MicroscopeParameters::findUnacceptableValue(*this);
-    if (problem.empty() && !(incidentEnergy_keV <= maximumEnergy_keV_))
-        problem = "Beam Energy must be at most " + shortestNumberText(maximumEnergy_keV_) +
-                  " keV with the physical model's absorption data";
+    const std::string aboveAbsorptionData = findEnergyAboveAbsorptionData(incidentEnergy_keV, runMac_);
+    if (problem.empty() && !aboveAbsorptionData.empty())
+        problem =
+            "The beam energy of " + shortestNumberText(incidentEnergy_keV) + " keV " + aboveAbsorptionData;
     if (problem.empty() && channelWidth_eV_ > 0.0 &&
         !(std::ceil(incidentEnergy_keV * 1000.0 / channelWidth_eV_) <= SolidSimulation::kMaximumChannels))
         problem = "Beam Energy * 1000 / the channel width of " + shortestNumberText(channelWidth_eV_) +

@@ -49,7 +49,8 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     // the working copy derives from them is OK's.
     double spotDiameterOfRecord_A_ = 0.0;
     double spotCosTiltOfRecord_ = 1.0;
-    // The highest beam energy the run takes with its absorption source.
+    // The run's absorption source as it stands (-1, no source: none) and the highest beam energy it takes.
+    MACSOURCE runMac_ = -1;
     double maximumEnergy_keV_ = Microscope::kIncidentEnergyRange_keV.maximum;
     // The run's spectrum channel width (eV), which with the energy gives its channel count; 0: none.
     double channelWidth_eV_ = 0.0;

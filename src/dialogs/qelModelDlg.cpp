@@ -134,12 +134,11 @@ bool qelModelDlg::checkOnOK() {
     // Only the run's own model meets a beam energy: the microscope it runs with.
     const SolidThreadResult* worker = simulationThreadObject;
     if (worker == nullptr || edited_ != &worker->simulation.physicalModel) return true;
-    const MACSOURCE mac = static_cast<MACSOURCE>(macChoice_);
     const double energy_keV = worker->simulation.microscope.incidentEnergy_keV;
-    const double top_keV = Microscope::getMaximumIncidentEnergy_keV(mac);
-    if (!(top_keV > 0.0) || energy_keV <= top_keV) return true;
-    const std::string problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV is above " +
-                                shortestNumberText(top_keV) + " keV, the top of " + getMacTableName(mac) +
+    const std::string above =
+        Microscope::findEnergyAboveAbsorptionData(energy_keV, static_cast<MACSOURCE>(macChoice_));
+    if (above.empty()) return true;
+    const std::string problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV " + above +
                                 "; choose other Mass Absorption Coefficients or a lower beam energy";
     MessageBoxA(window_, problem.c_str(), "Physical Model Settings Error", MB_TASKMODAL | MB_ICONWARNING);
     return false;

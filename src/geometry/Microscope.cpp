@@ -119,6 +119,15 @@ double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model) {
     return top < kIncidentEnergyRange_keV.maximum ? top : kIncidentEnergyRange_keV.maximum;
 }
 
+std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model) {
+    // Beyond its top a table repeats its last coefficient, and a parameterisation leaves the intervals
+    // it fits: every photon above would be absorbed with a coefficient that is not its own.
+    const char* data = getMacDataName(model);
+    const double top = getMaximumIncidentEnergy_keV(model);
+    if (*data == '\0' || !(energy_keV > top)) return {};
+    return "is above " + shortestNumberText(top) + " keV, the top of " + data;
+}
+
 double Microscope::computeNumberOfElectrons() const {
     return acquisitionTime_s * beamCurrent_A / kElementaryCharge_C;
 }

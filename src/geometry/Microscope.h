@@ -38,9 +38,14 @@ class Microscope {
 
     // A tilt as held (rad), against the bounds in degrees converted as the microscope file converts.
     static bool isAcceptableTilt_rad(double tilt_rad);
-    // The highest beam energy a run with the absorption source `model` takes: the top of its table,
+    // The highest beam energy a run with the absorption source `model` takes: the top of its data,
     // or of kIncidentEnergyRange_keV for a source without one (0 for a number that names no source).
     static double getMaximumIncidentEnergy_keV(MACSOURCE model);
+    // The rule that set-up and the settings dialogs apply to the settings as they stand: empty when
+    // a run with absorption source `model` takes a beam of `energy_keV` as far as the source's data
+    // go (a number that names no source is refused apart), else why not: "is above 30 keV, the top
+    // of the Henke absorption table".
+    static std::string findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model);
 
     Microscope();
     Microscope(const Microscope& other);

@@ -102,14 +102,16 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         return {text.str(), kMicroscopeFile};
     }
     const MACSOURCE mac = physicalModel.getXRayMassAbsorptionCoefficientModel();
-    if (*getMacTableName(mac) != '\0' && !(E0 <= Microscope::getMaximumIncidentEnergy_keV(mac))) {
-        // Beyond its top a table repeats its last coefficient: every photon above would be absorbed
-        // as if it had that energy.
+    const std::string aboveAbsorptionData = Microscope::findEnergyAboveAbsorptionData(E0, mac);
+    if (!aboveAbsorptionData.empty()) {
+        // Chantler's table where it reaches, else Heinrich's 1966 coefficients, which reach every energy.
+        const MACSOURCE other = E0 <= Microscope::getMaximumIncidentEnergy_keV(kMacSourceChantler2005)
+                                    ? kMacSourceChantler2005
+                                    : kMacSourceHeinrichData;
         std::ostringstream text;
-        text << "BeamEnergy=" << E0 << " is above "
-             << shortestNumberText(Microscope::getMaximumIncidentEnergy_keV(mac)) << " keV, the top of "
-             << getMacTableName(mac) << " (XRayMassAbsorptionCoefficientModel=" << mac << "); choose model "
-             << (mac == kMacSourceHenke ? "3" : "1 or 2") << " for higher energies";
+        text << "BeamEnergy=" << shortestNumberText(E0) << " " << aboveAbsorptionData
+             << " (XRayMassAbsorptionCoefficientModel=" << mac << "); choose model " << other
+             << " for higher energies";
         return {text.str(), kMicroscopeFile | kModelFile};
     }
     if (!positive(p.energyChannelWidth_eV))

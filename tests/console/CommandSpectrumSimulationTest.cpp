@@ -230,31 +230,35 @@ TEST(CommandSpectrumSimulationTest, EveryModelChoiceWritesFiniteResults) {
 }
 
 // Above 30 keV every absorption source but Henke's has data: the example runs to a clean end with
-// them at 40 and 100 keV, its backscattering coefficient in copper's range.
+// Heinrich's 1966 coefficients and Chantler's table at 40 and 100 keV, and with Heinrich's 1987
+// parameterisation up to its top, its backscattering coefficient in copper's range.
 TEST(CommandSpectrumSimulationTest, BeamEnergiesAboveThirtyKeVRunWithTheSourcesThatCoverThem) {
-    for (const char* mac : {"1", "2", "3"}) {
-        for (const char* energy : {"40", "100"}) {
-            SCOPED_TRACE(std::string("model ") + mac + " at " + energy + " keV");
-            ConsoleProgram program;
-            copyExample(program.folder(), "100");
-            setKey(program.folder() / (std::string(kExample) + ".mdl"), "XRayMassAbsorptionCoefficientModel",
-                   mac);
-            setKey(program.folder() / (std::string(kExample) + ".mic"), "BeamEnergy", energy);
-            const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
-            EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err, "");
-            const std::vector<std::string> files = resultFiles(program.folder());
-            EXPECT_GE(files.size(), 15u);
-            for (const std::string& name : files)
-                EXPECT_EQ(firstNonFiniteValue(readTextFile(program.folder() / name)), "") << name;
-            const std::string electrons =
-                readTextFile(program.folder() / (std::string(kExample) + "_ElectronResults.dat"));
-            const std::size_t at = electrons.find("Backscattering coefficient        = ");
-            ASSERT_NE(at, std::string::npos) << electrons;
-            const double eta = std::stod(electrons.substr(at + 36));
-            EXPECT_GT(eta, 0.15);
-            EXPECT_LT(eta, 0.45);
-        }
+    struct Case {
+        const char* mac;
+        const char* energy;
+    };
+    for (const Case& c :
+         {Case{"1", "40"}, Case{"1", "100"}, Case{"2", "35.98"}, Case{"3", "40"}, Case{"3", "100"}}) {
+        SCOPED_TRACE(std::string("model ") + c.mac + " at " + c.energy + " keV");
+        ConsoleProgram program;
+        copyExample(program.folder(), "100");
+        setKey(program.folder() / (std::string(kExample) + ".mdl"), "XRayMassAbsorptionCoefficientModel",
+               c.mac);
+        setKey(program.folder() / (std::string(kExample) + ".mic"), "BeamEnergy", c.energy);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::vector<std::string> files = resultFiles(program.folder());
+        EXPECT_GE(files.size(), 15u);
+        for (const std::string& name : files)
+            EXPECT_EQ(firstNonFiniteValue(readTextFile(program.folder() / name)), "") << name;
+        const std::string electrons =
+            readTextFile(program.folder() / (std::string(kExample) + "_ElectronResults.dat"));
+        const std::size_t at = electrons.find("Backscattering coefficient        = ");
+        ASSERT_NE(at, std::string::npos) << electrons;
+        const double eta = std::stod(electrons.substr(at + 36));
+        EXPECT_GT(eta, 0.15);
+        EXPECT_LT(eta, 0.45);
     }
 }
 
@@ -337,6 +341,12 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
                  "BeamEnergy=40 is above 30 keV, the top of the Henke absorption table "
                  "(XRayMassAbsorptionCoefficientModel=0); choose model 3 for higher energies"),
          mdl, "XRayMassAbsorptionCoefficientModel", "0"},
+        {"beam energy above Heinrich's 1987 parameterisation", mic, "BeamEnergy", "966.26674",
+         refused(
+             mdl + " and " + mic,
+             "BeamEnergy=966.26674 is above 35.98 keV, the top of Heinrich's 1987 absorption "
+             "parameterisation (XRayMassAbsorptionCoefficientModel=2); choose model 3 for higher energies"),
+         mdl, "XRayMassAbsorptionCoefficientModel", "2"},
         {"beam tilted into the surface", mic, "BeamTilt", "90",
          badMic("BeamTilt=90 must be in [-180, 180] and at least 0.0001 from +-90")},
         {"negative beam diameter", mic, "BeamDiameter", "-1",

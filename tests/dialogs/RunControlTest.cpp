@@ -1545,20 +1545,25 @@ TEST_F(RunControlTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeamEnergy
         "Physical Model Settings",
         [&](qelModelDlg& d) {
             guitest::DialogAnswerer answerer;
-            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHenke);
-            settingstest::pressButton(d.getWindow(), IDOK);
+            for (MACSOURCE refused : {kMacSourceHenke, kMacSourceHeinrichParameters}) {
+                settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, refused);
+                settingstest::pressButton(d.getWindow(), IDOK);
+            }
             for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
-            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
+            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
         },
         &seen);
     clickStatus(IDC_STATUS_MODEL);
     EXPECT_TRUE(seen);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(
         boxes[0],
         "The beam energy of 40 keV is above 30 keV, the top of the Henke absorption table; choose other "
         "Mass Absorption Coefficients or a lower beam energy");
-    EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(), kMacSourceHeinrichParameters);
+    EXPECT_EQ(boxes[1],
+              "The beam energy of 40 keV is above 35.98 keV, the top of Heinrich's 1987 absorption "
+              "parameterisation; choose other Mass Absorption Coefficients or a lower beam energy");
+    EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(), kMacSourceHeinrichData);
     // What OK took, the run takes.
     main->runSpectrumSimulation();
     ASSERT_TRUE(waitUntilIdle());

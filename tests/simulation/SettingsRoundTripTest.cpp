@@ -66,9 +66,10 @@ Set tilt(double tilt_deg) {
     return [=](SolidSimulation& s) { s.microscope.beamAngles.first = tilt_deg * kRadiansPerDegree; };
 }
 
+// With Heinrich's 1966 coefficients, which reach every beam energy.
 Set beamEnergy(double energy_keV) {
     return [=](SolidSimulation& s) {
-        s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+        s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
         s.microscope.incidentEnergy_keV = energy_keV;
         s.simulationParameters.energyChannelWidth_eV = 20.0;
     };

@@ -78,7 +78,15 @@ const RefusalCase kRefusalCases[] = {
          s.simulationParameters.energyChannelWidth_eV = 50.0;
      },
      "BeamEnergy=970 is above 966.26674 keV, the top of the Chantler absorption table "
-     "(XRayMassAbsorptionCoefficientModel=3); choose model 1 or 2 for higher energies",
+     "(XRayMassAbsorptionCoefficientModel=3); choose model 1 for higher energies",
+     M | D},
+    {"BeamEnergyAboveHeinrichs1987Parameterisation",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+         s.microscope.incidentEnergy_keV = 35.98001;
+     },
+     "BeamEnergy=35.98001 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
+     "(XRayMassAbsorptionCoefficientModel=2); choose model 3 for higher energies",
      M | D},
     {"BeamEnergyOfAnUnsignedMinusOne",
      [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; },
@@ -252,6 +260,9 @@ std::function<void(SolidSimulation&)> fractions(double copper, double zinc) {
 const char* const kHenkeTop =
     "BeamEnergy=30.1 is above 30 keV, the top of the Henke absorption table "
     "(XRayMassAbsorptionCoefficientModel=0)";
+const char* const kHeinrich1987Top =
+    "BeamEnergy=36 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
+    "(XRayMassAbsorptionCoefficientModel=2)";
 const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-06, 100] g/cm3, not ";
 
 const LimitCase kLimitCases[] = {
@@ -265,13 +276,14 @@ const LimitCase kLimitCases[] = {
     {"Heinrich1966_30_1", beam(kMacSourceHeinrichData, 30.1), nullptr},
     {"Heinrich1966_40", beam(kMacSourceHeinrichData, 40.0), nullptr},
     {"Heinrich1966_100", beam(kMacSourceHeinrichData, 100.0), nullptr},
+    {"Heinrich1966_1000", beam(kMacSourceHeinrichData, 1000.0), "BeamEnergy * 1000 / EnergyChannelWidth"},
+    {"Heinrich1966_1000_1", beam(kMacSourceHeinrichData, 1000.1), "BeamEnergy must be in [0.001, 1000], not"},
     {"Heinrich1987_29_9", beam(kMacSourceHeinrichParameters, 29.9), nullptr},
     {"Heinrich1987_30", beam(kMacSourceHeinrichParameters, 30.0), nullptr},
     {"Heinrich1987_30_1", beam(kMacSourceHeinrichParameters, 30.1), nullptr},
-    {"Heinrich1987_40", beam(kMacSourceHeinrichParameters, 40.0), nullptr},
-    {"Heinrich1987_100", beam(kMacSourceHeinrichParameters, 100.0), nullptr},
-    {"Heinrich1987_1000", beam(kMacSourceHeinrichParameters, 1000.0),
-     "BeamEnergy * 1000 / EnergyChannelWidth"},
+    {"Heinrich1987_35_98", beam(kMacSourceHeinrichParameters, 35.98), nullptr},
+    {"Heinrich1987_36", beam(kMacSourceHeinrichParameters, 36.0), kHeinrich1987Top},
+    {"Heinrich1987_100", beam(kMacSourceHeinrichParameters, 100.0), "BeamEnergy=100 is above 35.98 keV"},
     {"Heinrich1987_1000_1", beam(kMacSourceHeinrichParameters, 1000.1),
      "BeamEnergy must be in [0.001, 1000], not"},
     {"Chantler29_9", beam(kMacSourceChantler2005, 29.9), nullptr},

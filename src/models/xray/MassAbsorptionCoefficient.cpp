@@ -148,8 +148,9 @@ double getHighestMacEnergy_keV(MACSOURCE model) {
         case kMacSourceHenke:
             return stcElementMac::kHighestEnergy_keV;
         case kMacSourceHeinrichData:
-        case kMacSourceHeinrichParameters:
             return std::numeric_limits<double>::infinity();
+        case kMacSourceHeinrichParameters:
+            return kHeinrich1987HighestEnergy_keV;
         case kMacSourceChantler2005:
             return MacChantler2005::kHighestEnergy_keV;
         default:
@@ -157,10 +158,12 @@ double getHighestMacEnergy_keV(MACSOURCE model) {
     }
 }
 
-const char* getMacTableName(MACSOURCE model) {
+const char* getMacDataName(MACSOURCE model) {
     switch (model) {
         case kMacSourceHenke:
             return "the Henke absorption table";
+        case kMacSourceHeinrichParameters:
+            return "Heinrich's 1987 absorption parameterisation";
         case kMacSourceChantler2005:
             return "the Chantler absorption table";
         default:

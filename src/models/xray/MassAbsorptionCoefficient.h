@@ -44,9 +44,10 @@ bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile = nu
 // parameterisation covers Z = 1..96.
 int getLastMacAtomicNumber(MACSOURCE model);
 
-// The highest photon energy (keV) that source `model` has coefficients for: the top of the Henke and
-// Chantler tables; infinity for Heinrich's closed forms; 0 for a number that names no source.
+// The highest photon energy (keV) that source `model` has sound coefficients for: the top of the
+// Henke and Chantler tables and of Heinrich's 1987 parameterisation; infinity for Heinrich's 1966
+// coefficients, whose stand-in intervals reach every energy; 0 for a number that names no source.
 double getHighestMacEnergy_keV(MACSOURCE model);
-// The name of the table that ends there, for messages ("the Henke absorption table"); empty for a
-// source without a table.
-const char* getMacTableName(MACSOURCE model);
+// The name of the data that end there, for messages ("the Henke absorption table"); empty for a
+// source without an end.
+const char* getMacDataName(MACSOURCE model);
