@@ -26,7 +26,8 @@ GENERATORS = [
     ("make_mac_henke", "periodictable", ["data/MACHenke"]),
     ("make_chantler2005", "xraydb", ["data/chantler2005/FFastMAC.csv"]),
     ("make_bote2009", None, ["data/bote2009/bote2009_Parameters.csv"]),
-    ("make_heinrich1966", "xraydb", ["src/models/xray/Heinrich1966Table.cpp"]),
+    ("make_heinrich1966", "xraydb",
+     ["src/models/xray/Heinrich1966Table.cpp", "src/models/xray/HeinrichStandInTable.cpp"]),
 ]
 
 

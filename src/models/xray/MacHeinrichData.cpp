@@ -4,6 +4,7 @@
 
 #include "DebugLog.h"
 #include "models/xray/Heinrich1966Table.h"
+#include "models/xray/HeinrichStandIns.h"
 #include "models/xray/MacHeinrich.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XrayLine.h"
@@ -59,6 +60,15 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
             << "No data for atomic number " << Z << "which has a wavelength " << lambda;
         return 0.0;
     }
+    // Where the scheme has no interval of its own (edges it lacks, the gap between M4 and M5, energies
+    // beyond those its laws describe), the law of the table's stand-in interval.
+    if (Z >= heinrich1966FirstZ) {
+        const HeinrichStandInRows rows =
+            findHeinrichStandIns(heinrich1966StandIns, heinrich1966StandInCount, static_cast<int>(Z));
+        for (const HeinrichStandIn* s = rows.begin; s != rows.end; ++s) {
+            if (lambda > s->lower && lambda <= s->upper) return s->C * std::pow(lambda, s->n);
+        }
+    }
     if (Z == 74.0) return tungsten(energy_keV, lambda);
     if (!(Z >= heinrich1966FirstZ)) {  // also a NaN
         LOG_ERROR("MacHeinrichData_cm2_g") << "Error no MAC for this atomic number: " << Z;
@@ -68,7 +78,7 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
 
     if (Z >= 63) {
         if (lambda > row.lambdaM5) return row.CM5 * std::pow(lambda, 2.22);
-        if (lambda > row.lambdaM4) {
+        if (lambda > row.lambdaM4) {  // the scheme's gap, which the stand-in table fills for every row
             LOG_ERROR("MacHeinrichData_cm2_g")
                 << "No constants are known for atomic number " << Z << "which has a wavelength " << lambda;
             return 0.0;

@@ -6,6 +6,7 @@
 
 #include "models/Element.h"
 #include "models/xray/EdgeEnergy.h"
+#include "models/xray/HeinrichStandIns.h"
 #include "models/xray/IonizationEnergyElements.h"
 #include "models/xray/MacHeinrich.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
@@ -20,6 +21,13 @@ double heinrich1987_cm2_g(double energy_keV, double atomicNumber) {
     // A NaN or huge Z must not reach the integer conversion; A = 0 (no element) has no MAC.
     const double A = Z >= 1.0 && Z < 1000.0 ? getAtomicWeight_g_mol(static_cast<int>(Z)) : 0.0;
     if (!(A > 0.0)) return 0.0;
+    // Where the scheme has no interval of its own (the edges below N1, which its ramp stood in for,
+    // and energies beyond those its laws describe), the law of the table's stand-in interval.
+    const HeinrichStandInRows rows =
+        findHeinrichStandIns(heinrich1987StandIns, heinrich1987StandInCount, static_cast<int>(Z));
+    for (const HeinrichStandIn* s = rows.begin; s != rows.end; ++s) {
+        if (e >= s->lower && e < s->upper) return s->C * std::pow(12397.0 / e, s->n);
+    }
 
     const double Z2 = Z * Z;
     const double Z3 = Z2 * Z;

@@ -67,14 +67,10 @@ TEST(MacHeinrichData, TungstenByEnergy) {
 
 TEST(MacHeinrichData, NoConstantsGiveZeroWithAnErrorRecord) {
     LogCapture capture;
-    const double betweenM4AndM5 = 12.3779 / 5.5;  // Au: 5.415 A < lambda <= 5.629 A
-    EXPECT_EQ(MacHeinrichData_cm2_g(betweenM4AndM5, 79.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, 2.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, 86.0), 0.0);
     EXPECT_EQ(MacHeinrichData_cm2_g(5.0, std::nan("")), 0.0);
     const std::string log = capture.text();
-    EXPECT_NE(log.find("No constants are known for atomic number 79which has a wavelength 5.5"),
-              std::string::npos);
     EXPECT_NE(log.find("Error no MAC for this atomic number: 2\n"), std::string::npos);
     EXPECT_NE(log.find("No data for atomic number 86which has a wavelength 2.47558"), std::string::npos);
 }
@@ -93,14 +89,12 @@ TEST(MacHeinrichParameters, GoldenValuesPerInterval) {
         {"Au M3", 2.8, 79, 2540.1043460174619},
         {"Au M5", 2.21, 79, 1543.9297717123638},
         {"Au N1", 1.0, 79, 5116.514754169204},
-        {"Au below N1", 0.5, 79, 19127.823589683812},
         {"C below K: missing L1 edge reaches down to 0", 0.2, 6, 4808.2231773234771},
         {"C K, Z <= 5.5 form not used", 1.0, 6, 2154.0465317987741},
-        // Where the formulas as first written went negative or far off: Heinrich's ramp from 10 eV
-        // below N1 (an offset polynomial lay above these energies), his K-interval forms for Z >= 50
-        // and 57, and curium below the K edge of the ionisation table (the edge table has none).
-        {"Pb below N1, the first window of a 20 keV run", 0.15625, 82, 96783.13580591201},
-        {"U below N1 at C K-alpha", 0.282, 92, 75811.531605807002},
+        // Where the formulas as first written went negative or far off: Heinrich's K-interval forms
+        // for Z >= 50 and 57, and curium below the K edge of the ionisation table (the edge table has
+        // none). (Below N1, where the scheme has only a ramp, the stand-in intervals hold: see the
+        // absorption tables' band test.)
         {"Sn K", 29.5, 50, 36.705748294238454},
         {"Cm below K", 10.0, 96, 687.32859743734139},
     };
@@ -116,8 +110,8 @@ TEST(MacHeinrichParameters, GoldenValuesPerInterval) {
 }
 
 TEST(MacHeinrichParameters, BelowTheN1EdgeKeepsTheMagnitudeOfTheTables) {
-    // C K-alpha in gold, about 1.7e4 cm2/g in Chantler's table; Heinrich's ramp from 10 eV gives
-    // 4.0e4, the coefficient squared would give about 2.
+    // C K-alpha in gold, about 1.7e4 cm2/g in Chantler's table; Heinrich's ramp from 10 eV gave
+    // 4.0e4, the coefficient squared about 2; the stand-in interval follows the table.
     const double mac = MacHeinrichParameters_cm2_g(0.277, 79.0);
     EXPECT_GT(mac, 1e4);
     EXPECT_LT(mac, 5e4);
