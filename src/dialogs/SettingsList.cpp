@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ValueRange.h"
 #include "framework/Rectangles.h"
@@ -188,26 +189,25 @@ bool readRangedCell(qelListView& list, int row, const char* name, double& value,
     return false;
 }
 
-bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, unsigned rules,
-                    const char* name, const ValueRange& range, double& shown) {
-    if (kind == RowKind::kInteger && format == RowFormat::kUnsigned) {
-        unsigned long value = static_cast<unsigned long>(shown);
-        if (!readListViewUnsigned(list, row, name, value, static_cast<unsigned long>(range.minimum),
-                                  static_cast<unsigned long>(range.maximum)))
-            return false;
-        shown = static_cast<double>(value);
-        return true;
-    }
-    if (kind == RowKind::kInteger) {
-        int value = static_cast<int>(shown);
-        if (!readListViewInt(list, row, name, value, static_cast<int>(range.minimum),
-                             static_cast<int>(range.maximum)))
-            return false;
-        shown = value;
-        return true;
-    }
+bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const ValueRange& range,
+                  double& shown) {
     if ((rules & kEngineRangeText) != 0) return readRangedCell(list, row, name, shown, range);
     return readListViewDouble(&list, row, name, shown, range.minimum, range.maximum);
+}
+
+bool readWholeNumberCell(qelListView& list, int row, const char* name, const char* unit,
+                         const ValueRange& range, RowFormat format, double& value) {
+    const std::string typed = list.getCellText(row, 1);
+    double read = 0.0;
+    const WholeNumberText kind = readWholeNumberText(typed.c_str(), read);
+    const bool accepted = kind == WholeNumberText::kWhole && range.contains(read);
+    if (accepted) value = read;
+    // Accepted or not, the cell shows the value as the row writes it: never the text's leftovers.
+    list.setCellText(row, 1, formatRowValue(format, value).c_str());
+    if (accepted) return true;
+    showRequirementError(list.getWindow(), name,
+                         wholeNumberRequirement(kind, typed.c_str(), range, unit).c_str());
+    return false;
 }
 
 bool isFromCellEditor(LPARAM control) {

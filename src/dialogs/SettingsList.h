@@ -53,11 +53,17 @@ SettingsRowTexts settingsRowTexts(const Rows& rows) {
     return texts;
 }
 
-// Column 1 of an integer or real row, typed in the shown unit, read with the list's readers inside
-// `range`: accepted, it is stored in `shown` and true returned; otherwise the warning "<name> must be in
-// [min, max]" (a real row with kEngineRangeText: the range's own text) and the old value written back.
-bool readNumberCell(qelListView& list, int row, RowKind kind, RowFormat format, unsigned rules,
-                    const char* name, const ValueRange& range, double& shown);
+// Column 1 of a real row, typed in the shown unit, read with the list's reader inside `range`:
+// accepted, it is stored in `shown` and true returned; otherwise the warning "<name> must be in [min,
+// max]" (with kEngineRangeText: the range's own text) and the old value written back.
+bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const ValueRange& range,
+                  double& shown);
+// Column 1 of a whole-number row: taken only when the text is wholly a whole number (blanks around it
+// allowed) inside `range`; then stored in `value`, written back in `format` and true returned.
+// Otherwise one warning "<name> Error" whose text names the value, says what the text is ("is not a
+// number") and gives the range in `unit` (what the number counts), and the old value written back.
+bool readWholeNumberCell(qelListView& list, int row, const char* name, const char* unit,
+                         const ValueRange& range, RowFormat format, double& value);
 
 // The edited object as the row functions take it: a dialog derived from the rows' Target passes itself.
 template <class Target>
@@ -84,8 +90,11 @@ bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, R
         return true;
     }
     double shown = spec.shownValue(target);
-    if (!readNumberCell(list, row, spec.kind, spec.format, spec.rules, spec.warningName(), range, shown))
-        return false;
+    const bool read =
+        spec.kind == RowKind::kInteger
+            ? readWholeNumberCell(list, row, spec.warningName(), spec.countedUnit, range, spec.format, shown)
+            : readRealCell(list, row, spec.rules, spec.warningName(), range, shown);
+    if (!read) return false;
     spec.storeShown(target, shown);
     return true;
 }

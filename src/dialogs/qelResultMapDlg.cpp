@@ -54,11 +54,11 @@ constexpr ValueRange kElectronRange = closedRange(1, 100000000);
 const Row kRows[qelResultMapDlg::kRowCount] = {
     Row::real("Beam Position X Start (nm)", "Beam starting coordinate in X", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.xStart_A; }).shownIn(kNanometres),
     Row::real("Beam Position X End (nm)", "Beam ending coordinate in X", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.xEnd_A; }).shownIn(kNanometres),
-    Row::integer("Beam Position X Step", "Beam number of step in X", RowFormat::kSigned, kPositionCountRange, [](auto& t) -> auto& { return t.grid.numberPositionsX; }),
+    Row::integer("Beam Position X Step", "Beam number of step in X", RowFormat::kSigned, kPositionCountRange, "positions", [](auto& t) -> auto& { return t.grid.numberPositionsX; }),
     Row::real("Beam Position Y Start (nm)", "Beam starting coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yStart_A; }).shownIn(kNanometres),
     Row::real("Beam Position Y End (nm)", "Beam ending coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yEnd_A; }).shownIn(kNanometres),
-    Row::integer("Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange, [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
-    Row::integer("Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned, kElectronRange, [](auto& t) -> auto& { return t.run->numberElectrons; }),
+    Row::integer("Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange, "positions", [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
+    Row::integer("Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned, kElectronRange, "electrons", [](auto& t) -> auto& { return t.run->numberElectrons; }),
 };
 // clang-format on
 

@@ -455,10 +455,12 @@ INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
             const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
             if (info->item.pszText != nullptr && list.getEditingRow() == kRowElectronsPerSlice &&
                 runControl_ != nullptr) {
-                int perSlice = runControl_->getElectronsPerTimeSlice();
-                readListViewInt(list, kRowElectronsPerSlice, "Electron number per run", perSlice,
-                                RunControl::kMinimumElectronsPerSlice, RunControl::kMaximumElectronsPerSlice);
-                runControl_->setElectronsPerTimeSlice(perSlice);
+                double perSlice = runControl_->getElectronsPerTimeSlice();
+                if (readWholeNumberCell(list, kRowElectronsPerSlice, "Electron number per run", "electrons",
+                                        closedRange(RunControl::kMinimumElectronsPerSlice,
+                                                    RunControl::kMaximumElectronsPerSlice),
+                                        RowFormat::kSigned, perSlice))
+                    runControl_->setElectronsPerTimeSlice(static_cast<int>(perSlice));
             }
             editingCell = 0;
             break;

@@ -42,10 +42,10 @@ constexpr ValueRange kAngleCountRange = closedRange(3, 10000);
 const Row kRows[qelResultTomoDlg::kRowCount] = {
     Row::real("Angle X Start", "Starting angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.xStart_rad; }).shownIn(kDegrees),
     Row::real("Angle X End", "Ending angle in X (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.xEnd_rad; }).shownIn(kDegrees),
-    Row::integer("Angle X Step", "Number of step in X (deg)", RowFormat::kSigned, kAngleCountRange, [](auto& t) -> auto& { return t.xCount; }),
+    Row::integer("Angle X Step", "Number of step in X (deg)", RowFormat::kSigned, kAngleCountRange, "angles", [](auto& t) -> auto& { return t.xCount; }),
     Row::real("Angle Y Start", "Starting angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.yStart_rad; }).shownIn(kDegrees),
     Row::real("Angle Y End", "Ending angle in Y (deg)", RowFormat::kFifteenDigits, kAngleRange, [](auto& t) -> auto& { return t.yEnd_rad; }).shownIn(kDegrees),
-    Row::integer("Angle Y Step", "Number of step in Y (deg)", RowFormat::kSigned, kAngleCountRange, [](auto& t) -> auto& { return t.yCount; }),
+    Row::integer("Angle Y Step", "Number of step in Y (deg)", RowFormat::kSigned, kAngleCountRange, "angles", [](auto& t) -> auto& { return t.yCount; }),
 };
 // clang-format on
 

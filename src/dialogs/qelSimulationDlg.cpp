@@ -37,12 +37,12 @@ void setChannelWidth(SimulationParameters& p, double width_eV) {
 // clang-format off
 const Row kRows[qelSimulationDlg::kRowCount] = {
     Row::text("Output File", "Results file name", {baseName, setBaseName}),
-    Row::integer("Electron Number", "Number of electrons to simulate", RowFormat::kUnsigned, kCountRange, [](auto& p) -> auto& { return p.numberElectrons; }),
-    Row::integer("Photon Number in EDS", "Number of photons to simulate in EDS", RowFormat::kUnsigned, kCountRange, [](auto& p) -> auto& { return p.numberPhotons; }),
-    Row::integer("Energy Windows Number", "Number of energy windows used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, [](auto& p) -> auto& { return p.numberEnergyWindows; }),
-    Row::integer("Layers Number in X", "Number of layers used in PhiRoX computation", RowFormat::kSigned, kWindowRange, [](auto& p) -> auto& { return p.numberLayersX; }),
-    Row::integer("Layers Number in Y", "Number of layers used in PhiRoY computation", RowFormat::kSigned, kWindowRange, [](auto& p) -> auto& { return p.numberLayersY; }),
-    Row::integer("Layers Number in Z", "Number of layers used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, [](auto& p) -> auto& { return p.numberLayersZ; }),
+    Row::integer("Electron Number", "Number of electrons to simulate", RowFormat::kUnsigned, kCountRange, "electrons", [](auto& p) -> auto& { return p.numberElectrons; }),
+    Row::integer("Photon Number in EDS", "Number of photons to simulate in EDS", RowFormat::kUnsigned, kCountRange, "photons", [](auto& p) -> auto& { return p.numberPhotons; }),
+    Row::integer("Energy Windows Number", "Number of energy windows used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, "windows", [](auto& p) -> auto& { return p.numberEnergyWindows; }),
+    Row::integer("Layers Number in X", "Number of layers used in PhiRoX computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersX; }),
+    Row::integer("Layers Number in Y", "Number of layers used in PhiRoY computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersY; }),
+    Row::integer("Layers Number in Z", "Number of layers used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersZ; }),
     // The smallest width follows from the maximum energy: checkChannelWidth.
     Row::real("eV per Channel (eV)", "Width in eV of channel used in spectra computation", RowFormat::kFifteenDigits, closedRange(0.0, kMaximumChannelWidth_eV), {channelWidth, setChannelWidth}),
     Row::choice("Spectras Interpolation", "Type of interpolation used in spectra computation", kInterpolationNames, [](auto& p) -> auto& { return p.spectraInterpolationType; }),

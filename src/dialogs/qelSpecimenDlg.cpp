@@ -596,9 +596,11 @@ INT_PTR qelSpecimenDlg::onSpecimenNotify(const NMHDR* header, INT_PTR result) {
                 showSpecimenValues();
                 showRegionValues();
             } else if (info->item.iItem == kRowRegionCount && info->item.pszText != nullptr) {
-                const int count = std::atoi(info->item.pszText);
-                if (count >= 1 && count <= kMaximumRegionCount) {
-                    setRegionCount(count);
+                // Only a text that is wholly a count: "3abc" or "1e2" leaves the regions as they are.
+                double count = 0.0;
+                if (readWholeNumberText(info->item.pszText, count) == WholeNumberText::kWhole && count >= 1 &&
+                    count <= kMaximumRegionCount) {
+                    setRegionCount(static_cast<int>(count));
                 }
                 const int regions = getNumberOfRegions();
                 list.setCellValue(kRowRegionCount, 1, kCellInt, &regions);

@@ -1,7 +1,10 @@
 #include "viewlogic/SettingsRow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,7 +23,65 @@ const char* choiceName(const char* const* choices, double index) {
     return nullptr;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A typed text as a warning quotes it: a text pasted by mistake can be long.
+std::string quoted(const char* text) {
+    constexpr std::size_t kShown = 40;
+    std::string shown(text, std::min(std::strlen(text), kShown));
+    if (std::strlen(text) > kShown) shown += "...";
+    return "\"" + shown + "\"";
+}
+
 }  // namespace
+
+WholeNumberText readWholeNumberText(const char* text, double& value) {
+    if (text == nullptr) return WholeNumberText::kNotANumber;
+    const char* p = text;
+    while (isBlank(*p)) ++p;
+    const char* number = p;
+    if (*p == '-' || *p == '+') ++p;
+    const char* digits = p;
+    while (isDigit(*p)) ++p;
+    const char* end = p;
+    while (isBlank(*p)) ++p;
+    if (end > digits && *p == '\0') {
+        value = std::strtod(number, nullptr);
+        return WholeNumberText::kWhole;
+    }
+    // Anything else is still a number when all of it reads as one finite real.
+    char* realEnd = nullptr;
+    const double real = std::strtod(number, &realEnd);
+    if (realEnd == number) return WholeNumberText::kNotANumber;
+    while (isBlank(*realEnd)) ++realEnd;
+    if (*realEnd != '\0' || !std::isfinite(real)) return WholeNumberText::kNotANumber;
+    return WholeNumberText::kNumberNotWhole;
+}
+
+std::string wholeNumberRequirement(WholeNumberText kind, const char* text, const ValueRange& range,
+                                   const char* unit) {
+    // A count's bounds in all their digits: 1000000000, not 1e+09.
+    std::string wanted = std::string(range.minimumIncluded ? "[" : "(") + printed("%.0f", range.minimum) +
+                         ", " + printed("%.0f", range.maximum) + (range.maximumIncluded ? "]" : ")");
+    if (unit != nullptr && unit[0] != '\0') wanted += std::string(" ") + unit;
+    switch (kind) {
+        case WholeNumberText::kWhole:
+            return "must be in " + wanted;
+        case WholeNumberText::kNumberNotWhole:
+            return quoted(text != nullptr ? text : "") +
+                   " is not a whole number written in digits; it must be a whole number in " + wanted;
+        case WholeNumberText::kNotANumber:
+        default:
+            return quoted(text != nullptr ? text : "") + " is not a number; it must be a whole number in " +
+                   wanted;
+    }
+}
 
 std::string formatRowValue(RowFormat format, double shown, const char* const* choices) {
     char text[64];

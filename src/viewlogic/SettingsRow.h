@@ -139,6 +139,21 @@ struct RowField {
 // null-ended `choices`.
 std::string formatRowValue(RowFormat format, double shown, const char* const* choices = nullptr);
 
+// What a text typed into a whole-number cell is.
+enum class WholeNumberText : char {
+    kWhole,           // decimal digits with an optional sign, blanks around them allowed: " 7", "-5"
+    kNumberNotWhole,  // a number, but not written as a whole one: "2.5", "1e6"
+    kNotANumber,      // "12abc", " 7x", "", "nan"
+};
+// `text` as a whole number; `value` is set only for kWhole (a number too large for any range reads
+// as itself, outside it).
+WholeNumberText readWholeNumberText(const char* text, double& value);
+// What a refused whole-number cell is told after the value's name, in the row's `unit` (plural, as
+// "electrons"): "must be in [1, 1000000000] electrons" for a whole number outside `range`; for any
+// other text the text itself and what was wanted.
+std::string wholeNumberRequirement(WholeNumberText kind, const char* text, const ValueRange& range,
+                                   const char* unit);
+
 template <class Target>
 struct SettingsRow {
     const char* label = nullptr;
@@ -151,6 +166,7 @@ struct SettingsRow {
     RowUnit unit = kSameUnit;
     const char* const* choices = nullptr;  // null-ended
     const char* name = nullptr;            // the value's name in a warning; the label when none
+    const char* countedUnit = nullptr;     // what a whole number counts, for its warning: "electrons"
     unsigned rules = kNoRule;
 
     static SettingsRow header(const char* label) {
@@ -162,9 +178,12 @@ struct SettingsRow {
                             RowField<Target> field) {
         return valued(label, tooltip, RowKind::kReal, format, std::move(field), range);
     }
+    // `counted`: what the number counts ("electrons"), which its warning names.
     static SettingsRow integer(const char* label, const char* tooltip, RowFormat format,
-                               const ValueRange& range, RowField<Target> field) {
-        return valued(label, tooltip, RowKind::kInteger, format, std::move(field), range);
+                               const ValueRange& range, const char* counted, RowField<Target> field) {
+        SettingsRow row = valued(label, tooltip, RowKind::kInteger, format, std::move(field), range);
+        row.countedUnit = counted;
+        return row;
     }
     static SettingsRow choice(const char* label, const char* tooltip, const char* const* names,
                               RowField<Target> field, RowFormat format = RowFormat::kName) {

@@ -219,9 +219,9 @@ TEST_F(HiddenResultViewsTest, TomographyCellsAreRangeChecked) {
         {"AngleMinus91", qelResultTomoDlg::kRowYEnd, "-91", "Angle Y End Error",
          "Angle Y End must be in [-90, 90]"},
         {"Count2", qelResultTomoDlg::kRowXCount, "2", "Angle X Step Error",
-         "Angle X Step must be in [3, 10000]"},
+         "Angle X Step must be in [3, 10000] angles"},
         {"Count10001", qelResultTomoDlg::kRowYCount, "10001", "Angle Y Step Error",
-         "Angle Y Step must be in [3, 10000]"},
+         "Angle Y Step must be in [3, 10000] angles"},
         // 0 lies inside the range, but only a whole finite number is an angle.
         {"Letters", qelResultTomoDlg::kRowXStart, "abc", "Angle X Start Error",
          "Angle X Start must be in [-90, 90]"},
@@ -277,7 +277,7 @@ TEST_F(HiddenResultViewsTest, SnrCellsAreRangeCheckedAndTheEnergiesKeptInOrder) 
     };
     const Case refused[] = {
         {qelResultSNRDlg::kRowEndEnergy, "0", "Beam Energy End (KeV) must be in [0.001, 1000]"},
-        {qelResultSNRDlg::kRowEnergyCount, "1001", "Beam Energy Step must be in [1, 1000]"},
+        {qelResultSNRDlg::kRowEnergyCount, "1001", "Beam Energy Step must be in [1, 1000] energies"},
         {qelResultSNRDlg::kRowSpectraWindow, "0.5", "Spectra Window Size (KeV) must be in [1, 1000]"},
         {qelResultSNRDlg::kRowEndEnergy, "12abc", "Beam Energy End (KeV) must be in [0.001, 1000]"},
         {qelResultSNRDlg::kRowSpectraWindow, "nan", "Spectra Window Size (KeV) must be in [1, 1000]"},

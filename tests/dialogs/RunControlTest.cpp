@@ -148,20 +148,27 @@ TEST_F(RunControlTest, StatusViewStartsIdle) {
 TEST_F(RunControlTest, ElectronsPerSliceIsEditedInPlaceWithinOneToHundred) {
     struct Case {
         const char* text;
-        bool accepted;
+        const char* boxText;  // null: accepted
     };
-    for (const Case& c : {Case{"0", false}, Case{"101", false}, Case{"abc", false}, Case{"100", true}}) {
+    const Case cases[] = {
+        {"0", "Electron number per run must be in [1, 100] electrons"},
+        {"101", "Electron number per run must be in [1, 100] electrons"},
+        {"abc",
+         "Electron number per run \"abc\" is not a number; it must be a whole number in [1, 100] electrons"},
+        {"100", nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         guitest::DialogAnswerer answerer;
         editElectronsPerSlice(c.text);
-        if (c.accepted) {
+        if (c.boxText == nullptr) {
             EXPECT_TRUE(answerer.boxes().empty());
             EXPECT_EQ(main->getElectronsPerTimeSlice(), 100);
             EXPECT_EQ(cell(0), "100");
         } else {
             ASSERT_EQ(answerer.boxes().size(), 1u);
             EXPECT_EQ(answerer.boxes()[0].caption, "Electron number per run Error");
-            EXPECT_EQ(answerer.boxes()[0].text, "Electron number per run must be in [1, 100]");
+            EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
             EXPECT_EQ(main->getElectronsPerTimeSlice(), 10);
             EXPECT_EQ(cell(0), "10");
         }

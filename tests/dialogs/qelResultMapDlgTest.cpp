@@ -277,13 +277,13 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
     };
     const Case refused[] = {
         {qelResultMapDlg::kRowElectrons, "0", "Electron Number Error",
-         "Electron Number must be in [1, 100000000]"},
+         "Electron Number must be in [1, 100000000] electrons"},
         {qelResultMapDlg::kRowXStart, "1500", "Beam Position X Start (nm) Error",
          "Beam Position X Start (nm) must be in [-1000"},
         {qelResultMapDlg::kRowYEnd, "-1000.5", "Beam Position Y End (nm) Error",
          "Beam Position Y End (nm) must be in [-1000"},
         {qelResultMapDlg::kRowXCount, "0", "Beam Position X Step Error",
-         "Beam Position X Step must be in [1, 1000000]"},
+         "Beam Position X Step must be in [1, 1000000] positions"},
         // Only a whole finite number is a position, though 0 lies inside the range.
         {qelResultMapDlg::kRowXStart, "abc", "Beam Position X Start (nm) Error",
          "Beam Position X Start (nm) must be in [-1000"},

@@ -40,11 +40,13 @@ TEST_F(SimulationDialogTest, ShowsTheRunSettings) {
 
 TEST_F(SimulationDialogTest, RefusedNumbers) {
     const settingstest::RefusedEdit edits[] = {
-        {"NoElectrons", 1, "0", "1000", "Electron Number must be in [1, 1000000000]"},
-        {"Letters", 1, "abc", "1000", "Electron Number must be in [1, 1000000000]"},
-        {"TooManyPhotons", 2, "2000000000", "10000", "Photon Number in EDS must be in [1, 1000000000]"},
-        {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000]"},
-        {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000]"},
+        {"NoElectrons", 1, "0", "1000", "Electron Number must be in [1, 1000000000] electrons"},
+        {"Letters", 1, "abc", "1000",
+         "Electron Number \"abc\" is not a number; it must be a whole number in [1, 1000000000] electrons"},
+        {"TooManyPhotons", 2, "2000000000", "10000",
+         "Photon Number in EDS must be in [1, 1000000000] photons"},
+        {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000] windows"},
+        {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000] layers"},
         // At 20 keV the 65536 channels that a run takes at most are 0.30517578125 eV wide.
         {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
         {"WidthTooSmall", 7, "0.3", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},

@@ -118,7 +118,7 @@ TEST(SettingsRowTest, RowsOfEachKind) {
         Row::text(
             "Output File", "Results file name", [](auto& e) -> auto& { return e.name; }),
         Row::integer(
-            "Layers", "Number of layers", RowFormat::kSigned, closedRange(1, 100000),
+            "Layers", "Number of layers", RowFormat::kSigned, closedRange(1, 100000), "layers",
             [](auto& e) -> auto& { return e.layers; }),
         Row::real(
             "Angle (deg)", "Beam angle", RowFormat::kSevenDecimals, closedRange(-90.0, 90.0),
@@ -140,6 +140,7 @@ TEST(SettingsRowTest, RowsOfEachKind) {
         EXPECT_EQ(rows[i].isEditable(), editable[i]) << rows[i].label;
     }
     EXPECT_STREQ(rows[2].warningName(), "Layers");
+    EXPECT_STREQ(rows[2].countedUnit, "layers");
     EXPECT_STREQ(rows[3].warningName(), "Beam Angle");
     EXPECT_TRUE(rows[3].has(kAsksForANumber));
     EXPECT_FALSE(rows[3].has(kAppliedLater));
@@ -167,6 +168,65 @@ TEST(SettingsRowTest, UnitsAndShownRanges) {
     EXPECT_TRUE(nanometres.contains(1e7));
     EXPECT_FALSE(nanometres.contains(1.0000001e7));
     EXPECT_EQ(nanometres.text(), "(0, 1e+07]");
+}
+
+// A whole-number cell takes a text only when all of it is one whole number: the digits a text begins
+// with are not a number ("12abc" is not 12, "1e6" not 1).
+TEST(SettingsRowTest, WholeNumberTexts) {
+    struct Case {
+        const char* text;
+        WholeNumberText kind;
+        double value;  // for kWhole
+    };
+    const Case cases[] = {
+        {"7", WholeNumberText::kWhole, 7.0},
+        {" 7 ", WholeNumberText::kWhole, 7.0},
+        {"\t+12", WholeNumberText::kWhole, 12.0},
+        {"-5", WholeNumberText::kWhole, -5.0},
+        {"007", WholeNumberText::kWhole, 7.0},
+        {"4294967296", WholeNumberText::kWhole, 4294967296.0},
+        // Too large for any count, but a whole number: the range refuses it.
+        {"99999999999999999999999", WholeNumberText::kWhole, 1e23},
+        {"1e6", WholeNumberText::kNumberNotWhole, 0.0},
+        {"2.5", WholeNumberText::kNumberNotWhole, 0.0},
+        {"3.", WholeNumberText::kNumberNotWhole, 0.0},
+        {"0x10", WholeNumberText::kNumberNotWhole, 0.0},
+        {"12abc", WholeNumberText::kNotANumber, 0.0},
+        {" 7x", WholeNumberText::kNotANumber, 0.0},
+        {"7 7", WholeNumberText::kNotANumber, 0.0},
+        {"abc", WholeNumberText::kNotANumber, 0.0},
+        {"", WholeNumberText::kNotANumber, 0.0},
+        {" ", WholeNumberText::kNotANumber, 0.0},
+        {"-", WholeNumberText::kNotANumber, 0.0},
+        {"nan", WholeNumberText::kNotANumber, 0.0},
+        {"inf", WholeNumberText::kNotANumber, 0.0},
+        {"1e999", WholeNumberText::kNotANumber, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        double value = -1.0;
+        EXPECT_EQ(readWholeNumberText(c.text, value), c.kind);
+        EXPECT_EQ(value, c.kind == WholeNumberText::kWhole ? c.value : -1.0);
+    }
+    double untouched = -1.0;
+    EXPECT_EQ(readWholeNumberText(nullptr, untouched), WholeNumberText::kNotANumber);
+}
+
+TEST(SettingsRowTest, WholeNumberRequirementsGiveTheTextTheRangeAndTheUnit) {
+    const ValueRange electrons = closedRange(1, 1000000000);
+    EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kWhole, "0", electrons, "electrons"),
+              "must be in [1, 1000000000] electrons");
+    EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kNotANumber, "12abc", electrons, "electrons"),
+              "\"12abc\" is not a number; it must be a whole number in [1, 1000000000] electrons");
+    EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kNumberNotWhole, "1e6", electrons, "electrons"),
+              "\"1e6\" is not a whole number written in digits; it must be a whole number in [1, "
+              "1000000000] electrons");
+    // No unit: the range alone; a long text is cut.
+    EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kWhole, "0", closedRange(1, 100), nullptr),
+              "must be in [1, 100]");
+    const std::string pasted(200, 'x');
+    EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kNotANumber, pasted.c_str(), closedRange(1, 100), ""),
+              "\"" + std::string(40, 'x') + "...\" is not a number; it must be a whole number in [1, 100]");
 }
 
 }  // namespace

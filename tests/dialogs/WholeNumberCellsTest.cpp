@@ -1,0 +1,175 @@
+// Every whole-number cell of every list takes only a text that is wholly one whole number in its
+// range: a text that merely begins with digits ("12abc", "1e6", "2.5", " 7x") brings the row's
+// warning, which says what the text is and gives the range in its unit, and the old value back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/MainWindowTestSupport.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogTestSupport.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/qelResultSNRDlg.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/qelResultTomoDlg.h"
+#include "dialogs/qelSimulationDlg.h"
+#include "dialogs/qelSpecimenDlg.h"
+#include "framework/GuiTestSupport.h"
+
+namespace {
+
+struct RefusedText {
+    const char* text;
+    const char* says;  // what the warning says the text is
+};
+const RefusedText kRefused[] = {
+    {"1e6", "is not a whole number written in digits"},
+    {"2.5", "is not a whole number written in digits"},
+    {"12abc", "is not a number"},
+    {" 7x", "is not a number"},
+};
+
+// One whole-number cell: its list, its row, the name and range its warning gives (with the unit),
+// and the value it edits as its cell writes it, to see that a refused text leaves it alone.
+struct WholeNumberCell {
+    std::string list;
+    qelListView* view;
+    int row;
+    std::string name;
+    std::string range;  // "[1, 1000000000] electrons"
+    std::function<std::string()> stored;
+};
+
+class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
+  protected:
+    void raiseViewLevels() override {
+        snrViewLevel = 1;
+        tomographyViewLevel = 1;
+    }
+
+    // The edit started at once: a click (which waits out a double click) is another test's concern.
+    static void edit(qelListView& list, int row, const char* text) {
+        settingstest::editCellDirectly(list, row, 1, text);
+        guitest::pumpFor(20);
+    }
+
+    // Each refused text into the cell: one warning box, the cell shows its old text, nothing stored.
+    static void expectRefused(const WholeNumberCell& cell) {
+        for (const RefusedText& refused : kRefused) {
+            SCOPED_TRACE(cell.list + " row " + std::to_string(cell.row) + " \"" + refused.text + "\"");
+            const std::string storedBefore = cell.stored();
+            guitest::DialogAnswerer answerer;
+            edit(*cell.view, cell.row, refused.text);
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, cell.name + " Error");
+            EXPECT_EQ(answerer.boxes()[0].text, cell.name + " \"" + refused.text + "\" " + refused.says +
+                                                    "; it must be a whole number in " + cell.range);
+            // The value the row holds, which is what the cell showed unless another list changed it.
+            EXPECT_EQ(cell.view->getCellText(cell.row, 1), storedBefore);
+            EXPECT_EQ(cell.stored(), storedBefore);
+        }
+        // A whole number out of range names the range in the unit too; one in range with blanks
+        // around it is taken and shown without them.
+        {
+            SCOPED_TRACE(cell.list + " row " + std::to_string(cell.row) + " out of range");
+            guitest::DialogAnswerer answerer;
+            edit(*cell.view, cell.row, "0");
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].text, cell.name + " must be in " + cell.range);
+        }
+        guitest::DialogAnswerer answerer;
+        edit(*cell.view, cell.row, " 7 ");
+        EXPECT_TRUE(answerer.boxes().empty());
+        EXPECT_EQ(cell.view->getCellText(cell.row, 1), std::string("7"));
+        EXPECT_EQ(cell.stored(), "7");
+    }
+};
+
+TEST_F(WholeNumberCellsTest, SimulationSettings) {
+    SimulationParameters parameters;
+    auto dialog = settingstest::openModeless<qelSimulationDlg>(createSimulationDlg, parameters);
+    ASSERT_TRUE(dialog.isOpen());
+    qelSimulationDlg& d = *dialog;
+    const auto whole = [](double value) { return std::to_string(static_cast<long long>(value)); };
+    const WholeNumberCell cells[] = {
+        {"simulation", &d.getList(), 1, "Electron Number", "[1, 1000000000] electrons",
+         [&] { return whole(d.numberElectrons); }},
+        {"simulation", &d.getList(), 2, "Photon Number in EDS", "[1, 1000000000] photons",
+         [&] { return whole(d.numberPhotons); }},
+        {"simulation", &d.getList(), 3, "Energy Windows Number", "[1, 100000] windows",
+         [&] { return whole(d.numberEnergyWindows); }},
+        {"simulation", &d.getList(), 4, "Layers Number in X", "[1, 100000] layers",
+         [&] { return whole(d.numberLayersX); }},
+        {"simulation", &d.getList(), 5, "Layers Number in Y", "[1, 100000] layers",
+         [&] { return whole(d.numberLayersY); }},
+        {"simulation", &d.getList(), 6, "Layers Number in Z", "[1, 100000] layers",
+         [&] { return whole(d.numberLayersZ); }},
+    };
+    for (const WholeNumberCell& cell : cells) expectRefused(cell);
+}
+
+TEST_F(WholeNumberCellsTest, ResultViews) {
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    auto* snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject);
+    auto* tomo = dynamic_cast<qelResultTomoDlg*>(tomographyViewObject);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(snr, nullptr);
+    ASSERT_NE(tomo, nullptr);
+    map->fillParameterList();
+    const MapParameters& grid = map->getResults().parameters;
+    const SimulationParameters& run = worker->simulation.simulationParameters;
+    const WholeNumberCell cells[] = {
+        {"map", &map->getParameterList(), qelResultMapDlg::kRowXCount, "Beam Position X Step",
+         "[1, 1000000] positions", [&] { return std::to_string(grid.numberPositionsX); }},
+        {"map", &map->getParameterList(), qelResultMapDlg::kRowYCount, "Beam Position Y Step",
+         "[1, 1000000] positions", [&] { return std::to_string(grid.numberPositionsY); }},
+        {"map", &map->getParameterList(), qelResultMapDlg::kRowElectrons, "Electron Number",
+         "[1, 100000000] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
+        {"SNR", &snr->getList(), qelResultSNRDlg::kRowEnergyCount, "Beam Energy Step", "[1, 1000] energies",
+         [&] { return std::to_string(snr->settings.energyCount); }},
+        {"SNR", &snr->getList(), qelResultSNRDlg::kRowElectrons, "Electron Number",
+         "[1, 100000000] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
+        {"tomography", &tomo->getList(), qelResultTomoDlg::kRowXCount, "Angle X Step", "[3, 10000] angles",
+         [&] { return std::to_string(tomo->xCount); }},
+        {"tomography", &tomo->getList(), qelResultTomoDlg::kRowYCount, "Angle Y Step", "[3, 10000] angles",
+         [&] { return std::to_string(tomo->yCount); }},
+    };
+    for (const WholeNumberCell& cell : cells) expectRefused(cell);
+}
+
+// The status view's cell once showed "10abc" after taking 10.
+TEST_F(WholeNumberCellsTest, StatusViewElectronsPerSlice) {
+    auto* status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+    ASSERT_NE(status, nullptr);
+    expectRefused({"status", status->getStatisticsList(), qelResultSimulDlg::kRowElectronsPerSlice,
+                   "Electron number per run", "[1, 100] electrons",
+                   [&] { return std::to_string(main->getElectronsPerTimeSlice()); }});
+}
+
+// The specimen's region count refuses without a box, as it refuses any count it cannot take.
+TEST_F(WholeNumberCellsTest, SpecimenRegionCountTakesOnlyAWholeCount) {
+    Specimen specimen;
+    specimen.getRegion(0).addElement(29, 1.0);
+    auto dialog = settingstest::openModeless<qelSpecimenDlg>(createSpecimenDlg, specimen);
+    ASSERT_TRUE(dialog.isOpen());
+    qelListView& list = dialog->getSpecimenList();
+    for (const char* text : {"1e6", "2.5", "3abc", " 3x", "3.0"}) {
+        SCOPED_TRACE(text);
+        guitest::DialogAnswerer answerer;
+        edit(list, qelSpecimenDlg::kRowRegionCount, text);
+        EXPECT_TRUE(answerer.boxes().empty());
+        EXPECT_EQ(dialog->getNumberOfRegions(), 1);
+        EXPECT_STREQ(list.getCellText(qelSpecimenDlg::kRowRegionCount, 1), "1");
+    }
+    edit(list, qelSpecimenDlg::kRowRegionCount, " 3 ");
+    EXPECT_EQ(dialog->getNumberOfRegions(), 3);
+    EXPECT_STREQ(list.getCellText(qelSpecimenDlg::kRowRegionCount, 1), "3");
+}
+
+}  // namespace
