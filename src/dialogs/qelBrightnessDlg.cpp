@@ -1,5 +1,8 @@
 #include "dialogs/qelBrightnessDlg.h"
 
+#include <cstdio>
+#include <string>
+
 #include "ValueRange.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -33,6 +36,25 @@ const Row kRows[qelBrightnessDlg::kRowCount] = {
     Row::real("Beam diameter (A)", "Beam diameter", RowFormat::kFifteenDigits, Microscope::kSpotDiameterRange_A, [](auto& b) -> auto& { return b.beamDiameter_cm; }).shownIn(kAngstroms).named("Beam Diameter").withRules(kEngineRangeText),
 };
 // clang-format on
+
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// Why the beam that an edit derived cannot be a microscope's (its current and diameter must be what
+// the microscope takes); empty when it can.
+std::string beamOutOfRange(double current_A, double diameter_cm) {
+    if (!Microscope::kBeamCurrentRange_A.contains(current_A))
+        return "gives a beam current of " + shortNumber(current_A) + " A; the beam current must be in " +
+               Microscope::kBeamCurrentRange_A.text() + " A";
+    const double diameter_A = diameter_cm * kAngstromsPerCentimetre;
+    if (!Microscope::kSpotDiameterRange_A.contains(diameter_A))
+        return "gives a beam diameter of " + shortNumber(diameter_A) + " A; the beam diameter must be in " +
+               Microscope::kSpotDiameterRange_A.text() + " A";
+    return std::string();
+}
 
 }  // namespace
 
@@ -73,7 +95,20 @@ void qelBrightnessDlg::deriveCurrentFromDiameter() {
 
 bool qelBrightnessDlg::applyRow(int row) {
     if (row < 0 || row >= kRowCount || !kRows[row].isEditable()) return true;
+    const Brightness before = *this;
     if (!readRowValue(list_.list(), row, kRows[row], *this)) return false;
+    deriveBeam(row);
+    // The beam goes back to the microscope: a value that leaves it a current or diameter the
+    // microscope refuses is refused here, in the words of the row that was edited.
+    const std::string outOfRange = beamOutOfRange(beamCurrent_A, beamDiameter_cm);
+    if (outOfRange.empty()) return true;
+    static_cast<Brightness&>(*this) = before;
+    showRowValue(list_.list(), row, kRows[row], *this);
+    showRequirementError(list_->getWindow(), kRows[row].warningName(), outOfRange.c_str());
+    return false;
+}
+
+void qelBrightnessDlg::deriveBeam(int row) {
     if (row == kRowCurrent) {
         beamDiameter_cm = computeBeamDiameter(beamEnergy_keV, beamCurrent_A);
     } else if (row == kRowDiameter) {
@@ -88,7 +123,6 @@ bool qelBrightnessDlg::applyRow(int row) {
             deriveCurrentFromDiameter();
         }
     }
-    return true;
 }
 
 INT_PTR qelBrightnessDlg::onListNotify(const NMHDR* header, INT_PTR result) {

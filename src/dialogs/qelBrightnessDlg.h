@@ -15,7 +15,9 @@ class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
 
-    // Reads the row's cell into the working copy (range tested) and derives the dependent values.
+    // Reads the row's cell into the working copy (range tested) and derives the dependent values; an
+    // edit whose derived current or diameter leaves the microscope's range is refused, and the copy
+    // and the cell are as they were.
     bool applyRow(int row);
     int getFixedQuantity() const { return fixedQuantity_; }
 
@@ -43,6 +45,8 @@ class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
     // The current for the diameter; a diameter below what the aberration discs allow gets the
     // smallest current and the diameter that belongs to it.
     void deriveCurrentFromDiameter();
+    // The current or diameter that follows from an edit of `row`.
+    void deriveBeam(int row);
 
     Brightness* edited_ = nullptr;
     int fixedQuantity_;

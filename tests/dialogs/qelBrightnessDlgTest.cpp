@@ -97,6 +97,47 @@ TEST_F(BrightnessDialogTest, RefusedValuesComeBack) {
     EXPECT_EQ(dialog->beamDiameter_cm, 50e-8);
 }
 
+// An edit in range whose derived current or diameter the microscope would refuse is refused at once,
+// in the words of the row that was edited; the probe stays as it was.
+TEST_F(BrightnessDialogTest, EditsThatDeriveABeamOutOfRangeAreRefused) {
+    struct Case {
+        bool fixedDiameter;
+        const char* caption;
+        settingstest::RefusedEdit edit;
+    };
+    const Case cases[] = {
+        // 6,000,000 A would carry 888 A.
+        {false,
+         "Beam Diameter Error",
+         {"HugeDiameter", qelBrightnessDlg::kRowDiameter, "6000000", "50",
+          "Beam Diameter gives a beam current of 888.264 A; the beam current must be in (0, 0.001] A"}},
+        // A brighter gun through the same fixed diameter.
+        {true,
+         "Beta Max Error",
+         {"BrighterGun", qelBrightnessDlg::kRowBetaMax, "1e15", "1000000000.0000000",
+          "Beta Max gives a beam current of 0.0585162 A; the beam current must be in (0, 0.001] A"}},
+        // A tiny aperture for the same fixed current.
+        {false,
+         "Angle of Convergence Error",
+         {"TinyAperture", qelBrightnessDlg::kRowAlpha, "1e-12", "0.0100000",
+          "Angle of Convergence gives a beam diameter of 8.24356e+10 A; the beam diameter must be in [0, "
+          "1e+08] A"}},
+    };
+    for (const Case& c : cases) {
+        Dialog dialog = open();
+        if (c.fixedDiameter) fixDiameter(dialog);
+        EXPECT_EQ(settingstest::expectRefused(dialog->getList(), c.edit), c.caption);
+        EXPECT_EQ(dialog->beamCurrent_A, 1e-9);
+        EXPECT_EQ(dialog->beamDiameter_cm, 50e-8);
+        EXPECT_EQ(dialog->maximumBrightness, 1e9);
+        EXPECT_EQ(dialog->alpha_rad, 0.01);
+        // OK hands back the probe as it was.
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_EQ(brightness.beamCurrent_A, 1e-9);
+        EXPECT_EQ(brightness.beamDiameter_cm, 50e-8);
+    }
+}
+
 TEST_F(BrightnessDialogTest, OkKeepsAnAlphaThatShowsAsZero) {
     Dialog dialog = open();
     settingstest::editCell(dialog->getList(), qelBrightnessDlg::kRowAlpha, "1e-8");
