@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogs/QuillonWindows.h"
 #include "dialogs/qelPlot.h"
+#include "dialogs/qelResultDisplayDlg.h"
 #include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
@@ -36,8 +38,12 @@ void placeBesideMainWindow(HWND owner, stcWindowPlacement& placement) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-    const POINT at =
-        placeBeside(mainRect, SIZE{placement.restoredWidth, placement.restoredHeight}, monitor.rcWork);
+    const SIZE size{placement.restoredWidth, placement.restoredHeight};
+    POINT at = placeBeside(mainRect, size, monitor.rcWork);
+    // Display Parameters opens beside the main window too: the image goes clear of it, so that
+    // neither covers the other's caption, whichever of the two is shown first.
+    if (const qelResultDisplayDlg* display = displayParameters())
+        at = placeClearOf(at, size, display->getPlaceWhenShown(), monitor.rcWork);
     placement.restoredLeft = at.x;
     placement.restoredTop = at.y;
 }

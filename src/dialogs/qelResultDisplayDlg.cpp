@@ -113,16 +113,33 @@ void qelResultDisplayDlg::notifyOwner(UINT message, LPARAM value) const {
     if (HWND owner = getOwner()) SendMessageA(owner, message, 0, value);
 }
 
-void qelResultDisplayDlg::placeBesideOwner() {
+bool qelResultDisplayDlg::findPlaceBesideOwner(RECT& place) const {
     HWND owner = getOwner();
     RECT ownerRect = {};
     RECT ownRect = {};
-    if (owner == nullptr || !GetWindowRect(owner, &ownerRect) || !GetWindowRect(window_, &ownRect)) return;
+    if (owner == nullptr || !GetWindowRect(owner, &ownerRect) || !GetWindowRect(window_, &ownRect))
+        return false;
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-    const POINT at = placeBeside(ownerRect, getRectSize(ownRect), monitor.rcWork);
-    SetWindowPos(window_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+    const SIZE size = getRectSize(ownRect);
+    const POINT at = placeBeside(ownerRect, size, monitor.rcWork);
+    place = makeRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+    return true;
+}
+
+void qelResultDisplayDlg::placeBesideOwner() {
+    RECT place = {};
+    if (findPlaceBesideOwner(place))
+        SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT qelResultDisplayDlg::getPlaceWhenShown() const {
+    RECT place = {};
+    if (movedByUser_ || IsWindowVisible(window_) || !findPlaceBesideOwner(place))
+        GetWindowRect(window_, &place);
+    return place;
 }
 
 INT_PTR qelResultDisplayDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -23,6 +23,9 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
     // user's next click counts. Until the user moves it, it opens beside its owner, the main window,
     // so that it covers neither that window nor the box that toggles it.
     void showWithFocus();
+    // Where the window is, or, hidden and not yet moved by the user, where it opens next: the place
+    // that the first image window of a view keeps clear.
+    RECT getPlaceWhenShown() const;
 
     // The largest definition offered (the smallest voxel count of the run); a larger definition is
     // lowered to it. The bar's positions run from 1 to the limit.
@@ -44,6 +47,8 @@ class qelResultDisplayDlg : public qelDialogTT, public stcGraphicSettings {
     void setButtonsFromSettings();
     void notifyOwner(UINT message, LPARAM value) const;
     HWND getOwner() const;
+    // The window's rectangle beside its owner; false when there is no owner or work area to place by.
+    bool findPlaceBesideOwner(RECT& place) const;
     void placeBesideOwner();
 
     unsigned char hideOnCancel_ = 1;

@@ -71,3 +71,12 @@ POINT placeBeside(const RECT& anchor, SIZE size, const RECT& workArea) {
     if (anchor.top - size.cy >= workArea.top) return {left, std::min(anchor.top, workArea.bottom) - size.cy};
     return {clampInto(anchor.right, workArea.left, workArea.right - size.cx), top};
 }
+
+POINT placeClearOf(POINT at, SIZE size, const RECT& keepClear, const RECT& workArea) {
+    const RECT placed = makeRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+    if (isRectEmpty(keepClear) || isRectEmpty(intersectRects(placed, keepClear))) return at;
+    if (keepClear.bottom + size.cy <= workArea.bottom) return {at.x, keepClear.bottom};
+    if (keepClear.right + size.cx <= workArea.right) return {keepClear.right, at.y};
+    if (keepClear.left - size.cx >= workArea.left) return {keepClear.left - size.cx, at.y};
+    return {at.x, clampInto(keepClear.bottom, workArea.top, workArea.bottom - size.cy)};
+}

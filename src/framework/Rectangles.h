@@ -22,3 +22,7 @@ bool isRectEmpty(const RECT& rect);                 // left = right or top = bot
 // that side as far as needed to stay inside the work area. When no side has room, to the right,
 // pushed back inside the work area.
 POINT placeBeside(const RECT& anchor, SIZE size, const RECT& workArea);
+// A window of `size` at `at`, moved clear of `keepClear` (another window that must stay uncovered)
+// when it would cover it: below it, else to its right, else to its left, each only where the work
+// area has room; else below it as far as the work area allows. Unmoved when the two do not meet.
+POINT placeClearOf(POINT at, SIZE size, const RECT& keepClear, const RECT& workArea);

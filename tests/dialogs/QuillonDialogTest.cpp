@@ -14,6 +14,8 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/qelBitmapDlgX.h"
+#include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/resource.h"
@@ -52,6 +54,22 @@ class MainWindowTest : public mainwindowtest::MainWindowFixture {
     }
 
     static HWND viewWindow(qelDialog* view) { return view != nullptr ? view->getWindow() : nullptr; }
+    static RECT rectOf(HWND w) {
+        RECT r = {};
+        GetWindowRect(w, &r);
+        return r;
+    }
+    static bool overlaps(const RECT& a, const RECT& b) {
+        RECT both = {};
+        return IntersectRect(&both, &a, &b) != FALSE;
+    }
+    // The work area of the screen the main window is on.
+    RECT workArea() const {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        EXPECT_TRUE(GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+        return monitor.rcWork;
+    }
     // The visible views among the five, as a string of indices ("0" when only the status view shows).
     static std::string visibleViews() {
         std::string shown;
@@ -275,19 +293,7 @@ TEST_F(MainWindowTest, DisplayParametersFollowTheDpBoxAndTheMenu) {
 
 TEST_F(MainWindowTest, DisplayParametersOpenBesideTheMainWindowUntilTheUserMovesThem) {
     HWND dp = viewWindow(displayParametersObject);
-    const auto rectOf = [](HWND w) {
-        RECT r = {};
-        GetWindowRect(w, &r);
-        return r;
-    };
-    const auto overlaps = [](const RECT& a, const RECT& b) {
-        RECT both = {};
-        return IntersectRect(&both, &a, &b) != FALSE;
-    };
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
-    const RECT work = monitor.rcWork;
+    const RECT work = workArea();
     const auto onScreen = [&](const RECT& r) {
         return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
     };
@@ -325,6 +331,34 @@ TEST_F(MainWindowTest, DisplayParametersOpenBesideTheMainWindowUntilTheUserMoves
     ASSERT_TRUE(IsWindowVisible(dp));
     EXPECT_EQ(rectOf(dp).left, work.left + 20);
     EXPECT_EQ(rectOf(dp).top, work.top + 300);
+}
+
+// The first image window of a view and Display Parameters both open beside the main window: neither
+// covers the other, whichever is shown first, so both captions stay in sight.
+TEST_F(MainWindowTest, TheFirstImageWindowAndDisplayParametersLeaveEachOtherInSight) {
+    HWND dp = viewWindow(displayParametersObject);
+    const RECT work = workArea();
+    SetWindowPos(window, nullptr, work.left, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const auto showImage = [&](qelBitmapDlgXKit& kit) {
+        ASSERT_TRUE(kit.bitmap.create(nullptr, gui_test::makeBitmapHeader(200, 100)));
+        kit.show(fwtest::instance(), viewWindow(mapViewObject), "Image", kNotifyOnPositionChanged, 0.0f, 0.0f,
+                 true);
+        ASSERT_NE(kit.getWindow(), nullptr);
+    };
+    for (const bool displayFirst : {true, false}) {
+        SCOPED_TRACE(displayFirst ? "Display Parameters first" : "image window first");
+        qelBitmapDlgXKit kit;
+        if (displayFirst) click(IDC_DISPLAY_PARAMETERS_CHECK);
+        showImage(kit);
+        if (!displayFirst) click(IDC_DISPLAY_PARAMETERS_CHECK);
+        ASSERT_TRUE(IsWindowVisible(dp));
+        const RECT image = rectOf(kit.getWindow()->getWindow());
+        EXPECT_FALSE(overlaps(image, rectOf(dp)));
+        EXPECT_FALSE(overlaps(image, rectOf(window)));
+        EXPECT_FALSE(overlaps(rectOf(dp), rectOf(window)));
+        EXPECT_EQ(rectOf(dp).left, rectOf(window).right);
+        click(IDC_DISPLAY_PARAMETERS_CHECK);
+    }
 }
 
 TEST_F(MainWindowTest, ColoursOfTheBackgroundAndTheViewTitle) {

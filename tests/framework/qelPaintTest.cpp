@@ -212,4 +212,36 @@ TEST(Rectangles, PlaceBesideTakesTheFirstSideWithRoom) {
     }
 }
 
+TEST(Rectangles, PlaceClearOfMovesAWindowOffTheOneItWouldCover) {
+    const RECT screen = makeRect(0, 0, 1000, 800);
+    const SIZE size = {300, 200};
+    const RECT toolWindow = makeRect(400, 0, 800, 60);  // beside a main window 400 wide
+    struct Case {
+        const char* name;
+        POINT at;
+        RECT keepClear;
+        RECT workArea;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {"apart: unmoved", {400, 100}, toolWindow, screen, {400, 100}},
+        {"edge to edge: unmoved", {400, 60}, toolWindow, screen, {400, 60}},
+        {"on it: below it", {400, 0}, toolWindow, screen, {400, 60}},
+        {"no room below: to its right", {400, 0}, makeRect(400, 0, 650, 700), screen, {650, 0}},
+        {"no room below or right: to its left", {600, 0}, makeRect(400, 0, 800, 700), screen, {100, 0}},
+        {"no room anywhere: as low as the screen allows",
+         {100, 0},
+         makeRect(0, 0, 1000, 700),
+         screen,
+         {100, 600}},
+        {"nothing to keep clear", {400, 0}, makeRect(0, 0, 0, 0), screen, {400, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const POINT at = placeClearOf(c.at, size, c.keepClear, c.workArea);
+        EXPECT_EQ(at.x, c.expected.x);
+        EXPECT_EQ(at.y, c.expected.y);
+    }
+}
+
 }  // namespace
