@@ -90,13 +90,13 @@ FileStatus nothingToCheck() {
     return FileStatus::success();
 }
 
-// The parameter writers report a failed file only to the thread's output recorder.
+// The parameter writers report a failed file only to the thread's output recorder. Each file is
+// written whole or not at all: a failed one leaves the earlier file of its name as it was.
 template <class Write>
 FileStatus writtenBy(Write write) {
     OutputFailureRecorder failures;
     write();
-    if (!failures.hasFailure()) return FileStatus::success();
-    return FileStatus::failure("cannot write the file " + failures.firstFailedFile());
+    return failures.status("file");
 }
 
 const FileCommand kReadSimulation = {

@@ -287,7 +287,7 @@ void MicroscopeParameters::writeWithFileVersion(const std::filesystem::path& pat
             << "No microscope to write: " << path.string();
         return;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);
     writeFileVersion(file);
@@ -311,7 +311,7 @@ bool MicroscopeParameters::writeOldFile(const std::filesystem::path& path) {
         LOG_ERROR("MicroscopeParameters::writeOldFile") << "No microscope to write: " << path.string();
         return false;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);
     for (const Key& key : kKeys) {

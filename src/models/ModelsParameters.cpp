@@ -210,7 +210,7 @@ void ModelsParameters::writeWithFileVersion(const std::filesystem::path& path) {
             << "No physical model to write: " << path.string();
         return;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);
     writeFileVersion(file);
@@ -238,7 +238,7 @@ bool ModelsParameters::writeOldFile(const std::filesystem::path& path) {
         LOG_ERROR("ModelsParameters::writeOldFile") << "No physical model to write: " << path.string();
         return false;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);
     for (std::size_t i = 0; i < kOldKeyCount; ++i) {

@@ -131,14 +131,12 @@ bool Options::openForReading(std::ifstream& file, const std::filesystem::path& p
     return false;
 }
 
-bool Options::openForWriting(std::ofstream& file, const std::filesystem::path& path) {
-    file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (file.is_open()) return true;
+bool Options::openForWriting(OutputFile& file, const std::filesystem::path& path) {
+    if (file.open(path.string(), "Parameter file is: ", "Options::write")) return true;
     LOG_ERROR("Options::openForWriting") << "Cannot open file for writing: " << path.string();
-    noteOutputFileFailure(path.string());
     return false;
 }
 
-bool Options::finishWriting(std::ofstream& file, const std::filesystem::path& path) {
-    return finishOutputFile(file, path.string(), "Options::finishWriting");
+bool Options::finishWriting(OutputFile& file, const std::filesystem::path&) {
+    return file.commit();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "options/OutputFile.h"
 #include "options/ParameterFileFormat.h"
 #include "options/Version.h"
 
@@ -77,13 +78,16 @@ class Options {
     // path and returns false when it cannot or when the path names a folder.
     static bool openForReading(std::ifstream& file, const std::filesystem::path& path);
 
-    // Opens `file` for writing in binary mode, replacing an existing file; logs "Cannot open file for
-    // writing: " with the path and returns false when it cannot.
-    static bool openForWriting(std::ofstream& file, const std::filesystem::path& path);
+    // Opens `file` for writing: the text goes to a temporary beside `path`, which replaces the file
+    // only when finishWriting succeeds, so that a write that fails (a full disk) leaves an earlier
+    // file whole. Logs "Cannot open file for writing: " with the path and returns false when the
+    // temporary cannot be made.
+    static bool openForWriting(OutputFile& file, const std::filesystem::path& path);
 
-    // Ends a written file: true only when every write and the close succeeded (otherwise an error
-    // record). Concrete writers set the success flag from it.
-    static bool finishWriting(std::ofstream& file, const std::filesystem::path& path);
+    // Ends a written file: true only when every write and the close succeeded and the file took its
+    // name (otherwise an error record, and the earlier file stays). Concrete writers set the success
+    // flag from it. A failure is reported to the thread's OutputFailureRecorder, with its cause.
+    static bool finishWriting(OutputFile& file, const std::filesystem::path& path);
 
     // readParameterLines for a current-format reader: also fails, with holdsNoSettings(), when no line
     // has one of `keys` (an empty list checks nothing).

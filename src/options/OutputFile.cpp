@@ -252,16 +252,6 @@ void OutputFile::fail(const char* record, const std::string& cause) {
     noteOutputFileFailure(name_, cause);
 }
 
-bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where) {
-    file.flush();
-    const bool written = file.good();
-    file.close();
-    if (written && !file.fail()) return true;
-    LOG_ERROR(where) << "Error while writing output file: " << name;
-    noteOutputFileFailure(name);
-    return false;
-}
-
 namespace {
 
 FileStatus refuseResultFolder(const std::string& baseFilename, const std::string& cause) {
@@ -334,9 +324,9 @@ OutputFailureRecorder::~OutputFailureRecorder() {
     }
 }
 
-FileStatus OutputFailureRecorder::status() const {
+FileStatus OutputFailureRecorder::status(const char* kind) const {
     if (!hasFailure()) return FileStatus::success();
-    return FileStatus::failure("cannot write the result file " + firstFailure_ +
+    return FileStatus::failure(std::string("cannot write the ") + kind + " " + firstFailure_ +
                                (firstCause_.empty() ? std::string() : ": " + firstCause_));
 }
 

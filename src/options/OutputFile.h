@@ -55,11 +55,6 @@ inline bool finishOutputFile(OutputFile& file) {
     return file.commit();
 }
 
-// Flushes and closes a parameter file written in place, then checks that every write and the close
-// succeeded. On failure logs an error record "Error while writing output file: " with `name` (as
-// given by `where`) and returns false.
-bool finishOutputFile(std::ofstream& file, const std::string& name, const char* where = "finishOutputFile");
-
 // Creates the folder of `baseFilename` and every missing folder above it. Failure names the folder and
 // the cause: "cannot write the result files in the folder out/run: Permission denied".
 FileStatus makeResultFolder(const std::string& baseFilename);
@@ -88,8 +83,8 @@ class OutputFailureRecorder {
     const std::string& firstFailedFile() const { return firstFailure_; }
     // The system's text for what went wrong with it, or "is a folder"; empty when unknown.
     const std::string& firstFailureCause() const { return firstCause_; }
-    // Success, or "cannot write the result file <name>: <cause>" for the first failed file.
-    FileStatus status() const;
+    // Success, or "cannot write the <kind> <name>: <cause>" for the first failed file.
+    FileStatus status(const char* kind = "result file") const;
 
   private:
     friend void noteOutputFileFailure(const std::string& name, const std::string& cause);

@@ -47,7 +47,7 @@ void ResultsParameters::readBeforeFileVersion(const std::filesystem::path&) {}
 
 void ResultsParameters::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);
     writeFileVersion(file);

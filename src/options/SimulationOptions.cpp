@@ -87,7 +87,7 @@ void SimulationOptions::readBeforeFileVersion(const std::filesystem::path& path)
 
 void SimulationOptions::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     writeFileVersion(file);
     writeValue(file, kSpecimenKey, specimenFilename_);
@@ -101,7 +101,7 @@ void SimulationOptions::writeWithFileVersion(const std::filesystem::path& path) 
 
 void SimulationOptions::writeBeforeFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     file << formatOldText("%s=%s\n", kSpecimenKey, specimenFilename_.c_str());
     file << formatOldText("%s=%s\n", kModelKey, modelFilename_.c_str());

@@ -199,7 +199,7 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
             << "No simulation parameters to write: " << path.string();
         return;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     const SimulationParameters& p = *parameters_;
     const bool hasFlags = version_ >= fileVersion_1_7_0;
@@ -231,7 +231,7 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
             << "No simulation parameters to write: " << path.string();
         return false;
     }
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return false;
     const SimulationParameters& p = *parameters_;
     writeOldHeader(file);

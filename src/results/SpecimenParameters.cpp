@@ -474,7 +474,7 @@ void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path)
     numberRegions_ = specimen_->getNumberOfRegions();
     // Checked before the file is opened, so that an existing file is not replaced by a partial one.
     if (!hasWritableVolumes()) return;
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);
     writeFileVersion(file);
@@ -506,7 +506,7 @@ bool SpecimenParameters::writeOldFile(const std::filesystem::path& path) {
     }
     numberRegions_ = specimen_->getNumberOfRegions();
     if (!hasWritableVolumes()) return false;
-    std::ofstream file;
+    OutputFile file;
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);
     file << formatOldText("%d\n\n", static_cast<int>(numberRegions_));

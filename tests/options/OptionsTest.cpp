@@ -4,6 +4,8 @@
 #endif
 
 #include <boost/lexical_cast.hpp>
+#include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "DebugLog.h"
@@ -35,7 +37,7 @@ class OneKeyOptions : public Options {
     void readBeforeFileVersion(const std::filesystem::path&) override { lastCall = "readBefore"; }
     void writeWithFileVersion(const std::filesystem::path& path) override {
         lastCall = "writeWith";
-        std::ofstream file;
+        OutputFile file;
         fileOk_ = false;
         if (!openForWriting(file, path)) return;
         file << "*** test header\n";
@@ -200,17 +202,34 @@ TEST(Options, UnwritableFileFailsWithARecord) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-#ifdef __linux__
-TEST(Options, WriteFailureIsNotSuccess) {
-    // /dev/full accepts the open but fails every write.
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A parameter file is written whole or not at all: on a full disk the user's earlier file stays, and
+// the failure is told with its cause.
+TEST(Options, WriteFailureIsNotSuccessAndKeepsTheEarlierFile) {
+    TestFolder folder;
+    const auto path = folder / "out.par";
+    writeTextFile(path, "earlier\n");
+    for (const int write : {1, 0}) {  // the first block written, or the close
+        SCOPED_TRACE(write);
+        OutputFileFault full("out.par", write);
+        OneKeyOptions options;
+        LogCapture log;
+        OutputFailureRecorder failures;
+        options.write(path);
+        EXPECT_TRUE(full.used());
+        EXPECT_FALSE(options.isFileOk());
+        EXPECT_TRUE(log.contains("Error while writing output file: " + path.string())) << log.text();
+        EXPECT_EQ(failures.status("file").message(),
+                  "cannot write the file " + path.string() + ": No space left on device");
+        EXPECT_EQ(readTextFile(path), "earlier\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
     OneKeyOptions options;
-    LogCapture log;
-    options.write("/dev/full");
-    EXPECT_FALSE(options.isFileOk());
-    EXPECT_TRUE(log.contains("Error while writing output file: /dev/full")) << log.text();
+    options.write(path);
+    EXPECT_TRUE(options.isFileOk());
+    EXPECT_NE(readTextFile(path), "earlier\n");
 }
-#endif
 
 TEST(Options, FileExists) {
     TestFolder folder;
