@@ -11,6 +11,7 @@
 #include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
+#include "options/OutputFile.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ void placeBesideMainWindow(HWND owner, stcWindowPlacement& placement) {
 }  // namespace
 
 qelBitmapDlgX::qelBitmapDlgX(HWND window, const stcDialogParm* record) : qelBitmapDlg(window, record) {}
+
+bool qelBitmapDlgX::writeImageFile(const char* path) {
+    OutputFailureRecorder failures;
+    writeBitmapFile(bitmap(), path);
+    return reportWriteFailure(window_, failures.status("file"));
+}
 
 void qelBitmapDlgX::setExtents(float extentX, float extentY) {
     extentX_ = extentX;

@@ -72,6 +72,10 @@ class qelBitmapDlgX : public qelBitmapDlg {
     // The scale bar's value over its 50 pixels, for a client extent.
     static double computeScaleBarValue(int clientExtent, float extent);
 
+  protected:
+    // A picture the user saves is written whole or not at all; a failure is told with its cause.
+    bool writeImageFile(const char* path) override;
+
   private:
     void drawScaleBar();
     void takePlacementFromWindow();

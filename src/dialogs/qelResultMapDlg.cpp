@@ -349,11 +349,11 @@ void qelResultMapDlg::onScroll(int code, int id) {
     showMapDisplay();
 }
 
-bool qelResultMapDlg::writeData(std::FILE* file, int row, int kind) {
+bool qelResultMapDlg::writeData(std::ostream& out, int row, int kind) {
     if (displayKind_ == IDC_MAP_VIEW_LINE_SCAN)
-        return results_.writeLineScanText(file, xPositionBar_.getPos(), yPositionBar_.getPos(), row, kind,
+        return results_.writeLineScanText(out, xPositionBar_.getPos(), yPositionBar_.getPos(), row, kind,
                                           lineScanDirection_);
-    return results_.writeImageText(file, row, kind);
+    return results_.writeImageText(out, row, kind);
 }
 
 bool qelResultMapDlg::exportMapData() {
@@ -365,11 +365,9 @@ bool qelResultMapDlg::exportAllMapData() {
 }
 
 bool qelResultMapDlg::exportKinds(int firstKind, int endKind) {
-    std::FILE* file = openDataFileToWrite(window_, dataFile);
-    if (file == nullptr) return false;
-    bool written = true;
-    for (int kind = firstKind; kind < endKind; ++kind) written = writeData(file, row_, kind) && written;
-    return std::fclose(file) == 0 && written;
+    return writeDataFile(window_, dataFile, [&](std::ostream& out) {
+        for (int kind = firstKind; kind < endKind; ++kind) writeData(out, row_, kind);
+    });
 }
 
 INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

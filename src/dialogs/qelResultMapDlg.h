@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "dialogs/ViewParameterList.h"
@@ -58,7 +59,7 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Scan
     bool exportMapData();
     bool exportAllMapData();
     // The block of the current display kind: the image, or the line scan at the bars' positions.
-    bool writeData(std::FILE* file, int row, int kind);
+    bool writeData(std::ostream& out, int row, int kind);
 
     MapResults& getResults() { return results_; }
     int getRow() const { return row_; }

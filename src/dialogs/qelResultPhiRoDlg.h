@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 
 #include "dialogs/qelBitmapDlgX.h"
 #include "dialogs/stcGraphicSettings.h"
@@ -44,6 +45,8 @@ class qelResultPhiRoDlg : public qelDialogTT, public stcGraphicSettings, public 
     void applyDisplayParameters(const stcGraphicSettings& settings, bool axisOrPlaneChanged);
     // id >= 0 makes it the current graph; draws the current graph and updates its caption.
     void showGraph(int id);
+    // The shown graph's data (with `all`, every graph of its family) as text in a file the user
+    // names; false when no file was written.
     bool exportGraphText(bool all);
 
     void setupSelector(int id);
@@ -93,6 +96,7 @@ class qelResultPhiRoDlg : public qelDialogTT, public stcGraphicSettings, public 
     int layerCount(int plane) const;
     double layerPosition_nm() const;
     bool hasAtom() const;
+    void writeGraphText(std::ostream& out, bool all);
     const Region& currentRegion() const;
     void show(const char* title, int notify, float extentX, float extentY);
     void drawPlaneExtent(int plane, float& width, float& height) const;

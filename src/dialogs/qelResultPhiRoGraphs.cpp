@@ -486,8 +486,10 @@ void qelResultPhiRoDlg::showGraph(int id) {
 }
 
 bool qelResultPhiRoDlg::exportGraphText(bool all) {
-    std::FILE* file = openDataFileToWrite(window_, dataFile);
-    if (file == nullptr) return false;
+    return writeDataFile(window_, dataFile, [&](std::ostream& out) { writeGraphText(out, all); });
+}
+
+void qelResultPhiRoDlg::writeGraphText(std::ostream& out, bool all) {
     if (isBound()) {
         const Specimen& specimen = simulation_->specimen;
         const double E0_keV = simulation_->microscope.incidentEnergy_keV;
@@ -501,47 +503,47 @@ bool qelResultPhiRoDlg::exportGraphText(bool all) {
         switch (currentGraph_) {
             case IDC_SV_LINE:
                 if (hasAtom())
-                    region.writeLinePhiRhoText(file, region_, atom_, axis, graphAxisName(axis), line_, all);
+                    region.writeLinePhiRhoText(out, region_, atom_, axis, graphAxisName(axis), line_, all);
                 break;
             case IDC_SV_CONTINUUM:
-                region.writeContinuumPhiRhoText(file, *windowEnergies_, region_, axis, graphAxisName(axis),
+                region.writeContinuumPhiRhoText(out, *windowEnergies_, region_, axis, graphAxisName(axis),
                                                 continuumWindow_, all);
                 break;
             case IDC_SV_CONTINUUM_PLANE:
-                region.writeContinuumMapText(file, *windowEnergies_, absorption_ != 0, region_, axis, plane,
+                region.writeContinuumMapText(out, *windowEnergies_, absorption_ != 0, region_, axis, plane,
                                              graphPlaneName(plane), planeWindow_, all);
                 break;
             case IDC_SV_LINE_PLANE:
                 if (hasAtom())
-                    region.writeLineMapText(file, absorption_ != 0, region_, atom_, axis, plane,
+                    region.writeLineMapText(out, absorption_ != 0, region_, atom_, axis, plane,
                                             graphPlaneName(plane), planeLine_, all);
                 break;
             case IDC_SV_REGION_SPECTRA:
-                region.writeSpectraText(file, region_, spectraTop_keV, edsSpectra_ != 0);
+                region.writeSpectraText(out, region_, spectraTop_keV, edsSpectra_ != 0);
                 break;
             case IDC_SV_ATOM_SPECTRA:
-                if (hasAtom()) region.getAtom(atom_).writeSpectraText(file, region_, E0_keV);
+                if (hasAtom()) region.getAtom(atom_).writeSpectraText(out, region_, E0_keV);
                 break;
             case IDC_SV_SPECIMEN_SPECTRA:
-                specimen.writeSpectraText(file, spectraTop_keV, edsSpectra_ != 0);
+                specimen.writeSpectraText(out, spectraTop_keV, edsSpectra_ != 0);
                 break;
             case IDC_SV_ENERGY_PROFILE:
-                specimen.writeEnergyLossProfileText(file, axis, graphAxisName(axis));
+                specimen.writeEnergyLossProfileText(out, axis, graphAxisName(axis));
                 break;
             case IDC_SV_ENERGY_LAYER:
             case IDC_SV_ENERGY_TOTAL:
-                specimen.writeEnergyLossMapText(file, layer_, plane, graphPlaneName(plane), layerAxis,
+                specimen.writeEnergyLossMapText(out, layer_, plane, graphPlaneName(plane), layerAxis,
                                                 graphAxisName(layerAxis),
                                                 currentGraph_ == IDC_SV_ENERGY_TOTAL);
                 break;
             case IDC_SV_ELECTRON_SINK:
-                specimen.writeElectronSinkText(file, getSelection(IDC_SV_ELECTRON_SINK_BAR), all);
+                specimen.writeElectronSinkText(out, getSelection(IDC_SV_ELECTRON_SINK_BAR), all);
                 break;
             case IDC_SV_ENERGY_SINK:
-                specimen.writeEnergySinkText(file, getSelection(IDC_SV_ENERGY_SINK_BAR), all);
+                specimen.writeEnergySinkText(out, getSelection(IDC_SV_ENERGY_SINK_BAR), all);
                 break;
             case IDC_SV_FIELD:
-                specimen.writeAngularDetectorText(file, getSelection(IDC_SV_FIELD_BAR),
+                specimen.writeAngularDetectorText(out, getSelection(IDC_SV_FIELD_BAR),
                                                   detector.brightFieldRange_rad, detector.darkFieldRange_rad,
                                                   detector.haadfRange_rad, all);
                 break;
@@ -549,5 +551,4 @@ bool qelResultPhiRoDlg::exportGraphText(bool all) {
                 break;
         }
     }
-    return std::fclose(file) == 0;
 }

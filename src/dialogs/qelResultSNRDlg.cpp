@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "TextFormat.h"
 #include "ValueRange.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -17,6 +18,7 @@
 #include "dialogs/qelPlot.h"
 #include "dialogs/resource.h"
 #include "framework/ResultViewSupport.h"
+#include "options/OutputFile.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -138,7 +140,7 @@ qelResultSNRDlg::qelResultSNRDlg(HWND window, const stcDialogParm* record)
 }
 
 qelResultSNRDlg::~qelResultSNRDlg() {
-    results_.closeMapFiles();
+    results_.abandonMapFiles();
     if (kit_.dataFile.dataFile != nullptr) {
         std::fclose(kit_.dataFile.dataFile);
         kit_.dataFile.dataFile = nullptr;
@@ -352,9 +354,13 @@ void qelResultSNRDlg::onScanEvent(ScanEvent event) {
 }
 
 void qelResultSNRDlg::finishScan() {
+    OutputFailureRecorder bitmaps;
     writeBitmaps();
     resultsReady = true;
     enableControls();
+    const FileStatus& maps = results_.getMapFileStatus();
+    reportWriteFailure(window_, maps.ok() ? bitmaps.status("file") : maps,
+                       "The scan ran, but its files were not all written: ");
 }
 
 void qelResultSNRDlg::updateScrollCaptions() {
@@ -382,7 +388,7 @@ void qelResultSNRDlg::writeBitmaps() {
             i < results_.getElementCount() ? base + "_" + entry.symbol + "_SNR.bmp" : base + "SNR.bmp";
         SnrResults::binColumns(entry.snr, kBitmapBin, binned);
         qelBitmap picture;
-        if (!makeIntensityBitmap(window_, binned, picture, false) || !picture.saveBmp(name.c_str()))
+        if (!makeIntensityBitmap(window_, binned, picture, false) || !writeBitmapFile(picture, name))
             LOG_ERROR("qelResultSNRDlg::writeBitmaps") << "Cannot write the SNR bitmap " << name;
     }
 }
@@ -440,23 +446,18 @@ void qelResultSNRDlg::showImage() {
 }
 
 bool qelResultSNRDlg::exportText() {
-    std::FILE* file = openDataFileToWrite(window_, kit_.dataFile);
-    if (file == nullptr) return false;
-    bool written = true;
-    if (viewKind == IDC_SNR_VIEW_BITMAP) {
-        written = std::fprintf(file, "%s\n\n", title_) >= 0;
-        for (int j = 0; j < shownImage_.cols() && written; ++j) {
-            for (int i = 0; i < shownImage_.rows(); ++i)
-                written = written && std::fprintf(file, "%e\t", shownImage_[i][j]) >= 0;
-            written = written && std::fprintf(file, "\n") >= 0;
+    return writeDataFile(window_, kit_.dataFile, [&](std::ostream& out) {
+        if (viewKind == IDC_SNR_VIEW_BITMAP) {
+            printText(out, "%s\n\n", title_);
+            for (int j = 0; j < shownImage_.cols(); ++j) {
+                for (int i = 0; i < shownImage_.rows(); ++i) printText(out, "%e\t", shownImage_[i][j]);
+                out << "\n";
+            }
+        } else {
+            printText(out, "%s - %d points\n\n", title_, shownY_.length());
+            for (int k = 0; k < shownY_.length(); ++k) printText(out, "%e\t%e\n", shownX_[k], shownY_[k]);
         }
-    } else {
-        written = std::fprintf(file, "%s - %d points\n\n", title_, shownY_.length()) >= 0;
-        for (int k = 0; k < shownY_.length() && written; ++k)
-            written = std::fprintf(file, "%e\t%e\n", shownX_[k], shownY_[k]) >= 0;
-    }
-    written = std::fclose(file) == 0 && written;
-    return written;
+    });
 }
 
 bool createResultSNRDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,

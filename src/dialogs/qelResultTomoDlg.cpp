@@ -11,7 +11,9 @@
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/resource.h"
+#include "dialogs/utilities.h"
 #include "framework/ResultViewSupport.h"
+#include "options/OutputFile.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
@@ -282,6 +284,7 @@ void qelResultTomoDlg::onScroll(int code, int id) {
 void qelResultTomoDlg::writeBitmaps() {
     SolidThreadResult* worker = simulationThreadObject;
     if (worker == nullptr) return;
+    OutputFailureRecorder failures;
     const std::string base = worker->simulation.simulationParameters.getBaseFilename();
     const stcTomoParm& settings = series_.getSettings();
     for (int axis : TomographySeries::getAxes(settings.tiltKind)) {
@@ -291,11 +294,13 @@ void qelResultTomoDlg::writeBitmaps() {
                 if (image.rows() < 1) continue;  // an angle a stop left out
                 const std::string name = TomographySeries::getBitmapName(base, axis, kind, i);
                 qelBitmap picture;
-                if (!makeIntensityBitmap(window_, image, picture, false) || !picture.saveBmp(name.c_str()))
+                if (!makeIntensityBitmap(window_, image, picture, false) || !writeBitmapFile(picture, name))
                     LOG_ERROR("qelResultTomoDlg::writeBitmaps") << "Cannot write the bitmap " << name;
             }
         }
     }
+    reportWriteFailure(window_, failures.status("file"),
+                       "The scan ran, but its bitmaps were not all written: ");
 }
 
 void qelResultTomoDlg::showImage() {

@@ -9,6 +9,7 @@
 #include "DebugLog.h"
 #include "framework/qelBitmap.h"
 #include "geometry/stcMtx.h"
+#include "options/OutputFile.h"
 
 namespace {
 
@@ -76,13 +77,38 @@ bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, 
     return false;
 }
 
-std::FILE* openDataFileToWrite(HWND window, stcDataFileRecord& record) {
+bool writeDataFile(HWND window, stcDataFileRecord& record, const std::function<void(std::ostream&)>& write) {
     char path[MAX_PATH] = "";
     if (!getSaveFilename(window, record, "Select Data File to Write", "TXT Files", "txt", path)) {
         MessageBoxA(window, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
-        return nullptr;
+        return false;
     }
-    return std::fopen(path, "wb");
+    OutputFailureRecorder failures;
+    OutputFile file;
+    if (file.open(path, "Data file is: ", "writeDataFile")) {
+        write(file);
+        file.commit();
+    }
+    return reportWriteFailure(window, failures.status("file"));
+}
+
+bool reportWriteFailure(HWND owner, const FileStatus& status, const std::string& preface) {
+    if (status.ok()) return true;
+    LOG_ERROR("reportWriteFailure") << status.message();
+    MessageBoxA(owner, (preface + status.message()).c_str(), "Write Error", MB_TASKMODAL | MB_ICONWARNING);
+    return false;
+}
+
+bool writeBitmapFile(const qelBitmap& picture, const std::string& path) {
+    std::string bytes;
+    if (!picture.encodeBmp(bytes)) {
+        noteOutputFileFailure(path, "the picture cannot be read");
+        return false;
+    }
+    OutputFile file;
+    if (!file.open(path, "Bitmap file is: ", "writeBitmapFile")) return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.commit();
 }
 
 unsigned char computeIntensityGrey(double value, double minimum, double maximum, bool prescaled) {

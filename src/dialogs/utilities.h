@@ -4,8 +4,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "framework/stcOPENFILENAME.h"
+#include "options/FileStatus.h"
 
 class qelBitmap;
 class stcMtx;
@@ -32,9 +36,22 @@ bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, 
 bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
                      const char* extension, char* path);
 
-// The text file a view's "Save Data As..." writes, asked of the user and opened; null when it cannot
-// be opened, or when no name was given (the user is told so).
-std::FILE* openDataFileToWrite(HWND window, stcDataFileRecord& record);
+// The text file a view's "Save Data As..." writes: asked of the user, then written by `write` whole
+// or not at all (under a temporary name until it is complete). No name given: the user is told so.
+// A file that cannot be written (a full disk, a name that is a folder) is reported in a "Write Error"
+// box that names it and the cause, and an earlier file of that name stays as it was. True when the
+// file was written.
+bool writeDataFile(HWND window, stcDataFileRecord& record, const std::function<void(std::ostream&)>& write);
+
+// Nothing when `status` is a success; otherwise an error record and a "Write Error" box owned by
+// `owner` with `preface` and the status's message ("cannot write the file <name>: <cause>"). Returns
+// whether it was a success.
+bool reportWriteFailure(HWND owner, const FileStatus& status, const std::string& preface = std::string());
+
+// The picture written to `path` as a .bmp file, whole or not at all: an earlier file of that name
+// stays when the writing fails. A failure (the file and the cause) goes to the thread's
+// OutputFailureRecorder, and false is returned.
+bool writeBitmapFile(const qelBitmap& picture, const std::string& path);
 
 // Pixel (row, column) of `bitmap` gets the grey of its element, scaled from the matrix's minimum (black)
 // to its maximum (white), or taken times 255 when `prescaled`. Refuses (false, with a log record) an

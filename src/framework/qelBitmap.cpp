@@ -359,8 +359,8 @@ void qelBitmap::setPixelBufferAllocator(const PixelBufferAllocator* allocator) {
     pixelBufferAllocator = allocator != nullptr ? allocator : &kGlobalAllocator;
 }
 
-bool qelBitmap::saveBmp(const char* file) const {
-    if (bitmap_ == nullptr || file == nullptr) return false;
+bool qelBitmap::encodeBmp(std::string& bytes) const {
+    if (bitmap_ == nullptr) return false;
     BITMAPINFO* info = makeInfoHeader();
     if (info == nullptr) {
         showLastError();
@@ -378,35 +378,20 @@ bool qelBitmap::saveBmp(const char* file) const {
     HDC dc = dc_ != nullptr ? dc_ : CreateCompatibleDC(nullptr);
     if (dc_ != nullptr) SelectObject(dc_, replaced_);
 
-    bool saved = false;
+    bool encoded = false;
     if (GetDIBits(dc, bitmap_, 0, static_cast<UINT>(header_.bmHeight), pixels, info, DIB_RGB_COLORS) == 0) {
         showLastError();
     } else {
         // The file keeps the header as built; the platform may have rewritten some fields.
         info->bmiHeader = header;
-        HANDLE handle = CreateFileA(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            showLastError();
-        } else {
-            BITMAPFILEHEADER fileHeader{};
-            fileHeader.bfType = 0x4D42;  // "BM"
-            fileHeader.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * colours;
-            fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
-            auto write = [handle](const void* data, DWORD bytes) {
-                DWORD written = 0;
-                return WriteFile(handle, data, bytes, &written, nullptr) != 0 && written == bytes;
-            };
-            const bool written = write(&fileHeader, sizeof(fileHeader)) &&
-                                 write(info, sizeof(BITMAPINFOHEADER) + 4 * colours) &&
-                                 write(pixels, header.biSizeImage);
-            if (!written) showLastError();
-            if (!CloseHandle(handle)) {
-                showLastError();
-            } else {
-                saved = written;
-            }
-        }
+        BITMAPFILEHEADER fileHeader{};
+        fileHeader.bfType = 0x4D42;  // "BM"
+        fileHeader.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * colours;
+        fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
+        bytes.assign(reinterpret_cast<const char*>(&fileHeader), sizeof fileHeader);
+        bytes.append(reinterpret_cast<const char*>(info), sizeof(BITMAPINFOHEADER) + 4 * colours);
+        bytes.append(static_cast<const char*>(pixels), header.biSizeImage);
+        encoded = true;
     }
 
     if (dc_ != nullptr) {
@@ -416,5 +401,26 @@ bool qelBitmap::saveBmp(const char* file) const {
     }
     pixelBufferAllocator->free(pixels);
     LocalFree(info);
-    return saved;
+    return encoded;
+}
+
+bool qelBitmap::saveBmp(const char* file) const {
+    std::string bytes;
+    if (file == nullptr || !encodeBmp(bytes)) return false;
+    HANDLE handle = CreateFileA(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        showLastError();
+        return false;
+    }
+    DWORD written = 0;
+    const bool complete =
+        WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+        written == bytes.size();
+    if (!complete) showLastError();
+    if (!CloseHandle(handle)) {
+        showLastError();
+        return false;
+    }
+    return complete;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Bytes per scan line of a header the program builds: whole 16-bit words, computed in single
 // precision as 2 x ceil(width x bits per pixel / 16).
@@ -81,6 +82,11 @@ class qelBitmap {
 
     // A zero-filled BITMAPINFO (LocalAlloc; the caller frees it) describing the picture as saved.
     BITMAPINFO* makeInfoHeader() const;
+    // The picture as the bytes of a .bmp file: file header, info header, colour table, pixels. False,
+    // after the system's error box, when the pixels cannot be read.
+    bool encodeBmp(std::string& bytes) const;
+    // encodeBmp written to `file` in place; a writer that must leave an earlier file whole writes the
+    // bytes of encodeBmp itself.
     bool saveBmp(const char* file) const;
 
     void release();

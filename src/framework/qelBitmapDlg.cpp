@@ -183,6 +183,10 @@ bool qelBitmapDlg::saveImageAs() {
     if (!stcOPENFILENAME::chooseSaveFile(window_)) return false;
     char path[MAX_PATH] = {};
     stcOPENFILENAME::getFileTitle(path);
+    return writeImageFile(path);
+}
+
+bool qelBitmapDlg::writeImageFile(const char* path) {
     return qelBitmap::saveBmp(path);
 }
 

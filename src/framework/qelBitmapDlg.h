@@ -31,6 +31,7 @@ class qelBitmapDlg : public qelDialogTT, public stcScrollBarHV, public stcOPENFI
     // Shows the bars the picture needs, paints the uncovered bands and sets the ranges.
     void updateScrollBars();
     bool openImage();
+    // The picture into a .bmp file the user names, through writeImageFile.
     bool saveImageAs();
     // The modal "Bitmap Options" on a copy of the picture's header; on OK a new black picture.
     bool editBitmapFormat();
@@ -44,6 +45,9 @@ class qelBitmapDlg : public qelDialogTT, public stcScrollBarHV, public stcOPENFI
     SIZE getClientSize() const { return SIZE{clientWidth_, clientHeight_}; }
 
   protected:
+    // Writes the picture to `path` (saveBmp here); a window that must keep an earlier file whole on a
+    // failed write writes it its own way.
+    virtual bool writeImageFile(const char* path);
     // The base procedure and the commands of the window; `closed` as for the base.
     BaseResult bitmapDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TextFormat.h"
 #include "geometry/SpectrumText.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 
@@ -119,7 +120,7 @@ void Atom::depositXraysAtMidpoint(std::int32_t ix, std::int32_t iy, std::int32_t
     depositXraysAlongStep(ix, iy, iz, energy_keV, 1.0);
 }
 
-void Atom::writeSpectraText(std::FILE* file, int regionIndex, double E0_keV) const {
-    std::fprintf(file, "Region[%d] %s %s\n\n", regionIndex, data_.getName().c_str(), "Spectra");
-    writeSpectrumChannels(file, xrayResults_.getDetectedBroadenedLineSpectrum(), E0_keV);
+void Atom::writeSpectraText(std::ostream& out, int regionIndex, double E0_keV) const {
+    printText(out, "Region[%d] %s %s\n\n", regionIndex, data_.getName().c_str(), "Spectra");
+    writeSpectrumChannels(out, xrayResults_.getDetectedBroadenedLineSpectrum(), E0_keV);
 }

@@ -5,6 +5,7 @@
 // and deletes its atoms and fills the composition fields; the transport writes the per-step values.
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 
 #include "geometry/AtomData.h"
 #include "geometry/AtomXrayResults.h"
@@ -107,7 +108,7 @@ class Atom {
 
     // The detected line spectrum, spread by the detector response, as text: a heading, then per
     // channel the energy and the value (0 written as 0.1 for logarithmic plots).
-    void writeSpectraText(std::FILE* file, int regionIndex, double E0_keV) const;
+    void writeSpectraText(std::ostream& out, int regionIndex, double E0_keV) const;
 
     // Shell group of a line: 0 for lines 0-3, 1 for 4-7, 2 for 8 (kXrayLineGroups).
     static int getShellGroup(int line) { return getXrayLineGroup(line); }

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-bool writeMapFileHeader(std::FILE* file, int count, int layers, int rows, int cols, const char* mode) {
-    if (file == nullptr || count <= 0 || layers <= 0 || rows <= 0 || cols <= 0) return false;
+bool writeMapFileHeader(std::ostream& out, int count, int layers, int rows, int cols, const char* mode) {
+    if (count <= 0 || layers <= 0 || rows <= 0 || cols <= 0) return false;
     if (static_cast<std::int64_t>(rows) * cols != count) return false;
 
     if (mode != nullptr && std::strchr(mode, 't') != nullptr) {
-        const bool letter = std::fprintf(file, "t\n") >= 0;
-        const bool sizes = std::fprintf(file, "%d\n%d\n%d\n\n", rows, cols, layers) >= 0;
-        return letter && sizes;
+        out << "t\n" << rows << "\n" << cols << "\n" << layers << "\n\n";
+        return out.good();
     }
 
     // Little-endian whatever the machine, so that files move between machines.
@@ -21,5 +20,6 @@ bool writeMapFileHeader(std::FILE* file, int count, int layers, int rows, int co
         for (int b = 0; b < 4; ++b)
             bytes[2 + 4 * v + b] = static_cast<unsigned char>((bits >> (8 * b)) & 0xFFu);
     }
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return out.good();
 }

@@ -5,6 +5,7 @@
 
 #include "DoubleEpsilon.h"
 #include "PhysicalConstants.h"
+#include "TextFormat.h"
 #include "geometry/ElectronSpeed.h"
 #include "geometry/ProfilePosition.h"
 #include "geometry/SpectrumText.h"
@@ -19,20 +20,20 @@ namespace {
 constexpr double kCubicAngstromPerCm3 = 1e24;    // A^3 per cm^3
 constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) into 1/A
 
-void writeMapBody(std::FILE* file, const stcMtxQD& map) {
+void writeMapBody(std::ostream& out, const stcMtxQD& map) {
     for (int j = 0; j < map.cols(); ++j) {
-        for (int i = 0; i < map.rows(); ++i) std::fprintf(file, "%e\t", map.getRow(i)[j]);
-        std::fprintf(file, "\n");
+        for (int i = 0; i < map.rows(); ++i) printText(out, "%e\t", map.getRow(i)[j]);
+        printText(out, "\n");
     }
 }
 
-void writeProfileBody(std::FILE* file, int axis, double voxelSize_A, const stcVec<>& generated,
+void writeProfileBody(std::ostream& out, int axis, double voxelSize_A, const stcVec<>& generated,
                       const stcVec<>& emitted) {
     const std::int32_t n = generated.length();
     for (std::int32_t i = 0; i < n; ++i)
-        std::fprintf(file, "%e\t%e\t%e\n", computeProfilePosition_nm(axis, voxelSize_A, n, i), generated[i],
-                     emitted[i]);
-    std::fprintf(file, "\n");
+        printText(out, "%e\t%e\t%e\n", computeProfilePosition_nm(axis, voxelSize_A, n, i), generated[i],
+                  emitted[i]);
+    printText(out, "\n");
 }
 
 bool isAxis(int axis) {
@@ -41,14 +42,14 @@ bool isAxis(int axis) {
 
 // Every block with `all`, each followed by a blank line; else the one asked for.
 template <class WriteBlock>
-void writeBlocks(std::FILE* file, bool all, int one, int count, WriteBlock writeBlock) {
+void writeBlocks(std::ostream& out, bool all, int one, int count, WriteBlock writeBlock) {
     if (!all) {
         writeBlock(one);
         return;
     }
     for (int k = 0; k < count; ++k) {
         writeBlock(k);
-        std::fprintf(file, "\n\n");
+        printText(out, "\n\n");
     }
 }
 
@@ -452,32 +453,32 @@ void Region::depositXraysAtMidpoint(std::int32_t firstWindow, std::int32_t lastW
     for (int i = 0; i < atomCount_; ++i) atoms_[i]->depositXraysAtMidpoint(ix, iy, iz, energy_keV);
 }
 
-void Region::writeContinuumPhiRhoText(std::FILE* file, const stcVec<>& windowEnergies_keV, int regionIndex,
+void Region::writeContinuumPhiRhoText(std::ostream& out, const stcVec<>& windowEnergies_keV, int regionIndex,
                                       int axis, const char* axisLabel, int window, bool all) const {
-    writeBlocks(file, all, window, windowEnergies_keV.length(), [&](int w) {
-        writeContinuumPhiRhoBlock(file, windowEnergies_keV, regionIndex, axis, axisLabel, w);
+    writeBlocks(out, all, window, windowEnergies_keV.length(), [&](int w) {
+        writeContinuumPhiRhoBlock(out, windowEnergies_keV, regionIndex, axis, axisLabel, w);
     });
 }
 
-void Region::writeContinuumPhiRhoBlock(std::FILE* file, const stcVec<>& windowEnergies_keV, int regionIndex,
+void Region::writeContinuumPhiRhoBlock(std::ostream& out, const stcVec<>& windowEnergies_keV, int regionIndex,
                                        int axis, const char* axisLabel, int window) const {
     if (!isAxis(axis) || window < 0 || window >= windowEnergies_keV.length()) return;
     stcVec<> generated, emitted;
     voxels_.projectOnAxis(axis, window, window, false, generated, emitted);
-    std::fprintf(file, "Region[%d] Continuum PhiRo%s[%4.2f KeV] - %d points\n\n", regionIndex, axisLabel,
-                 windowEnergies_keV[window], generated.length());
-    writeProfileBody(file, axis, voxels_.getSize(axis), generated, emitted);
+    printText(out, "Region[%d] Continuum PhiRo%s[%4.2f KeV] - %d points\n\n", regionIndex, axisLabel,
+              windowEnergies_keV[window], generated.length());
+    writeProfileBody(out, axis, voxels_.getSize(axis), generated, emitted);
 }
 
-void Region::writeContinuumMapText(std::FILE* file, const stcVec<>& windowEnergies_keV, bool emitted,
+void Region::writeContinuumMapText(std::ostream& out, const stcVec<>& windowEnergies_keV, bool emitted,
                                    int regionIndex, int /*layer*/, int plane, const char* planeLabel,
                                    int window, bool all) const {
-    writeBlocks(file, all, window, windowEnergies_keV.length(), [&](int w) {
-        writeContinuumMapBlock(file, windowEnergies_keV, emitted, regionIndex, plane, planeLabel, w);
+    writeBlocks(out, all, window, windowEnergies_keV.length(), [&](int w) {
+        writeContinuumMapBlock(out, windowEnergies_keV, emitted, regionIndex, plane, planeLabel, w);
     });
 }
 
-void Region::writeContinuumMapBlock(std::FILE* file, const stcVec<>& windowEnergies_keV, bool emitted,
+void Region::writeContinuumMapBlock(std::ostream& out, const stcVec<>& windowEnergies_keV, bool emitted,
                                     int regionIndex, int plane, const char* planeLabel, int window) const {
     if (!isAxis(plane) || window < 0 || window >= windowEnergies_keV.length()) return;
     stcMtxQD map;
@@ -486,18 +487,18 @@ void Region::writeContinuumMapBlock(std::FILE* file, const stcVec<>& windowEnerg
         voxels_.projectEmittedOnPlane(plane, 0, window, true, map, count);
     else
         voxels_.projectGeneratedOnPlane(plane, 0, window, true, map, count);
-    std::fprintf(file, "Region[%d] Continuum %s[%4.2f KeV] {%d Voxels}\n\n", regionIndex, planeLabel,
-                 windowEnergies_keV[window], count);
-    writeMapBody(file, map);
+    printText(out, "Region[%d] Continuum %s[%4.2f KeV] {%d Voxels}\n\n", regionIndex, planeLabel,
+              windowEnergies_keV[window], count);
+    writeMapBody(out, map);
 }
 
-void Region::writeLinePhiRhoText(std::FILE* file, int regionIndex, int atomIndex, int axis,
+void Region::writeLinePhiRhoText(std::ostream& out, int regionIndex, int atomIndex, int axis,
                                  const char* axisLabel, int line, bool all) const {
-    writeBlocks(file, all, line, kNumberOfXrayLines,
-                [&](int l) { writeLinePhiRhoBlock(file, regionIndex, atomIndex, axis, axisLabel, l); });
+    writeBlocks(out, all, line, kNumberOfXrayLines,
+                [&](int l) { writeLinePhiRhoBlock(out, regionIndex, atomIndex, axis, axisLabel, l); });
 }
 
-void Region::writeLinePhiRhoBlock(std::FILE* file, int regionIndex, int atomIndex, int axis,
+void Region::writeLinePhiRhoBlock(std::ostream& out, int regionIndex, int atomIndex, int axis,
                                   const char* axisLabel, int line) const {
     if (!isAxis(axis) || line < 0 || line >= kNumberOfXrayLines) return;
     stcVec<> generated, emitted;
@@ -509,19 +510,19 @@ void Region::writeLinePhiRhoBlock(std::FILE* file, int regionIndex, int atomInde
         voxelSize_A = atom.getVoxelSpace().getSize(axis);
         atom.getVoxelSpace().projectOnAxis(axis, Atom::getShellGroup(line), line, false, generated, emitted);
     }
-    std::fprintf(file, "Region[%d] %s PhiRo%s[%s] - %d points\n\n", regionIndex, name, axisLabel,
-                 xrayLineLabels[line], generated.length());
-    writeProfileBody(file, axis, voxelSize_A, generated, emitted);
+    printText(out, "Region[%d] %s PhiRo%s[%s] - %d points\n\n", regionIndex, name, axisLabel,
+              xrayLineLabels[line], generated.length());
+    writeProfileBody(out, axis, voxelSize_A, generated, emitted);
 }
 
-void Region::writeLineMapText(std::FILE* file, bool emitted, int regionIndex, int atomIndex, int /*layer*/,
+void Region::writeLineMapText(std::ostream& out, bool emitted, int regionIndex, int atomIndex, int /*layer*/,
                               int plane, const char* planeLabel, int line, bool all) const {
-    writeBlocks(file, all, line, kNumberOfXrayLines, [&](int l) {
-        writeLineMapBlock(file, emitted, regionIndex, atomIndex, plane, planeLabel, l);
+    writeBlocks(out, all, line, kNumberOfXrayLines, [&](int l) {
+        writeLineMapBlock(out, emitted, regionIndex, atomIndex, plane, planeLabel, l);
     });
 }
 
-void Region::writeLineMapBlock(std::FILE* file, bool emitted, int regionIndex, int atomIndex, int plane,
+void Region::writeLineMapBlock(std::ostream& out, bool emitted, int regionIndex, int atomIndex, int plane,
                                const char* planeLabel, int line) const {
     if (!isAxis(plane) || line < 0 || line >= kNumberOfXrayLines) return;
     const int group = Atom::getShellGroup(line);
@@ -537,11 +538,11 @@ void Region::writeLineMapBlock(std::FILE* file, bool emitted, int regionIndex, i
         else
             atom.getVoxelSpace().projectGeneratedOnPlane(plane, 0, group, true, map, count);
     }
-    std::fprintf(file, "Region[%d] %s %s[%s] {%d Voxels}\n\n", regionIndex, name, planeLabel, label, count);
-    writeMapBody(file, map);
+    printText(out, "Region[%d] %s %s[%s] {%d Voxels}\n\n", regionIndex, name, planeLabel, label, count);
+    writeMapBody(out, map);
 }
 
-void Region::writeSpectraText(std::FILE* file, int regionIndex, double E0_keV, bool eds) const {
-    std::fprintf(file, "Region[%d] %s\n\n", regionIndex, eds ? " EDS Spectra" : "Spectra");
-    writeSpectrumChannels(file, eds ? simulatedSpectrum_ : spectra_[kBroadenedTotal], E0_keV);
+void Region::writeSpectraText(std::ostream& out, int regionIndex, double E0_keV, bool eds) const {
+    printText(out, "Region[%d] %s\n\n", regionIndex, eds ? " EDS Spectra" : "Spectra");
+    writeSpectrumChannels(out, eds ? simulatedSpectrum_ : spectra_[kBroadenedTotal], E0_keV);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 
 #include "ValueRange.h"
 #include "geometry/Atom.h"
@@ -162,16 +163,16 @@ class Region {
 
     // Text exports of the views (lengths in nm). With `all`, every window (or line) in turn, each
     // block followed by a blank line.
-    void writeContinuumPhiRhoText(std::FILE* file, const stcVec<>& windowEnergies_keV, int regionIndex,
+    void writeContinuumPhiRhoText(std::ostream& out, const stcVec<>& windowEnergies_keV, int regionIndex,
                                   int axis, const char* axisLabel, int window, bool all) const;
-    void writeContinuumMapText(std::FILE* file, const stcVec<>& windowEnergies_keV, bool emitted,
+    void writeContinuumMapText(std::ostream& out, const stcVec<>& windowEnergies_keV, bool emitted,
                                int regionIndex, int layer, int plane, const char* planeLabel, int window,
                                bool all) const;
-    void writeLinePhiRhoText(std::FILE* file, int regionIndex, int atomIndex, int axis, const char* axisLabel,
-                             int line, bool all) const;
-    void writeLineMapText(std::FILE* file, bool emitted, int regionIndex, int atomIndex, int layer, int plane,
-                          const char* planeLabel, int line, bool all) const;
-    void writeSpectraText(std::FILE* file, int regionIndex, double E0_keV, bool eds) const;
+    void writeLinePhiRhoText(std::ostream& out, int regionIndex, int atomIndex, int axis,
+                             const char* axisLabel, int line, bool all) const;
+    void writeLineMapText(std::ostream& out, bool emitted, int regionIndex, int atomIndex, int layer,
+                          int plane, const char* planeLabel, int line, bool all) const;
+    void writeSpectraText(std::ostream& out, int regionIndex, double E0_keV, bool eds) const;
 
     // Composition.
     qelVolume& getVolume() { return volume_; }
@@ -242,13 +243,13 @@ class Region {
     // The region's mass absorption coefficient: the atoms' own, weighted by mass fraction.
     double computeMac_cm2_g(double energy_keV) const;
     StoppingAtomList getStoppingAtoms() const { return StoppingAtomList(stoppingAtoms_, atomCount_); }
-    void writeContinuumPhiRhoBlock(std::FILE* file, const stcVec<>& windowEnergies_keV, int regionIndex,
+    void writeContinuumPhiRhoBlock(std::ostream& out, const stcVec<>& windowEnergies_keV, int regionIndex,
                                    int axis, const char* axisLabel, int window) const;
-    void writeContinuumMapBlock(std::FILE* file, const stcVec<>& windowEnergies_keV, bool emitted,
+    void writeContinuumMapBlock(std::ostream& out, const stcVec<>& windowEnergies_keV, bool emitted,
                                 int regionIndex, int plane, const char* planeLabel, int window) const;
-    void writeLinePhiRhoBlock(std::FILE* file, int regionIndex, int atomIndex, int axis,
+    void writeLinePhiRhoBlock(std::ostream& out, int regionIndex, int atomIndex, int axis,
                               const char* axisLabel, int line) const;
-    void writeLineMapBlock(std::FILE* file, bool emitted, int regionIndex, int atomIndex, int plane,
+    void writeLineMapBlock(std::ostream& out, bool emitted, int regionIndex, int atomIndex, int plane,
                            const char* planeLabel, int line) const;
 
     qelVolume volume_;

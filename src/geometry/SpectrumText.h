@@ -2,7 +2,7 @@
 // The body shared by the region, atom and specimen spectrum exports: per channel "%e\t%e\n" with the
 // channel's centre energy and its value. A value of 0 is written as 0.1 so that a logarithmic plot
 // of the text has no zero.
-#include <cstdio>
+#include <ostream>
 
 #include "geometry/stcVec.h"
 
@@ -14,4 +14,4 @@ inline double channelCentre_keV(int k, int n, double maximumEnergy_keV) {
 
 // `maximumEnergy_keV` is the top of the spectrum's channel range: the beam energy for the spectra of
 // the run, the detector's maximum energy for the simulated EDS spectra.
-void writeSpectrumChannels(std::FILE* file, const stcVec<>& spectrum, double maximumEnergy_keV);
+void writeSpectrumChannels(std::ostream& out, const stcVec<>& spectrum, double maximumEnergy_keV);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "DebugLog.h"
+#include "TextFormat.h"
 #include "geometry/ProfilePosition.h"
 #include "geometry/SpectrumText.h"
 
@@ -49,10 +50,10 @@ void getFaceMapAxes(int face, int& first, int& second) {
 }
 
 // One line per column, each the values down the rows, each followed by a tab.
-void writeMapBody(std::FILE* file, const stcMtx& map) {
+void writeMapBody(std::ostream& out, const stcMtx& map) {
     for (int j = 0; j < map.cols(); ++j) {
-        for (int i = 0; i < map.rows(); ++i) std::fprintf(file, "%e\t", map.getValue(i, j));
-        std::fprintf(file, "\n");
+        for (int i = 0; i < map.rows(); ++i) printText(out, "%e\t", map.getValue(i, j));
+        printText(out, "\n");
     }
 }
 
@@ -355,74 +356,75 @@ bool Specimen::setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t n
 
 // ---- text exports
 
-void Specimen::writeEnergyLossProfileText(std::FILE* file, int axis, const char* axisLabel) const {
+void Specimen::writeEnergyLossProfileText(std::ostream& out, int axis, const char* axisLabel) const {
     if (!isAxis(axis)) return;
     stcVec<> profile;
     energyVoxels_.projectOnAxis(axis, profile);
     double sum = 0.0;
     for (int k = 0; k < profile.length(); ++k) sum += profile[k];
     const std::int32_t n = profile.length();
-    std::fprintf(file, "Total energy loss distribution in %s [%4.2f KeV] {%d Voxels} - %d points\n\n",
-                 axisLabel, sum, energyVoxels_.getNumberOfVoxels(), n);
+    printText(out, "Total energy loss distribution in %s [%4.2f KeV] {%d Voxels} - %d points\n\n", axisLabel,
+              sum, energyVoxels_.getNumberOfVoxels(), n);
     const double size = energyVoxels_.getSize(axis);
     for (std::int32_t k = 0; k < n; ++k)
-        std::fprintf(file, "%e\t%e\n", computeProfilePosition_nm(axis, size, n, k), profile[k]);
+        printText(out, "%e\t%e\n", computeProfilePosition_nm(axis, size, n, k), profile[k]);
 }
 
-void Specimen::writeEnergyLossMapText(std::FILE* file, std::int32_t layer, int plane, const char* planeLabel,
-                                      int /*layerAxis*/, const char* layerAxisLabel, bool allLayers) const {
+void Specimen::writeEnergyLossMapText(std::ostream& out, std::int32_t layer, int plane,
+                                      const char* planeLabel, int /*layerAxis*/, const char* layerAxisLabel,
+                                      bool allLayers) const {
     if (!isAxis(plane)) return;
     stcMtxQD map;
     std::int32_t count = 0;
     energyVoxels_.projectOnPlane(plane, layer, allLayers, map, count);
     if (allLayers) {
-        std::fprintf(file, "Total energy loss distribution in %s [%4.2f KeV] {%d Voxels}\n\n", planeLabel,
-                     sumOf(map), count);
+        printText(out, "Total energy loss distribution in %s [%4.2f KeV] {%d Voxels}\n\n", planeLabel,
+                  sumOf(map), count);
     } else {
         // The axis across the plane: Z for XY, Y for XZ, X for YZ. The layer's centre, measured from
         // the grid's origin (X and Y are centred on it, Z starts at it).
         const int across = 2 - plane;
         const double half = across == 2 ? 0.0 : energyVoxels_.getCount(across) / 2.0;
         const double position_nm = (layer - half + 0.5) * energyVoxels_.getSize(across) * 0.1;
-        std::fprintf(file, "Energy loss distribution in %s at %s[%4.2f nm] [%4.2f KeV] {%d Voxels}\n\n",
-                     planeLabel, layerAxisLabel, position_nm, sumOf(map), count);
+        printText(out, "Energy loss distribution in %s at %s[%4.2f nm] [%4.2f KeV] {%d Voxels}\n\n",
+                  planeLabel, layerAxisLabel, position_nm, sumOf(map), count);
     }
-    writeMapBody(file, map);
+    writeMapBody(out, map);
 }
 
-void Specimen::writeAngularDetectorText(std::FILE* file, int kind, const double brightFieldRange[2],
+void Specimen::writeAngularDetectorText(std::ostream& out, int kind, const double brightFieldRange[2],
                                         const double darkFieldRange[2], const double highAngleRange[2],
                                         bool all) const {
     if (!all) {
-        writeAngularDetectorBlock(file, kind, brightFieldRange, darkFieldRange, highAngleRange);
+        writeAngularDetectorBlock(out, kind, brightFieldRange, darkFieldRange, highAngleRange);
         return;
     }
     for (int k = 0; k < kAngularDetectorCount; ++k) {
-        writeAngularDetectorBlock(file, k, brightFieldRange, darkFieldRange, highAngleRange);
-        std::fprintf(file, "\n\n");
+        writeAngularDetectorBlock(out, k, brightFieldRange, darkFieldRange, highAngleRange);
+        printText(out, "\n\n");
     }
 }
 
-void Specimen::writeAngularDetectorBlock(std::FILE* file, int kind, const double bf[2], const double df[2],
+void Specimen::writeAngularDetectorBlock(std::ostream& out, int kind, const double bf[2], const double df[2],
                                          const double haadf[2]) const {
     const stcMtxQD& bright = transmissionMaps_[kBrightFieldMap];
     const stcMtxQD& dark = transmissionMaps_[kDarkFieldMap];
     const stcMtxQD& high = transmissionMaps_[kHighAngleMap];
     switch (kind) {
         case 0:
-            std::fprintf(file, "Bright Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n", bf[0], bf[1],
-                         static_cast<int>(sumOf(bright)));
-            writeMapBody(file, bright);
+            printText(out, "Bright Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n", bf[0], bf[1],
+                      static_cast<int>(sumOf(bright)));
+            writeMapBody(out, bright);
             return;
         case 1:
-            std::fprintf(file, "Dark Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n", df[0], df[1],
-                         static_cast<int>(sumOf(dark)));
-            writeMapBody(file, dark);
+            printText(out, "Dark Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n", df[0], df[1],
+                      static_cast<int>(sumOf(dark)));
+            writeMapBody(out, dark);
             return;
         case 2:
-            std::fprintf(file, "High Angle Annular Dark Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n",
-                         haadf[0], haadf[1], static_cast<int>(sumOf(high)));
-            writeMapBody(file, high);
+            printText(out, "High Angle Annular Dark Field [%4.2e rad, %4.2e rad] {%d electrons}\n\n",
+                      haadf[0], haadf[1], static_cast<int>(sumOf(high)));
+            writeMapBody(out, high);
             return;
         case 3:
         case 4:
@@ -434,17 +436,17 @@ void Specimen::writeAngularDetectorBlock(std::FILE* file, int kind, const double
     const bool sum = kind == 3;
     stcMtxQD combined(dark);
     if (sum) {
-        std::fprintf(file,
-                     "BF+DF+HAADF [%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad] {%d "
-                     "electrons}\n\n",
-                     bf[0], bf[1], df[0], df[1], haadf[0], haadf[1],
-                     static_cast<int>(sumOf(bright) + sumOf(dark) + sumOf(high)));
+        printText(out,
+                  "BF+DF+HAADF [%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad] {%d "
+                  "electrons}\n\n",
+                  bf[0], bf[1], df[0], df[1], haadf[0], haadf[1],
+                  static_cast<int>(sumOf(bright) + sumOf(dark) + sumOf(high)));
     } else {
-        std::fprintf(file,
-                     "DF+HAADF-BF [%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad]-[%4.2e rad, %4.2e rad] {%d "
-                     "electrons}\n\n",
-                     df[0], df[1], haadf[0], haadf[1], bf[0], bf[1],
-                     static_cast<int>(sumOf(dark) + sumOf(high) - sumOf(bright)));
+        printText(out,
+                  "DF+HAADF-BF [%4.2e rad, %4.2e rad]+[%4.2e rad, %4.2e rad]-[%4.2e rad, %4.2e rad] {%d "
+                  "electrons}\n\n",
+                  df[0], df[1], haadf[0], haadf[1], bf[0], bf[1],
+                  static_cast<int>(sumOf(dark) + sumOf(high) - sumOf(bright)));
     }
     for (int i = 0; i < combined.rows(); ++i) {
         for (int j = 0; j < combined.cols(); ++j) {
@@ -453,29 +455,29 @@ void Specimen::writeAngularDetectorBlock(std::FILE* file, int kind, const double
             combined[i][j] = v;
         }
     }
-    writeMapBody(file, combined);
+    writeMapBody(out, combined);
 }
 
-void Specimen::writeElectronSinkText(std::FILE* file, int face, bool all) const {
-    writeSinkText(file, face, all, false);
+void Specimen::writeElectronSinkText(std::ostream& out, int face, bool all) const {
+    writeSinkText(out, face, all, false);
 }
 
-void Specimen::writeEnergySinkText(std::FILE* file, int face, bool all) const {
-    writeSinkText(file, face, all, true);
+void Specimen::writeEnergySinkText(std::ostream& out, int face, bool all) const {
+    writeSinkText(out, face, all, true);
 }
 
-void Specimen::writeSinkText(std::FILE* file, int face, bool all, bool energy) const {
+void Specimen::writeSinkText(std::ostream& out, int face, bool all, bool energy) const {
     if (!all) {
-        writeSinkBlock(file, face, energy);
+        writeSinkBlock(out, face, energy);
         return;
     }
     for (int f = 0; f < kFaceCount; ++f) {
-        writeSinkBlock(file, f, energy);
-        std::fprintf(file, "\n\n");
+        writeSinkBlock(out, f, energy);
+        printText(out, "\n\n");
     }
 }
 
-void Specimen::writeSinkBlock(std::FILE* file, int face, bool energy) const {
+void Specimen::writeSinkBlock(std::ostream& out, int face, bool energy) const {
     if (!isFace(face)) return;
     int first = 0, second = 0;
     getFaceMapAxes(face, first, second);
@@ -486,19 +488,19 @@ void Specimen::writeSinkBlock(std::FILE* file, int face, bool energy) const {
     };
     const stcMtxQD& map = energy ? energySinkMaps_[face] : electronSinkMaps_[face];
     if (energy)
-        std::fprintf(file, "Energy Sink %s (%4.2fnm x %4.2fnm) {%f KeV}\n\n", kFaceNames[face],
-                     extent_nm(first), extent_nm(second), sumOf(map));
+        printText(out, "Energy Sink %s (%4.2fnm x %4.2fnm) {%f KeV}\n\n", kFaceNames[face], extent_nm(first),
+                  extent_nm(second), sumOf(map));
     else
-        std::fprintf(file, "Electron Sink %s (%4.2fnm x %4.2fnm) {%d electrons}\n\n", kFaceNames[face],
-                     extent_nm(first), extent_nm(second), static_cast<int>(sumOf(map)));
-    writeMapBody(file, map);
+        printText(out, "Electron Sink %s (%4.2fnm x %4.2fnm) {%d electrons}\n\n", kFaceNames[face],
+                  extent_nm(first), extent_nm(second), static_cast<int>(sumOf(map)));
+    writeMapBody(out, map);
 }
 
-void Specimen::writeSpectraText(std::FILE* file, double E0_keV, bool eds) const {
-    std::fprintf(file, "Specimen %s\n\n", eds ? " EDS Spectra" : "Spectra");
+void Specimen::writeSpectraText(std::ostream& out, double E0_keV, bool eds) const {
+    printText(out, "Specimen %s\n\n", eds ? " EDS Spectra" : "Spectra");
     stcVec<> spectrum(spectra_[kTotalDetected]);
     const stcVec<>& simulated = simulatedSpectra_.getTotalSpectrum();
     if (eds && spectrum.length() > 0 && simulated.length() == spectrum.length())
         for (int k = 0; k < spectrum.length(); ++k) spectrum[k] = simulated[k];
-    writeSpectrumChannels(file, spectrum, E0_keV);
+    writeSpectrumChannels(out, spectrum, E0_keV);
 }

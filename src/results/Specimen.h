@@ -9,6 +9,7 @@
 // Lengths in angstrom, energies in keV, angles in radians.
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 
 #include "RelaxedAtomic.h"
 #include "geometry/Region.h"
@@ -139,17 +140,17 @@ class Specimen {
     bool setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t nz, const stcPoint& origin);
 
     // Text exports of the result views, to a file the caller opened; lengths in nm.
-    void writeEnergyLossProfileText(std::FILE* file, int axis, const char* axisLabel) const;
-    void writeEnergyLossMapText(std::FILE* file, std::int32_t layer, int plane, const char* planeLabel,
+    void writeEnergyLossProfileText(std::ostream& out, int axis, const char* axisLabel) const;
+    void writeEnergyLossMapText(std::ostream& out, std::int32_t layer, int plane, const char* planeLabel,
                                 int layerAxis, const char* layerAxisLabel, bool allLayers) const;
     // Each range is {minimum, maximum} in radians.
-    void writeAngularDetectorText(std::FILE* file, int kind, const double brightFieldRange[2],
+    void writeAngularDetectorText(std::ostream& out, int kind, const double brightFieldRange[2],
                                   const double darkFieldRange[2], const double highAngleRange[2],
                                   bool all) const;
-    void writeElectronSinkText(std::FILE* file, int face, bool all) const;
-    void writeEnergySinkText(std::FILE* file, int face, bool all) const;
+    void writeElectronSinkText(std::ostream& out, int face, bool all) const;
+    void writeEnergySinkText(std::ostream& out, int face, bool all) const;
     // The detected total spectrum, or with `eds` the simulated detector spectrum.
-    void writeSpectraText(std::FILE* file, double E0_keV, bool eds) const;
+    void writeSpectraText(std::ostream& out, double E0_keV, bool eds) const;
 
     // Tallies of a run.
     Region& getOwnRegion() { return ownRegion_; }
@@ -183,10 +184,10 @@ class Specimen {
     void layoutStack(int axis);
     // Gives regions 1 .. n - 1 random non-overlapping spheres inside the container.
     void placeRandomSpheres();
-    void writeAngularDetectorBlock(std::FILE* file, int kind, const double brightFieldRange[2],
+    void writeAngularDetectorBlock(std::ostream& out, int kind, const double brightFieldRange[2],
                                    const double darkFieldRange[2], const double highAngleRange[2]) const;
-    void writeSinkText(std::FILE* file, int face, bool all, bool energy) const;
-    void writeSinkBlock(std::FILE* file, int face, bool energy) const;
+    void writeSinkText(std::ostream& out, int face, bool all, bool energy) const;
+    void writeSinkBlock(std::ostream& out, int face, bool energy) const;
 
     Region ownRegion_;
     std::int32_t regionCount_ = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "TextFormat.h"
 #include "models/xray/XrayLine.h"
 #include "results/Specimen.h"
 #include "simulation/SolidSimulation.h"
@@ -375,31 +376,32 @@ void MapResults::getLineScanPositions(stcVec<>& out, int direction) const {
     for (int i = 0; i < out.length(); ++i) out[i] = gridFraction(start_nm, end_nm, n, i);
 }
 
-bool MapResults::writeImageText(std::FILE* file, int row, int kind) const {
+bool MapResults::writeImageText(std::ostream& out, int row, int kind) const {
     stcMtxQD image;
     std::string title;
     getImage(row, kind, image, &title);
-    bool ok = std::fprintf(file, "%s (%d, %d)\n\n", title.c_str(), image.rows(), image.cols()) >= 0;
+    printText(out, "%s (%d, %d)\n\n", title.c_str(), image.rows(), image.cols());
     for (int j = 0; j < image.cols(); ++j) {
-        for (int i = 0; i < image.rows(); ++i) ok = std::fprintf(file, "%e\t", image[i][j]) >= 0 && ok;
-        ok = std::fputs("\n", file) >= 0 && ok;
+        for (int i = 0; i < image.rows(); ++i) printText(out, "%e\t", image[i][j]);
+        out << "\n";
     }
-    ok = std::fputs("\n\n", file) >= 0 && ok;
-    return ok && std::ferror(file) == 0;
+    out << "\n\n";
+    return out.good();
 }
 
-bool MapResults::writeLineScanText(std::FILE* file, int ix, int iy, int row, int kind, int direction) const {
+bool MapResults::writeLineScanText(std::ostream& out, int ix, int iy, int row, int kind,
+                                   int direction) const {
     stcVec<> values;
     stcVec<> positions;
     std::string title;
     getLineScan(row, kind, direction, ix, iy, values, &title);
     getLineScanPositions(positions, direction);
-    bool ok = std::fprintf(file, "%s - %d points\n\n", title.c_str(), values.length()) >= 0;
-    ok = std::fprintf(file, "%s\t%s\n", "X (nm)", "Y") >= 0 && ok;
+    printText(out, "%s - %d points\n\n", title.c_str(), values.length());
+    printText(out, "%s\t%s\n", "X (nm)", "Y");
     for (int i = 0; i < values.length() && i < positions.length(); ++i)
-        ok = std::fprintf(file, "%e\t%e\n", positions[i], values[i]) >= 0 && ok;
-    ok = std::fputs("\n\n", file) >= 0 && ok;
-    return ok && std::ferror(file) == 0;
+        printText(out, "%e\t%e\n", positions[i], values[i]);
+    out << "\n\n";
+    return out.good();
 }
 
 std::string MapResults::getRowName(int row) const {

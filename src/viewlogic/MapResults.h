@@ -7,6 +7,7 @@
 // Plain C++ without Win32, so that the arithmetic is tested natively.
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,9 +117,9 @@ class MapResults : public SimulationScan {
     // The position of grid index `index` on X (scan in X) or Y, in angstrom.
     double getGridPosition_A(int direction, int index) const;
 
-    // Text blocks; false when the file could not be written.
-    bool writeImageText(std::FILE* file, int row, int kind) const;
-    bool writeLineScanText(std::FILE* file, int ix, int iy, int row, int kind, int direction) const;
+    // Text blocks; false when the stream could not take them.
+    bool writeImageText(std::ostream& out, int row, int kind) const;
+    bool writeLineScanText(std::ostream& out, int ix, int iy, int row, int kind, int direction) const;
 
     // The names of the rows and the kinds, as the lists show them.
     std::string getRowName(int row) const;

@@ -39,20 +39,30 @@ bool takesBackgroundUnderPeaks(int mode) {
 }  // namespace
 
 SnrResults::~SnrResults() {
-    closeMapFiles();
+    abandonMapFiles();
 }
 
-void SnrResults::closeMapFiles() {
-    for (SnrEntry& entry : elements_) {
-        if (entry.mapFile != nullptr) std::fclose(entry.mapFile);
-        entry.mapFile = nullptr;
+void SnrResults::abandonMapFiles() {
+    for (SnrEntry& entry : elements_) entry.mapFile.reset();
+    specimen_.mapFile.reset();
+}
+
+void SnrResults::commitMapFiles() {
+    OutputFailureRecorder failures;
+    for (int i = 0; i <= getElementCount(); ++i) {
+        SnrEntry& entry = getEntry(i);
+        if (entry.mapFile != nullptr) entry.mapFile->commit();
+        entry.mapFile.reset();
     }
-    if (specimen_.mapFile != nullptr) std::fclose(specimen_.mapFile);
-    specimen_.mapFile = nullptr;
+    noteMapFileFailures(failures);
+}
+
+void SnrResults::noteMapFileFailures(const OutputFailureRecorder& failures) {
+    if (mapFileStatus_.ok()) mapFileStatus_ = failures.status("file");
 }
 
 void SnrResults::setupElements(const Specimen& specimen) {
-    closeMapFiles();
+    abandonMapFiles();
     elements_.clear();
     for (ElementAtoms& group : groupAtomsByElement(specimen)) {
         elements_.emplace_back();
@@ -131,22 +141,23 @@ bool SnrResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
         if (!entry.snr.create(settings.energyCount, channels, false)) return false;
         entry.snr.fill(0.0);
     }
-    closeMapFiles();
+    abandonMapFiles();
     scanned_ = settings;
     const std::string base = simulation.simulationParameters.getBaseFilename();
     mapChannels_ = std::max(getRunChannelCount(simulation, settings), 1);
+    mapFileStatus_ = FileStatus::success();
+    OutputFailureRecorder failures;
     for (int i = 0; i <= getElementCount(); ++i) {
         SnrEntry& entry = getEntry(i);
         if (!entry.enabled) continue;
-        const std::string name = base + "_" + entry.symbol + "_SNR_.map";
-        entry.mapFile = std::fopen(name.c_str(), "wb");
-        // A file that cannot be opened leaves its entry without one; the ratios are kept all the same.
-        if (entry.mapFile != nullptr && !writeMapFileHeader(entry.mapFile, settings.energyCount, mapChannels_,
-                                                            settings.energyCount, 1, "wb")) {
-            std::fclose(entry.mapFile);
-            entry.mapFile = nullptr;
-        }
+        // A file that cannot be made leaves its entry without one; the ratios are kept all the same.
+        auto file = std::make_unique<OutputFile>();
+        if (file->open(base + "_" + entry.symbol + "_SNR_.map",
+                       "SNR map file is: ", "SnrResults::beginScan") &&
+            writeMapFileHeader(*file, settings.energyCount, mapChannels_, settings.energyCount, 1, "wb"))
+            entry.mapFile = std::move(file);
     }
+    noteMapFileFailures(failures);
     currentIndex_ = 0;
     lifecycle_.begin(simulation, SavedRunSettings::kBeamEnergy, computeEdsSpectra);
     SavedRunSettings::switchOff(simulation, computeEdsSpectra,
@@ -189,30 +200,34 @@ ScanStep SnrResults::advanceScan(SolidSimulation& simulation, unsigned char& com
 }
 
 void SnrResults::stopScan() {
-    if (lifecycle_.stop()) closeMapFiles();
+    if (lifecycle_.stop()) commitMapFiles();
 }
 
 void SnrResults::endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) {
     if (!lifecycle_.isRunning()) return;
-    closeMapFiles();
+    commitMapFiles();
     lifecycle_.end(simulation, computeEdsSpectra);
 }
 
 void SnrResults::writeMapSpectra(const SolidSimulation& simulation) {
     stcVec<> spectrum;
     const int runChannels = mapChannels_;
+    OutputFailureRecorder failures;
     for (int i = 0; i <= getElementCount(); ++i) {
         SnrEntry& entry = getEntry(i);
         if (entry.mapFile == nullptr) continue;
         getMapSpectrum(simulation, i, spectrum);
         // Every record has the length the header announced.
         spectrum.resize(runChannels, false);
-        if (std::fwrite(spectrum.data(), sizeof(double), static_cast<size_t>(runChannels), entry.mapFile) !=
-            static_cast<size_t>(runChannels)) {
-            std::fclose(entry.mapFile);
-            entry.mapFile = nullptr;
+        entry.mapFile->write(reinterpret_cast<const char*>(spectrum.data()),
+                             static_cast<std::streamsize>(sizeof(double) * static_cast<size_t>(runChannels)));
+        if (!entry.mapFile->good()) {
+            // The commit reports the file and the cause, and leaves an earlier file of its name.
+            entry.mapFile->commit();
+            entry.mapFile.reset();
         }
     }
+    noteMapFileFailures(failures);
 }
 
 void SnrResults::getMapSpectrum(const SolidSimulation& simulation, int entry, stcVec<>& out) const {

@@ -3,11 +3,14 @@
 // specimen as a whole, the ratio of peak to background of every channel at every beam energy of the
 // grid. Plain C++ without Win32, so that the arithmetic is tested natively.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/stcMtxQD.h"
 #include "geometry/stcVec.h"
+#include "options/FileStatus.h"
+#include "options/OutputFile.h"
 #include "viewlogic/SavedRunSettings.h"
 #include "viewlogic/SimulationScan.h"
 #include "viewlogic/SpecimenElements.h"
@@ -32,8 +35,8 @@ struct SnrScanSettings {
 // One distinct element of the specimen, or (symbol empty) the specimen itself.
 struct SnrEntry : ElementAtoms {
     bool enabled = true;
-    std::FILE* mapFile = nullptr;  // open during a scan
-    stcMtxQD snr;                  // one row per scan energy, one column per channel
+    std::unique_ptr<OutputFile> mapFile;  // being written during a scan; whole once it completes
+    stcMtxQD snr;                         // one row per scan energy, one column per channel
 };
 
 class SnrResults : public SimulationScan {
@@ -57,7 +60,11 @@ class SnrResults : public SimulationScan {
     // The name the list and the titles show: the element's name, or "* Specimen".
     std::string getEntryName(int i) const;
 
-    void closeMapFiles();
+    // The map files of a scan still in progress go (the view goes with the program): an earlier file
+    // of the same name stays.
+    void abandonMapFiles();
+    // Success, or the first map file of the last scan that could not be written, and why.
+    const FileStatus& getMapFileStatus() const { return mapFileStatus_; }
 
     // The run's channels at the grid's highest energy: a run has as many channels as its beam energy
     // fills, so a lower energy's spectra leave the upper channels empty.
@@ -72,16 +79,16 @@ class SnrResults : public SimulationScan {
     void prepare(const SnrScanSettings& settings) { next_ = settings; }
 
     // The scan over the prepared settings. Sizes and zeroes the matrices (false, nothing else
-    // changed, when they cannot be allocated), opens the map files of the enabled entries beside the
+    // changed, when they cannot be allocated), starts the map files of the enabled entries beside the
     // run's base file name, puts the beam at the first energy and switches off result files,
     // trajectories and (for full spectra) the EDS spectra for the scan's duration; the line windows
     // are counted for modes 100 and above.
     bool beginScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
     // Writes each finished run's spectra to the map files and its ratio rows at the grid index of its
-    // energy, then sets the next energy, or closes the files and gives the settings back after the
-    // last.
+    // energy, then sets the next energy, or finishes the files and gives the settings back after the
+    // last. A map file that cannot be written is left out and told by getMapFileStatus.
     ScanStep advanceScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
-    // Closes the files at once: the run in flight is not added.
+    // Finishes the files at once with the runs taken in so far: the run in flight is not added.
     void stopScan() override;
     void endScan(SolidSimulation& simulation, unsigned char& computeEdsSpectra) override;
     // "   (index/count)" of the energy being run; none once the scan has given the settings back.
@@ -116,6 +123,9 @@ class SnrResults : public SimulationScan {
 
   private:
     void writeMapSpectra(const SolidSimulation& simulation);
+    void commitMapFiles();
+    // Keeps the first failure that `failures` saw.
+    void noteMapFileFailures(const OutputFailureRecorder& failures);
     void getElementPeak(const SolidSimulation& simulation, const SnrEntry& entry, int channels,
                         stcVec<>& peak) const;
     void getBackground(const SolidSimulation& simulation, const SnrEntry* entry, int channels,
@@ -128,4 +138,5 @@ class SnrResults : public SimulationScan {
     ScanLifecycle lifecycle_;
     int currentIndex_ = 0;
     int mapChannels_ = 1;  // values of every record of the map files
+    FileStatus mapFileStatus_ = FileStatus::success();
 };

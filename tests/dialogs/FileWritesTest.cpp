@@ -1,6 +1,7 @@
-// Every file the graphical program writes is whole or absent: the Write commands go under a temporary
-// name until complete; on a full disk (the output files' fault hook) the user is told which file and
-// why, and an earlier file of that name stays as it was.
+// Every file the graphical program writes is whole or absent: the Write commands, the views' text
+// exports and the SNR scan's map files go under a temporary name until complete; on a full disk (the
+// output files' fault hook) the user is told which file and why, and an earlier file of that name
+// stays as it was.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,19 @@
 #include "TestFiles.h"
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelBitmapDlgX.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/qelResultPhiRoDlg.h"
+#include "dialogs/qelResultSNRDlg.h"
+#include "dialogs/resource.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestFiles.h"
 #include "framework/GuiTestSupport.h"
+#include "framework/qelBitmapResource.h"
 #include "options/OutputFile.h"
 
 namespace {
@@ -30,6 +41,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 class FileWritesTest : public mainwindowtest::MainWindowFixture {
   protected:
+    void raiseViewLevels() override { snrViewLevel = 1; }
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         workertest::setUpSmallRun(worker->simulation, 100, folder.base("run"));
@@ -97,6 +110,93 @@ TEST_F(FileWritesTest, WriteCommandsOnAFullDiskKeepTheEarlierFile) {
             EXPECT_TRUE((main->*c.command)());
         });
     }
+}
+
+TEST_F(FileWritesTest, TextExportsOnAFullDiskKeepTheEarlierFile) {
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(spectrum, nullptr);
+    struct Case {
+        const char* name;
+        std::function<bool()> exportText;
+        int atWrite;  // the spectrum view without a run writes nothing before the close
+    };
+    const Case cases[] = {
+        {"map.txt", [&] { return map->exportMapData(); }, 1},
+        {"all_maps.txt", [&] { return map->exportAllMapData(); }, 1},
+        {"graph.txt", [&] { return spectrum->exportGraphText(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.base(c.name);
+        {
+            guitest::FileNameAnswers answers({path});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE(c.exportText());
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_TRUE(std::filesystem::exists(path));
+        }
+        expectEarlierFileKept(
+            c.name,
+            [&] {
+                guitest::FileNameAnswers answers({path});
+                EXPECT_FALSE(c.exportText());
+            },
+            "cannot write the file ", c.atWrite);
+    }
+}
+
+// A map file or bitmap of the SNR scan that meets a full disk is told when the scan ends; the
+// other files are written and the earlier one is kept.
+TEST_F(FileWritesTest, AnSnrFileThatCannotBeWrittenIsReported) {
+    auto* snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject);
+    ASSERT_NE(snr, nullptr);
+    workertest::setUpSmallRun(worker->simulation, 50, folder.base("film"));
+    SendMessageA(snr->getWindow(), kViewRefresh, 0, 0);
+    snr->settings.startEnergy_keV = 10.0;
+    snr->settings.endEnergy_keV = 20.0;
+    snr->settings.energyCount = 3;
+    snr->settings.mode = 0;
+    for (const char* failing : {"film_Cu_SNR_.map", "film_Cu_SNR.bmp"}) {
+        SCOPED_TRACE(failing);
+        expectEarlierFileKept(
+            failing,
+            [&] {
+                SendMessageA(GetDlgItem(snr->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
+                EXPECT_TRUE(guitest::pumpUntil([&] { return !main->isSNRSimulation() && snr->resultsReady; },
+                                               120000));
+            },
+            "The scan ran, but its files were not all written: cannot write the file ");
+        // The specimen's map file holds all three energies; its bitmap is a bitmap.
+        EXPECT_GT(readTextFile(folder.base("film__SNR_.map")).size(), 3 * 4000 * sizeof(double));
+        EXPECT_EQ(readTextFile(folder.base("filmSNR.bmp")).substr(0, 2), "BM");
+    }
+}
+
+// "Save Image As..." of an image window writes the picture whole, or keeps the earlier file.
+TEST_F(FileWritesTest, ImageWindowSavesWholeOrKeepsTheEarlierFile) {
+    qelBitmapDlgXKit kit;
+    ASSERT_TRUE(kit.bitmap.create(nullptr, gui_test::makeBitmapHeader(40, 30)));
+    kit.show(fwtest::instance(), mapViewObject->getWindow(), "Image", kNotifyOnPositionChanged, 0.0f, 0.0f,
+             true);
+    ASSERT_NE(kit.getWindow(), nullptr);
+    HWND image = kit.getWindow()->getWindow();
+    const std::string path = folder.base("picture.bmp");
+    const auto saveAs = [&] {
+        guitest::FileNameAnswers answers({path});
+        SendMessageA(image, WM_COMMAND, MAKEWPARAM(ID_BITMAP_SAVE_AS, 0), 0);
+    };
+    {
+        guitest::DialogAnswerer answerer;
+        saveAs();
+        EXPECT_TRUE(answerer.boxes().empty());
+        qelBitmap saved;
+        ASSERT_TRUE(saved.loadForWindow(nullptr, path.c_str()));
+        EXPECT_EQ(saved.getWidth(), 40);
+        EXPECT_EQ(saved.getHeight(), 30);
+    }
+    expectEarlierFileKept("picture.bmp", saveAs);
 }
 
 }  // namespace

@@ -312,11 +312,12 @@ TEST_F(RunControlTest, AStoppedRunIsShownWithItsOwnElectrons) {
         guitest::FileNameAnswers answers({folder.base("sinks.txt")});
         SendMessageA(spectrum->getWindow(), kImageWindowSaveAllData, 0, 0);
     }
-    std::FILE* expected = std::fopen(folder.base("expected.txt").c_str(), "wb");
-    ASSERT_NE(expected, nullptr);
-    simulation.specimen.writeElectronSinkText(expected, spectrum->getSelection(IDC_SV_ELECTRON_SINK_BAR),
-                                              true);
-    std::fclose(expected);
+    {
+        std::ofstream expected(folder.base("expected.txt"), std::ios::binary);
+        ASSERT_TRUE(expected.is_open());
+        simulation.specimen.writeElectronSinkText(expected, spectrum->getSelection(IDC_SV_ELECTRON_SINK_BAR),
+                                                  true);
+    }
     EXPECT_FALSE(readTextFile(folder.base("sinks.txt")).empty());
     EXPECT_EQ(readTextFile(folder.base("sinks.txt")), readTextFile(folder.base("expected.txt")));
     EXPECT_NE(readTextFile(folder.base("run") + "_ElectronResults.dat")

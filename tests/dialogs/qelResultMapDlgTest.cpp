@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,17 +35,6 @@
 #include "viewlogic/MapResults.h"
 
 namespace {
-
-// What was written to a temporary file, which is closed.
-std::string readAndClose(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
 
 bool folderIsEmpty(const std::string& path) {
     return std::filesystem::is_empty(path);
@@ -160,10 +150,9 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
     }
     std::string cellText(int row) { return view->getParameterList().getCellText(row, 1); }
     std::string imageBlock(int row, int kind) {
-        std::FILE* file = std::tmpfile();
-        EXPECT_NE(file, nullptr);
-        view->getResults().writeImageText(file, row, kind);
-        return readAndClose(file);
+        std::ostringstream out;
+        view->getResults().writeImageText(out, row, kind);
+        return out.str();
     }
     std::string imageWindowTitle() const {
         qelBitmapDlgX* image = view->getImageWindow();
@@ -795,7 +784,7 @@ TEST_F(CompleteScanTest, LineScanInXFollowsTheBarsAndConstantScansDraw) {
     const std::string title = view->getDisplayTitle();
     EXPECT_EQ(title, "Copper Intensity Line Ka1 Scan at Y = -5.000000e+02 nm Emi");
     EXPECT_EQ(caption(IDC_MAP_Y_POSITION), "Y=-5.000e+02 nm");
-    std::FILE* before = std::tmpfile();
+    std::ostringstream before;
     view->writeData(before, 0, 0);
 
     // The X bar moves the X caption, not the scan along X.
@@ -803,10 +792,10 @@ TEST_F(CompleteScanTest, LineScanInXFollowsTheBarsAndConstantScansDraw) {
     EXPECT_EQ(view->getPositionBar(IDC_MAP_X_BAR).getPos(), 1);
     EXPECT_EQ(caption(IDC_MAP_X_POSITION), "X=0.000e+00 nm");
     EXPECT_EQ(view->getDisplayTitle(), title);
-    std::FILE* after = std::tmpfile();
+    std::ostringstream after;
     view->writeData(after, 0, 0);
-    const std::string blockBefore = readAndClose(before);
-    EXPECT_EQ(blockBefore, readAndClose(after));
+    const std::string blockBefore = before.str();
+    EXPECT_EQ(blockBefore, after.str());
     EXPECT_EQ(blockBefore.rfind(title + " - 3 points\n\nX (nm)\tY\n-5.000000e+02\t", 0), 0u) << blockBefore;
     // The Y bar does move it; a bar at its end stays there.
     scroll(IDC_MAP_Y_BAR, SB_LINEDOWN);

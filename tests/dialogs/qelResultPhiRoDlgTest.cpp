@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -31,11 +32,12 @@
 namespace {
 
 // What one of the engine's text writers gives, written to `path` and read back.
-std::string writtenBy(const std::string& path, const std::function<void(std::FILE*)>& write) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return "";
-    write(file);
-    std::fclose(file);
+std::string writtenBy(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    {
+        std::ofstream file(path, std::ios::binary);
+        if (!file) return "";
+        write(file);
+    }
     return readTextFile(path);
 }
 
@@ -289,14 +291,11 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
         guitest::FileNameAnswers answers({path});
         SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
     }
-    const std::string expected = folder.base("expected.txt");
-    std::FILE* file = std::fopen(expected.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    worker->simulation.specimen.writeSpectraText(file, worker->simulation.microscope.incidentEnergy_keV,
-                                                 false);
-    std::fclose(file);
     EXPECT_FALSE(readTextFile(path).empty());
-    EXPECT_EQ(readTextFile(path), readTextFile(expected));
+    EXPECT_EQ(readTextFile(path), writtenBy(folder.base("expected.txt"), [&](std::ostream& out) {
+                  worker->simulation.specimen.writeSpectraText(
+                      out, worker->simulation.microscope.incidentEnergy_keV, false);
+              }));
     // Its energies are the run's own: the channel centres of the run's specimen spectra file.
     std::vector<double> exported;
     std::vector<double> filed;
@@ -325,7 +324,7 @@ TEST_F(SpectrumViewTest, ExportsThroughTheEnginesWriters) {
     }
     const SolidSimulation& s = worker->simulation;
     const Atom& copper = s.specimen.getRegion(0).getAtom(0);
-    EXPECT_EQ(readTextFile(atomPath), writtenBy(folder.base("expected_atom.txt"), [&](std::FILE* out) {
+    EXPECT_EQ(readTextFile(atomPath), writtenBy(folder.base("expected_atom.txt"), [&](std::ostream& out) {
                   copper.writeSpectraText(out, 0, s.microscope.incidentEnergy_keV);
               }));
     const stcVec<>& lines = copper.getXrayResults().getDetectedBroadenedLineSpectrum();
@@ -460,7 +459,7 @@ TEST_F(SpectrumViewTest, ResizedImageWindowRedrawsAndItsFileMenuSavesTheShownSpe
         ASSERT_TRUE(guitest::pumpUntil([&] { return answers.requests().size() == 1; }));
     }
     const SolidSimulation& s = worker->simulation;
-    const std::string expected = writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
+    const std::string expected = writtenBy(folder.base("expected.txt"), [&](std::ostream& file) {
         s.specimen.getRegion(0).writeSpectraText(file, 0, s.microscope.incidentEnergy_keV, false);
     });
     EXPECT_FALSE(expected.empty());
@@ -526,7 +525,7 @@ TEST_F(SpectrumViewTest, ARegionWithoutAtomsDrawsEmptyGraphs) {
         EXPECT_TRUE(view->exportGraphText(false));
     }
     const SolidSimulation& s = worker->simulation;
-    EXPECT_EQ(readTextFile(path), writtenBy(folder.base("expected.txt"), [&](std::FILE* file) {
+    EXPECT_EQ(readTextFile(path), writtenBy(folder.base("expected.txt"), [&](std::ostream& file) {
                   s.specimen.getRegion(1).writeSpectraText(file, 1, s.microscope.incidentEnergy_keV, false);
               }));
     scroll(IDC_SV_REGION_BAR, SB_LINEDOWN);  // wraps to region 0

@@ -200,7 +200,7 @@ TEST(Atom, SpectrumTextWritesEmptyChannelsAsOneTenthAtTheChannelCentres) {
     stcVec<>& v = copper.getXrayResults().getDetectedBroadenedLineSpectrum();
     v.create(3);
     v[1] = 2.5;
-    const std::string text = captureFile([&](std::FILE* f) { copper.writeSpectraText(f, 1, 10.0); });
+    const std::string text = captureText([&](std::ostream& f) { copper.writeSpectraText(f, 1, 10.0); });
     EXPECT_EQ(text,
               "Region[1] Copper Spectra\n\n"
               "1.666667e+00\t1.000000e-01\n"
@@ -208,6 +208,6 @@ TEST(Atom, SpectrumTextWritesEmptyChannelsAsOneTenthAtTheChannelCentres) {
               "8.333333e+00\t1.000000e-01\n");
     v.create(1);
     v[0] = 3.0;
-    EXPECT_EQ(captureFile([&](std::FILE* f) { copper.writeSpectraText(f, 0, 10.0); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { copper.writeSpectraText(f, 0, 10.0); }),
               "Region[0] Copper Spectra\n\n5.000000e+00\t3.000000e+00\n");
 }

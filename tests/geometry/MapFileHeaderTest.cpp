@@ -7,17 +7,17 @@
 
 TEST(MapFileHeader, TextAndBinaryForms) {
     bool ok = false;
-    EXPECT_EQ(captureFile([&](std::FILE* f) { ok = writeMapFileHeader(f, 12, 1, 3, 4, "wt"); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { ok = writeMapFileHeader(f, 12, 1, 3, 4, "wt"); }),
               "t\n3\n4\n1\n\n");
     EXPECT_TRUE(ok);
 
     const std::string binary =
-        captureFile([&](std::FILE* f) { ok = writeMapFileHeader(f, 12, 1, 3, 4, "wb"); });
+        captureText([&](std::ostream& f) { ok = writeMapFileHeader(f, 12, 1, 3, 4, "wb"); });
     EXPECT_TRUE(ok);
     EXPECT_EQ(binary, std::string("b\n\x03\0\0\0\x04\0\0\0\x01\0\0\0", 14));
 
     const std::string large =
-        captureFile([&](std::FILE* f) { ok = writeMapFileHeader(f, 70000 * 2, 258, 70000, 2, "wb"); });
+        captureText([&](std::ostream& f) { ok = writeMapFileHeader(f, 70000 * 2, 258, 70000, 2, "wb"); });
     EXPECT_EQ(large, std::string("b\n\x70\x11\x01\0\x02\0\0\0\x02\x01\0\0", 14));
 }
 
@@ -34,11 +34,10 @@ TEST(MapFileHeader, RefusesInconsistentSizes) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         bool ok = true;
-        EXPECT_EQ(captureFile([&](std::FILE* f) {
+        EXPECT_EQ(captureText([&](std::ostream& f) {
                       ok = writeMapFileHeader(f, c.count, c.layers, c.rows, c.cols, "wb");
                   }),
                   "");
         EXPECT_FALSE(ok);
     }
-    EXPECT_FALSE(writeMapFileHeader(nullptr, 12, 1, 3, 4, "wt"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders and readers for matrix tests.
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ inline Rows valuesOf(const stcMtx& m) {
     for (int i = 0; i < m.rows(); ++i)
         for (int j = 0; j < m.cols(); ++j) values[i][j] = m.getValue(i, j);
     return values;
+}
+
+// Everything that writer puts into a stream.
+template <typename Writer>
+std::string captureText(Writer writer) {
+    std::ostringstream out;
+    writer(out);
+    return out.str();
 }
 
 // Everything that writer puts into a temporary file, read back byte for byte.

@@ -149,33 +149,35 @@ class RegionText : public ::testing::Test {
 
 TEST_F(RegionText, ContinuumProfile) {
     // Positions in nm at the lower face of each voxel: Z from the surface, X centred on the beam.
-    EXPECT_EQ(captureFile(
-                  [&](std::FILE* f) { region_->writeContinuumPhiRhoText(f, windows_, 3, 2, "Z", 1, false); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) {
+                  region_->writeContinuumPhiRhoText(f, windows_, 3, 2, "Z", 1, false);
+              }),
               "Region[3] Continuum PhiRoZ[1.50 KeV] - 2 points\n\n"
               "0.000000e+00\t2.000000e+00\t2.500000e-01\n"
               "1.000000e+00\t2.000000e+00\t2.500000e-01\n"
               "\n");
-    EXPECT_EQ(captureFile(
-                  [&](std::FILE* f) { region_->writeContinuumPhiRhoText(f, windows_, 3, 0, "X", 0, false); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) {
+                  region_->writeContinuumPhiRhoText(f, windows_, 3, 0, "X", 0, false);
+              }),
               "Region[3] Continuum PhiRoX[0.50 KeV] - 2 points\n\n"
               "-1.000000e+00\t1.000000e+00\t5.000000e-01\n"
               "0.000000e+00\t1.000000e+00\t5.000000e-01\n"
               "\n");
-    const std::string all = captureFile(
-        [&](std::FILE* f) { region_->writeContinuumPhiRhoText(f, windows_, 3, 2, "Z", 0, true); });
+    const std::string all = captureText(
+        [&](std::ostream& f) { region_->writeContinuumPhiRhoText(f, windows_, 3, 2, "Z", 0, true); });
     EXPECT_EQ(all.find("Region[3] Continuum PhiRoZ[0.50 KeV]"), 0u);
     EXPECT_NE(all.find("\n\n\nRegion[3] Continuum PhiRoZ[1.50 KeV]"), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - 3), "\n\n\n");
 }
 
 TEST_F(RegionText, ContinuumMap) {
-    EXPECT_EQ(captureFile([&](std::FILE* f) {
+    EXPECT_EQ(captureText([&](std::ostream& f) {
                   region_->writeContinuumMapText(f, windows_, true, 3, 0, 0, "XY", 0, false);
               }),
               "Region[3] Continuum XY[0.50 KeV] {2 Voxels}\n\n"
               "0.000000e+00\t5.000000e-01\t\n"
               "5.000000e-01\t0.000000e+00\t\n");
-    EXPECT_EQ(captureFile([&](std::FILE* f) {
+    EXPECT_EQ(captureText([&](std::ostream& f) {
                   region_->writeContinuumMapText(f, windows_, false, 3, 0, 1, "XZ", 1, false);
               }),
               "Region[3] Continuum XZ[1.50 KeV] {2 Voxels}\n\n"
@@ -184,24 +186,24 @@ TEST_F(RegionText, ContinuumMap) {
 }
 
 TEST_F(RegionText, LineProfileAndMaps) {
-    EXPECT_EQ(captureFile([&](std::FILE* f) { region_->writeLinePhiRhoText(f, 3, 0, 0, "X", 4, false); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { region_->writeLinePhiRhoText(f, 3, 0, 0, "X", 4, false); }),
               "Region[3] Copper PhiRoX[Line La ] - 2 points\n\n"
               "-1.000000e+00\t4.000000e+00\t5.000000e-01\n"
               "0.000000e+00\t4.000000e+00\t5.000000e-01\n"
               "\n");
     // The generated map of a K line is that of its shell; the second voxel got no K group.
+    EXPECT_EQ(captureText(
+                  [&](std::ostream& f) { region_->writeLineMapText(f, false, 3, 0, 0, 1, "XZ", 0, false); }),
+              "Region[3] Copper XZ[Shell K] {2 Voxels}\n\n"
+              "0.000000e+00\t0.000000e+00\t\n"
+              "0.000000e+00\t3.000000e+00\t\n");
     EXPECT_EQ(
-        captureFile([&](std::FILE* f) { region_->writeLineMapText(f, false, 3, 0, 0, 1, "XZ", 0, false); }),
-        "Region[3] Copper XZ[Shell K] {2 Voxels}\n\n"
-        "0.000000e+00\t0.000000e+00\t\n"
-        "0.000000e+00\t3.000000e+00\t\n");
-    EXPECT_EQ(
-        captureFile([&](std::FILE* f) { region_->writeLineMapText(f, true, 3, 0, 0, 2, "YZ", 5, false); }),
+        captureText([&](std::ostream& f) { region_->writeLineMapText(f, true, 3, 0, 0, 2, "YZ", 5, false); }),
         "Region[3] Copper YZ[Line Lb1] {2 Voxels}\n\n"
         "0.000000e+00\t6.000000e-01\t\n"
         "6.000000e-01\t0.000000e+00\t\n");
     const std::string all =
-        captureFile([&](std::FILE* f) { region_->writeLineMapText(f, true, 3, 0, 0, 0, "XY", 0, true); });
+        captureText([&](std::ostream& f) { region_->writeLineMapText(f, true, 3, 0, 0, 0, "XY", 0, true); });
     std::size_t blocks = 0;
     for (std::size_t p = all.find("Region[3]"); p != std::string::npos; p = all.find("Region[3]", p + 1))
         ++blocks;
@@ -212,13 +214,13 @@ TEST_F(RegionText, LineProfileAndMaps) {
 TEST_F(RegionText, RegionWithoutAtomsIsVoid) {
     Region vacuum;
     EXPECT_EQ(
-        captureFile([&](std::FILE* f) { vacuum.writeLineMapText(f, true, 1, 0, 0, 0, "XY", 0, false); }),
+        captureText([&](std::ostream& f) { vacuum.writeLineMapText(f, true, 1, 0, 0, 0, "XY", 0, false); }),
         "Region[1] Void XY[Line Ka1] {0 Voxels}\n\n");
     EXPECT_EQ(
-        captureFile([&](std::FILE* f) { vacuum.writeLineMapText(f, false, 1, 0, 0, 0, "XY", 4, false); }),
+        captureText([&](std::ostream& f) { vacuum.writeLineMapText(f, false, 1, 0, 0, 0, "XY", 4, false); }),
         "Region[1] Void XY[Shell L] {0 Voxels}\n\n");
     // An empty profile is its heading and the closing line end.
-    EXPECT_EQ(captureFile([&](std::FILE* f) { vacuum.writeLinePhiRhoText(f, 1, 0, 2, "Z", 0, false); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { vacuum.writeLinePhiRhoText(f, 1, 0, 2, "Z", 0, false); }),
               "Region[1] Void PhiRoZ[Line Ka1] - 0 points\n\n\n");
 }
 
@@ -226,14 +228,14 @@ TEST_F(RegionText, Spectra) {
     stcVec<>& broadened = region_->getSpectrum(Region::kBroadenedTotal);
     broadened.create(3);
     broadened[1] = 7.5;
-    EXPECT_EQ(captureFile([&](std::FILE* f) { region_->writeSpectraText(f, 3, 20.0, false); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { region_->writeSpectraText(f, 3, 20.0, false); }),
               "Region[3] Spectra\n\n"
               "3.333333e+00\t1.000000e-01\n"
               "1.000000e+01\t7.500000e+00\n"
               "1.666667e+01\t1.000000e-01\n");
     region_->getSimulatedSpectrum().create(2);
     region_->getSimulatedSpectrum()[0] = 4.0;
-    EXPECT_EQ(captureFile([&](std::FILE* f) { region_->writeSpectraText(f, 3, 20.0, true); }),
+    EXPECT_EQ(captureText([&](std::ostream& f) { region_->writeSpectraText(f, 3, 20.0, true); }),
               "Region[3]  EDS Spectra\n\n"
               "5.000000e+00\t4.000000e+00\n"
               "1.500000e+01\t1.000000e-01\n");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -10,17 +11,12 @@
 
 namespace {
 
-// What a writer puts into a file.
+// What a writer puts into a stream.
 template <class Write>
 std::string capture(Write write) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr) return "<no temporary file>";
-    write(file);
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    return text;
+    std::ostringstream out;
+    write(out);
+    return out.str();
 }
 
 void setBox(Region& region, const stcPoint& min, const stcPoint& max) {
@@ -229,7 +225,7 @@ TEST_F(ExitFace, SinkPositionsAreTheGridFacesInNanometres) {
     // face 4's spans X and Y.
     const auto extents_nm = [&](int face) {
         const std::string text =
-            capture([&](std::FILE* file) { specimen.writeElectronSinkText(file, face, false); });
+            capture([&](std::ostream& out) { specimen.writeElectronSinkText(out, face, false); });
         double first = -1.0, second = -1.0;
         const size_t open =
             text.find("nm x") == std::string::npos ? std::string::npos : text.rfind('(', text.find("nm x"));
@@ -422,23 +418,23 @@ TEST(SpecimenText, SinkMapsAreWrittenColumnByColumn) {
     electrons[0][0] = 1.0;
     electrons[2][0] = 2.0;
     electrons[1][1] = 4.5;
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeElectronSinkText(f, 5, false); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeElectronSinkText(f, 5, false); }),
               "Electron Sink Z Min (Backscattered) (3.00nm x 2.00nm) {7 electrons}\n\n"
               "1.000000e+00\t0.000000e+00\t2.000000e+00\t\n"
               "0.000000e+00\t4.500000e+00\t0.000000e+00\t\n");
     specimen.getEnergySinkMap(0)[1][3] = 2.5;  // 2 x 4
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergySinkText(f, 0, false); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeEnergySinkText(f, 0, false); }),
               "Energy Sink X Max (Skirted) (2.00nm x 2.00nm) {2.500000 KeV}\n\n"
               "0.000000e+00\t0.000000e+00\t\n0.000000e+00\t0.000000e+00\t\n"
               "0.000000e+00\t0.000000e+00\t\n0.000000e+00\t2.500000e+00\t\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeElectronSinkText(f, 6, false); }), "");
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeElectronSinkText(f, 6, false); }), "");
 
-    const std::string all = capture([&](std::FILE* f) { specimen.writeElectronSinkText(f, 9, true); });
+    const std::string all = capture([&](std::ostream& f) { specimen.writeElectronSinkText(f, 9, true); });
     for (int face = 0; face < 6; ++face) EXPECT_NE(all.find(Specimen::getFaceName(face)), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - 3), "\n\n\n");
 
     Specimen unset;  // no maps: headings only
-    EXPECT_EQ(capture([&](std::FILE* f) { unset.writeEnergySinkText(f, 4, false); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { unset.writeEnergySinkText(f, 4, false); }),
               "Energy Sink Z Max (Transmitted) (0.00nm x 0.00nm) {0.000000 KeV}\n\n");
 }
 
@@ -451,19 +447,20 @@ TEST(SpecimenText, DifferenceImageHasNoNegativeCounts) {
     specimen.getTransmissionMap(Specimen::kHighAngleMap)[1][0] = 1.0;
     const double bf[2] = {0.0, 0.01}, df[2] = {0.02, 0.1}, haadf[2] = {0.15, 0.3};
     EXPECT_EQ(
-        capture([&](std::FILE* f) { specimen.writeAngularDetectorText(f, 4, bf, df, haadf, false); }),
+        capture([&](std::ostream& f) { specimen.writeAngularDetectorText(f, 4, bf, df, haadf, false); }),
         "DF+HAADF-BF [2.00e-02 rad, 1.00e-01 rad]+[1.50e-01 rad, 3.00e-01 rad]-[0.00e+00 rad, 1.00e-02 rad] "
         "{0 electrons}\n\n0.000000e+00\t4.000000e+00\t\n");
     EXPECT_EQ(
-        capture([&](std::FILE* f) { specimen.writeAngularDetectorText(f, 3, bf, df, haadf, false); }),
+        capture([&](std::ostream& f) { specimen.writeAngularDetectorText(f, 3, bf, df, haadf, false); }),
         "BF+DF+HAADF [0.00e+00 rad, 1.00e-02 rad]+[2.00e-02 rad, 1.00e-01 rad]+[1.50e-01 rad, 3.00e-01 rad] "
         "{10 electrons}\n\n6.000000e+00\t4.000000e+00\t\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeAngularDetectorText(f, 0, bf, df, haadf, false); }),
-              "Bright Field [0.00e+00 rad, 1.00e-02 rad] {5 electrons}\n\n5.000000e+00\t0.000000e+00\t\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeAngularDetectorText(f, 5, bf, df, haadf, false); }),
-              "");
+    EXPECT_EQ(
+        capture([&](std::ostream& f) { specimen.writeAngularDetectorText(f, 0, bf, df, haadf, false); }),
+        "Bright Field [0.00e+00 rad, 1.00e-02 rad] {5 electrons}\n\n5.000000e+00\t0.000000e+00\t\n");
+    EXPECT_EQ(
+        capture([&](std::ostream& f) { specimen.writeAngularDetectorText(f, 5, bf, df, haadf, false); }), "");
     const std::string all =
-        capture([&](std::FILE* f) { specimen.writeAngularDetectorText(f, 0, bf, df, haadf, true); });
+        capture([&](std::ostream& f) { specimen.writeAngularDetectorText(f, 0, bf, df, haadf, true); });
     for (int k = 0; k < 5; ++k)
         EXPECT_NE(all.find(std::string(Specimen::getAngularDetectorName(k)) + " ["), std::string::npos) << k;
 }
@@ -478,26 +475,28 @@ TEST(SpecimenText, EnergyLossProfileAndMapsSpanTheGrid) {
     *grid.getEntry(3, 1, 0) = 1.0f;
 
     // X spans -2 nm to 2 nm: one grid width, centred on the beam.
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossProfileText(f, 0, "X"); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeEnergyLossProfileText(f, 0, "X"); }),
               "Total energy loss distribution in X [5.00 KeV] {3 Voxels} - 4 points\n\n"
               "-2.000000e+00\t1.500000e+00\n-1.000000e+00\t0.000000e+00\n"
               "0.000000e+00\t0.000000e+00\n1.000000e+00\t3.500000e+00\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossProfileText(f, 2, "Z"); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeEnergyLossProfileText(f, 2, "Z"); }),
               "Total energy loss distribution in Z [5.00 KeV] {3 Voxels} - 2 points\n\n"
               "0.000000e+00\t1.000000e+00\n5.000000e-01\t4.000000e+00\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossProfileText(f, 3, "W"); }), "");
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeEnergyLossProfileText(f, 3, "W"); }), "");
 
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossMapText(f, 0, 2, "YZ", 0, "X", true); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeEnergyLossMapText(f, 0, 2, "YZ", 0, "X", true); }),
               "Total energy loss distribution in YZ [5.00 KeV] {3 Voxels}\n\n"
               "0.000000e+00\t1.000000e+00\t\n1.500000e+00\t2.500000e+00\t\n");
     // Layer 3 of the YZ plane is the last X layer, centred 1.5 nm beside the beam.
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossMapText(f, 3, 2, "YZ", 0, "X", false); }),
-              "Energy loss distribution in YZ at X[1.50 nm] [3.50 KeV] {2 Voxels}\n\n"
-              "0.000000e+00\t1.000000e+00\t\n0.000000e+00\t2.500000e+00\t\n");
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeEnergyLossMapText(f, 1, 0, "XY", 2, "Z", false); }),
-              "Energy loss distribution in XY at Z[0.75 nm] [4.00 KeV] {2 Voxels}\n\n"
-              "1.500000e+00\t0.000000e+00\t0.000000e+00\t0.000000e+00\t\n"
-              "0.000000e+00\t0.000000e+00\t0.000000e+00\t2.500000e+00\t\n");
+    EXPECT_EQ(
+        capture([&](std::ostream& f) { specimen.writeEnergyLossMapText(f, 3, 2, "YZ", 0, "X", false); }),
+        "Energy loss distribution in YZ at X[1.50 nm] [3.50 KeV] {2 Voxels}\n\n"
+        "0.000000e+00\t1.000000e+00\t\n0.000000e+00\t2.500000e+00\t\n");
+    EXPECT_EQ(
+        capture([&](std::ostream& f) { specimen.writeEnergyLossMapText(f, 1, 0, "XY", 2, "Z", false); }),
+        "Energy loss distribution in XY at Z[0.75 nm] [4.00 KeV] {2 Voxels}\n\n"
+        "1.500000e+00\t0.000000e+00\t0.000000e+00\t0.000000e+00\t\n"
+        "0.000000e+00\t0.000000e+00\t0.000000e+00\t2.500000e+00\t\n");
 }
 
 TEST(SpecimenText, SpectraTakeTheSimulatedSpectrumOnlyWhenItFits) {
@@ -506,11 +505,11 @@ TEST(SpecimenText, SpectraTakeTheSimulatedSpectrumOnlyWhenItFits) {
     detected.create(3);
     detected[0] = 2.0;
     detected[2] = 4.0;
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeSpectraText(f, 10.0, false); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeSpectraText(f, 10.0, false); }),
               "Specimen Spectra\n\n"
               "1.666667e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n8.333333e+00\t4.000000e+00\n");
     // No simulated spectrum of that length: the detected values stay.
-    EXPECT_EQ(capture([&](std::FILE* f) { specimen.writeSpectraText(f, 10.0, true); }),
+    EXPECT_EQ(capture([&](std::ostream& f) { specimen.writeSpectraText(f, 10.0, true); }),
               "Specimen  EDS Spectra\n\n"
               "1.666667e+00\t2.000000e+00\n5.000000e+00\t1.000000e-01\n8.333333e+00\t4.000000e+00\n");
 }

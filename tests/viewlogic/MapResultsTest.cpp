@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,15 +47,6 @@ void setAtomIntensities(Atom& atom, double base) {
         emitted[j] = base + j;
         generated[j] = 10.0 * (base + j);
     }
-}
-
-std::string readBack(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
 }
 
 // A complete scan over the grid with hand-filled maps: element 0 emitted line j at cell (i, k) is
@@ -335,11 +327,9 @@ TEST(MapResults, LineScansAlongEitherAxis) {
 TEST(MapResults, TextBlocks) {
     FilledMaps filled(16, 16);
     const MapResults& results = filled.results;
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(results.writeImageText(file, 0, 0));
-    const std::string image = readBack(file);
-    std::fclose(file);
+    std::ostringstream imageText;
+    ASSERT_TRUE(results.writeImageText(imageText, 0, 0));
+    const std::string image = imageText.str();
     std::string expected = "Silicon Intensity Line Ka1 Emi (16, 16)\n\n";
     char field[64];
     for (int j = 0; j < 16; ++j) {
@@ -355,19 +345,17 @@ TEST(MapResults, TextBlocks) {
     // A specimen row gives the same block whatever the kind.
     std::string blocks[2];
     for (int k = 0; k < 2; ++k) {
-        file = std::tmpfile();
-        ASSERT_TRUE(results.writeImageText(file, results.getElementCount() + 2, k == 0 ? 0 : 31));
-        blocks[k] = readBack(file);
-        std::fclose(file);
+        std::ostringstream block;
+        ASSERT_TRUE(results.writeImageText(block, results.getElementCount() + 2, k == 0 ? 0 : 31));
+        blocks[k] = block.str();
     }
     EXPECT_EQ(blocks[0], blocks[1]);
     EXPECT_EQ(blocks[0].substr(0, 30), "Bright Field Image (16, 16)\n\n0");
 
     FilledMaps small(3, 2);
-    file = std::tmpfile();
-    ASSERT_TRUE(small.results.writeLineScanText(file, 0, 1, 0, 0, MapResults::kScanInX));
-    const std::string scan = readBack(file);
-    std::fclose(file);
+    std::ostringstream scanText;
+    ASSERT_TRUE(small.results.writeLineScanText(scanText, 0, 1, 0, 0, MapResults::kScanInX));
+    const std::string scan = scanText.str();
     EXPECT_EQ(scan,
               "Silicon Intensity Line Ka1 Scan at Y = 1.500000e+03 nm Emi - 3 points\n\n"
               "X (nm)\tY\n"

@@ -1,0 +1,19 @@
+#pragma once
+// Text written in the C library's formats ("%e", "%4.2f"): the result files and exports keep the
+// exact text of those formats whatever stream they go to.
+#include <cstdarg>
+#include <ostream>
+#include <string>
+
+#if defined(__GNUC__)
+#define QUILLON_PRINTF_FORMAT(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define QUILLON_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif
+
+// The text that vsnprintf makes of `format` and `arguments`, of any length; empty on a format error.
+std::string formatTextList(const char* format, va_list arguments);
+std::string formatText(const char* format, ...) QUILLON_PRINTF_FORMAT(1, 2);
+// The same text written to `out`.
+void printText(std::ostream& out, const char* format, ...) QUILLON_PRINTF_FORMAT(2, 3);
