@@ -14,7 +14,6 @@
 namespace {
 
 const double kSilicon = 14.0;
-const double kGermanium = 32.0;
 
 enum class Format { kFixed, kScientific, kShortest };
 enum class Kind { kValue, kSigma, kCrystal };
@@ -136,6 +135,16 @@ double crystalAtomicNumberOf(const std::string& text) {
     return static_cast<double>(findElementIndex(text) + 1);
 }
 
+// Refuses, from `where`, the crystal `z` that `line` of `key` names unless the detector model computes
+// it: another element would run with silicon's efficiency under germanium's name.
+void checkCrystal(const char* where, const char* key, const std::string& line, double z) {
+    if (XRayDetector::isModelledCrystal(z)) return;
+    LOG_ERROR(where) << "Invalid crystal: " << z;
+    const std::string reason =
+        z == 0.0 ? std::string("names no element") : std::string("is not ") + XRayDetector::kModelledCrystals;
+    rejectParameterValue(where, key, line, reason.c_str());
+}
+
 // After the values are read: the detector constants follow the beam read, the crystal the element
 // read; the geometry is brought up to date without the beam.
 void finishDetector(Microscope& fresh, double crystalAtomicNumber) {
@@ -170,10 +179,7 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
         if (!hasKey(line, key.key)) continue;
         if (key.kind == Kind::kCrystal) {
             const double z = crystalAtomicNumberOf(readValue<std::string>(line, key.key));
-            if (z != kSilicon && z != kGermanium) LOG_ERROR(kReadWhere) << "Invalid crystal: " << z;
-            // Another element is a crystal the user chose; a text that names none would leave the
-            // detector as it was, and could not be written back.
-            if (z == 0.0) rejectParameterValue(kReadWhere, key.key, line, "names no element");
+            checkCrystal(kReadWhere, key.key, line, z);
             crystalAtomicNumber = z;
             continue;
         }
@@ -196,7 +202,11 @@ MicroscopeParameters::MicroscopeParameters(const Version& version) : Options(ver
 std::string MicroscopeParameters::findUnacceptableValue(const Microscope& microscope) {
     Microscope m(microscope);
     for (const Key& key : kKeys) {
-        if (key.kind == Kind::kCrystal) continue;
+        if (key.kind == Kind::kCrystal) {
+            if (XRayDetector::isModelledCrystal(m.detector.crystalAtomicNumber)) continue;
+            return std::string(key.key) + " must be " + XRayDetector::kModelledCrystals + ", not " +
+                   shortestNumberText(m.detector.crystalAtomicNumber);
+        }
         const double held = key.kind == Kind::kSigma ? m.getBeamStandardDeviation() : key.field(m);
         const std::string problem = problemOf(key, held);
         if (!problem.empty()) {
@@ -249,7 +259,11 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
         for (const Key& key : kKeys) {
             if (!key.inOldFormat || name != key.key) continue;
             if (!value.matchText("=")) return false;
-            if (key.kind == Kind::kCrystal) return value.readWord(crystal, OldFormatReader::kLineLength);
+            if (key.kind == Kind::kCrystal) {
+                if (!value.readWord(crystal, OldFormatReader::kLineLength)) return false;
+                checkCrystal(kReadOldWhere, key.key, line, crystalAtomicNumberOf(crystal));
+                return true;
+            }
             double number = 0.0;
             if (!value.readDouble(number)) return false;
             const std::string problem = problemOf(key, heldValueOf(key, number));
@@ -269,9 +283,11 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
         if (key.degrees) key.field(fresh) *= kRadiansPerDegree;
     }
     fresh.setGaussianDistribution(0.0, sigma);
+    // An old file without its crystal line has none to give the detector.
     const double crystalAtomicNumber = crystalAtomicNumberOf(crystal);
-    if (crystalAtomicNumber != kSilicon && crystalAtomicNumber != kGermanium) {
+    if (!XRayDetector::isModelledCrystal(crystalAtomicNumber)) {
         LOG_ERROR(kReadOldWhere) << "Invalid crystal: " << crystalAtomicNumber;
+        failureReason_ = "it has no DetectorCrystalAtom line";
         return false;
     }
     fresh.beamPosition.z = 0.0;

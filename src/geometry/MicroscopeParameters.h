@@ -21,8 +21,8 @@ class MicroscopeParameters : public Options {
     // Reads into a default Microscope, re-initialises its detector from the values read and assigns it
     // to the target. A value that does not convert or lies outside the range that Microscope and
     // XRayDetector give for it (a tilt also with a vanishing cosine), and an electron detector whose
-    // low angle lies above its high one, fail the read with the target unchanged. A crystal other
-    // than silicon or germanium is logged and used; a text that names no element fails the read.
+    // low angle lies above its high one, fail the read with the target unchanged; so does a crystal
+    // other than silicon or germanium, which the detector model does not compute.
     void readWithFileVersion(const std::filesystem::path& path) override;
     // Old format: 23 keys (no acquisition time); any line that does not scan fails the whole read, and
     // so does a crystal other than silicon or germanium.
@@ -31,8 +31,9 @@ class MicroscopeParameters : public Options {
     void writeBeforeFileVersion(const std::filesystem::path& path) override;
 
     // The test of the reader for a microscope that may also come from a dialog: the first value
-    // outside its range ("BeamCurrent must be in (0, 0.001], not 1e+308"), or an electron detector's
-    // low angle above its high one; empty when every value is acceptable. The beam energy is tested
+    // outside its range ("BeamCurrent must be in (0, 0.001], not 1e+308"), a crystal the detector
+    // model does not compute, or an electron detector's low angle above its high one; empty when
+    // every value is acceptable. The beam energy is tested
     // against Microscope::kIncidentEnergyRange_keV alone.
     static std::string findUnacceptableValue(const Microscope& microscope);
 

@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "geometry/CubicSpline.h"
+#include "options/SimulationParameters.h"
+
+// The run settings accept exactly the kinds there are.
+static_assert(SimulationParameters::kSpectraInterpolationRange.minimum == kSpectrumInterpolationCopy &&
+              SimulationParameters::kSpectraInterpolationRange.maximum == kSpectrumInterpolationSplinePoint);
 
 namespace {
 

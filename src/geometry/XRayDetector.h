@@ -21,6 +21,13 @@ class Microscope;
 class XRayDetector {
   public:
     enum CrystalKind { kCrystalOther = -1, kCrystalSilicon = 1, kCrystalGermanium = 2 };
+    // The crystals whose response the model computes, silicon and germanium (kModelledCrystals names
+    // them for the user). The summary names no other, and the efficiency is silicon's whatever the
+    // element.
+    static bool isModelledCrystal(double atomicNumber) {
+        return atomicNumber == 14.0 || atomicNumber == 32.0;
+    }
+    static constexpr const char* kModelledCrystals = "Si or Ge, the crystals the detector model computes";
 
     XRayDetector();
     XRayDetector(const XRayDetector&) = default;

@@ -9,16 +9,12 @@
 
 namespace {
 
-// True when the file has a line that is neither blank (up to a NUL byte) nor part of the comment header.
-// Every file without a version line has one, in whatever format; a file cut inside its header has none.
+// True when the file has a line that is neither blank nor part of the comment header. Every file
+// without a version line has one, in whatever format; a file cut inside its header has none.
 bool holdsSettingLine(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     bool found = false;
-    forEachTrimmedLine(file, [&found](const std::string& line) {
-        // The old readers end a line at a NUL byte: a file of NUL bytes holds nothing either.
-        const std::string text = trimKeyValueText(line.substr(0, line.find('\0')));
-        found = found || (!text.empty() && text[0] != '*');
-    });
+    forEachTrimmedLine(file, [&found](const std::string& line) { found = found || line[0] != '*'; });
     return found;
 }
 

@@ -30,8 +30,8 @@ class Options {
     // readBeforeFileVersion (1.1.1 or older) or readWithFileVersion. The concrete reader sets the flag.
     // A file without a version line that holds nothing but its comment header (a file cut short) is
     // not read: an error record, and the flag stays false. Nor is anything but a regular file (a
-    // folder, a device, a pipe), a file with a line longer than kMaximumLineLength or a version line
-    // that is no version: isRefused() then holds.
+    // folder, a device, a pipe), a file with a line longer than kMaximumLineLength or holding a NUL
+    // byte, or a version line that is no version: isRefused() then holds.
     // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
     void read(const std::filesystem::path& path);
 

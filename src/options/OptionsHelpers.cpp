@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "options/ParameterFileFormat.h"
+
 namespace {
 
 // The characters that C's isspace accepts in the classic locale; fixed here so the host locale
@@ -114,8 +116,18 @@ bool TrimmedLineReader::readRawLine() {
     return true;
 }
 
+void TrimmedLineReader::refuseNulBytes() const {
+    if (raw_.find('\0') == std::string::npos) return;
+    // No text file of settings holds one, and a NUL would end the line wherever it is shown: the
+    // line is named with each NUL written as \0.
+    std::string shown;
+    for (const char c : keyValueTextOf(raw_)) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw UnreadableFile("line " + std::to_string(lineNumber_) + " holds a NUL byte: " + shown);
+}
+
 bool TrimmedLineReader::next(std::string& line) {
     while (readRawLine()) {
+        refuseNulBytes();
         if (lineNumber_ == 1) dropByteOrderMark(raw_);
         line = trimKeyValueText(raw_);
         if (!line.empty()) return true;

@@ -76,9 +76,9 @@ void writeValue(std::ostream& out, const std::string& key, Enum value, int preci
 // damaged file) would be read into memory whole.
 inline constexpr std::size_t kMaximumLineLength = 8192;
 
-// A file that no reader takes as a whole: a line beyond kMaximumLineLength, a version line that is no
-// version, region blocks that do not match their counts. what() is the reason for the user ("line 12
-// is longer than 8192 characters").
+// A file that no reader takes as a whole: a line beyond kMaximumLineLength or holding a NUL byte, a
+// version line that is no version, region blocks that do not match their counts. what() is the
+// reason for the user ("line 12 is longer than 8192 characters").
 class UnreadableFile : public std::runtime_error {
   public:
     explicit UnreadableFile(const std::string& reason) : std::runtime_error(reason) {}
@@ -91,13 +91,14 @@ class TrimmedLineReader {
   public:
     explicit TrimmedLineReader(std::istream& in) : in_(in) {}
     // The next non-empty line; false at the end of the input. Raises UnreadableFile for a line longer
-    // than kMaximumLineLength.
+    // than kMaximumLineLength or one that holds a NUL byte.
     bool next(std::string& line);
     // The number of the line last returned, from 1.
     std::size_t lineNumber() const { return lineNumber_; }
 
   private:
     bool readRawLine();
+    void refuseNulBytes() const;
 
     std::istream& in_;
     std::string raw_;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
 
@@ -43,7 +44,17 @@ void ResultsParameters::readWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = complete;
 }
 
-void ResultsParameters::readBeforeFileVersion(const std::filesystem::path&) {}
+void ResultsParameters::readBeforeFileVersion(const std::filesystem::path& path) {
+    // A file of no version holds nothing to read: its switches are not taken, every result stays
+    // selected. But only a file of switch lines is one; anything else (a text of another kind) is
+    // no selection at all.
+    fileOk_ = readOldKeyLines(path, "ResultsParameters::readBeforeFileVersion", failureReason_,
+                              [](const std::string& key, OldFormatReader& value, const std::string&) {
+                                  return (key == kCharacteristicKey || key == kBremsstrahlungKey ||
+                                          key == kPhirhozKey || key == kSimulatedSpectrumKey) &&
+                                         value.matchText("=");
+                              });
+}
 
 void ResultsParameters::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;

@@ -16,7 +16,9 @@ class ResultsParameters : public Options {
     // Each key found sets its switch from 0 or 1; any other value ends the read there, keeping the
     // switches already set. Missing keys leave their switches as they were.
     void readWithFileVersion(const std::filesystem::path& path) override;
-    // There is no old format: nothing is read (the read fails) and nothing is written.
+    // A file of the old format (no version line) gives no switches: the read succeeds when, besides
+    // its comment lines, it holds only lines of the four keys, and changes nothing. Any other line
+    // fails it. Nothing is written in the old format.
     void readBeforeFileVersion(const std::filesystem::path& path) override;
     // Header, version line, then the three first switches from version 1.4.0 on and the simulated
     // spectrum from 1.4.3 on, each written 0 or 1.

@@ -77,6 +77,11 @@ void SimulationParameters::computeEnergyChannelWidth() {
     energyChannelWidth_eV = maximumEnergy_keV * 1000.0 / numberChannels;
 }
 
+bool SimulationParameters::endsInFileName(const std::string& baseFilename) {
+    const std::string last = std::filesystem::path(baseFilename).filename().string();
+    return !last.empty() && last != "." && last != "..";
+}
+
 void SimulationParameters::setBaseFilename(const std::string& name) {
     storeBaseFilename(name.empty() ? std::string(kDefaultBaseFilename) : name);
     updateOptionsFilename();

@@ -19,6 +19,9 @@ struct SimulationParameters {
     // "WindowNbr", "FilmNbrX/Y/Z": windows and layers size the result maps, whose memory grows with
     // their product.
     static constexpr ValueRange kWindowAndLayerCountRange = closedRange(1, 100000);
+    // "SpectraInterpolation": the kinds of spectrum interpolation, 0 "Copy" to 5 "Spline Point". Any
+    // other number would leave the spectra as they were, without a word.
+    static constexpr ValueRange kSpectraInterpolationRange = closedRange(0, 5);
 
     SimulationParameters();
     SimulationParameters(const SimulationParameters&) = default;
@@ -77,6 +80,10 @@ struct SimulationParameters {
 
     // An empty name becomes "Quillon"; stores it and derives the options file name. Creates no folder.
     void setBaseFilename(const std::string& name);
+    // Whether a stored base file name ends in a name of its own: the result files are named by it and
+    // their suffixes, so "out/" or "/" would put "_Options.txt" and the rest into a folder (the root
+    // folder, even) with no name before them.
+    static bool endsInFileName(const std::string& baseFilename);
     // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
     // parent folder and stem are joined by the platform's separator. A dot in the last component is
     // therefore always taken as the start of an extension.

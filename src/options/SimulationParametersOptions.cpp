@@ -34,13 +34,26 @@ void checkElectronNumber(std::uint32_t value, const char* where, const std::stri
     if (value < 1) rejectParameterValue(where, kElectronNbrKey, line, "is not at least 1");
 }
 
-void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line) {
-    const ValueRange& range = SimulationParameters::kWindowAndLayerCountRange;
+void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line,
+                const ValueRange& range = SimulationParameters::kWindowAndLayerCountRange) {
     if (!range.contains(value)) {
         const std::string reason =
             "is not from " + shortestNumberText(range.minimum) + " to " + shortestNumberText(range.maximum);
         rejectParameterValue(where, key, line, reason.c_str());
     }
+}
+
+void checkInterpolation(std::int32_t value, const char* where, const std::string& line) {
+    checkCount(value, kSpectraInterpolationKey, where, line,
+               SimulationParameters::kSpectraInterpolationRange);
+}
+
+// The results are named by the base name and their suffixes: it must end in a name of its own.
+void storeBaseFilename(SimulationParameters& p, const std::string& name, const char* where,
+                       const std::string& line) {
+    p.storeBaseFilename(name);
+    if (!SimulationParameters::endsInFileName(p.getBaseFilename()))
+        rejectParameterValue(where, kBaseFileNameKey, line, "does not end in a file name (as results/run)");
 }
 
 // The integer keys that count windows or layers, with the field each one sets.
@@ -67,7 +80,7 @@ void readLine(const std::string& line, SimulationParameters& p) {
         const std::string name = readValue<std::string>(line, kBaseFileNameKey);
         // An empty name would put the results under the default name, beside the program.
         if (name.empty()) rejectParameterValue(kReadWhere, kBaseFileNameKey, line, "is empty");
-        p.storeBaseFilename(name);
+        storeBaseFilename(p, name, kReadWhere, line);
     }
     if (hasKey(line, kElectronNbrKey)) {
         const unsigned value = readValue<unsigned>(line, kElectronNbrKey);
@@ -93,7 +106,9 @@ void readLine(const std::string& line, SimulationParameters& p) {
         p.setEnergyChannelWidth_eV(width_eV);
     }
     if (hasKey(line, kSpectraInterpolationKey)) {
-        p.spectraInterpolationType = readValue<int>(line, kSpectraInterpolationKey);
+        const int value = readValue<int>(line, kSpectraInterpolationKey);
+        checkInterpolation(value, kReadWhere, line);
+        p.spectraInterpolationType = value;
     }
     if (hasKey(line, kElasticScalingKey)) {
         p.setElasticCrossSectionScalingFactor(readValueInRange(kReadWhere, line, kElasticScalingKey,
@@ -114,7 +129,7 @@ bool readOldLine(const std::string& key, OldFormatReader& value, const std::stri
     if (key == kBaseFileNameKey) {
         std::string name;
         if (!value.readWord(name, OldFormatReader::kLineLength)) return false;
-        p.storeBaseFilename(name);
+        storeBaseFilename(p, name, kReadOldWhere, line);
         return true;
     }
     if (key == kElectronNbrKey || key == kPhotonNbrKey) {
@@ -145,6 +160,7 @@ bool readOldLine(const std::string& key, OldFormatReader& value, const std::stri
     }
     if (key == kSpectraInterpolationKey) {
         if (!value.readInt(number)) return false;
+        checkInterpolation(number, kReadOldWhere, line);
         p.spectraInterpolationType = number;
         return true;
     }

@@ -20,8 +20,10 @@ class SimulationParametersOptions : public Options {
     // Reads into a default SimulationParameters (maximum energy 20 keV, which the channel width
     // turns into a channel count) and copies it into the target, which also creates the folders of
     // the base file name. A value that does not convert or is out of range (ElectronNbr 0; WindowNbr,
-    // FilmNbrX/Y/Z outside 1..100000; a channel width that is not positive) fails the read with the
-    // target unchanged; so does a missing target.
+    // FilmNbrX/Y/Z outside 1..100000; a channel width that is not positive; an interpolation kind
+    // outside 0..5; a base file name that does not end in a file name) fails the read with the target
+    // unchanged; so does a missing target. The width's bounds that follow from the beam energy are
+    // set-up's.
     void readWithFileVersion(const std::filesystem::path& path) override;
     // Old format: nine keys, every line must scan; a failing line fails the whole read.
     void readBeforeFileVersion(const std::filesystem::path& path) override;

@@ -15,13 +15,14 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Whether `text` is three whole numbers that each fit the version's fields, joined by single visible
-// ASCII characters other than digits ("1.7.1", "1-7-1"): what every writer of a version line writes.
+// Whether `text` is three whole numbers that each fit the version's fields, joined by dots ("1.7.1"):
+// what every writer of a version line writes. Any other joint ("1,7,1", "1.8e308") is a damaged or
+// foreign value, which read as a version would pass for one the file never gave.
 bool isVersionText(const std::string& text) {
     std::size_t at = 0;
     for (int number = 0; number < 3; ++number) {
         if (number > 0) {
-            if (at >= text.size() || isDigit(text[at]) || text[at] <= ' ' || text[at] > '~') return false;
+            if (at >= text.size() || text[at] != '.') return false;
             ++at;
         }
         const std::size_t start = at;
@@ -102,7 +103,8 @@ void Version::readFromFile(const std::filesystem::path& path) {
         // read as the program's own, without a word.
         if (!value.empty() && !isVersionText(value)) {
             LOG_ERROR("Version::readFromFile") << "Not a version: " << shortenForLog(line);
-            throw UnreadableFile(keyValueTextOf(line) + " is not a version (three whole numbers, as 1.7.1)");
+            throw UnreadableFile(keyValueTextOf(line) +
+                                 " is not a version (three whole numbers joined by dots, as 1.7.1)");
         }
         fromString(value);
     });

@@ -41,8 +41,9 @@ class Version {
 
     // Applies every "Version" line of the file in turn, so the last one wins. A file without one, and
     // a line "Version" or "Version=" without a value, leave the version unchanged; a file that cannot
-    // be opened is logged and changes nothing. A value that is not three whole numbers with their
-    // separators, and a line longer than kMaximumLineLength, raise UnreadableFile (OptionsHelpers.h).
+    // be opened is logged and changes nothing. A value that is not three whole numbers joined by dots,
+    // and a line longer than kMaximumLineLength or holding a NUL byte, raise UnreadableFile
+    // (OptionsHelpers.h).
     void readFromFile(const std::filesystem::path& path);
 
   private:

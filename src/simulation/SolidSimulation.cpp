@@ -124,6 +124,15 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
              << ")";
         return {text.str(), kMicroscopeFile | kParametersFile};
     }
+    if (!SimulationParameters::kSpectraInterpolationRange.contains(p.spectraInterpolationType)) {
+        const std::string requirement = SimulationParameters::kSpectraInterpolationRange.requirement();
+        return problem(kParametersFile, ("SpectraInterpolation " + requirement).c_str(),
+                       p.spectraInterpolationType);
+    }
+    if (!SimulationParameters::endsInFileName(p.getBaseFilename())) {
+        return {"BaseFileName must end in a file name (as results/run), not " + p.getBaseFilename(),
+                kParametersFile};
+    }
     const std::string scalingRequirement = SimulationParameters::kScalingFactorRange.requirement();
     if (!SimulationParameters::kScalingFactorRange.contains(p.getElasticCrossSectionScalingFactor())) {
         return problem(kParametersFile, ("ElasticCrossSectionScalingFactor " + scalingRequirement).c_str(),

@@ -100,9 +100,9 @@ FileStatus SolidSimulation::readResultsParameters(const std::string& path, const
     ResultsParameters file(kFileVersion);
     FileStatus status = readFile(file, path, "results-selection", shownName);
     resultsParameters.copyComputeFlags(file);
-    // A missing file reads as one of the old format; a folder, a device or a file of no format does not.
-    if (!status.ok() && file.getVersion() <= fileVersion_1_1_1 && !file.isRefused())
-        return FileStatus::success();
+    // Without a file every result is selected, as with one of the old format; a folder, a device, a
+    // file cut short or a file of another kind selects nothing the user meant.
+    if (!status.ok() && !Options::fileExists(path)) return FileStatus::success();
     return status;
 }
 

@@ -418,7 +418,10 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"a fraction that makes no material", sam, "WeightFraction", "4.9e-324",
          badSam("region 0: its mass fractions sum to 4.94066e-324, which makes no material")},
         {"version that is no version", mic, "Version", "abc",
-         badMic("Version=abc is not a version (three whole numbers, as 1.7.1)")},
+         badMic("Version=abc is not a version (three whole numbers joined by dots, as 1.7.1)")},
+        // The name up to the NUL byte was opened, and the run went on.
+        {"NUL byte inside a file name", sim, "microscope", mic + '\0' + "x",
+         badSim("line 4 holds a NUL byte: microscope=" + mic + "\\0x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

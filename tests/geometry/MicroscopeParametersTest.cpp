@@ -141,22 +141,33 @@ TEST(MicroscopeParameters, OnlyBeamEnergyGivesDefaultsAndDetectorConstantsOfTheD
 }
 
 TEST(MicroscopeParameters, CrystalTexts) {
+    const std::string notModelled = "is not Si or Ge, the crystals the detector model computes";
     struct Case {
         const char* text;
         double atomicNumber;  // 0: the read fails and the target keeps its crystal
         const char* record;
+        std::string reason;
     } const cases[] = {
-        {"Ge", 32.0, nullptr},
-        {"Germanium", 32.0, nullptr},
-        {"32", 32.0, nullptr},
-        {"Si", 14.0, nullptr},
-        {"C", 6.0, "Invalid crystal: 6"},
+        {"Ge", 32.0, nullptr, ""},
+        {"Germanium", 32.0, nullptr, ""},
+        {"32", 32.0, nullptr, ""},
+        {"Si", 14.0, nullptr, ""},
+        {"Silicon", 14.0, nullptr, ""},
+        {"14", 14.0, nullptr, ""},
+        // Another element would be summarised as germanium with its own density, while the efficiency
+        // is silicon's.
+        {"C", 0.0, "Invalid crystal: 6", notModelled},
+        {"1", 0.0, "Invalid crystal: 1", notModelled},
+        {"2", 0.0, "Invalid crystal: 2", notModelled},
+        {"13", 0.0, "Invalid crystal: 13", notModelled},
+        {"33", 0.0, "Invalid crystal: 33", notModelled},
+        {"92", 0.0, "Invalid crystal: 92", notModelled},
         // A text that names no element would leave the detector on its default silicon unnoticed.
-        {"Xx", 0.0, "Invalid crystal: 0"},
-        {"", 0.0, "Invalid crystal: 0"},
-        {"97", 0.0, "Invalid crystal: 0"},
-        {"nan", 0.0, "Invalid crystal: 0"},
-        {"-0", 0.0, "Invalid crystal: 0"},
+        {"Xx", 0.0, "Invalid crystal: 0", "names no element"},
+        {"", 0.0, "Invalid crystal: 0", "names no element"},
+        {"97", 0.0, "Invalid crystal: 0", "names no element"},
+        {"nan", 0.0, "Invalid crystal: 0", "names no element"},
+        {"-0", 0.0, "Invalid crystal: 0", "names no element"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -164,10 +175,15 @@ TEST(MicroscopeParameters, CrystalTexts) {
         Microscope read;
         read.detector.crystalAtomicNumber = 32.0;
         LogCapture log;
-        const bool ok =
-            readMicroscope(folder, std::string("Version=1.7.1\nDetectorCrystalAtom=") + c.text + "\n", read);
+        writeTextFile(folder / "run.mic", std::string("Version=1.7.1\nDetectorCrystalAtom=") + c.text + "\n");
+        MicroscopeParameters options(currentProgramVersion);
+        options.setMicroscope(&read);
+        options.read(folder / "run.mic");
+        const bool ok = options.isFileOk();
         EXPECT_EQ(ok, c.atomicNumber != 0.0);
         EXPECT_EQ(read.detector.crystalAtomicNumber, ok ? c.atomicNumber : 32.0);
+        EXPECT_EQ(options.getFailureReason(),
+                  ok ? std::string() : "DetectorCrystalAtom=" + std::string(c.text) + " " + c.reason);
         EXPECT_EQ(log.contains("Invalid crystal: "), c.record != nullptr);
         if (c.record) {
             EXPECT_TRUE(log.contains(c.record)) << log.text();

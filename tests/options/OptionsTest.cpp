@@ -153,8 +153,7 @@ TEST(Options, FileCutBeforeItsVersionLineIsNotRead) {
     const auto path = folder / "cut.par";
     for (const std::string& content :
          {std::string(""), std::string("*** test header\n*** second line\n"), std::string("*** test hea"),
-          std::string("\n  \n\r\n"), std::string("\xEF\xBB\xBF*** header\n"), std::string(4096, '\0'),
-          std::string("*** header\n\0\0BeamEnergy=20\n", 27)}) {
+          std::string("\n  \n\r\n"), std::string("\xEF\xBB\xBF*** header\n")}) {
         SCOPED_TRACE(content);
         writeTextFile(path, content);
         OneKeyOptions options;
@@ -277,20 +276,35 @@ TEST(Options, OnlyARegularFileIsRead) {
     }
 }
 
-// A line beyond the bound or a version line that is no version: no reader takes the file, whatever its
-// format would have been.
+// A line beyond the bound or holding a NUL byte, or a version line that is no version: no reader takes
+// the file, whatever its format would have been.
 TEST(Options, FileOfNoFormatIsRefused) {
     TestFolder folder;
     const auto path = folder / "bad.par";
+    const auto repeated = [](const std::string& text, int times) {
+        std::string result;
+        for (int i = 0; i < times; ++i) result += text;
+        return result;
+    };
     struct Case {
         std::string content;
-        const char* reason;
+        std::string reason;
     } const cases[] = {
         {"Version=1.7.1\nBeamEnergy=1\n" + std::string(kMaximumLineLength + 1, '1') + "\n",
          "line 3 is longer than 8192 characters"},
         {"*** old file\nBeamEnergy=1" + std::string(3 * kMaximumLineLength, ' '),
          "line 2 is longer than 8192 characters"},
-        {"Version=abc\nBeamEnergy=1\n", "Version=abc is not a version (three whole numbers, as 1.7.1)"},
+        {"Version=abc\nBeamEnergy=1\n",
+         "Version=abc is not a version (three whole numbers joined by dots, as 1.7.1)"},
+        // A NUL byte, in whatever line of whatever format, is named with its line: shown as it is, it
+        // would cut the message short.
+        {std::string(4096, '\0'),
+         "line 1 holds a NUL byte: " + repeated("\\0", 60) + "... (a line of 4,096 characters)"},
+        {std::string("*** header\n\0\0BeamEnergy=20\n", 27), "line 2 holds a NUL byte: \\0\\0BeamEnergy=20"},
+        {std::string("Version=1.7.1\0abc\nBeamEnergy=20\n", 33),
+         "line 1 holds a NUL byte: Version=1.7.1\\0abc"},
+        {std::string("Version=1.7.1\nBeamEnergy=2\0 0\n", 31), "line 2 holds a NUL byte: BeamEnergy=2\\0 0"},
+        {std::string("Version=1.7.1\nBeamEnergy=20\n\0", 29), "line 3 holds a NUL byte: \\0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

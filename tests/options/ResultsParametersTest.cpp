@@ -89,11 +89,13 @@ TEST(ResultsParameters, WriterGatesFollowTheVersion) {
 }
 
 TEST(ResultsParameters, ReadCases) {
+    const Flags every = {true, true, true, true};
     struct Case {
         const char* name;
-        const char* content;
+        std::string content;
         bool ok;
         Flags flags;
+        std::string reason = "";  // checked when given
     } const cases[] = {
         {"1.4.2 file lacks the spectrum line",
          "Version=1.4.2\nComputeXrayCharacteristic=0\n"
@@ -117,7 +119,21 @@ TEST(ResultsParameters, ReadCases) {
          "Version=1.7.1\nComputeXraySimulatedSpectrum=2\n",
          false,
          {true, true, true, true}},
-        {"old format reads nothing", "ComputeXrayPhirhoz=0\n", false, {true, true, true, true}},
+        // A file without a version line is of the old format, whose switches are not read, only when
+        // it holds switch lines and nothing else but comments; an empty file, one cut before its
+        // Version line and a text of another kind would otherwise pass for a selection of every result.
+        {"old format selects every result", "ComputeXrayPhirhoz=0\n", true, every},
+        {"old format with its header", kHeader + "ComputeXrayPhirhoz=0\nComputeXraySimulatedSpectrum=1\n",
+         true, every},
+        {"empty", "", false, every, "it holds no Version line and no setting (cut short?)"},
+        {"cut before its Version line", kHeader.substr(0, 100), false, every,
+         "it holds no Version line and no setting (cut short?)"},
+        {"a process's status", "Name:\tcat\nUmask:\t0022\nState:\tR (running)\n", false, every,
+         "the line \"Name:\tcat\" is not a known key with a valid value"},
+        {"a microscope file of the old format", "*** old\nBeamEnergy=20\nDetectorCrystalAtom=Si\n", false,
+         every, "the line \"BeamEnergy=20\" is not a known key with a valid value"},
+        {"a switch among other lines", "ComputeXrayPhirhoz=0\nElectronNbr=10\n", false, every,
+         "the line \"ElectronNbr=10\" is not a known key with a valid value"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -128,8 +144,11 @@ TEST(ResultsParameters, ReadCases) {
         p.read(folder / "run.rp");
         EXPECT_EQ(p.isFileOk(), c.ok);
         expectFlags(p, c.flags);
-        if (!c.ok && std::string(c.content).find("Version") != std::string::npos) {
+        if (!c.ok && c.content.find("Version") != std::string::npos) {
             EXPECT_TRUE(log.contains("Cannot convert the value of the line: "));
+        }
+        if (!c.reason.empty()) {
+            EXPECT_EQ(p.getFailureReason(), c.reason);
         }
     }
 }

@@ -152,6 +152,12 @@ TEST(SimulationParametersOptions, VersionedReadCases) {
         EXPECT_FALSE(p.isBeamShotNoise());
         EXPECT_FALSE(p.isSimulatedNumberPhotons());
     }
+    for (int kind = 0; kind <= 5; ++kind) {
+        SimulationParameters p;
+        ASSERT_TRUE(
+            readParameters(folder, "Version=1.7.1\nSpectraInterpolation=" + std::to_string(kind) + "\n", p));
+        EXPECT_EQ(p.spectraInterpolationType, kind);
+    }
     {
         // A backslash and an extension: the folder is created beside the absolute base name.
         SimulationParameters p;
@@ -232,6 +238,18 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         {"WindowNbr=2147483648\n", "WindowNbr=2147483648 is above 2147483647"},
         {"RandomNumberSeed=-2147483649\n", "RandomNumberSeed=-2147483649 is below -2147483648"},
         {"ElectronNbr=-1\n", "ElectronNbr=-1 is below 0"},
+        // Kinds of interpolation that do not exist, which would leave the spectra as they were.
+        {"SpectraInterpolation=-1\n", "SpectraInterpolation=-1 is not from 0 to 5"},
+        {"SpectraInterpolation=6\n", "SpectraInterpolation=6 is not from 0 to 5"},
+        {"SpectraInterpolation=1000\n", "SpectraInterpolation=1000 is not from 0 to 5"},
+        // Base names without a name of their own: the results would be "_Options.txt" and the rest, in
+        // a folder or the root folder.
+        {"BaseFileName=out/\n", "BaseFileName=out/ does not end in a file name (as results/run)"},
+        {"BaseFileName=out\\\n", "BaseFileName=out\\ does not end in a file name (as results/run)"},
+        {"BaseFileName=/\n", "BaseFileName=/ does not end in a file name (as results/run)"},
+        {"BaseFileName=.\n", "BaseFileName=. does not end in a file name (as results/run)"},
+        {"BaseFileName=out/..\n", "BaseFileName=out/.. does not end in a file name (as results/run)"},
+        {"BaseFileName=out/.txt\n", "BaseFileName=out/.txt does not end in a file name (as results/run)"},
     };
     TestFolder folder;
     for (const Case& c : cases) {
@@ -324,6 +342,8 @@ TEST(SimulationParametersOptions, OldFormatLineFailuresRefuseTheWholeFile) {
         {"ElectronNbr=x", "Cannot read the line: ElectronNbr=x"},
         {"BaseFileName=", "Cannot read the line: BaseFileName="},
         {" WindowNbr=3", "Cannot read the line: WindowNbr=3"},
+        {"SpectraInterpolation=6", "Value out of range for SpectraInterpolation: 6"},
+        {"BaseFileName=out/", "Value out of range for BaseFileName: out/"},
     };
     TestFolder folder;
     for (const Case& c : cases) {

@@ -123,6 +123,12 @@ TEST(SimulationParameters, BaseFilename) {
     p.storeBaseFilename("a\\b.c");
     EXPECT_EQ(p.getBaseFilename(), "a/b");
     EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");  // storing alone leaves the options name
+
+    // A stored name that ends in no name of its own would name results by their suffixes alone.
+    for (const char* name : {"run", "results/run1", "/tmp/run", "results/.hidden"})
+        EXPECT_TRUE(SimulationParameters::endsInFileName(name)) << name;
+    for (const char* name : {"", "out/", "/", "results/..", "results/.", ".", ".."})
+        EXPECT_FALSE(SimulationParameters::endsInFileName(name)) << name;
 }
 
 TEST(SimulationParameters, CopyParametersCopiesEveryValueAndCreatesTheFolders) {

@@ -103,7 +103,6 @@ TEST(Version, ReadFromFile) {
         {"key alone", "Version\n", "1.1.1"},
         {"empty value", "Version=\n", "1.1.1"},
         {"second separator", "Version=1.7.1=x\n", "1.7.1"},
-        {"other separators", "Version=1-7-0\n", "1.7.0"},
         {"leading zeros", "Version=01.004.06\n", "1.4.6"},
         {"largest numbers", "Version=4294967295.0.0\n", "4294967295.0.0"},
         {"cr line ends", "***\rVersion=1.6.5\rA=1\r", "1.6.5"},
@@ -121,14 +120,16 @@ TEST(Version, ReadFromFile) {
     }
 }
 
-// A value that is there but is not three whole numbers with their separators would make the file
+// A value that is there but is not three whole numbers joined by dots would make the file
 // be taken for the old format, or read as the program's own: the file is refused with the value.
 TEST(Version, ReadFromFileRefusesAValueThatIsNoVersion) {
     TestFolder folder;
     const auto path = folder / "version.txt";
     for (const std::string& value :
          std::vector<std::string>{"abc", "nan", "inf", "1e308", "-1", "0", "1.7", "2", "1.7.1.0", "1..7.1",
-                                  "1.-7.1", "1. 7.1", "1.7.x", "4294967296.0.0", std::string(5000, '9')}) {
+                                  "1.-7.1", "1. 7.1", "1.7.x", "4294967296.0.0", std::string(5000, '9'),
+                                  // Only dots join the numbers: these once read as 1.7.1, 1.7.0 and 1.8.308.
+                                  "1x7y1", "1,7,1", "1.7,1", "1-7-0", "1.8e308"}) {
         SCOPED_TRACE(value.substr(0, 20));
         writeTextFile(path, "***\nVersion=1.4.6\nVersion=" + value + "\nA=1\n");
         Version version(fileVersion_1_1_1);
@@ -139,7 +140,7 @@ TEST(Version, ReadFromFileRefusesAValueThatIsNoVersion) {
         } catch (const UnreadableFile& error) {
             // A long value is shortened in the message, but its start is shown.
             const std::string message = error.what();
-            const std::string reason = " is not a version (three whole numbers, as 1.7.1)";
+            const std::string reason = " is not a version (three whole numbers joined by dots, as 1.7.1)";
             EXPECT_EQ(message.rfind("Version=" + value.substr(0, 40), 0), 0u) << message;
             EXPECT_EQ(message.substr(message.size() - std::min(message.size(), reason.size())), reason);
         }

@@ -153,6 +153,13 @@ const RoundTripCase kCases[] = {
          region.addElement(30, 0.5);
          region.update();
      }},
+    {"FirstInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 0; }},
+    {"LastInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 5; }},
+    {"GermaniumCrystal",
+     [](SolidSimulation& s) {
+         XRayDetector& d = s.microscope.detector;
+         d.setCrystal(32.0, d.crystalRadius_cm, d.crystalThickness_cm, d.crystalDistance_cm);
+     }},
     {"SmallestScaling", scaling(SimulationParameters::kScalingFactorRange.minimum)},
     {"LargestScaling", scaling(SimulationParameters::kScalingFactorRange.maximum)},
 };

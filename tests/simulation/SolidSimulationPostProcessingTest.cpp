@@ -210,8 +210,10 @@ TEST(SolidSimulationPostProcessing, RegionWithoutAtomsAndUnknownInterpolation) {
     stcBox* box = s->specimen.getRegion(1).getVolume().getBox();
     box->min = {5000.0, 5000.0, 0.0};
     box->max = {6000.0, 6000.0, 1000.0};
-    s->simulationParameters.spectraInterpolationType = 6;
     ASSERT_TRUE(runAll(*s));
+    // Set-up refuses a kind that does not exist; should one reach the post-processing, it leaves the
+    // spectra as they were.
+    s->simulationParameters.spectraInterpolationType = 6;
     postProcess(*s);
     const Region& empty = s->specimen.getRegion(1);
     for (Region::Spectrum k : {Region::kEmittedTotal, Region::kDetectedTotal, Region::kBroadenedTotal}) {

@@ -103,6 +103,16 @@ const RefusalCase kRefusalCases[] = {
      "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 65537 "
      "(BeamEnergy=20, EnergyChannelWidth=0.305176)",
      M | P},
+    {"NoSuchInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 6; },
+     "SpectraInterpolation must be in [0, 5], not 6", P},
+    {"BaseNameWithoutAName", [](SolidSimulation& s) { s.simulationParameters.setBaseFilename("out/"); },
+     "BaseFileName must end in a file name (as results/run), not out/", P},
+    {"CrystalOfCarbon",
+     [](SolidSimulation& s) {
+         XRayDetector& d = s.microscope.detector;
+         d.setCrystal(6.0, d.crystalRadius_cm, d.crystalThickness_cm, d.crystalDistance_cm);
+     },
+     "DetectorCrystalAtom must be Si or Ge, the crystals the detector model computes, not 6", M},
     {"ZeroElasticScaling",
      [](SolidSimulation& s) { s.simulationParameters.setElasticCrossSectionScalingFactor(0.0); },
      "ElasticCrossSectionScalingFactor must be in [0.001, 1000], not 0", P},
