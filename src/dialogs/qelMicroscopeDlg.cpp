@@ -15,6 +15,7 @@
 #include "framework/qelPaint.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Element.h"
+#include "options/SimulationParameters.h"
 
 using namespace settings_colours;
 
@@ -263,10 +264,10 @@ bool qelMicroscopeDlg::checkOnOK() {
         problem =
             "The beam energy of " + shortestNumberText(incidentEnergy_keV) + " keV " + aboveAbsorptionData;
     if (problem.empty() && channelWidth_eV_ > 0.0 &&
-        !(std::ceil(incidentEnergy_keV * 1000.0 / channelWidth_eV_) <= SolidSimulation::kMaximumChannels))
+        !SimulationParameters::isChannelWidthAcceptable(incidentEnergy_keV, channelWidth_eV_))
         problem = "Beam Energy * 1000 / the channel width of " + shortestNumberText(channelWidth_eV_) +
-                  " eV, the spectrum's channel count, must be at most " +
-                  shortestNumberText(SolidSimulation::kMaximumChannels);
+                  " eV, the spectrum's channel count, must be in " +
+                  SimulationParameters::kChannelCountRange.text();
     if (problem.empty()) return true;
     MessageBoxA(window_, problem.c_str(), "Microscope Settings Error", MB_TASKMODAL | MB_ICONWARNING);
     return false;

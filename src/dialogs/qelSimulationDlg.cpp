@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -18,7 +20,8 @@ const char* const kInterpolationNames[] = {"Copy",         "Linear",       "Line
 
 constexpr ValueRange kCountRange = closedRange(1, 1000000000);
 constexpr ValueRange kWindowRange = SimulationParameters::kWindowAndLayerCountRange;
-constexpr double kMaximumChannelWidth_eV = 1e12;
+// The width's bounds follow from the beam energy: checkChannelWidth applies them.
+constexpr ValueRange kAnyChannelWidth_eV = aboveRange(0.0, std::numeric_limits<double>::max());
 
 std::string baseName(const SimulationParameters& p) {
     return p.getBaseFilename();
@@ -43,8 +46,7 @@ const Row kRows[qelSimulationDlg::kRowCount] = {
     Row::integer("Layers Number in X", "Number of layers used in PhiRoX computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersX; }),
     Row::integer("Layers Number in Y", "Number of layers used in PhiRoY computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersY; }),
     Row::integer("Layers Number in Z", "Number of layers used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersZ; }),
-    // The smallest width follows from the maximum energy: checkChannelWidth.
-    Row::real("eV per Channel (eV)", "Width in eV of channel used in spectra computation", RowFormat::kFifteenDigits, closedRange(0.0, kMaximumChannelWidth_eV), {channelWidth, setChannelWidth}),
+    Row::real("eV per Channel (eV)", "Width in eV of channel used in spectra computation", RowFormat::kFifteenDigits, kAnyChannelWidth_eV, {channelWidth, setChannelWidth}),
     Row::choice("Spectras Interpolation", "Type of interpolation used in spectra computation", kInterpolationNames, [](auto& p) -> auto& { return p.spectraInterpolationType; }),
 };
 // clang-format on
@@ -56,6 +58,12 @@ qelSimulationDlg::qelSimulationDlg(HWND window, const stcDialogParm* record)
     if (record != nullptr && record->data != nullptr) {
         edited_ = static_cast<SimulationParameters*>(record->data);
         copyParameters(*edited_);
+        // The run's settings: a width is tested against the microscope's beam energy as it stands,
+        // which the next run's spectrum reaches; the last run's may have been another.
+        beamEnergy_keV_ = maximumEnergy_keV;
+        const SolidThreadResult* worker = simulationThreadObject;
+        if (worker != nullptr && edited_ == &worker->simulation.simulationParameters)
+            beamEnergy_keV_ = worker->simulation.microscope.incidentEnergy_keV;
     }
 }
 
@@ -74,19 +82,14 @@ void qelSimulationDlg::showValues() {
 
 bool qelSimulationDlg::checkChannelWidth() {
     qelListView& list = list_.list();
-    // A width must leave a channel count that a spectrum can be sized with.
-    double smallest = maximumEnergy_keV * 1000.0 / kMaximumChannels;
-    if (!(smallest > 0.0)) smallest = 0.0;
     double width = 0.0;
     const bool number = parseFiniteDouble(list.getCellText(kRowChannelWidth, 1), width);
-    const double channels = std::ceil(maximumEnergy_keV * 1000.0 / width);
-    if (number && width > 0.0 && width >= smallest && width <= kMaximumChannelWidth_eV &&
-        channels <= kMaximumChannels) {
+    if (number && width > 0.0 && SimulationParameters::isChannelWidthAcceptable(beamEnergy_keV_, width)) {
         setEnergyChannelWidth_eV(width);
         return true;
     }
-    showRangeError(list.getWindow(), kRows[kRowChannelWidth].warningName(), smallest,
-                   kMaximumChannelWidth_eV);
+    showRequirementError(list.getWindow(), kRows[kRowChannelWidth].warningName(),
+                         SimulationParameters::channelWidthRange_eV(beamEnergy_keV_).requirement().c_str());
     list.setCellDouble(kRowChannelWidth, 1, getEnergyChannelWidth_eV());
     return false;
 }

@@ -31,8 +31,6 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
         kRowInterpolation,
         kRowCount
     };
-    // The most channels a spectrum may have: a run refuses more.
-    static constexpr double kMaximumChannels = SolidSimulation::kMaximumChannels;
 
   private:
     INT_PTR onListNotify(const NMHDR* header, INT_PTR result) override;
@@ -43,6 +41,8 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     bool checkChannelWidth();
 
     SimulationParameters* edited_ = nullptr;
+    // The beam energy whose spectrum the channel width divides.
+    double beamEnergy_keV_ = 0.0;
 };
 
 // The Simulation Settings dialog on `parameters`; true after OK.

@@ -77,6 +77,11 @@ void SimulationParameters::computeEnergyChannelWidth() {
     energyChannelWidth_eV = maximumEnergy_keV * 1000.0 / numberChannels;
 }
 
+ValueRange SimulationParameters::channelWidthRange_eV(double beamEnergy_keV) {
+    return closedRange(beamEnergy_keV * 1000.0 / kChannelCountRange.maximum,
+                       beamEnergy_keV * 1000.0 / kChannelCountRange.minimum);
+}
+
 bool SimulationParameters::endsInFileName(const std::string& baseFilename) {
     const std::string last = std::filesystem::path(baseFilename).filename().string();
     return !last.empty() && last != "." && last != "..";

@@ -22,6 +22,11 @@ struct SimulationParameters {
     // "SpectraInterpolation": the kinds of spectrum interpolation, 0 "Copy" to 5 "Spline Point". Any
     // other number would leave the spectra as they were, without a word.
     static constexpr ValueRange kSpectraInterpolationRange = closedRange(0, 5);
+    // The channels of a spectrum from 0 to the beam energy, beam energy x 1000 / "EnergyChannelWidth":
+    // at most 65536, the length of every spectrum of every region and atom, and at least one whole
+    // channel (a wider one is centred beyond the beam energy, where the spectra are extrapolated into
+    // infinities). Set-up and the dialogs test a width with isChannelWidthAcceptable.
+    static constexpr ValueRange kChannelCountRange = closedRange(1, 65536);
 
     SimulationParameters();
     SimulationParameters(const SimulationParameters&) = default;
@@ -77,6 +82,18 @@ struct SimulationParameters {
     // Width := maximum energy x 1000 / channels; with 0 or fewer channels the width is kept (error
     // record).
     void computeEnergyChannelWidth();
+
+    // Beam energy x 1000 / width: the channels of the spectrum, before rounding up.
+    static double countChannels(double beamEnergy_keV, double width_eV) {
+        return beamEnergy_keV * 1000.0 / width_eV;
+    }
+    // Whether a spectrum up to `beamEnergy_keV` in channels of `width_eV` has a channel count in
+    // kChannelCountRange (rounded up, it is then at most the maximum).
+    static bool isChannelWidthAcceptable(double beamEnergy_keV, double width_eV) {
+        return kChannelCountRange.contains(countChannels(beamEnergy_keV, width_eV));
+    }
+    // The widths that are, for the user: from beam energy x 1000 / 65536 to beam energy x 1000 eV.
+    static ValueRange channelWidthRange_eV(double beamEnergy_keV);
 
     // An empty name becomes "Quillon"; stores it and derives the options file name. Creates no folder.
     void setBaseFilename(const std::string& name);

@@ -116,12 +116,15 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     }
     if (!positive(p.energyChannelWidth_eV))
         return problem(kParametersFile, "EnergyChannelWidth must be above 0 eV", p.energyChannelWidth_eV);
-    const double channels = std::ceil(E0 * 1000.0 / p.energyChannelWidth_eV);
-    if (!(channels <= kMaximumChannels)) {
+    const double exactChannels = SimulationParameters::countChannels(E0, p.energyChannelWidth_eV);
+    const double channels = std::ceil(exactChannels);
+    if (!SimulationParameters::isChannelWidthAcceptable(E0, p.energyChannelWidth_eV)) {
+        // Rounded up, as the spectra count them; below one, the part of a channel there would be.
         std::ostringstream text;
-        text << "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not "
-             << channels << " (BeamEnergy=" << E0 << ", EnergyChannelWidth=" << p.energyChannelWidth_eV
-             << ")";
+        text << "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in "
+             << SimulationParameters::kChannelCountRange.text() << ", not "
+             << (exactChannels < 1.0 ? exactChannels : channels) << " (BeamEnergy=" << E0
+             << ", EnergyChannelWidth=" << p.energyChannelWidth_eV << ")";
         return {text.str(), kMicroscopeFile | kParametersFile};
     }
     if (!SimulationParameters::kSpectraInterpolationRange.contains(p.spectraInterpolationType)) {

@@ -41,9 +41,6 @@ class SolidSimulation {
   public:
     // How many trajectories the run keeps whole, and how many exit records.
     static constexpr std::uint64_t kKeptTrajectories = 200;
-    // The most spectrum channels: every spectrum of every region and atom, and every spectra file,
-    // holds one value per channel.
-    static constexpr double kMaximumChannels = 65536.0;
 
     SolidSimulation();
     SolidSimulation(const SolidSimulation&) = delete;
@@ -52,9 +49,10 @@ class SolidSimulation {
 
     // Prepares a run. Refuses (false, an error record naming the cause, nothing changed that a
     // result file would show) when a setting would divide by zero or size nothing, when the beam
-    // energy or the channel count is above its maximum, when no region has elements, when a data
-    // file of the selected models is missing, or when the voxel tallies and spectra would not fit in
-    // the available memory. A refused run simulates nothing and writes no file.
+    // energy is above its maximum or the channel count outside its range, when no region has
+    // elements, when a data file of the selected models is missing, or when the voxel tallies and
+    // spectra would not fit in the available memory. A refused run simulates nothing and writes no
+    // file.
     bool setupSimulation();
     bool isSetUp() const { return setUp_; }
     // Why the last set-up refused the run, for the user ("EnergyLossScalingFactor must be above 0,

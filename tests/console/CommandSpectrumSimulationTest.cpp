@@ -388,7 +388,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"channels of two files", par, "EnergyChannelWidth", "0.1",
          refused(
              mic + " and " + par,
-             "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 200000 "
+             "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in [1, 65536], not 200000 "
              "(BeamEnergy=20, EnergyChannelWidth=0.1)")},
         {"second region a cube", sam, "", secondCubeRegion,
          badSam("RegionType=Cube is not SPHERE, BOX or CYLINDER")},

@@ -1528,15 +1528,61 @@ TEST_F(RunControlTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     EXPECT_TRUE(seen);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Beam Energy must be in [0.001, 30]");
-    EXPECT_EQ(
-        boxes[1],
-        "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be at most "
-        "65536");
+    EXPECT_EQ(boxes[1],
+              "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be in "
+              "[1, 65536]");
     EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 26.0);
     // What OK took, the run takes.
     main->runSpectrumSimulation();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
+}
+
+// The channel width that Simulation Settings takes is the one set-up takes, with the beam energy the
+// microscope has now, not the one of the last run.
+TEST_F(RunControlTest, SimulationSettingsTakeTheChannelWidthsOfTheCurrentBeamEnergy) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    // The last run was at 20 keV: its spectrum's maximum stays there.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(simulation.simulationParameters.getMaximumEnergy_keV(), 20.0);
+    const struct {
+        double energy_keV;
+        const char* width_eV;
+    } cases[] = {{40.0, "0.5"}, {40.0, "0.61"}, {10.0, "0.5"}, {10.0, "0.15"}, {0.5, "600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.energy_keV) + " keV, " + c.width_eV + " eV");
+        simulation.microscope.incidentEnergy_keV = c.energy_keV;
+        simulation.simulationParameters.energyChannelWidth_eV = 5.0;
+        std::vector<std::string> boxes;
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                guitest::DialogAnswerer answerer;
+                settingstest::editCell(d.getList(), qelSimulationDlg::kRowChannelWidth, c.width_eV);
+                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        ASSERT_TRUE(seen);
+        const bool dialogAccepted = boxes.empty();
+        EXPECT_EQ(simulation.simulationParameters.energyChannelWidth_eV,
+                  dialogAccepted ? std::stod(c.width_eV) : 5.0);
+        // What set-up says of the same width.
+        simulation.simulationParameters.energyChannelWidth_eV = std::stod(c.width_eV);
+        const SolidSimulation::SetupProblem problem = simulation.findSetupProblem();
+        EXPECT_EQ(dialogAccepted, problem.cause.empty()) << problem.cause;
+        if (!dialogAccepted) {
+            EXPECT_NE(problem.cause.find("EnergyChannelWidth"), std::string::npos) << problem.cause;
+            const ValueRange widths = SimulationParameters::channelWidthRange_eV(c.energy_keV);
+            EXPECT_EQ(boxes[0], "eV per Channel (eV) must be in " + widths.text());
+        }
+    }
+    setMacModel(processMac);
 }
 
 // The run's model takes only absorption data that reach the run's beam energy: OK does not accept a

@@ -47,10 +47,13 @@ TEST_F(SimulationDialogTest, RefusedNumbers) {
          "Photon Number in EDS must be in [1, 1000000000] photons"},
         {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000] windows"},
         {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000] layers"},
-        // At 20 keV the 65536 channels that a run takes at most are 0.30517578125 eV wide.
-        {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
-        {"WidthTooSmall", 7, "0.3", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
-        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.30517578125, 1000000000000]"},
+        // At 20 keV the 65536 channels that a run takes at most are 0.30517578125 eV wide, and one
+        // channel 20000 eV.
+        {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
+        {"WidthTooSmall", 7, "0.3", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
+        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
+        {"WidthAboveTheSpectrum", 7, "20001", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
+        {"WidthOf1e300", 7, "1e300", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
     };
     Dialog dialog = open();
     qelListView& list = dialog->getList();
@@ -71,6 +74,8 @@ TEST_F(SimulationDialogTest, AcceptedEdits) {
     EXPECT_EQ(dialog->numberChannels, 2000);
     settingstest::editCell(list, 7, "0.30517578125");
     EXPECT_EQ(dialog->numberChannels, 65536);
+    settingstest::editCell(list, 7, "20000");
+    EXPECT_EQ(dialog->numberChannels, 1);
     settingstest::editCell(list, 1, "200");
     EXPECT_EQ(dialog->numberElectrons, 200u);
     settingstest::pickChoice(list, 8, 3);

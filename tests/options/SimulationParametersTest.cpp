@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "DebugLog.h"
@@ -70,6 +71,37 @@ TEST(SimulationParameters, ChannelArithmetic) {
     EXPECT_EQ(p.getEnergyChannelWidth_eV(), 5.0);  // the plain setter does not recompute
     p.computeEnergyChannelWidth();
     EXPECT_EQ(p.getEnergyChannelWidth_eV(), 20000.0 / 1024.0);
+}
+
+// A width leaves the spectrum up to the beam energy at least one whole channel and at most 65536;
+// set-up and both settings dialogs ask this one test.
+TEST(SimulationParameters, ChannelWidthsThatABeamEnergyTakes) {
+    struct Case {
+        double energy_keV;
+        double width_eV;
+        bool accepted;
+    } const cases[] = {
+        // 65536 channels exactly, and one channel the width of the spectrum.
+        {20, 0.30517578125, true},
+        {20, 20000, true},
+        // 80000 channels; 65573.8, rounded up 65574; 65530.8.
+        {40, 0.5, false},
+        {40, 0.61, false},
+        {40, 0.6104, true},
+        {10, 0.5, true},
+        {20, 0.3, false},
+        {20, 20000.001, false},
+        {20, 1e300, false},
+        {20, 0, false},
+        {20, -5, false},
+        {20, std::nan(""), false},
+        {20, HUGE_VAL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.energy_keV) + " keV, " + std::to_string(c.width_eV) + " eV");
+        EXPECT_EQ(SimulationParameters::isChannelWidthAcceptable(c.energy_keV, c.width_eV), c.accepted);
+    }
+    EXPECT_EQ(SimulationParameters::channelWidthRange_eV(20).text(), "[0.30517578125, 20000]");
 }
 
 TEST(SimulationParameters, MeaninglessChannelSettingsKeepTheOldCount) {

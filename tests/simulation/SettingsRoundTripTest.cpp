@@ -4,6 +4,7 @@
 // the file formats agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -66,12 +67,20 @@ Set tilt(double tilt_deg) {
     return [=](SolidSimulation& s) { s.microscope.beamAngles.first = tilt_deg * kRadiansPerDegree; };
 }
 
-// With Heinrich's 1966 coefficients, which reach every beam energy.
+// With Heinrich's 1966 coefficients, which reach every beam energy; channels of 20 eV, or one channel
+// when the spectrum is narrower.
 Set beamEnergy(double energy_keV) {
     return [=](SolidSimulation& s) {
         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
         s.microscope.incidentEnergy_keV = energy_keV;
-        s.simulationParameters.energyChannelWidth_eV = 20.0;
+        s.simulationParameters.energyChannelWidth_eV = std::min(20.0, energy_keV * 1000.0);
+    };
+}
+
+Set channelWidth(double width_eV) {
+    return [=](SolidSimulation& s) {
+        s.microscope.incidentEnergy_keV = 20.0;
+        s.simulationParameters.energyChannelWidth_eV = width_eV;
     };
 }
 
@@ -153,6 +162,8 @@ const RoundTripCase kCases[] = {
          region.addElement(30, 0.5);
          region.update();
      }},
+    {"MostChannels", channelWidth(SimulationParameters::channelWidthRange_eV(20.0).minimum)},
+    {"OneChannel", channelWidth(SimulationParameters::channelWidthRange_eV(20.0).maximum)},
     {"FirstInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 0; }},
     {"LastInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 5; }},
     {"GermaniumCrystal",

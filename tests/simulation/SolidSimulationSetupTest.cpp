@@ -94,14 +94,24 @@ const RefusalCase kRefusalCases[] = {
     {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; },
      "BeamEnergy must be in [0.001, 1000]", M},
     {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; },
-     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536", M | P},
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in [1, 65536]", M | P},
     {"OneChannelTooMany",
      [](SolidSimulation& s) {
          s.microscope.incidentEnergy_keV = 20.0;
          s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
      },
-     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be at most 65536, not 65537 "
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in [1, 65536], not 65537 "
      "(BeamEnergy=20, EnergyChannelWidth=0.305176)",
+     M | P},
+    // A channel wider than the spectrum is centred beyond the beam energy, where the spectra are
+    // extrapolated into infinities.
+    {"LessThanOneChannel",
+     [](SolidSimulation& s) {
+         s.microscope.incidentEnergy_keV = 20.0;
+         s.simulationParameters.energyChannelWidth_eV = 1e300;
+     },
+     "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in [1, 65536], not 2e-296 "
+     "(BeamEnergy=20, EnergyChannelWidth=1e+300)",
      M | P},
     {"NoSuchInterpolation", [](SolidSimulation& s) { s.simulationParameters.spectraInterpolationType = 6; },
      "SpectraInterpolation must be in [0, 5], not 6", P},
