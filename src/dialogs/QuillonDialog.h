@@ -216,7 +216,9 @@ struct QuillonDialogParameters : stcDialogParm {
 
 // Reads the simulation file at `path` and the files it names, from empty file names on, into the
 // simulation; when any of them cannot be read, or the specimen read is one no run would take, the
-// simulation keeps every setting it had and the outcome names the file and the cause.
+// simulation keeps every setting it had and the outcome names the file and the cause. (A batch
+// entry's other settings are left to its set-up, which tells the user in a box; Read Simulation
+// also refuses them.)
 FileStatus readSimulationSet(SolidSimulation& simulation, const std::string& path);
 
 INT_PTR CALLBACK quillonDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -75,6 +75,17 @@ FileStatus checkReadSpecimen(const SolidSimulation& simulation, const std::strin
                                problem.cause);
 }
 
+// So is a whole set that a run would refuse (an element beyond the absorption data of the set's
+// model, a channel width its beam energy cannot take), in set-up's words with the files it names.
+// What lies with this computer (a missing data file, too little memory) is left to the run: the user
+// may change the settings first.
+FileStatus checkReadSet(const SolidSimulation& simulation, const std::string& path) {
+    const SolidSimulation::SetupProblem problem = simulation.findSetupProblem();
+    if (problem.cause.empty() || problem.ofThisComputer) return FileStatus::success();
+    return FileStatus::failure("cannot read the simulation file " + fileNameOf(path) + ": " +
+                               simulation.describeSetupProblem(problem));
+}
+
 // Reads with `read`, then checks what was read with `check`; when either fails, the settings are as
 // they were before.
 template <class Read, class Check>
@@ -99,14 +110,17 @@ FileStatus writtenBy(Write write) {
     return failures.status("file");
 }
 
-const FileCommand kReadSimulation = {
-    false,
-    "Select Simulation File to Read",
-    "SIM Files",
-    "sim",
-    "Can't get simulation parameters file name",
-    true,
-    [](SolidSimulation& s, const std::string& path) { return readSimulationSet(s, path); }};
+const FileCommand kReadSimulation = {false,
+                                     "Select Simulation File to Read",
+                                     "SIM Files",
+                                     "sim",
+                                     "Can't get simulation parameters file name",
+                                     true,
+                                     [](SolidSimulation& s, const std::string& path) {
+                                         return readWholeOrNothing(
+                                             s, [&] { return readSimulationSet(s, path); },
+                                             [&] { return checkReadSet(s, path); });
+                                     }};
 const FileCommand kWriteSimulation = {true,
                                       "Select Simulation File to Write",
                                       "SIM Files",

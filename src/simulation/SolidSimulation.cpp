@@ -187,7 +187,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     if (!isMacDataAvailable(mac, &missing)) {
         std::ostringstream text;
         text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file " << missing;
-        return {text.str(), kModelFile};
+        // A model without a table is the settings' fault; a table's file missing, this computer's.
+        return {text.str(), kModelFile, !missing.empty()};
     }
     // An element beyond the source's table would absorb nothing: every photon it should stop would
     // reach the detector.
@@ -208,7 +209,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         std::ostringstream text;
         text << "XRayCSCharacteristicModel=" << physicalModel.getXRayCSCharacteristicModel().getModel()
              << " has no data, missing data file " << XRayCSCharacteristicModel::getBoteDataFilepath();
-        return {text.str(), kModelFile};
+        return {text.str(), kModelFile, true};
     }
 
     const double needed_bytes = estimateRunMemory();
@@ -236,7 +237,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
              << " spectrum channels need about " << size(needed_bytes) << " of memory (the voxel tallies "
              << size(computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1)) << "), only "
              << size(static_cast<double>(available_bytes)) << " are available";
-        return {text.str(), kParametersFile | kSpecimenFile};
+        return {text.str(), kParametersFile | kSpecimenFile, true};
     }
     return {};
 }
@@ -468,6 +469,10 @@ double SolidSimulation::computeMemoryLoadSpectra(double channels) const {
 }
 
 std::string SolidSimulation::describeSetupFailure() const {
+    return describeSetupProblem({setupFailure_, setupFailureFiles_});
+}
+
+std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem) const {
     const struct {
         unsigned bit;
         const std::string& name;
@@ -478,11 +483,11 @@ std::string SolidSimulation::describeSetupFailure() const {
                  {kParametersFile, simulationOptions.getParametersFilename(), "simulation-parameter"}};
     std::string named;
     for (const auto& file : files) {
-        if ((setupFailureFiles_ & file.bit) == 0) continue;
+        if ((problem.files & file.bit) == 0) continue;
         named += named.empty() ? "" : " and ";
         named += file.name.empty() ? "the " + std::string(file.kind) + " settings" : file.name;
     }
-    return named.empty() ? setupFailure_ : named + ": " + setupFailure_;
+    return named.empty() ? problem.cause : named + ": " + problem.cause;
 }
 
 double SolidSimulation::estimateRunMemory() const {

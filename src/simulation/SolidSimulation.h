@@ -76,8 +76,13 @@ class SolidSimulation {
     struct SetupProblem {
         std::string cause;
         unsigned files = 0;  // SetupFile bits
+        // The cause lies with this computer, not with the settings alone: a data file of the chosen
+        // models is missing, or the run needs more memory than there is.
+        bool ofThisComputer = false;
     };
     SetupProblem findSetupProblem() const;
+    // A problem as describeSetupFailure tells the last set-up's refusal.
+    std::string describeSetupProblem(const SetupProblem& problem) const;
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).

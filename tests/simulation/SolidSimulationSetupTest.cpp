@@ -367,6 +367,37 @@ TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
     EXPECT_EQ(simulation->describeSetupFailure(), "");
 }
 
+// A front end that refuses at read what a run would refuse leaves out what depends on this computer:
+// the user may still lower the settings, or bring the data file.
+TEST(SolidSimulationSetup, ProblemsOfThisComputerAreToldApart) {
+    struct Case {
+        const char* name;
+        std::function<void(SolidSimulation&)> spoil;
+        bool ofThisComputer;
+    } const cases[] = {
+        {"too little memory",
+         [](SolidSimulation& s) {
+             SimulationParameters& p = s.simulationParameters;
+             p.numberLayersX = p.numberLayersY = p.numberLayersZ = 100000;
+             p.numberElectrons = 4000000000u;
+         },
+         true},
+        {"an absorption model without a table",
+         [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }, false},
+        {"a channel width", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e300; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSettings s;
+        auto simulation = makeSimulation(s);
+        c.spoil(*simulation);
+        const SolidSimulation::SetupProblem problem = simulation->findSetupProblem();
+        EXPECT_FALSE(problem.cause.empty());
+        EXPECT_EQ(problem.ofThisComputer, c.ofThisComputer) << problem.cause;
+    }
+}
+
 // The largest beam energy and channel count are still runs.
 TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
     RunSettings s;
