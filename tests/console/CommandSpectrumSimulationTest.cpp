@@ -10,6 +10,7 @@
 
 #include "ConsoleProgram.h"
 #include "ExampleSet.h"
+#include "RefusedInputs.h"
 #include "simulation/RunResultFiles.h"
 
 namespace {
@@ -438,6 +439,29 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         EXPECT_EQ(countMarks(run.out), 0u);
         EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
         EXPECT_EQ(defaultResultFiles(program.folder()), std::vector<std::string>{});
+    }
+}
+
+// The inputs that ran silently or were refused only at Run in the graphical program: one line each,
+// the graphical program's read says the same (RunControlTest).
+TEST(CommandSpectrumSimulationTest, LastSilentInputsAreRefusedWithOneLine) {
+    for (const RefusedInput& input : refusedInputs()) {
+        SCOPED_TRACE(input.name);
+        ConsoleProgram program;
+        copyExample(program.folder(), "10");
+        const std::filesystem::path file = program.folder() / (std::string(kExample) + "." + input.extension);
+        if (input.key.empty())
+            writeTextFile(file, input.value);
+        else
+            setKey(file, input.key, input.value);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err,
+                  "quillon_console: " + refusalLine(input, kExample, "the run could not be set up: ") + "\n");
+        EXPECT_EQ(countMarks(run.out), 0u);
+        EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_EQ(defaultResultFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(program.folder() / "out"));
     }
 }
 

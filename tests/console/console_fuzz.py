@@ -6,7 +6,10 @@ file truncated, NUL bytes, a line deleted or doubled, a value replaced by NaN, a
 tiny or negative number, a very long line, binary garbage; the specimen's region and element counts
 set against their blocks, a block or an element pair repeated or deleted; a name of the simulation
 file pointed at a folder, a device, a pipe, the simulation file itself or a file of another kind; the
-line ends changed to CR LF or CR alone, a byte-order mark, non-ASCII bytes, a key given twice. Case i
+line ends changed to CR LF or CR alone, a byte-order mark, non-ASCII bytes, a key given twice; and values
+of the kinds that once ran silently: detector crystals of any element, channel widths up to 1e300 eV,
+interpolation kinds, version lines of other spellings, results-selection files that are empty, cut or
+of another kind, base names ending in a separator, a NUL byte inside a line. Case i
 of seed s is always the same set, so a case that once failed is replayed with `--replay s:i`; the
 fixed regression inputs (fuzz_regressions.txt beside this script) run before the generated cases.
 
@@ -17,10 +20,8 @@ of its files lies outside the ranges the readers document (RANGES). --allow coun
 without failing. A time-out is no failure when the damage only asked for more electrons, photons,
 voxels or energy windows.
 
-Two error records go with a run that is sound by design, and do not count: the results-selection
-file named by the simulation file that is missing or holds no Version line (every result is then
-selected), and a detector crystal of another element than silicon or germanium (the microscope
-file's crystal is used as given).
+One error record goes with a run that is sound by design, and does not count: the results-selection
+file named by the simulation file that is missing (every result is then selected).
 """
 import argparse
 import concurrent.futures
@@ -38,9 +39,31 @@ EXAMPLES = ("bulk_cu_20kev", "au100nm_on_si_15kev")
 EXTENSIONS = ("sim", "sam", "mdl", "mic", "par", "rp")
 KINDS = ("truncate", "nul", "delete-line", "duplicate-line", "nan", "infinity", "huge", "tiny",
          "negative", "long-line", "garbage", "structure", "name", "line-ends", "byte-order-mark",
-         "non-ascii", "key-twice")
+         "non-ascii", "key-twice", "crystal", "channel-width", "interpolation", "version-spelling",
+         "selection-file", "base-name", "nul-in-line")
 # The kinds that damage one file kind only.
-KIND_FILES = {"structure": "sam", "name": "sim"}
+KIND_FILES = {"structure": "sam", "name": "sim", "crystal": "mic", "channel-width": "par",
+              "interpolation": "par", "selection-file": "rp", "base-name": "par"}
+# The values of one key that a kind sets, sound ones among them.
+KEY_VALUES = {
+    "crystal": (b"DetectorCrystalAtom", (b"1", b"2", b"13", b"33", b"92", b"C", b"H", b"U", b"Si", b"Ge", b"14",
+                                         b"32", b"Silicon", b"Germanium")),
+    "channel-width": (b"EnergyChannelWidth", (b"1e300", b"1e200", b"1e6", b"30000", b"20000", b"20001", b"15001",
+                                              b"14999", b"0.3", b"0.31", b"0.22", b"0.23", b"5", b"1e-3")),
+    "interpolation": (b"SpectraInterpolation", (b"-1", b"0", b"1", b"2", b"3", b"4", b"5", b"6", b"1000",
+                                                b"2147483647", b"-2147483648")),
+    "version-spelling": (b"Version", (b"1x7y1", b"1,7,1", b"1.7,1", b"1.8e308", b"1-7-1", b"1.7.1", b"1.4.3",
+                                      b"1 .7.1", b"1..7", b"1.7.1.", b"1.1.1", b"0x1.7.1")),
+    # Never "/": a base name that the program failed to refuse would fill the root folder.
+    "base-name": (b"BaseFileName", (b"out/", b"out\\", b"run/", b".", b"..", b"out/.", b"out/..", b"out/.x",
+                                    b".txt", b"out/run", b"out\\run.txt")),
+}
+# The results-selection switches: a file without a version line is a selection of the old format
+# (every result selected) only when it holds nothing else.
+SWITCH_KEYS = (b"ComputeXrayCharacteristic", b"ComputeXrayBremsstrahlung", b"ComputeXrayPhirhoz",
+               b"ComputeXraySimulatedSpectrum")
+# The detector crystals the model computes, as a file may name them.
+CRYSTALS = (b"Si", b"Ge", b"14", b"32", b"Silicon", b"Germanium")
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:",
                    b"UndefinedBehaviorSanitizer", b"AddressSanitizer:")
 # The keys whose larger values ask for a longer run, with the values of the fuzzed set: the
@@ -114,7 +137,8 @@ RANGES = {
         "FilmNbrX": Range(1, 100000),
         "FilmNbrY": Range(1, 100000),
         "FilmNbrZ": Range(1, 100000),
-        "EnergyChannelWidth": Range(0, INF, low_open=True, high_open=True),
+        "EnergyChannelWidth": Range(0, INF, low_open=True, high_open=True),  # and CHANNELS below
+        "SpectraInterpolation": Range(0, 5),
         "ElasticCrossSectionScalingFactor": Range(1e-3, 1e3),
         "EnergyLossScalingFactor": Range(1e-3, 1e3),
     },
@@ -133,6 +157,8 @@ RANGES = {
 }
 # Text keys that may not be empty.
 NON_EMPTY = {"par": ("BaseFileName",)}
+# The channels of the spectrum, BeamEnergy x 1000 / EnergyChannelWidth, from 1 to 65536.
+CHANNELS = Range(1, 65536)
 # Pairs of keys of one file whose first may not lie above the second.
 ORDERED = {"mic": (("DetectorBFLow", "DetectorBFHigh"), ("DetectorDFLow", "DetectorDFHigh"),
                    ("DetectorHAADFLow", "DetectorHAADFHigh"))}
@@ -261,10 +287,49 @@ def damage_name(rng, text, example):
     return b"\n".join(lines), key, name
 
 
+def set_value(text, key, value):
+    """Every line of `key` gets `value` (a line of it added when there is none)."""
+    lines = text.split(b"\n")
+    found = False
+    for i, l in enumerate(lines):
+        if b"=" in l and key_of(l) == key:
+            lines[i], found = key + b"=" + value, True
+    if not found:
+        lines.insert(1 if lines and key == b"Version" else len(lines), key + b"=" + value)
+    return b"\n".join(lines)
+
+
+def selection_file(rng, text):
+    """A results-selection file that is empty, cut before its Version line, of the old format or a text
+    of another kind."""
+    header = text[:text.find(b"Version")] if b"Version" in text else text
+    choices = (b"", header, header[:rng.randrange(len(header) + 1)],
+               header + b"Vers", b"Name:\tquillon_console\nUmask:\t0022\nState:\tR (running)\nPid:\t4242\n",
+               b"MemTotal:       16318436 kB\nMemFree:         1210496 kB\n",
+               header + b"ComputeXrayPhirhoz=0\nComputeXraySimulatedSpectrum=1\n",
+               b"ComputeXrayCharacteristic=1\n", header + b"ComputeXrayPhirhoz=0\nElectronNbr=10\n",
+               header + b"Version=1.7.1\n", header + b"Version=1.3.0\n")
+    return rng.choice(choices)
+
+
 def mutate(rng, text, kind, example):
     """Returns the damaged text, the key it touched and the key's new value (None, None for damage
     that is not to one value)."""
     lines = text.split(b"\n")
+    if kind in KEY_VALUES:
+        key, values = KEY_VALUES[kind]
+        value = rng.choice(values)
+        return set_value(text, key, value), key.decode(), value.decode()
+    if kind == "selection-file":
+        return selection_file(rng, text), None, None
+    if kind == "nul-in-line":
+        candidates = [i for i, l in enumerate(lines) if l.strip(BLANKS)]
+        if not candidates:
+            return text + b"\0", None, None
+        i = rng.choice(candidates)
+        at = rng.randrange(1, len(lines[i]) + 1)
+        lines[i] = lines[i][:at] + b"\0" + lines[i][at:]
+        return b"\n".join(lines), None, None
     if kind == "truncate":
         return text[:rng.randrange(len(text) + 1)], None, None
     if kind == "nul":
@@ -510,9 +575,30 @@ def number_of(value):
         return None
 
 
+def ends_in_file_name(name):
+    """Whether a base name, stored as the program stores it (backslashes as "/", the extension of its
+    last part dropped), ends in a name of its own."""
+    name = name.replace(b"\\", b"/")
+    last = name.rpartition(b"/")[2]
+    if last not in (b".", b"..") and b"." in last:
+        last = last[:last.rfind(b".")]
+    return last not in (b"", b".", b"..")
+
+
 def out_of_range(case):
     """The first "KEY=VALUE" of the files a run read that lies outside the documented ranges, or None."""
-    for kind, text in named_files(case).items():
+    named = named_files(case)
+    energy = number_of(last_value(named.get("mic", b""), b"BeamEnergy") or b"")
+    width = number_of(last_value(named.get("par", b""), b"EnergyChannelWidth") or b"")
+    if energy and width and not CHANNELS.holds(energy * 1000 / width):
+        return "BeamEnergy=%s with EnergyChannelWidth=%s" % (energy, width)
+    crystal = last_value(named.get("mic", b""), b"DetectorCrystalAtom")
+    if crystal is not None and crystal not in CRYSTALS:
+        return "DetectorCrystalAtom=%s" % crystal.decode("latin-1")
+    base = last_value(named.get("par", b""), b"BaseFileName")
+    if base and not ends_in_file_name(base):
+        return "BaseFileName=%s" % base.decode("latin-1")
+    for kind, text in named.items():
         for key in NON_EMPTY.get(kind, ()):
             if last_value(text, key.encode()) == b"":
                 return "%s=" % key
@@ -531,7 +617,7 @@ def out_of_range(case):
     return None
 
 
-VERSION = re.compile(rb"(\d+)[!-/:-~](\d+)[!-/:-~](\d+)")
+VERSION = re.compile(rb"(\d+)\.(\d+)\.(\d+)")
 LONGEST_LINE = 8192
 
 
@@ -575,6 +661,19 @@ def specimen_problem(text):
     return None
 
 
+def old_selection_problem(text):
+    """Why a results-selection file without a version line is no selection of the old format, or None:
+    it holds no setting line, or a line that is not a switch (the switches themselves are not read)."""
+    settings = [l.strip(BLANKS) for l in file_lines(text)]
+    settings = [l for l in settings if l and not l.startswith(b"*")]
+    if not settings:
+        return "a results selection without a setting"
+    for line in settings:
+        if b"=" not in line or line.partition(b"=")[0] not in SWITCH_KEYS:
+            return "a results selection of the old format with the line %s" % line[:60].decode("latin-1")
+    return None
+
+
 def set_problem(case, keys):
     """Why no run may go on the case's set, by the structure of its files, or None: a name that is no
     settings file of its kind, a version line that is no version, a line beyond the bound, a file
@@ -600,9 +699,15 @@ def set_problem(case, keys):
     for kind, text in read.items():
         if any(len(l) > LONGEST_LINE for l in file_lines(text)):
             return "a line of the %s file beyond the bound" % kind
+        if b"\0" in text:
+            return "a NUL byte in the %s file" % kind
         version = version_of(text)
         if version is False:
             return "a version line of the %s file that is no version" % kind
+        if kind == "rp" and (version is None or version <= (1, 1, 1)):
+            problem = old_selection_problem(text)
+            if problem:
+                return problem
         if version is None or version <= (1, 1, 1):
             continue
         if kind != "rp" or version >= (1, 4, 0):
@@ -651,8 +756,6 @@ def error_messages(log):
 
 def is_documented_fallback(message, results_paths):
     """An error record that a sound run may leave (see the module's description)."""
-    if re.match(rb"Invalid crystal: [1-9]", message):
-        return True
     text = message.rstrip(b"\"/")
     return any(text.endswith(b": " + p) or text.endswith(b': "' + p) for p in results_paths)
 

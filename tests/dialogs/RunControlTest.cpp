@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RefusedInputs.h"
 #include "TestFiles.h"
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
@@ -893,6 +894,65 @@ TEST_F(RunControlTest, AFailedReadDropsNoResults) {
             EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
         }
     }
+}
+
+// Read Simulation refuses what the console refuses, in the console's words (a run that set-up would
+// refuse, in set-up's), and keeps every setting as it was.
+TEST_F(RunControlTest, ReadSimulationRefusesWhatTheConsoleRefuses) {
+    smallRun(100);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    simulation.simulationParameters.setEnergyChannelWidth_eV(5.0);
+    const auto setFile = [&](const std::string& name, const std::string& extension) {
+        return folder.path + "/" + name + "/set." + extension;
+    };
+    const auto writeSet = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.path + "/" + name);
+        simulation.writeSimulationFile(setFile(name, "sim"));
+    };
+    writeSet("good");
+    {
+        guitest::FileNameAnswers answers({setFile("good", "sim")});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    }
+    writeSet("before");
+    const char* const extensions[] = {"sim", "sam", "mdl", "mic", "par", "rp"};
+    int index = 0;
+    for (const RefusedInput& input : refusedInputs()) {
+        SCOPED_TRACE(input.name);
+        const std::string set = "refused" + std::to_string(index++);
+        std::filesystem::create_directories(folder.path + "/" + set);
+        for (const char* extension : extensions)
+            std::filesystem::copy_file(setFile("good", extension), setFile(set, extension));
+        const std::string file = setFile(set, input.extension);
+        if (input.key.empty()) {
+            writeTextFile(file, input.value);
+        } else {
+            std::string text = readTextFile(file);
+            const std::size_t at = text.find("\n" + input.key + "=");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at + 1, text.find('\n', at + 1) - at - 1, input.key + "=" + input.value);
+            writeTextFile(file, text);
+        }
+        {
+            guitest::FileNameAnswers answers({setFile(set, "sim")});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE(main->readSimulationFile());
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+            EXPECT_EQ(answerer.boxes()[0].text,
+                      refusalLine(input, "set", "cannot read the simulation file set.sim: "));
+        }
+        writeSet("after");
+        for (const char* extension : extensions) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(readTextFile(setFile("after", extension)), readTextFile(setFile("before", extension)));
+        }
+    }
+    setMacModel(processMac);
 }
 
 // With trajectory recording switched on (nothing in the program does), the slices' trajectories are
