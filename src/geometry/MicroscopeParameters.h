@@ -33,8 +33,8 @@ class MicroscopeParameters : public Options {
     // The test of the reader for a microscope that may also come from a dialog: the first value
     // outside its range ("BeamCurrent must be in (0, 0.001], not 1e+308"), a crystal the detector
     // model does not compute, or an electron detector's low angle above its high one; empty when
-    // every value is acceptable. The beam energy is tested
-    // against Microscope::kIncidentEnergyRange_keV alone.
+    // every value is acceptable. The beam energy is tested against Microscope::kIncidentEnergyRange_keV
+    // alone.
     static std::string findUnacceptableValue(const Microscope& microscope);
 
     static std::vector<std::string> createHeaderLines();
