@@ -167,6 +167,13 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
         fail("Error while opening output file: ", "is a folder");
         return false;
     }
+    // The rename that completes the file would put a regular file in the place of a device or a pipe
+    // (as root, /dev/null itself): such a name is refused, never replaced.
+    const std::filesystem::file_status existing = std::filesystem::status(name, error);
+    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
+        fail("Error while opening output file: ", "is not a regular file");
+        return false;
+    }
 
     int faultWrite = -1;
     std::string faultCause;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -90,7 +91,18 @@ TEST(OutputFile, FailuresNameTheFileAndTheCause) {
         EXPECT_EQ(writeOutput(lost, "short\n"),
                   "cannot write the result file " + lost + ": Input/output error");
     }
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"folder_Results.csv"});
+    std::vector<std::string> left{"folder_Results.csv"};
+#ifdef __linux__
+    // The rename that completes a file would put it in the place of the pipe (as root, of a device).
+    const std::string pipe = (folder / "pipe_Results.csv").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(writeOutput(pipe, "x"), "cannot write the result file " + pipe + ": is not a regular file");
+    struct stat pipeStatus = {};
+    ASSERT_EQ(stat(pipe.c_str(), &pipeStatus), 0);
+    EXPECT_TRUE(S_ISFIFO(pipeStatus.st_mode));
+    left.push_back("pipe_Results.csv");
+#endif
+    EXPECT_EQ(namesIn(folder.path()), left);
     EXPECT_TRUE(log.contains("Error while opening output file: " + missing + "\n")) << log.text();
     EXPECT_TRUE(log.contains("Error while writing output file: " + full + "\n")) << log.text();
     EXPECT_TRUE(log.contains("Cause: No space left on device")) << log.text();
