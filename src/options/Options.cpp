@@ -110,9 +110,7 @@ void Options::writeFileVersion(std::ostream& out) const {
 }
 
 bool Options::fileExists(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status);
+    return platform::fileKind(path.string()) != platform::FileKind::kNothing;
 }
 
 bool Options::openForReading(std::ifstream& file, const std::filesystem::path& path) {

@@ -67,8 +67,9 @@ class Options {
     const std::filesystem::path& getFolder() const { return folder_; }
     const std::filesystem::path& getFilePath() const { return filePath_; }
 
-    // True when something (file or folder) exists at `path`; false when nothing is there or its state
-    // cannot be determined.
+    // True when something exists at `path` (a file, a folder, a device, a pipe, or a name the system
+    // cannot look into): only a name that leads nowhere counts as missing, so that a missing file's
+    // leniency never covers a device or a file the user may not read.
     static bool fileExists(const std::filesystem::path& path);
 
   protected:
