@@ -16,110 +16,167 @@ namespace {
 const double kSilicon = 14.0;
 
 enum class Format { kFixed, kScientific, kShortest };
-enum class Kind { kValue, kSigma, kCrystal };
 
-struct Key {
-    const char* key;
-    Kind kind;
-    Format format;
-    bool degrees;
-    // The values the key may take, in the file's unit; the tilt has a test of its own.
-    const ValueRange* range;
-    bool inOldFormat;
-    double& (*field)(Microscope&);
+enum class Kind {
+    kValue,    // a number that must lie in the key's range
+    kTilt,     // the beam tilt, whose test is the microscope's own
+    kSigma,    // the spot's standard deviation, which the microscope sets with its distribution
+    kCrystal,  // the detector crystal, an element named by its symbol
 };
 
-constexpr const ValueRange* kTiltRange = nullptr;
-constexpr const ValueRange* kNoRange = nullptr;
+// The unit of the file's value against the microscope's: angles given in degrees are held in radians.
+enum class Unit { kAsHeld, kDegrees };
+
+// The files that hold the key: every versioned file, and the files of no version too unless the key
+// came later.
+enum class Formats { kVersionedAndOld, kVersionedOnly };
+
+using Field = double& (*)(Microscope&);
+
+// A key of the file, described as a settings row is: what it holds, then what sets it apart.
+struct Key {
+    const char* key = nullptr;
+    Kind kind = Kind::kValue;
+    Format format = Format::kShortest;
+    Unit unit = Unit::kAsHeld;
+    // The values the key may take, in the file's unit; none for the tilt and the crystal.
+    const ValueRange* range = nullptr;
+    Formats formats = Formats::kVersionedAndOld;
+    Field field = nullptr;
+
+    static constexpr Key value(const char* key, Format format, const ValueRange& range, Field field) {
+        return described(key, Kind::kValue, format, &range, field);
+    }
+    // In degrees, as every angle of the file that is not an electron detector's.
+    static constexpr Key tilt(const char* key, Field field) {
+        return described(key, Kind::kTilt, Format::kFixed, nullptr, field).givenInDegrees();
+    }
+    static constexpr Key sigma(const char* key, const ValueRange& range, Field field) {
+        return described(key, Kind::kSigma, Format::kShortest, &range, field);
+    }
+    static constexpr Key crystal(const char* key, Field field) {
+        return described(key, Kind::kCrystal, Format::kShortest, nullptr, field);
+    }
+
+    constexpr Key givenInDegrees() const {
+        Key entry = *this;
+        entry.unit = Unit::kDegrees;
+        return entry;
+    }
+    constexpr Key versionedOnly() const {
+        Key entry = *this;
+        entry.formats = Formats::kVersionedOnly;
+        return entry;
+    }
+
+    bool inDegrees() const { return unit == Unit::kDegrees; }
+    bool inOldFormat() const { return formats == Formats::kVersionedAndOld; }
+
+  private:
+    static constexpr Key described(const char* key, Kind kind, Format format, const ValueRange* range,
+                                   Field field) {
+        Key entry;
+        entry.key = key;
+        entry.kind = kind;
+        entry.format = format;
+        entry.range = range;
+        entry.field = field;
+        return entry;
+    }
+};
 
 // In file order.
-const Key kKeys[] = {
-    {"BeamEnergy", Kind::kValue, Format::kFixed, false, &Microscope::kIncidentEnergyRange_keV, true,
-     [](Microscope& m) -> double& { return m.incidentEnergy_keV; }},
-    {"BeamCurrent", Kind::kValue, Format::kScientific, false, &Microscope::kBeamCurrentRange_A, true,
-     [](Microscope& m) -> double& { return m.beamCurrent_A; }},
-    {"AcquisitionTime", Kind::kValue, Format::kFixed, false, &Microscope::kAcquisitionTimeRange_s, false,
-     [](Microscope& m) -> double& { return m.acquisitionTime_s; }},
-    {"BeamDiameter", Kind::kValue, Format::kShortest, false, &Microscope::kSpotDiameterRange_A, true,
-     [](Microscope& m) -> double& { return m.spotDiameter_A; }},
-    {"BeamPosX", Kind::kValue, Format::kShortest, false, &Microscope::kBeamPositionRange_A, true,
-     [](Microscope& m) -> double& { return m.beamPosition.x; }},
-    {"BeamPosY", Kind::kValue, Format::kShortest, false, &Microscope::kBeamPositionRange_A, true,
-     [](Microscope& m) -> double& { return m.beamPosition.y; }},
-    {"BeamTilt", Kind::kValue, Format::kFixed, true, kTiltRange, true,
-     [](Microscope& m) -> double& { return m.beamAngles.first; }},
-    {"BeamStandardDeviation", Kind::kSigma, Format::kShortest, false,
-     &Microscope::kBeamStandardDeviationRange_A, true,
-     [](Microscope& m) -> double& { return m.gaussianSigma_A; }},
-    {"DetectorCrystalAtom", Kind::kCrystal, Format::kShortest, false, kNoRange, true,
-     [](Microscope& m) -> double& { return m.detector.crystalAtomicNumber; }},
-    {"DetectorCrystalThickness", Kind::kValue, Format::kFixed, false,
-     &XRayDetector::kCrystalThicknessRange_cm, true,
-     [](Microscope& m) -> double& { return m.detector.crystalThickness_cm; }},
-    {"DetectorCrystalRadius", Kind::kValue, Format::kShortest, false, &XRayDetector::kCrystalRadiusRange_cm,
-     true, [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }},
-    {"DetectorCrystalDistance", Kind::kValue, Format::kShortest, false,
-     &XRayDetector::kCrystalDistanceRange_cm, true,
-     [](Microscope& m) -> double& { return m.detector.crystalDistance_cm; }},
-    {"DetectorDeadLayer", Kind::kValue, Format::kShortest, false, &XRayDetector::kDeadLayerRange_A, true,
-     [](Microscope& m) -> double& { return m.detector.deadLayer_A; }},
-    {"DetectorDiffusionLenght", Kind::kValue, Format::kShortest, false,
-     &XRayDetector::kDiffusionLengthRange_A, true,
-     [](Microscope& m) -> double& { return m.detector.diffusionLength_A; }},
-    {"DetectorSurfaceQuality", Kind::kValue, Format::kFixed, false, &XRayDetector::kSurfaceQualityRange, true,
-     [](Microscope& m) -> double& { return m.detector.surfaceQualityFactor; }},
-    {"DetectorNoise", Kind::kValue, Format::kShortest, false, &XRayDetector::kNoiseRange_eV, true,
-     [](Microscope& m) -> double& { return m.detector.noise_eV; }},
-    {"DetectorTOA", Kind::kValue, Format::kFixed, true, &XRayDetector::kTakeOffAngleRange_deg, true,
-     [](Microscope& m) -> double& { return m.detector.takeOffAngle_rad; }},
-    {"DetectorPitch", Kind::kValue, Format::kFixed, true, &XRayDetector::kAzimuthRange_deg, true,
-     [](Microscope& m) -> double& { return m.detector.angles.second; }},
-    {"DetectorBFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[0]; }},
-    {"DetectorBFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[1]; }},
-    {"DetectorDFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[0]; }},
-    {"DetectorDFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[1]; }},
-    {"DetectorHAADFLow", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.haadfRange_rad[0]; }},
-    {"DetectorHAADFHigh", Kind::kValue, Format::kFixed, false, &XRayDetector::kElectronDetectorAngleRange_rad,
-     true, [](Microscope& m) -> double& { return m.detector.haadfRange_rad[1]; }},
+constexpr Key kKeys[] = {
+    Key::value("BeamEnergy", Format::kFixed, Microscope::kIncidentEnergyRange_keV,
+               [](Microscope& m) -> double& { return m.incidentEnergy_keV; }),
+    Key::value("BeamCurrent", Format::kScientific, Microscope::kBeamCurrentRange_A,
+               [](Microscope& m) -> double& { return m.beamCurrent_A; }),
+    Key::value("AcquisitionTime", Format::kFixed, Microscope::kAcquisitionTimeRange_s,
+               [](Microscope& m) -> double& { return m.acquisitionTime_s; })
+        .versionedOnly(),
+    Key::value("BeamDiameter", Format::kShortest, Microscope::kSpotDiameterRange_A,
+               [](Microscope& m) -> double& { return m.spotDiameter_A; }),
+    Key::value("BeamPosX", Format::kShortest, Microscope::kBeamPositionRange_A,
+               [](Microscope& m) -> double& { return m.beamPosition.x; }),
+    Key::value("BeamPosY", Format::kShortest, Microscope::kBeamPositionRange_A,
+               [](Microscope& m) -> double& { return m.beamPosition.y; }),
+    Key::tilt("BeamTilt", [](Microscope& m) -> double& { return m.beamAngles.first; }),
+    Key::sigma("BeamStandardDeviation", Microscope::kBeamStandardDeviationRange_A,
+               [](Microscope& m) -> double& { return m.gaussianSigma_A; }),
+    Key::crystal("DetectorCrystalAtom",
+                 [](Microscope& m) -> double& { return m.detector.crystalAtomicNumber; }),
+    Key::value("DetectorCrystalThickness", Format::kFixed, XRayDetector::kCrystalThicknessRange_cm,
+               [](Microscope& m) -> double& { return m.detector.crystalThickness_cm; }),
+    Key::value("DetectorCrystalRadius", Format::kShortest, XRayDetector::kCrystalRadiusRange_cm,
+               [](Microscope& m) -> double& { return m.detector.crystalRadius_cm; }),
+    Key::value("DetectorCrystalDistance", Format::kShortest, XRayDetector::kCrystalDistanceRange_cm,
+               [](Microscope& m) -> double& { return m.detector.crystalDistance_cm; }),
+    Key::value("DetectorDeadLayer", Format::kShortest, XRayDetector::kDeadLayerRange_A,
+               [](Microscope& m) -> double& { return m.detector.deadLayer_A; }),
+    Key::value("DetectorDiffusionLenght", Format::kShortest, XRayDetector::kDiffusionLengthRange_A,
+               [](Microscope& m) -> double& { return m.detector.diffusionLength_A; }),
+    Key::value("DetectorSurfaceQuality", Format::kFixed, XRayDetector::kSurfaceQualityRange,
+               [](Microscope& m) -> double& { return m.detector.surfaceQualityFactor; }),
+    Key::value("DetectorNoise", Format::kShortest, XRayDetector::kNoiseRange_eV,
+               [](Microscope& m) -> double& { return m.detector.noise_eV; }),
+    Key::value("DetectorTOA", Format::kFixed, XRayDetector::kTakeOffAngleRange_deg,
+               [](Microscope& m) -> double& { return m.detector.takeOffAngle_rad; })
+        .givenInDegrees(),
+    Key::value("DetectorPitch", Format::kFixed, XRayDetector::kAzimuthRange_deg,
+               [](Microscope& m) -> double& { return m.detector.angles.second; })
+        .givenInDegrees(),
+    Key::value("DetectorBFLow", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[0]; }),
+    Key::value("DetectorBFHigh", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.brightFieldRange_rad[1]; }),
+    Key::value("DetectorDFLow", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[0]; }),
+    Key::value("DetectorDFHigh", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.darkFieldRange_rad[1]; }),
+    Key::value("DetectorHAADFLow", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.haadfRange_rad[0]; }),
+    Key::value("DetectorHAADFHigh", Format::kFixed, XRayDetector::kElectronDetectorAngleRange_rad,
+               [](Microscope& m) -> double& { return m.detector.haadfRange_rad[1]; }),
 };
 
 // The keys of the electron detectors' low and high angles, in pairs of kKeys.
-const std::size_t kFirstAnglePairKey = 18;
-const std::size_t kAnglePairCount = 3;
+constexpr std::size_t kFirstAnglePairKey = 18;
+constexpr std::size_t kAnglePairCount = 3;
 
-bool isTilt(const Key& key) {
-    return key.kind == Kind::kValue && key.range == kTiltRange;
+constexpr bool isKeyAt(std::size_t index, const char* name) {
+    const char* key = kKeys[index].key;
+    for (; *key != '\0' && *key == *name; ++key, ++name) {
+    }
+    return *key == *name;
 }
+static_assert(isKeyAt(kFirstAnglePairKey, "DetectorBFLow") &&
+                  isKeyAt(kFirstAnglePairKey + 2 * kAnglePairCount - 1, "DetectorHAADFHigh"),
+              "the electron detectors' angle pairs moved in kKeys");
 
 // The value as the microscope holds it (radians for the angles given in degrees); empty when
 // acceptable, else what is wrong with it ("must be in [0.001, 90]"). Reader and set-up test the same
 // number, so a value read is never refused by set-up.
 std::string problemOf(const Key& key, double held) {
-    if (isTilt(key)) {
+    if (key.kind == Kind::kTilt) {
         if (Microscope::isAcceptableTilt_rad(held)) return "";
         return Microscope::kBeamTiltRange_deg.requirement() + " and at least " +
                shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " from +-90";
     }
     if (key.range == nullptr) return "";
-    if ((key.degrees ? inRadians(*key.range) : *key.range).contains(held)) return "";
+    if ((key.inDegrees() ? inRadians(*key.range) : *key.range).contains(held)) return "";
     return key.range->requirement();
 }
 
 // A value read from the file as the microscope holds it.
 double heldValueOf(const Key& key, double fileValue) {
-    return key.degrees ? fileValue * kRadiansPerDegree : fileValue;
+    return key.inDegrees() ? fileValue * kRadiansPerDegree : fileValue;
 }
 
 // The value of a key for writing, in the file's unit.
 double fileValue(const Key& key, Microscope& m) {
     if (key.kind == Kind::kSigma) return m.getBeamStandardDeviation();
     const double value = key.field(m);
-    return key.degrees ? value * kDegreesPerRadian : value;
+    return key.inDegrees() ? value * kDegreesPerRadian : value;
 }
 
 std::string crystalSymbol(const Microscope& m) {
@@ -189,7 +246,7 @@ void readLine(const std::string& line, Microscope& fresh, double& crystalAtomicN
         if (key.kind == Kind::kSigma) {
             fresh.setGaussianDistribution(0.0, value);
         } else {
-            key.field(fresh) = key.degrees ? value * kRadiansPerDegree : value;
+            key.field(fresh) = key.inDegrees() ? value * kRadiansPerDegree : value;
         }
     }
     fresh.beamPosition.z = 0.0;
@@ -257,7 +314,7 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
     std::string crystal;
     auto onKeyLine = [&](const std::string& name, OldFormatReader& value, const std::string& line) {
         for (const Key& key : kKeys) {
-            if (!key.inOldFormat || name != key.key) continue;
+            if (!key.inOldFormat() || name != key.key) continue;
             if (!value.matchText("=")) return false;
             if (key.kind == Kind::kCrystal) {
                 if (!value.readWord(crystal, OldFormatReader::kLineLength)) return false;
@@ -280,7 +337,7 @@ bool MicroscopeParameters::readOldFile(const std::filesystem::path& path) {
         return false;
     }
     for (const Key& key : kKeys) {
-        if (key.degrees) key.field(fresh) *= kRadiansPerDegree;
+        if (key.inDegrees()) key.field(fresh) *= kRadiansPerDegree;
     }
     fresh.setGaussianDistribution(0.0, sigma);
     // An old file without its crystal line has none to give the detector.
@@ -331,7 +388,7 @@ bool MicroscopeParameters::writeOldFile(const std::filesystem::path& path) {
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);
     for (const Key& key : kKeys) {
-        if (!key.inOldFormat) continue;
+        if (!key.inOldFormat()) continue;
         if (key.kind == Kind::kCrystal) {
             file << formatOldText("%s=%s\n", key.key, crystalSymbol(*microscope_).c_str());
         } else {
