@@ -25,61 +25,74 @@ const char* const kMacKeyBefore146 = "XRayMassAbsorptionCoefficientMode";
 const char* const kMacKey = "XRayMassAbsorptionCoefficientModel";
 const char* const kRandomNumberGeneratorKey = "RandomNumberGeneratorModel";
 
+// The files that hold a choice. The files of no version and those before 1.4.1 gave the whole
+// sample one energy-loss model; later ones give it per region.
+enum class Files {
+    kEvery,                // the files of no version and every versioned file
+    kOldAndBefore_1_4_1,   // the files of no version and the versions before 1.4.1
+    kVersionedFrom_1_4_1,  // the versions from 1.4.1 on
+};
+
 // The ranged choices in reading order; "AtomCrossSectionScreeningModel" is a second name of the
-// elastic screening choice. The first eleven are the keys of the old format.
+// elastic screening choice.
 struct ChoiceKey {
     const char* key;
+    Files files;
     ModelChoice& (*choice)(PhysicalModel&);
+
+    bool inOldFormat() const { return files != Files::kVersionedFrom_1_4_1; }
+    bool inVersion(const Version& version) const {
+        if (files == Files::kOldAndBefore_1_4_1) return version < fileVersion_1_4_1;
+        if (files == Files::kVersionedFrom_1_4_1) return version >= fileVersion_1_4_1;
+        return true;
+    }
 };
 
 const ChoiceKey kChoiceKeys[] = {
-    {kMeanIonizationPotentialKey,
+    {kMeanIonizationPotentialKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getMeanIonizationPotentialModel().getModelChoice();
      }},
-    {kAtomEnergyLossKey,
+    {kAtomEnergyLossKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getEnergyLossModel().getModelChoice();
      }},
-    {kAtomScreeningKey,
+    {kAtomScreeningKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
      }},
-    {kAtomCrossSectionKey,
+    {kAtomCrossSectionKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getCrossSectionModel().getModelChoice();
      }},
-    {kAtomCrossSectionScreeningKey,
+    {kAtomCrossSectionScreeningKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getCrossSectionModel().getScreeningModel().getModelChoice();
      }},
-    {kAtomCollisionKey,
+    {kAtomCollisionKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& { return m.getAtomModels().getCollisionModel().getModelChoice(); }},
-    {kAtomCollisionScreeningKey,
+    {kAtomCollisionScreeningKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice();
      }},
-    {kAtomElectronRangeKey,
+    {kAtomElectronRangeKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getAtomModels().getElectronRangeModel().getModelChoice();
      }},
-    {kCharacteristicKey,
+    {kCharacteristicKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& { return m.getXRayCSCharacteristicModel().getChoice(); }},
-    {kBremsstrahlungKey,
+    {kBremsstrahlungKey, Files::kEvery,
      [](PhysicalModel& m) -> ModelChoice& { return m.getXRayCSBremsstrahlungModel().getChoice(); }},
-    {kSampleEnergyLossKey, [](PhysicalModel& m) -> ModelChoice& { return m.getSampleEnergyLossModel(); }},
-    {kRegionEnergyLossKey,
+    {kSampleEnergyLossKey, Files::kOldAndBefore_1_4_1,
+     [](PhysicalModel& m) -> ModelChoice& { return m.getSampleEnergyLossModel(); }},
+    {kRegionEnergyLossKey, Files::kVersionedFrom_1_4_1,
      [](PhysicalModel& m) -> ModelChoice& {
          return m.getRegionModels().getEnergyLossModel().getModelChoice();
      }},
 };
-const std::size_t kOldKeyCount = 11;       // keys 1 to 11
-const std::size_t kCommonKeyCount = 10;    // keys 1 to 10, written in every version
-const std::size_t kSampleEnergyLoss = 10;  // index in kChoiceKeys
-const std::size_t kRegionEnergyLoss = 11;
 
-int choiceOf(PhysicalModel& model, std::size_t index) {
-    return kChoiceKeys[index].choice(model).getModel();
+int choiceOf(PhysicalModel& model, const ChoiceKey& key) {
+    return key.choice(model).getModel();
 }
 
 std::vector<std::string> headerLinesFor(const Version& version) {
@@ -150,13 +163,13 @@ void readLine(const std::string& line, PhysicalModel& fresh) {
     }
 }
 
-// One old-format line split at its "=": one of the eleven old keys and a value in its range.
+// One old-format line split at its "=": one of the old keys and a value in its range.
 bool readOldLine(const std::string& key, OldFormatReader& value, PhysicalModel& fresh) {
-    for (std::size_t i = 0; i < kOldKeyCount; ++i) {
-        if (key != kChoiceKeys[i].key) continue;
+    for (const ChoiceKey& choiceKey : kChoiceKeys) {
+        if (!choiceKey.inOldFormat() || key != choiceKey.key) continue;
         int number = 0;
         if (!value.matchText("=") || !value.readInt(number)) return false;
-        return kChoiceKeys[i].choice(fresh).setModel(number);
+        return choiceKey.choice(fresh).setModel(number);
     }
     return false;
 }
@@ -214,14 +227,12 @@ void ModelsParameters::writeWithFileVersion(const std::filesystem::path& path) {
     if (!openForWriting(file, path)) return;
     writeHeader(file);
     writeFileVersion(file);
-    for (std::size_t i = 0; i < kCommonKeyCount; ++i)
-        writeValue(file, kChoiceKeys[i].key, choiceOf(*model_, i));
+    for (const ChoiceKey& key : kChoiceKeys) {
+        if (key.inVersion(version_)) writeValue(file, key.key, choiceOf(*model_, key));
+    }
     if (version_ >= fileVersion_1_4_1) {
-        writeValue(file, kRegionEnergyLossKey, choiceOf(*model_, kRegionEnergyLoss));
         writeValue(file, version_ >= fileVersion_1_4_6 ? kMacKey : kMacKeyBefore146,
                    model_->getXRayMassAbsorptionCoefficientModel());
-    } else {
-        writeValue(file, kSampleEnergyLossKey, choiceOf(*model_, kSampleEnergyLoss));
     }
     if (version_ >= fileVersion_1_4_6) {
         writeValue(file, kRandomNumberGeneratorKey, model_->getRandomNumberGeneratorModel());
@@ -241,8 +252,8 @@ bool ModelsParameters::writeOldFile(const std::filesystem::path& path) {
     OutputFile file;
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);
-    for (std::size_t i = 0; i < kOldKeyCount; ++i) {
-        file << formatOldText("%s=%d\n", kChoiceKeys[i].key, choiceOf(*model_, i));
+    for (const ChoiceKey& key : kChoiceKeys) {
+        if (key.inOldFormat()) file << formatOldText("%s=%d\n", key.key, choiceOf(*model_, key));
     }
     return finishWriting(file, path);
 }
