@@ -1,0 +1,127 @@
+#pragma once
+
+// The main window with its status view on a small simulation in this process, shared by the tests of
+// runs started, stopped and continued, and of the File and Settings commands.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestFiles.h"
+#include "dialogs/MainWindowTestSupport.h"
+#include "dialogs/QuillonDialog.h"
+#include "dialogs/QuillonMessages.h"
+#include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsDialogTestSupport.h"
+#include "dialogs/SettingsDialogs.h"
+#include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
+#include "dialogs/qelMicroscopeDlg.h"
+#include "dialogs/qelModelDlg.h"
+#include "dialogs/qelResultMapDlg.h"
+#include "dialogs/qelResultPhiRoDlg.h"
+#include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/qelSimulationDlg.h"
+#include "dialogs/qelSpecimenDlg.h"
+#include "dialogs/resource.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
+#include "options/OutputFile.h"
+#include "options/RunLock.h"
+#include "results/Specimen.h"
+
+namespace runcontroltest {
+
+class RunControlTest : public mainwindowtest::MainWindowFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+        status = dynamic_cast<qelResultSimulDlg*>(statusViewObject);
+        ASSERT_NE(status, nullptr);
+    }
+
+    void TearDown() override {
+        openSpecimenSettings = savedOpeners[0];
+        openMicroscopeSettings = savedOpeners[1];
+        openModelSettings = savedOpeners[2];
+        openSimulationSettings = savedOpeners[3];
+        MainWindowFixture::TearDown();
+        EXPECT_EQ(simulationThreadObject, nullptr);
+    }
+
+    // Starts a spectrum run of one electron per slice and clicks the status view's Stop as soon as
+    // `electrons` have been simulated. The worker needs nothing of this thread meanwhile, so the click
+    // comes while the run is surely running, whatever the speed of the worker.
+    void runAndStopAt(std::uint32_t electrons) {
+        main->setElectronsPerTimeSlice(1);
+        main->runSpectrumSimulation();
+        while (worker->simulation.getSimulatedElectronCount() < electrons && !worker->finished) Sleep(0);
+        clickStatus(IDC_STATUS_STOP);
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
+    }
+    void smallRun(std::uint32_t electrons) {
+        workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
+    }
+    bool waitUntilIdle(int timeoutMs = 60000) {
+        return guitest::pumpUntil(
+            [&] {
+                return worker->finished && statusText() == "Idle" &&
+                       IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW));
+            },
+            timeoutMs);
+    }
+    HWND statusControl(int id) const { return GetDlgItem(status->getWindow(), id); }
+    void clickStatus(int id) { SendMessageA(statusControl(id), BM_CLICK, 0, 0); }
+    std::string cell(int row) { return status->getStatisticsList()->getCellText(row, 1); }
+    std::string statusText() const {
+        char text[256] = {};
+        HWND bar = FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr);
+        SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    bool menuEnabled(int id) const {
+        return (GetMenuState(GetMenu(window), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    }
+    int progressPosition() const {
+        return static_cast<int>(SendMessageA(statusControl(IDC_STATUS_PROGRESS), PBM_GETPOS, 0, 0));
+    }
+    int progressRange() const {
+        return static_cast<int>(SendMessageA(statusControl(IDC_STATUS_PROGRESS), PBM_GETRANGE, FALSE, 0));
+    }
+    // A File command whose dialog is answered with `path`: it counts as done; the boxes it showed.
+    std::vector<guitest::MessageBoxRecord> answerFileCommand(bool (QuillonDialog::*command)(),
+                                                             const std::string& path) {
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE((main->*command)());
+        return answerer.boxes();
+    }
+    // Edits row 0's value as a user would: a click on the cell, the text, Enter.
+    void editElectronsPerSlice(const char* text) {
+        settingstest::editCell(*status->getStatisticsList(), 0, text);
+        guitest::pumpFor(20);
+    }
+
+    const workertest::Folder folder{"run_control"};
+    qelResultSimulDlg* status = nullptr;
+    const SettingsDialogOpener savedOpeners[4] = {openSpecimenSettings, openMicroscopeSettings,
+                                                  openModelSettings, openSimulationSettings};
+};
+
+}  // namespace runcontroltest

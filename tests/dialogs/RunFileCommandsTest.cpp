@@ -1,0 +1,363 @@
+// The File commands that read and write simulation sets: their dialogs, their folders and their failures.
+#include <gtest/gtest.h>
+
+#include "RefusedInputs.h"
+#include "dialogs/RunControlTestSupport.h"
+
+namespace {
+
+using runcontroltest::RunControlTest;
+using FileCommandsTest = RunControlTest;
+
+TEST_F(FileCommandsTest, CancelledFileCommandsSayWhatWasMissing) {
+    struct Case {
+        bool (QuillonDialog::*command)();
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&QuillonDialog::readSimulationFile, "Select Simulation File to Read",
+         "Can't get simulation parameters file name"},
+        {&QuillonDialog::writeSimulationFile, "Select Simulation File to Write",
+         "Can't get simulation File name"},
+        {&QuillonDialog::readSpecimenParameters, "Select Sample File to Read", "Can't get sample file name"},
+        {&QuillonDialog::writeSpecimenParameters, "Select Sample File to Write",
+         "Can't get sample file name"},
+        {&QuillonDialog::readMicroscopeParameters, "Select Microscope File to Read",
+         "Can't get microscope file name"},
+        {&QuillonDialog::writeMicroscopeParameters, "Select Microscope File to Write",
+         "Can't get microscope file name"},
+        {&QuillonDialog::readModelsParameters, "Select Physical Model File to Read",
+         "Can't get physical model file name"},
+        {&QuillonDialog::writeModelsParameters, "Select Physical Model File to Write",
+         "Can't get physical model file name"},
+        {&QuillonDialog::readSimulationParametersOptions, "Select Simulation Parameters File to Read",
+         "Can't get simulation parameters file name"},
+        {&QuillonDialog::writeSimulationParametersOptions, "Select Simulation Parameters File to Write",
+         "Can't get simulation parameters file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        guitest::FileNameAnswers answers;  // every request cancelled
+        guitest::DialogAnswerer answerer;
+        EXPECT_FALSE((main->*c.command)());
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].title, c.title);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+        EXPECT_EQ(answerer.boxes()[0].text, c.text);
+    }
+}
+
+// The File commands share one file record: each opens in the folder of the file chosen last,
+// whichever command chose it.
+TEST_F(FileCommandsTest, TwoCommandsInARowOpenInTheFolderChosenLast) {
+    smallRun(100);
+    std::filesystem::create_directories(folder.path + "/first");
+    std::filesystem::create_directories(folder.path + "/second");
+    guitest::FileNameAnswers answers(
+        {folder.path + "/first/film.sam", folder.path + "/second/beam.mic", folder.path + "/first/film.sam"});
+    EXPECT_TRUE(main->writeSpecimenParameters());
+    EXPECT_TRUE(main->writeMicroscopeParameters());
+    EXPECT_TRUE(main->readSpecimenParameters());
+    ASSERT_EQ(answers.requests().size(), 3u);
+    const auto folderOf = [](const std::string& path) {
+        char full[MAX_PATH] = "";
+        GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+        return std::string(full);
+    };
+    const auto opened = [&](size_t i) {
+        std::string directory = folderOf(answers.requests()[i].initialDirectory);
+        if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+        return directory;
+    };
+    EXPECT_EQ(opened(1), folderOf(folder.path + "/first"));
+    EXPECT_EQ(opened(2), folderOf(folder.path + "/second"));
+}
+
+TEST_F(FileCommandsTest, ReadAndWriteASimulationSet) {
+    smallRun(100);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    p.numberLayersX = 64;
+    p.numberLayersY = 32;
+    p.numberLayersZ = 128;
+    // The command writes the same six files as the engine's own writer.
+    std::filesystem::create_directories(folder.path + "/engine");
+    std::filesystem::create_directories(folder.path + "/gui");
+    worker->simulation.writeSimulationFile(folder.path + "/engine/set.sim");
+    {
+        guitest::FileNameAnswers answers({folder.path + "/gui/set.sim"});
+        EXPECT_TRUE(main->writeSimulationFile());
+    }
+    for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
+        SCOPED_TRACE(extension);
+        const std::string engine = readTextFile(folder.path + "/engine/set" + extension);
+        EXPECT_FALSE(engine.empty());
+        EXPECT_EQ(readTextFile(folder.path + "/gui/set" + extension), engine);
+    }
+
+    p.numberLayersX = p.numberLayersY = p.numberLayersZ = 8;
+    guitest::FileNameAnswers answers({folder.path + "/gui/set.sim"});
+    EXPECT_TRUE(main->readSimulationFile());
+    EXPECT_EQ(p.numberLayersY, 32);
+    EXPECT_EQ(main->getDisplayDefinitionLimit(), 32);
+}
+
+// A read that fails replaces nothing: the set written afterwards is the set written before, file for
+// file, whatever kind of read failed and however far it got.
+TEST_F(FileCommandsTest, AFailedReadLeavesEverySettingAsItWas) {
+    smallRun(100);
+    SolidSimulation& simulation = worker->simulation;
+    const auto writeSet = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.path + "/" + name);
+        simulation.writeSimulationFile(folder.path + "/" + name + "/set.sim");
+    };
+    const auto setFile = [&](const std::string& name, const char* extension) {
+        return folder.path + "/" + name + "/set" + extension;
+    };
+    // A good set read first, so that its file names are the ones kept, then the user's own edits.
+    writeSet("good");
+    {
+        guitest::FileNameAnswers answers({setFile("good", ".sim")});
+        ASSERT_TRUE(main->readSimulationFile());
+    }
+    simulation.microscope.incidentEnergy_keV = 12.5;
+    simulation.simulationParameters.numberElectrons = 321;
+    simulation.specimen.getRegion(0).setUseUserDensity(true);
+    simulation.specimen.getRegion(0).setUserDensity_g_cm3(7.5);
+    writeSet("before");
+
+    const std::string goodSpecimen = readTextFile(setFile("good", ".sam"));
+    const std::string cutSpecimen =
+        goodSpecimen.substr(0, goodSpecimen.find("NumberElements=1\n") + std::strlen("NumberElements=1\n"));
+    ASSERT_LT(cutSpecimen.size(), goodSpecimen.size());
+    // A whole file of a specimen without elements, which no run takes.
+    std::string emptySpecimen = goodSpecimen;
+    const size_t elements = emptySpecimen.find("NumberElements=1\n");
+    emptySpecimen.replace(elements, emptySpecimen.find("UserDefinedMassDensity") - elements,
+                          "NumberElements=0\n");
+    struct Case {
+        const char* name;
+        bool (QuillonDialog::*command)();
+        const char* read;  // the extension of the file read
+        std::function<void(const std::string&)> spoil;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"set without its microscope file", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { std::filesystem::remove(setFile(set, ".mic")); }, "set.mic"},
+        {"set that names no microscope file", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) {
+             std::string names = readTextFile(setFile(set, ".sim"));
+             names.erase(names.find("microscope=set.mic\n"), std::strlen("microscope=set.mic\n"));
+             writeTextFile(setFile(set, ".sim"), names);
+         },
+         "it names no microscope file"},
+        {"set with a specimen cut short", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
+         "cannot read the specimen file set.sam"},
+        {"specimen cut short", &QuillonDialog::readSpecimenParameters, ".sam",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), cutSpecimen); },
+         "cannot read the specimen file set.sam"},
+        {"set with a specimen without elements", &QuillonDialog::readSimulationFile, ".sim",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), emptySpecimen); },
+         "set.sam: no region of the specimen has elements"},
+        {"specimen without elements", &QuillonDialog::readSpecimenParameters, ".sam",
+         [&](const std::string& set) { writeTextFile(setFile(set, ".sam"), emptySpecimen); },
+         "set.sam: no region of the specimen has elements"},
+        {"microscope", &QuillonDialog::readMicroscopeParameters, ".mic",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".mic"), "Version=1.7.1\nBeamEnergy=abc\n");
+         },
+         "BeamEnergy=abc"},
+        {"model", &QuillonDialog::readModelsParameters, ".mdl",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".mdl"), "Version=1.7.1\nAtomCollisionModel=abc\n");
+         },
+         "set.mdl"},
+        {"parameters", &QuillonDialog::readSimulationParametersOptions, ".par",
+         [&](const std::string& set) {
+             writeTextFile(setFile(set, ".par"), "Version=1.7.1\nElectronNbr=abc\n");
+         },
+         "set.par"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string set = "spoilt" + std::to_string(index++);
+        std::filesystem::create_directories(folder.path + "/" + set);
+        for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"})
+            std::filesystem::copy_file(setFile("good", extension), setFile(set, extension));
+        c.spoil(set);
+        {
+            guitest::FileNameAnswers answers({setFile(set, c.read)});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE((main->*c.command)());
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+            EXPECT_NE(answerer.boxes()[0].text.find(c.said), std::string::npos) << answerer.boxes()[0].text;
+        }
+        writeSet("after");
+        for (const char* extension : {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"}) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(readTextFile(setFile("after", extension)), readTextFile(setFile("before", extension)));
+        }
+        EXPECT_EQ(simulation.simulationOptions.getMicroscopeFilename(), "set.mic");
+    }
+}
+
+// A read that fails has changed nothing, so it drops nothing: after a finished run and after a
+// stopped one, a failed read of each kind leaves the spectrum view bound with its image window, the
+// map view's scan, and Continue offered after the stopped run.
+TEST_F(FileCommandsTest, AFailedReadDropsNoResults) {
+    smallRun(5);
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NE(map, nullptr);
+    MapParameters& grid = map->getResults().parameters;
+    grid.numberPositionsX = 2;
+    grid.numberPositionsY = 1;
+    main->runMapSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(map->getResults().isScanComplete());
+
+    // A set whose microscope file is gone, and files of each kind that cannot be read.
+    const std::string set = folder.path + "/set";
+    std::filesystem::create_directories(set);
+    worker->simulation.writeSimulationFile(set + "/set.sim");
+    const std::string goodSpecimen = readTextFile(set + "/set.sam");
+    std::filesystem::remove(set + "/set.mic");
+    writeTextFile(folder.base("cut.sam"), goodSpecimen.substr(0, goodSpecimen.find("NumberElements=1\n") +
+                                                                     std::strlen("NumberElements=1\n")));
+    writeTextFile(folder.base("bad.mic"), "Version=1.7.1\nBeamEnergy=abc\n");
+    writeTextFile(folder.base("bad.mdl"), "Version=1.7.1\nAtomCollisionModel=abc\n");
+    writeTextFile(folder.base("bad.par"), "Version=1.7.1\nElectronNbr=abc\n");
+    struct Read {
+        bool (QuillonDialog::*command)();
+        std::string path;
+    };
+    const Read reads[] = {
+        {&QuillonDialog::readSimulationFile, set + "/set.sim"},
+        {&QuillonDialog::readSpecimenParameters, folder.base("cut.sam")},
+        {&QuillonDialog::readMicroscopeParameters, folder.base("bad.mic")},
+        {&QuillonDialog::readModelsParameters, folder.base("bad.mdl")},
+        {&QuillonDialog::readSimulationParametersOptions, folder.base("bad.par")},
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped run" : "finished run");
+        worker->simulation.simulationParameters.numberElectrons = stopped ? 3000 : 50;
+        if (stopped) {
+            runAndStopAt(2);
+        } else {
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(waitUntilIdle());
+        }
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
+        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        for (const Read& read : reads) {
+            SCOPED_TRACE(read.path);
+            const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(read.command, read.path);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Read Error");
+            guitest::pumpFor(30);  // a refresh, had the command posted one
+            EXPECT_TRUE(spectrum->isBound());
+            EXPECT_NE(spectrum->getImageWindow(), nullptr);
+            EXPECT_TRUE(map->getResults().isScanComplete());
+            EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        }
+    }
+}
+
+// Read Simulation refuses what the console refuses, in the console's words (a run that set-up would
+// refuse, in set-up's), and keeps every setting as it was.
+TEST_F(FileCommandsTest, ReadSimulationRefusesWhatTheConsoleRefuses) {
+    smallRun(100);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    simulation.simulationParameters.setEnergyChannelWidth_eV(5.0);
+    const auto setFile = [&](const std::string& name, const std::string& extension) {
+        return folder.path + "/" + name + "/set." + extension;
+    };
+    const auto writeSet = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.path + "/" + name);
+        simulation.writeSimulationFile(setFile(name, "sim"));
+    };
+    writeSet("good");
+    {
+        guitest::FileNameAnswers answers({setFile("good", "sim")});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    }
+    writeSet("before");
+    const char* const extensions[] = {"sim", "sam", "mdl", "mic", "par", "rp"};
+    int index = 0;
+    for (const RefusedInput& input : refusedInputs()) {
+        SCOPED_TRACE(input.name);
+        const std::string set = "refused" + std::to_string(index++);
+        std::filesystem::create_directories(folder.path + "/" + set);
+        for (const char* extension : extensions)
+            std::filesystem::copy_file(setFile("good", extension), setFile(set, extension));
+        const std::string file = setFile(set, input.extension);
+        if (input.key.empty()) {
+            writeTextFile(file, input.value);
+        } else {
+            std::string text = readTextFile(file);
+            const std::size_t at = text.find("\n" + input.key + "=");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at + 1, text.find('\n', at + 1) - at - 1, input.key + "=" + input.value);
+            writeTextFile(file, text);
+        }
+        {
+            guitest::FileNameAnswers answers({setFile(set, "sim")});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE(main->readSimulationFile());
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+            EXPECT_EQ(answerer.boxes()[0].text,
+                      refusalLine(input, "set", "cannot read the simulation file set.sim: "));
+        }
+        writeSet("after");
+        for (const char* extension : extensions) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(readTextFile(setFile("after", extension)), readTextFile(setFile("before", extension)));
+        }
+    }
+    setMacModel(processMac);
+}
+
+// A file that cannot be read or written is named to the user; the command still counts as done, and a
+// read still makes Continue unavailable.
+TEST_F(FileCommandsTest, FileCommandsShowTheEnginesFailure) {
+    const std::string bad = folder.base("bad.mic");
+    std::ofstream(bad) << "BeamEnergy=abc\n";
+    struct Case {
+        bool (QuillonDialog::*command)();
+        std::string path;
+        const char* caption;
+        const char* named;
+    };
+    const Case cases[] = {
+        {&QuillonDialog::readMicroscopeParameters, bad, "Read Error", "bad.mic"},
+        {&QuillonDialog::readSimulationFile, folder.base("none.sim"), "Read Error", "none.sim"},
+        {&QuillonDialog::writeSpecimenParameters, folder.path + "/missing/film.sam", "Write Error",
+         "film.sam"},
+        {&QuillonDialog::writeSimulationFile, folder.path + "/missing/set.sim", "Write Error", "set.sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(c.command, c.path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_NE(boxes[0].text.find(c.named), std::string::npos) << boxes[0].text;
+    }
+    guitest::FileNameAnswers answers({folder.base("good.sam")});
+    guitest::DialogAnswerer answerer;
+    EXPECT_TRUE(main->writeSpecimenParameters());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The Settings commands: the dialogs they open on the simulation, and what they take from a run.
+#include <gtest/gtest.h>
+
+#include "dialogs/RunControlTestSupport.h"
+
+namespace {
+
+using runcontroltest::RunControlTest;
+using SettingsCommandsTest = RunControlTest;
+
+TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
+    std::vector<std::string>* opened = new std::vector<std::string>;
+    static std::vector<std::string>* log = nullptr;
+    log = opened;
+    openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("specimen");
+        return true;
+    };
+    openMicroscopeSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("microscope");
+        return false;
+    };
+    openModelSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
+        log->push_back("model");
+        return true;
+    };
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_EQ(statusText(), "Idle");
+    delete opened;
+}
+
+// The settings dialog that a Settings command opens modally, found by its caption from inside its
+// loop; `edit` runs on it, then OK.
+template <class Dialog>
+void answerSettingsDialog(const char* caption, std::function<void(Dialog&)> edit, bool* seen) {
+    fwtest::runFromMessageLoop([caption, edit, seen] {
+        HWND window = FindWindowA(nullptr, caption);
+        auto* dialog = window != nullptr ? dynamic_cast<Dialog*>(getDialogObject(window)) : nullptr;
+        if (dialog == nullptr) return;
+        *seen = true;
+        edit(*dialog);
+        settingstest::pressButton(window, IDOK);
+    });
+}
+
+TEST_F(SettingsCommandsTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings", [](qelMicroscopeDlg& d) { settingstest::editCell(d.getList(), 1, "15"); },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 15.0);
+
+    seen = false;
+    answerSettingsDialog<qelModelDlg>(
+        "Physical Model Settings", [](qelModelDlg& d) { settingstest::pickChoice(d.getList(), 6, 2); },
+        &seen);
+    clickStatus(IDC_STATUS_MODEL);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.physicalModel.getAtomModels().getCollisionModel().getModel(), 2);
+    setMacModel(processMac);
+
+    seen = false;
+    answerSettingsDialog<qelSimulationDlg>(
+        "Simulation Settings", [](qelSimulationDlg& d) { settingstest::editCell(d.getList(), 1, "200"); },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(simulation.simulationParameters.numberElectrons, 200u);
+}
+
+// The run's microscope takes only the beam energies the run takes: up to the top of its absorption
+// data in the cell, and at OK no more channels than a spectrum holds.
+TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+    simulation.simulationParameters.energyChannelWidth_eV = 0.4;
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings",
+        [&](qelMicroscopeDlg& d) {
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(d.getList(), 1, "30.5");
+            settingstest::editCell(d.getList(), 1, "30");
+            settingstest::pressButton(d.getWindow(), IDOK);
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::editCell(d.getList(), 1, "26");
+        },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Beam Energy must be in [0.001, 30]");
+    EXPECT_EQ(boxes[1],
+              "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be in "
+              "[1, 65536]");
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 26.0);
+    // What OK took, the run takes.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
+}
+
+// The channel width that Simulation Settings takes is the one set-up takes, with the beam energy the
+// microscope has now, not the one of the last run.
+TEST_F(SettingsCommandsTest, SimulationSettingsTakeTheChannelWidthsOfTheCurrentBeamEnergy) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    // The last run was at 20 keV: its spectrum's maximum stays there.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(simulation.simulationParameters.getMaximumEnergy_keV(), 20.0);
+    const struct {
+        double energy_keV;
+        const char* width_eV;
+    } cases[] = {{40.0, "0.5"}, {40.0, "0.61"}, {10.0, "0.5"}, {10.0, "0.15"}, {0.5, "600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.energy_keV) + " keV, " + c.width_eV + " eV");
+        simulation.microscope.incidentEnergy_keV = c.energy_keV;
+        simulation.simulationParameters.energyChannelWidth_eV = 5.0;
+        std::vector<std::string> boxes;
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                guitest::DialogAnswerer answerer;
+                settingstest::editCell(d.getList(), qelSimulationDlg::kRowChannelWidth, c.width_eV);
+                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        ASSERT_TRUE(seen);
+        const bool dialogAccepted = boxes.empty();
+        EXPECT_EQ(simulation.simulationParameters.energyChannelWidth_eV,
+                  dialogAccepted ? std::stod(c.width_eV) : 5.0);
+        // What set-up says of the same width.
+        simulation.simulationParameters.energyChannelWidth_eV = std::stod(c.width_eV);
+        const SolidSimulation::SetupProblem problem = simulation.findSetupProblem();
+        EXPECT_EQ(dialogAccepted, problem.cause.empty()) << problem.cause;
+        if (!dialogAccepted) {
+            EXPECT_NE(problem.cause.find("EnergyChannelWidth"), std::string::npos) << problem.cause;
+            const ValueRange widths = SimulationParameters::channelWidthRange_eV(c.energy_keV);
+            EXPECT_EQ(boxes[0], "eV per Channel (eV) must be in " + widths.text());
+        }
+    }
+    setMacModel(processMac);
+}
+
+// The run's model takes only absorption data that reach the run's beam energy: OK does not accept a
+// choice that Run would refuse.
+TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeamEnergy) {
+    smallRun(10);
+    const MACSOURCE processMac = getMacModel();
+    SolidSimulation& simulation = worker->simulation;
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+    simulation.microscope.incidentEnergy_keV = 40.0;
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelModelDlg>(
+        "Physical Model Settings",
+        [&](qelModelDlg& d) {
+            guitest::DialogAnswerer answerer;
+            for (MACSOURCE refused : {kMacSourceHenke, kMacSourceHeinrichParameters}) {
+                settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, refused);
+                settingstest::pressButton(d.getWindow(), IDOK);
+            }
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
+        },
+        &seen);
+    clickStatus(IDC_STATUS_MODEL);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(
+        boxes[0],
+        "The beam energy of 40 keV is above 30 keV, the top of the Henke absorption table; choose other "
+        "Mass Absorption Coefficients or a lower beam energy");
+    EXPECT_EQ(boxes[1],
+              "The beam energy of 40 keV is above 35.98 keV, the top of Heinrich's 1987 absorption "
+              "parameterisation; choose other Mass Absorption Coefficients or a lower beam energy");
+    EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(), kMacSourceHeinrichData);
+    // What OK took, the run takes.
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
+    setMacModel(processMac);
+}
+
+TEST_F(SettingsCommandsTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
+    smallRun(1000);
+    runAndStopAt(2);
+    ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings", [](qelMicroscopeDlg&) {}, &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+}
+
+// Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of
+// each is recorded and `edit` runs on it before OK.
+class SettingsAnswerer {
+  public:
+    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit)
+        : edit_(std::move(edit)) {
+        active = this;
+        timer_ = SetTimer(nullptr, 0, 50, tick);
+    }
+    ~SettingsAnswerer() {
+        KillTimer(nullptr, timer_);
+        active = nullptr;
+    }
+    std::vector<std::string> opened;
+
+  private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        SettingsAnswerer* self = active;
+        if (self == nullptr || self->busy_) return;
+        for (const char* caption :
+             {"Specimen Settings", "Microscope Settings", "Physical Model Settings", "Simulation Settings"}) {
+            HWND window = FindWindowA(nullptr, caption);
+            qelDialog* dialog = window != nullptr ? getDialogObject(window) : nullptr;
+            if (dialog == nullptr || !IsWindowVisible(window)) continue;
+            self->busy_ = true;
+            self->opened.push_back(caption);
+            self->edit_(caption, *dialog);
+            settingstest::pressButton(window, IDOK);
+            self->busy_ = false;
+            return;
+        }
+    }
+    static SettingsAnswerer* active;
+    std::function<void(const std::string&, qelDialog&)> edit_;
+    UINT_PTR timer_ = 0;
+    bool busy_ = false;
+};
+SettingsAnswerer* SettingsAnswerer::active = nullptr;
+
+TEST_F(SettingsCommandsTest, AnEmptySpecimenAsksForEachSettingsDialogThenRuns) {
+    const std::string base = folder.base("asked");
+    SettingsAnswerer answerer([&](const std::string& caption, qelDialog& dialog) {
+        if (caption == "Specimen Settings") {
+            auto& specimen = dynamic_cast<qelSpecimenDlg&>(dialog);
+            specimen.getAvailableList().selectRow(28, false);
+            SendMessageA(GetDlgItem(dialog.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+        } else if (caption == "Simulation Settings") {
+            auto& simulation = dynamic_cast<qelSimulationDlg&>(dialog);
+            settingstest::editCell(simulation.getList(), 0, base.c_str());
+            settingstest::editCell(simulation.getList(), 1, "20");
+        }
+    });
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->everStarted; }, 30000));
+    EXPECT_EQ(answerer.opened, (std::vector<std::string>{"Specimen Settings", "Microscope Settings",
+                                                         "Physical Model Settings", "Simulation Settings"}));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
+    EXPECT_TRUE(worker->simulation.specimen.getRegion(0).hasElement(29));
+    EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
+}
+
+}  // namespace
