@@ -11,7 +11,7 @@
 
 namespace {
 bool fail(const std::string& message) {
-    LOG_ERROR("CommandSpectrumSimulation::execute") << message;
+    LOG_ERROR("fail") << message;
     std::cerr << "quillon_console: " << message << '\n';
     return false;
 }

@@ -163,11 +163,11 @@ bool QuillonDialog::isSimulationThreadSetupComplete() {
 
 bool QuillonDialog::prepareRun() {
     if (!createSimulationThread()) {
-        LOG_ERROR("QuillonDialog::runSimulationThread") << "Cannot create simulation thread object";
+        LOG_ERROR("QuillonDialog::prepareRun") << "Cannot create simulation thread object";
         return false;
     }
     if (!isSimulationThreadSetupComplete()) {
-        LOG_ERROR("QuillonDialog::runSimulationThread") << "Simulation thread object setup is not completed";
+        LOG_ERROR("QuillonDialog::prepareRun") << "Simulation thread object setup is not completed";
         return false;
     }
     return true;
@@ -377,7 +377,7 @@ void QuillonDialog::endLoops() {
 void QuillonDialog::reportUnwrittenResults(const SolidThreadResult& worker) {
     const FileStatus& written = worker.getWriteStatus();
     if (written.ok()) return;
-    LOG_ERROR("QuillonDialog::onSimulationMessage")
+    LOG_ERROR("QuillonDialog::reportUnwrittenResults")
         << "The run's results were not written: " << written.message();
     const std::string text = "The simulation ran, but its results were not all written: " + written.message();
     showWarning(getDialogWindowHandle(-1), text.c_str(), "Write Error");

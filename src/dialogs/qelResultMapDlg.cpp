@@ -132,7 +132,7 @@ bool qelResultMapDlg::prepareScan(SolidSimulation& simulation) {
 void qelResultMapDlg::onScanEvent(ScanEvent event) {
     switch (event) {
         case ScanEvent::kRefused:
-            LOG_ERROR("qelResultMapDlg::beginMapScan") << "The maps of the scan could not be allocated";
+            LOG_ERROR("qelResultMapDlg::onScanEvent") << "The maps of the scan could not be allocated";
             MessageBoxA(window_, "Operation cancelled", "3D Memory Overload", MB_TASKMODAL | MB_ICONWARNING);
             return;
         case ScanEvent::kBegun:

@@ -324,7 +324,7 @@ bool qelResultSNRDlg::prepareScan(SolidSimulation&) {
 void qelResultSNRDlg::onScanEvent(ScanEvent event) {
     switch (event) {
         case ScanEvent::kRefused:
-            LOG_ERROR("qelResultSNRDlg::beginSNRScan") << "Cannot allocate the SNR matrices";
+            LOG_ERROR("qelResultSNRDlg::onScanEvent") << "Cannot allocate the SNR matrices";
             return;
         case ScanEvent::kBegun:
             resultsReady = false;

@@ -225,8 +225,7 @@ bool qelResultTomoDlg::prepareScan(SolidSimulation&) {
 void qelResultTomoDlg::onScanEvent(ScanEvent event) {
     switch (event) {
         case ScanEvent::kRefused:
-            LOG_ERROR("qelResultTomoDlg::beginTomographyScan")
-                << "Cannot allocate the maps of the tilt series";
+            LOG_ERROR("qelResultTomoDlg::onScanEvent") << "Cannot allocate the maps of the tilt series";
             return;
         case ScanEvent::kBegun:
             imagesReady = 0;

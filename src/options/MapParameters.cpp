@@ -19,15 +19,14 @@ struct Axis {
 void sortRange(const char* axis, double& start_A, double& end_A) {
     if (start_A <= end_A) return;
     std::swap(start_A, end_A);
-    LOG_INFO("MapParameters::initMapParameters")
-        << "The start and end positions " << axis << " were swapped: " << start_A << "\t" << end_A;
+    LOG_INFO("sortRange") << "The start and end positions " << axis << " were swapped: " << start_A << "\t"
+                          << end_A;
 }
 
 void atLeastOne(const char* axis, std::int32_t& count) {
     if (count > 0) return;
     count = 1;
-    LOG_INFO("MapParameters::initMapParameters")
-        << "The number of positions " << axis << " was set to 1: " << count;
+    LOG_INFO("atLeastOne") << "The number of positions " << axis << " was set to 1: " << count;
 }
 
 double stepOf(const Axis& axis, const char* where) {

@@ -264,8 +264,8 @@ namespace {
 FileStatus refuseResultFolder(const std::string& baseFilename, const std::string& cause) {
     const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
     const std::string shown = folder.empty() ? "." : folder.string();
-    LOG_ERROR("prepareResultFolder") << "Cannot create folders from base filename: " << shown;
-    LOG_ERROR("prepareResultFolder") << "Exception info: " << cause;
+    LOG_ERROR("refuseResultFolder") << "Cannot create folders from base filename: " << shown;
+    LOG_ERROR("refuseResultFolder") << "Exception info: " << cause;
     return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
 }
 

@@ -30,7 +30,7 @@ void removeLeftovers(const std::string& folder, const std::string& holder) {
     const std::uint64_t process = std::stoull(holder);
     if (process == platform::processId()) return;
     for (const std::string& removed : removeTemporariesOf(folder, process))
-        LOG_WARNING("RunLock::acquire")
+        LOG_WARNING("removeLeftovers")
             << "Removed the temporary " << removed << " left by process " << holder;
 }
 

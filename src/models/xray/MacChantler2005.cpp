@@ -87,7 +87,7 @@ void MacChantler2005::readDataLocked() {
     }
     std::ifstream file(dataPath_, std::ios::binary);
     if (!file) {
-        LOG_ERROR("MacChantler2005::readData") << "Cannot open file for reading: " << dataPath_;
+        LOG_ERROR("MacChantler2005::readDataLocked") << "Cannot open file for reading: " << dataPath_;
         return;
     }
     std::vector<MacChantler2005Element> elements(kLastAtomicNumber + 1);
@@ -104,7 +104,7 @@ void MacChantler2005::readDataLocked() {
         if (static_cast<int>(fields.size()) != kFieldsPerRow) continue;
         // A row that does not convert is dropped whole, so that every element keeps one point per row.
         if (!parseRow(fields, values)) {
-            LOG_WARNING("MacChantler2005::readData")
+            LOG_WARNING("MacChantler2005::readDataLocked")
                 << "Skipped a row whose values do not convert to numbers, line " << lineNumber << " of "
                 << dataPath_;
             continue;
@@ -114,7 +114,7 @@ void MacChantler2005::readDataLocked() {
         }
         ++rows;
     }
-    if (rows == 0) LOG_ERROR("MacChantler2005::readData") << "No data rows in file: " << dataPath_;
+    if (rows == 0) LOG_ERROR("MacChantler2005::readDataLocked") << "No data rows in file: " << dataPath_;
     elements_ = std::move(elements);
     read_.store(true, std::memory_order_release);
 }

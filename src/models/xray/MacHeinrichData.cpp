@@ -56,7 +56,7 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
 
     const double lambda = kHcHeinrich_keV_A / energy_keV;
     if (Z > 85.5) {
-        LOG_ERROR("MacHeinrichData_cm2_g")
+        LOG_ERROR("heinrich1966_cm2_g")
             << "No data for atomic number " << Z << "which has a wavelength " << lambda;
         return 0.0;
     }
@@ -71,7 +71,7 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
     }
     if (Z == 74.0) return tungsten(energy_keV, lambda);
     if (!(Z >= heinrich1966FirstZ)) {  // also a NaN
-        LOG_ERROR("MacHeinrichData_cm2_g") << "Error no MAC for this atomic number: " << Z;
+        LOG_ERROR("heinrich1966_cm2_g") << "Error no MAC for this atomic number: " << Z;
         return 0.0;
     }
     const Heinrich1966Row& row = heinrich1966Table[static_cast<int>(Z) - heinrich1966FirstZ];
@@ -79,7 +79,7 @@ double heinrich1966_cm2_g(double energy_keV, double atomicNumber) {
     if (Z >= 63) {
         if (lambda > row.lambdaM5) return row.CM5 * std::pow(lambda, 2.22);
         if (lambda > row.lambdaM4) {  // the scheme's gap, which the stand-in table fills for every row
-            LOG_ERROR("MacHeinrichData_cm2_g")
+            LOG_ERROR("heinrich1966_cm2_g")
                 << "No constants are known for atomic number " << Z << "which has a wavelength " << lambda;
             return 0.0;
         }

@@ -96,7 +96,7 @@ bool stcElementMac::bReadFile(int atomicNumber, bool binary, const std::filesyst
 bool stcElementMac::readFile(int atomicNumber, bool binary, const std::filesystem::path& path) {
     std::ifstream file(path, binary ? std::ios::binary : std::ios::in);
     if (!file) {
-        LOG_ERROR("stcElementMac::bReadFile") << "Cannot open file: " << path;
+        LOG_ERROR("stcElementMac::readFile") << "Cannot open file: " << path;
         return false;
     }
 
@@ -106,7 +106,7 @@ bool stcElementMac::readFile(int atomicNumber, bool binary, const std::filesyste
     points_.clear();
     Header header;
     if (!readHeader(file, binary, header)) {
-        LOG_ERROR("stcElementMac::bReadFile") << "Cannot read the header of file: " << path;
+        LOG_ERROR("stcElementMac::readFile") << "Cannot read the header of file: " << path;
         return false;
     }
     if (header.count > 0) {
@@ -115,12 +115,12 @@ bool stcElementMac::readFile(int atomicNumber, bool binary, const std::filesyste
             const std::int64_t size = static_cast<std::int64_t>(file.tellg());
             file.seekg(16, std::ios::beg);
             if (size < 16 + 8 * static_cast<std::int64_t>(header.count)) {
-                LOG_ERROR("stcElementMac::bReadFile")
+                LOG_ERROR("stcElementMac::readFile")
                     << "File shorter than its point count " << header.count << ": " << path;
                 return false;
             }
         } else if (header.count > kMaxTextPoints) {
-            LOG_ERROR("stcElementMac::bReadFile")
+            LOG_ERROR("stcElementMac::readFile")
                 << "Implausible point count " << header.count << ": " << path;
             return false;
         }
@@ -129,12 +129,12 @@ bool stcElementMac::readFile(int atomicNumber, bool binary, const std::filesyste
         stcMacPoint point;
         for (std::int32_t i = 0; i < header.count; ++i) {
             if (!readMacDataPoint(point, file, binary)) {
-                LOG_ERROR("stcElementMac::bReadFile")
+                LOG_ERROR("stcElementMac::readFile")
                     << "File shorter than its point count " << header.count << ": " << path;
                 return false;
             }
             if (!isFinite(point.energy_eV) || !isFinite(point.mac_cm2_g)) {
-                LOG_ERROR("stcElementMac::bReadFile")
+                LOG_ERROR("stcElementMac::readFile")
                     << "Value that is not a finite number at point " << i << " of file: " << path;
                 return false;
             }
@@ -143,7 +143,7 @@ bool stcElementMac::readFile(int atomicNumber, bool binary, const std::filesyste
         points_ = std::move(points);
     }
     if (!isFinite(header.emin_eV) || !isFinite(header.emax_eV) || !isFinite(header.step)) {
-        LOG_ERROR("stcElementMac::bReadFile") << "Header value that is not a finite number in file: " << path;
+        LOG_ERROR("stcElementMac::readFile") << "Header value that is not a finite number in file: " << path;
         points_.clear();
         return false;
     }
