@@ -675,43 +675,6 @@ INT_PTR setDialogNotifyResult(HWND dialog, const NMHDR* header, INT_PTR result) 
 
 namespace {
 
-template <typename Value>
-bool readCell(qelListView& list, int row, qelCellKind kind, Value& read) {
-    return list.getCellValue(row, 1, kind, &read);
-}
-
-// A real number is taken only whole: "12abc" is no more a number than "abc".
-template <>
-bool readCell<double>(qelListView& list, int row, qelCellKind, double& read) {
-    return parseFiniteDouble(list.getCellText(row, 1), read);
-}
-
-template <typename Value>
-bool readListViewValue(qelListView& list, int row, const char* valueName, Value& value, Value minimum,
-                       Value maximum, qelCellKind kind, void (*showError)(HWND, const char*, Value, Value)) {
-    Value read = 0;
-    // A whole-number cell without a number reads as 0; a real-number cell only takes a whole number.
-    bool number = readCell(list, row, kind, read);
-    if (!number && kind != kCellDouble) {
-        read = 0;
-        number = true;
-    }
-    if (number && read >= minimum && read <= maximum) {
-        value = read;
-        return true;
-    }
-    showError(list.getWindow(), valueName, minimum, maximum);
-    if (list.getColumnCount() > 1 && row >= 0 && row < list.getRowCount())
-        list.setCellValue(row, 1, kind, &value);
-    return false;
-}
-
-void showRangeErrorText(HWND owner, const char* valueName, const std::string& minimum,
-                        const std::string& maximum) {
-    const std::string requirement = "must be in [" + minimum + ", " + maximum + "]";
-    showRequirementError(owner, valueName, requirement.c_str());
-}
-
 std::string formatBound(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.15g", value);
@@ -728,26 +691,11 @@ void showRequirementError(HWND owner, const char* valueName, const char* require
     showWarning(owner, text, caption);
 }
 
-void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maximum) {
-    showRangeErrorText(owner, valueName, std::to_string(minimum), std::to_string(maximum));
-}
-
-void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long minimum, unsigned long maximum) {
-    showRangeErrorText(owner, valueName, std::to_string(minimum), std::to_string(maximum));
-}
-
 int showRangeError(HWND owner, const char* valueName, double minimum, double maximum) {
-    showRangeErrorText(owner, valueName, formatBound(minimum), formatBound(maximum));
+    const std::string requirement = "must be in [" + formatBound(minimum) + ", " + formatBound(maximum) + "]";
+    showRequirementError(owner, valueName, requirement.c_str());
     return 0;
 }
-
-namespace {
-
-void showRangeErrorDouble(HWND owner, const char* valueName, double minimum, double maximum) {
-    showRangeError(owner, valueName, minimum, maximum);
-}
-
-}  // namespace
 
 bool parseFiniteDouble(const char* text, double& value) {
     if (text == nullptr) return false;
@@ -763,19 +711,16 @@ bool parseFiniteDouble(const char* text, double& value) {
 bool readListViewDouble(qelListView* list, int row, const char* valueName, double& value, double minimum,
                         double maximum) {
     if (list == nullptr) return false;
-    return readListViewValue<double>(*list, row, valueName, value, minimum, maximum, kCellDouble,
-                                     showRangeErrorDouble);
-}
-
-bool readListViewInt(qelListView& list, int row, const char* valueName, int& value, int minimum,
-                     int maximum) {
-    return readListViewValue<int>(list, row, valueName, value, minimum, maximum, kCellInt, showRangeErrorInt);
-}
-
-bool readListViewUnsigned(qelListView& list, int row, const char* valueName, unsigned long& value,
-                          unsigned long minimum, unsigned long maximum) {
-    return readListViewValue<unsigned long>(list, row, valueName, value, minimum, maximum, kCellUnsignedLong,
-                                            showRangeErrorUnsigned);
+    // A real number is taken only whole: "12abc" is no more a number than "abc".
+    double read = 0.0;
+    if (parseFiniteDouble(list->getCellText(row, 1), read) && read >= minimum && read <= maximum) {
+        value = read;
+        return true;
+    }
+    showRangeError(list->getWindow(), valueName, minimum, maximum);
+    if (list->getColumnCount() > 1 && row >= 0 && row < list->getRowCount())
+        list->setCellDouble(row, 1, value);
+    return false;
 }
 
 char** initRowPointerArray(int count, int slotSize, const char* const* sources) {

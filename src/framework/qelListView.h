@@ -140,16 +140,11 @@ LRESULT CALLBACK editLabelSubclassProc(HWND window, UINT message, WPARAM wParam,
 // onNotify prepared, because the control sends no end notification after a refused begin.
 INT_PTR setDialogNotifyResult(HWND dialog, const NMHDR* header, INT_PTR result);
 
-// Column 1 of the row read as a number (0 when it holds none): inside [minimum, maximum] it is stored
-// and true returned;
-// otherwise the warning "<name> must be in [min, max]" ("<name> Error"), the previous value written
-// back into the cell (when the list has two columns and the row), false.
-bool readListViewInt(qelListView& list, int row, const char* valueName, int& value, int minimum, int maximum);
-bool readListViewUnsigned(qelListView& list, int row, const char* valueName, unsigned long& value,
-                          unsigned long minimum, unsigned long maximum);
-// The same for a real number: only a text that is wholly one finite number (blanks around it
-// allowed) is read, anything else ("abc", "1e999", "nan", "12abc", "") is out of range; the bounds and
-// the value written back with "%.15g". No list: false at once.
+// Column 1 of the row read as a real number: only a text that is wholly one finite number (blanks
+// around it allowed) is read, anything else ("abc", "1e999", "nan", "12abc", "") is out of range.
+// Inside [minimum, maximum] it is stored and true returned; otherwise the warning "<name> must be in
+// [min, max]" ("<name> Error", the bounds with "%.15g"), the previous value written back into the cell
+// ("%.15g", when the list has two columns and the row), false. No list: false at once.
 bool readListViewDouble(qelListView* list, int row, const char* valueName, double& value, double minimum,
                         double maximum);
 // The warning box of the readers: "<name> Error", "<name> must be in [min, max]" with "%.15g". Returns 0.
@@ -158,8 +153,6 @@ int showRangeError(HWND owner, const char* valueName, double minimum, double max
 void showRequirementError(HWND owner, const char* valueName, const char* requirement);
 // True, with the number in `value`, when `text` is wholly one finite number, blanks around it allowed.
 bool parseFiniteDouble(const char* text, double& value);
-void showRangeErrorInt(HWND owner, const char* valueName, int minimum, int maximum);
-void showRangeErrorUnsigned(HWND owner, const char* valueName, unsigned long minimum, unsigned long maximum);
 
 // A list box control of a dialog, with optional string tables (rows of 81 and 65 characters) and one
 // flag per row of the first table.

@@ -144,7 +144,8 @@ TEST(qelListView, RealNumberReaderTakesOnlyWholeFiniteNumbers) {
         bool stored;
         double value;
     };
-    const Case cases[] = {{"2.5", true, 2.5},    {" -3e0 ", true, -3.0}, {"abc", false, 1.0},
+    const Case cases[] = {{"2.5", true, 2.5},    {" -3e0 ", true, -3.0}, {"5", true, 5.0},
+                          {"5.5", false, 1.0},   {"-6", false, 1.0},     {"abc", false, 1.0},
                           {"12abc", false, 1.0}, {"nan", false, 1.0},    {"inf", false, 1.0},
                           {"1e999", false, 1.0}, {"", false, 1.0},       {"0x", false, 1.0}};
     Dialog dialog;
@@ -166,70 +167,17 @@ TEST(qelListView, RealNumberReaderTakesOnlyWholeFiniteNumbers) {
     }
 }
 
-TEST(qelListView, RangeReaders) {
-    struct Case {
-        const char* name;
-        bool isUnsigned;
-        const char* text;
-        long long minimum, maximum;
-        bool stored;
-        const char* boxText;  // null: no box
-        const char* cellAfter;
-    };
-    const Case cases[] = {
-        {"IntInside", false, "100", 1, 100, true, nullptr, "100"},
-        {"IntZero", false, "0", 1, 100, false, "Count must be in [1, 100]", "10"},
-        {"IntAbove", false, "101", 1, 100, false, "Count must be in [1, 100]", "10"},
-        {"IntText", false, "abc", 1, 100, false, "Count must be in [1, 100]", "10"},
-        {"IntTextZeroAllowed", false, "abc", -5, 5, true, nullptr, "abc"},
-        {"UnsignedZero", true, "0", 1, 4000000000, false, "Count must be in [1, 4000000000]", "10"},
-        {"UnsignedAbove", true, "101", 1, 100, false, "Count must be in [1, 100]", "10"},
-        {"UnsignedNegative", true, "-5", 1, 100, false, "Count must be in [1, 100]", "10"},
-        {"UnsignedInside", true, "4000000000", 1, 4000000000, true, nullptr, "4000000000"},
-    };
+// A table of one column warns but writes nothing back.
+TEST(qelListView, RealNumberReaderOfAOneColumnTableWritesNothingBack) {
     Dialog dialog;
-    dialog.list->fill(kHeaders, kNames, kValues);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        guitest::DialogAnswerer answerer;
-        dialog.list->setCellText(1, 1, c.text);
-        bool stored = false;
-        if (c.isUnsigned) {
-            unsigned long value = 10;
-            stored =
-                readListViewUnsigned(*dialog.list, 1, "Count", value, static_cast<unsigned long>(c.minimum),
-                                     static_cast<unsigned long>(c.maximum));
-            if (stored) {
-                EXPECT_EQ(value, std::stoul(c.text));
-            }
-        } else {
-            int value = 10;
-            stored = readListViewInt(*dialog.list, 1, "Count", value, static_cast<int>(c.minimum),
-                                     static_cast<int>(c.maximum));
-            if (stored) {
-                EXPECT_EQ(value, c.cellAfter == std::string("abc") ? 0 : std::stoi(c.text));
-            }
-        }
-        EXPECT_EQ(stored, c.stored);
-        if (c.boxText == nullptr) {
-            EXPECT_TRUE(answerer.boxes().empty());
-        } else {
-            ASSERT_EQ(answerer.boxes().size(), 1u);
-            EXPECT_EQ(answerer.boxes()[0].caption, "Count Error");
-            EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
-        }
-        EXPECT_STREQ(dialog.list->getCellText(1, 1), c.cellAfter);
-    }
-
-    // A table of one column warns but writes nothing back.
     const char* const oneHeader[] = {"Only", nullptr};
     const char* const* oneColumn[] = {kValues, nullptr};
     dialog.list->fillTable(oneHeader, oneColumn);
     guitest::DialogAnswerer answerer;
-    int value = 10;
-    EXPECT_FALSE(readListViewInt(*dialog.list, 0, "Count", value, 20, 30));
+    double value = 10.0;
+    EXPECT_FALSE(readListViewDouble(dialog.list.get(), 0, "Count", value, 20.0, 30.0));
     EXPECT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(value, 10);
+    EXPECT_EQ(value, 10.0);
     EXPECT_STREQ(dialog.list->getCellText(0, 0), "10");
 }
 
