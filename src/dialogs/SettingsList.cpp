@@ -179,20 +179,30 @@ LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind, COLORREF
 }
 
 bool readRangedCell(qelListView& list, int row, const char* name, double& value, const ValueRange& range) {
-    double typed = 0.0;
-    if (parseFiniteDouble(list.getCellText(row, 1), typed) && range.contains(typed)) {
-        value = typed;
-        return true;
-    }
-    list.setCellDouble(row, 1, value);
-    showRequirementError(list.getWindow(), name, range.requirement().c_str());
-    return false;
+    return readRealCell(list, row, kEngineRangeText, name, std::string(), range, value);
 }
 
-bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const ValueRange& range,
-                  double& shown) {
-    if ((rules & kEngineRangeText) != 0) return readRangedCell(list, row, name, shown, range);
-    return readListViewDouble(&list, row, name, shown, range.minimum, range.maximum);
+bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const std::string& unit,
+                  const ValueRange& range, double& shown) {
+    const bool engineText = (rules & kEngineRangeText) != 0;
+    // Without the engine's text both bounds are taken and written with "%.15g".
+    const ValueRange wanted = engineText ? range : closedRange(range.minimum, range.maximum);
+    const std::string typed = list.getCellText(row, 1);
+    double read = 0.0;
+    const bool number = parseFiniteDouble(typed.c_str(), read);
+    if (number && wanted.contains(read)) {
+        shown = read;
+        return true;
+    }
+    list.setCellDouble(row, 1, shown);
+    const std::string rangeText =
+        engineText ? range.text()
+                   : "[" + formatRowValue(RowFormat::kFifteenDigits, range.minimum) + ", " +
+                         formatRowValue(RowFormat::kFifteenDigits, range.maximum) + "]";
+    showRequirementError(
+        list.getWindow(), name,
+        (number ? "must be in " + rangeText : realNumberRequirement(typed.c_str(), rangeText, unit)).c_str());
+    return false;
 }
 
 bool readWholeNumberCell(qelListView& list, int row, const char* name, const char* unit,

@@ -16,9 +16,8 @@
 
 class qelPaint;
 
-// Column 1 of the row as a value of the engine's `range`: a whole finite number inside it is stored in
-// `value` and true returned; otherwise the warning "<name> must be in ..." and the old value written
-// back ("%.15g").
+// Column 1 of the row as a value of the engine's `range`: readRealCell with the engine's range text
+// and no unit.
 bool readRangedCell(qelListView& list, int row, const char* name, double& value, const ValueRange& range);
 // Whether a command came from a cell's label editor (Enter there ends the edit, not the dialog).
 bool isFromCellEditor(LPARAM control);
@@ -53,11 +52,13 @@ SettingsRowTexts settingsRowTexts(const Rows& rows) {
     return texts;
 }
 
-// Column 1 of a real row, typed in the shown unit, read with the list's reader inside `range`:
-// accepted, it is stored in `shown` and true returned; otherwise the warning "<name> must be in [min,
-// max]" (with kEngineRangeText: the range's own text) and the old value written back.
-bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const ValueRange& range,
-                  double& shown);
+// Column 1 of a real row, typed in the shown unit: a text that is wholly one finite number inside
+// `range` is stored in `shown` and true returned. Otherwise the old value is written back ("%.15g")
+// and one warning "<name> Error" says "<name> must be in [min, max]" for a number outside the range
+// (with kEngineRangeText: the range's own text, an open bound open), or for any other text quotes it,
+// says it "is not a number" and gives the range in `unit`.
+bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const std::string& unit,
+                  const ValueRange& range, double& shown);
 // Column 1 of a whole-number row: taken only when the text is wholly a whole number (blanks around it
 // allowed) inside `range`; then stored in `value`, written back in `format` and true returned.
 // Otherwise one warning "<name> Error" whose text names the value, says what the text is ("is not a
@@ -93,7 +94,7 @@ bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, R
     const bool read =
         spec.kind == RowKind::kInteger
             ? readWholeNumberCell(list, row, spec.warningName(), spec.countedUnit, range, spec.format, shown)
-            : readRealCell(list, row, spec.rules, spec.warningName(), range, shown);
+            : readRealCell(list, row, spec.rules, spec.warningName(), spec.unitName(), range, shown);
     if (!read) return false;
     spec.storeShown(target, shown);
     return true;

@@ -53,8 +53,8 @@ const Row kRows[qelMicroscopeDlg::kRowCount] = {
     Row::real("Current (A)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A, [](auto& m) -> auto& { return m.beamCurrent_A; }).named("Beam current").withRules(kAppliedLater),
     Row::real("Diameter (nm)", "Diameter of the electron beam including 90% of the electrons", RowFormat::kFifteenDigits, shownRange(Microscope::kSpotDiameterRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.spotDiameter_A; }).shownIn(kNanometres).named("Beam Diameter").withRules(kAppliedLater),
     Row::real("Acquisition Time (s)", "Acquisition time", RowFormat::kSevenDecimals, Microscope::kAcquisitionTimeRange_s, [](auto& m) -> auto& { return m.acquisitionTime_s; }).named("Acquisition Time"),
-    Row::real("Position X (nm)", "Beam X position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.x; }).shownIn(kNanometres).named("Beam Position X").withRules(kRestoredAsShown | kAsksForANumber),
-    Row::real("Position Y (nm)", "Beam Y position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.y; }).shownIn(kNanometres).named("Beam Position Y").withRules(kRestoredAsShown | kAsksForANumber),
+    Row::real("Position X (nm)", "Beam X position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.x; }).shownIn(kNanometres).named("Beam Position X").withRules(kRestoredAsShown),
+    Row::real("Position Y (nm)", "Beam Y position", RowFormat::kSevenDecimals, shownRange(Microscope::kBeamPositionRange_A, kNanometresPerAngstrom), [](auto& m) -> auto& { return m.beamPosition.y; }).shownIn(kNanometres).named("Beam Position Y").withRules(kRestoredAsShown),
     Row::real("Angle Tilt (deg)", "The Y axis is the tilt axis. The -Z axis is the electron beam Axis. A positive tilt will be projected on the -X axis", RowFormat::kSevenDecimals, Microscope::kBeamTiltRange_deg, [](auto& m) -> auto& { return m.beamAngles.first; }).shownIn(kDegrees).named("Beam Tilt").withRules(kRestoredAsShown),
     Row::derived("Angle Pitch (deg)", "Angle between the projection of the electron beam axis on specimen surface and X axis", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamAngles.second; }).shownIn(kDegrees),
     Row::derived("Direction X", "Beam direction X component", RowFormat::kSevenDecimals, [](auto& m) -> auto& { return m.beamDirection.x; }),
@@ -130,8 +130,9 @@ bool qelMicroscopeDlg::checkRow(int row) {
     // The run's own range: what a cell takes, set-up takes too.
     ValueRange range = spec.range;
     if (row == kRowEnergy) range.maximum = std::min(range.maximum, maximumEnergy_keV_);
+    const std::string typed = list.getCellText(row, 1);
     double shown = 0.0;
-    const bool number = parseFiniteDouble(list.getCellText(row, 1), shown);
+    const bool number = parseFiniteDouble(typed.c_str(), shown);
     bool accepted = number && range.contains(shown);
     if (accepted && row == kRowTilt) accepted = Microscope::isAcceptableTilt_rad(spec.unit.toStored(shown));
     if (!accepted) {
@@ -142,7 +143,7 @@ bool qelMicroscopeDlg::checkRow(int row) {
             list.setCellDouble(row, 1, previous);
         }
         std::string requirement = range.requirement();
-        if (!number && spec.has(kAsksForANumber)) requirement = "must be a finite number";
+        if (!number) requirement = realNumberRequirement(typed.c_str(), range.text(), spec.unitName());
         if (number && row == kRowTilt && range.contains(shown))
             requirement +=
                 ", not within " + shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
@@ -82,14 +83,20 @@ void qelSimulationDlg::showValues() {
 
 bool qelSimulationDlg::checkChannelWidth() {
     qelListView& list = list_.list();
+    const std::string typed = list.getCellText(kRowChannelWidth, 1);
     double width = 0.0;
-    const bool number = parseFiniteDouble(list.getCellText(kRowChannelWidth, 1), width);
+    const bool number = parseFiniteDouble(typed.c_str(), width);
     if (number && width > 0.0 && SimulationParameters::isChannelWidthAcceptable(beamEnergy_keV_, width)) {
         setEnergyChannelWidth_eV(width);
         return true;
     }
-    showRequirementError(list.getWindow(), kRows[kRowChannelWidth].warningName(),
-                         SimulationParameters::channelWidthRange_eV(beamEnergy_keV_).requirement().c_str());
+    const ValueRange widths = SimulationParameters::channelWidthRange_eV(beamEnergy_keV_);
+    const auto& channelWidth = kRows[kRowChannelWidth];
+    showRequirementError(
+        list.getWindow(), channelWidth.warningName(),
+        (number ? widths.requirement()
+                : realNumberRequirement(typed.c_str(), widths.text(), channelWidth.unitName()))
+            .c_str());
     list.setCellDouble(kRowChannelWidth, 1, getEnergyChannelWidth_eV());
     return false;
 }

@@ -33,10 +33,16 @@ bool isDigit(char c) {
 
 // A typed text as a warning quotes it: a text pasted by mistake can be long.
 std::string quoted(const char* text) {
+    if (text == nullptr) text = "";
     constexpr std::size_t kShown = 40;
     std::string shown(text, std::min(std::strlen(text), kShown));
     if (std::strlen(text) > kShown) shown += "...";
     return "\"" + shown + "\"";
+}
+
+// A range's text followed by its unit, when it has one.
+std::string inUnit(const std::string& rangeText, const std::string& unit) {
+    return unit.empty() ? rangeText : rangeText + " " + unit;
 }
 
 }  // namespace
@@ -67,20 +73,36 @@ WholeNumberText readWholeNumberText(const char* text, double& value) {
 std::string wholeNumberRequirement(WholeNumberText kind, const char* text, const ValueRange& range,
                                    const char* unit) {
     // A count's bounds in all their digits: 1000000000, not 1e+09.
-    std::string wanted = std::string(range.minimumIncluded ? "[" : "(") + printed("%.0f", range.minimum) +
-                         ", " + printed("%.0f", range.maximum) + (range.maximumIncluded ? "]" : ")");
-    if (unit != nullptr && unit[0] != '\0') wanted += std::string(" ") + unit;
+    const std::string wanted =
+        inUnit(std::string(range.minimumIncluded ? "[" : "(") + printed("%.0f", range.minimum) + ", " +
+                   printed("%.0f", range.maximum) + (range.maximumIncluded ? "]" : ")"),
+               unit != nullptr ? unit : "");
     switch (kind) {
         case WholeNumberText::kWhole:
             return "must be in " + wanted;
         case WholeNumberText::kNumberNotWhole:
-            return quoted(text != nullptr ? text : "") +
-                   " is not a whole number written in digits; it must be a whole number in " + wanted;
+            return quoted(text) + " is not a whole number written in digits; it must be a whole number in " +
+                   wanted;
         case WholeNumberText::kNotANumber:
         default:
-            return quoted(text != nullptr ? text : "") + " is not a number; it must be a whole number in " +
-                   wanted;
+            return quoted(text) + " is not a number; it must be a whole number in " + wanted;
     }
+}
+
+std::string realNumberRequirement(const char* text, const std::string& rangeText, const std::string& unit) {
+    return quoted(text) + " is not a number; it must be a number in " + inUnit(rangeText, unit);
+}
+
+std::string labelUnit(const char* label) {
+    const std::string text = label != nullptr ? label : "";
+    if (text.empty() || text.back() != ')') return std::string();
+    // Back to the parenthesis that the last one closes: a unit may hold parentheses of its own.
+    int depth = 0;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (text[i] == ')') ++depth;
+        if (text[i] == '(' && --depth == 0) return text.substr(i + 1, text.size() - i - 2);
+    }
+    return std::string();
 }
 
 std::string formatRowValue(RowFormat format, double shown, const char* const* choices) {

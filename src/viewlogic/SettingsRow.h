@@ -63,11 +63,9 @@ enum RowRule : unsigned {
     kAppliedLater = 1u << 0,
     // A refused value is written back in the row's own format (otherwise with "%.15g").
     kRestoredAsShown = 1u << 1,
-    // A text that is no number is told "must be a finite number" rather than the range.
-    kAsksForANumber = 1u << 2,
     // The range is the engine's and is told as the engine writes it, an open bound open: "(0, 0.001]",
     // "[0, 1e+08]" (otherwise both bounds are taken and written with "%.15g").
-    kEngineRangeText = 1u << 3,
+    kEngineRangeText = 1u << 2,
 };
 
 namespace settings_row_detail {
@@ -153,6 +151,13 @@ WholeNumberText readWholeNumberText(const char* text, double& value);
 // other text the text itself and what was wanted.
 std::string wholeNumberRequirement(WholeNumberText kind, const char* text, const ValueRange& range,
                                    const char* unit);
+// What a real-number cell whose text is no finite number is told after the value's name: the text
+// itself and the range wanted (`rangeText`, as the row's range warning writes it) in `unit`:
+// "\"abc\" is not a number; it must be a number in [0.001, 1000] keV".
+std::string realNumberRequirement(const char* text, const std::string& rangeText, const std::string& unit);
+// The unit a label ends with, inside its last parentheses: "keV" for "Energy (keV)", "Amp/(cm2 sr)"
+// for "Beta max (Amp/(cm2 sr))"; empty when the label ends otherwise.
+std::string labelUnit(const char* label);
 
 template <class Target>
 struct SettingsRow {
@@ -220,6 +225,8 @@ struct SettingsRow {
     bool isEditable() const { return kind != RowKind::kHeader && kind != RowKind::kDerived; }
     bool has(RowRule rule) const { return (rules & rule) != 0; }
     const char* warningName() const { return name != nullptr ? name : label; }
+    // The unit a warning gives the range in: what a whole number counts, or the unit the label shows.
+    std::string unitName() const { return countedUnit != nullptr ? countedUnit : labelUnit(label); }
 
     double shownValue(const Target& target) const { return unit.toShown(field.number(target)); }
     void storeShown(Target& target, double shown) const { field.setNumber(target, unit.toStored(shown)); }

@@ -224,8 +224,9 @@ TEST_F(HiddenResultViewsTest, TomographyCellsAreRangeChecked) {
          "Angle Y Step must be in [3, 10000] angles"},
         // 0 lies inside the range, but only a whole finite number is an angle.
         {"Letters", qelResultTomoDlg::kRowXStart, "abc", "Angle X Start Error",
-         "Angle X Start must be in [-90, 90]"},
-        {"Empty", qelResultTomoDlg::kRowXEnd, "", "Angle X End Error", "Angle X End must be in [-90, 90]"},
+         "Angle X Start \"abc\" is not a number; it must be a number in [-90, 90]"},
+        {"Empty", qelResultTomoDlg::kRowXEnd, "", "Angle X End Error",
+         "Angle X End \"\" is not a number; it must be a number in [-90, 90]"},
         {"Angle45", qelResultTomoDlg::kRowYStart, "45", nullptr, nullptr},
         {"Count3", qelResultTomoDlg::kRowYCount, "3", nullptr, nullptr},
     };
@@ -279,8 +280,10 @@ TEST_F(HiddenResultViewsTest, SnrCellsAreRangeCheckedAndTheEnergiesKeptInOrder) 
         {qelResultSNRDlg::kRowEndEnergy, "0", "Beam Energy End (KeV) must be in [0.001, 1000]"},
         {qelResultSNRDlg::kRowEnergyCount, "1001", "Beam Energy Step must be in [1, 1000] energies"},
         {qelResultSNRDlg::kRowSpectraWindow, "0.5", "Spectra Window Size (KeV) must be in [1, 1000]"},
-        {qelResultSNRDlg::kRowEndEnergy, "12abc", "Beam Energy End (KeV) must be in [0.001, 1000]"},
-        {qelResultSNRDlg::kRowSpectraWindow, "nan", "Spectra Window Size (KeV) must be in [1, 1000]"},
+        {qelResultSNRDlg::kRowEndEnergy, "12abc",
+         "Beam Energy End (KeV) \"12abc\" is not a number; it must be a number in [0.001, 1000] KeV"},
+        {qelResultSNRDlg::kRowSpectraWindow, "nan",
+         "Spectra Window Size (KeV) \"nan\" is not a number; it must be a number in [1, 1000] KeV"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.row);

@@ -1,5 +1,7 @@
 // Every real-number cell of the settings dialogs takes only a text that is wholly one finite number:
-// letters, an overflow, "nan" and an empty text each bring a warning and the old value back.
+// letters, an overflow, "nan" and an empty text each bring a warning and the old value back. The
+// warning of a row-table cell quotes the text, says it is not a number and gives the range in the
+// row's unit.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +26,8 @@ struct ListCells {
     const char* list;
     qelListView* view;
     std::vector<int> rows;
+    // Per row, the unit its warning ends with ("" for none); none at all: the wording is not checked.
+    std::vector<const char*> units = {};
 };
 
 // The number a cell shows; the written-back value may use another format than the shown one.
@@ -35,7 +39,8 @@ double shownNumber(qelListView& list, int row) {
 
 // Each text into each cell: one warning, and the cell shows the number it showed before.
 void expectEveryTextRefused(const ListCells& cells, const std::function<std::string()>& stored) {
-    for (int row : cells.rows) {
+    for (size_t i = 0; i < cells.rows.size(); ++i) {
+        const int row = cells.rows[i];
         for (const char* text : kNotNumbers) {
             SCOPED_TRACE(std::string(cells.list) + " row " + std::to_string(row) + " \"" + text + "\"");
             const double before = shownNumber(*cells.view, row);
@@ -46,6 +51,16 @@ void expectEveryTextRefused(const ListCells& cells, const std::function<std::str
             if (!answerer.boxes().empty()) {
                 EXPECT_NE(answerer.boxes()[0].caption.find(" Error"), std::string::npos)
                     << answerer.boxes()[0].caption;
+                if (i < cells.units.size()) {
+                    const std::string& box = answerer.boxes()[0].text;
+                    const std::string says =
+                        std::string("\"") + text + "\" is not a number; it must be a number in ";
+                    const std::string unit = cells.units[i];
+                    EXPECT_NE(box.find(says), std::string::npos) << box;
+                    const char last = unit.empty() ? box.back() : box[box.size() - unit.size() - 2];
+                    EXPECT_TRUE(last == ']' || last == ')') << box;
+                    EXPECT_EQ(box.compare(box.size() - unit.size(), unit.size(), unit), 0) << box;
+                }
             }
             EXPECT_FLOAT_EQ(shownNumber(*cells.view, row), before);
             EXPECT_EQ(stored(), storedBefore);
@@ -65,8 +80,9 @@ TEST(RealNumberCells, MicroscopeBrightnessAndNormal) {
     microscope.update();
     auto dialog = settingstest::openModeless<qelMicroscopeDlg>(createMicroscopeDlg, microscope);
     ASSERT_TRUE(dialog.isOpen());
-    expectEveryTextRefused({"microscope", &dialog->getList(), {1, 3, 5, 7, 30}},
-                           [&] { return describe(*dialog); });
+    expectEveryTextRefused(
+        {"microscope", &dialog->getList(), {1, 3, 5, 7, 30}, {"keV", "nm", "nm", "deg", "rad"}},
+        [&] { return describe(*dialog); });
 
     Brightness brightness;
     auto bright = settingstest::openModeless<qelBrightnessDlg>(createBrightnessDlg, brightness, 0);
@@ -74,7 +90,8 @@ TEST(RealNumberCells, MicroscopeBrightnessAndNormal) {
     expectEveryTextRefused({"brightness",
                             &bright->getList(),
                             {qelBrightnessDlg::kRowBetaMax, qelBrightnessDlg::kRowBeamEnergy,
-                             qelBrightnessDlg::kRowCurrent, qelBrightnessDlg::kRowDiameter}},
+                             qelBrightnessDlg::kRowCurrent, qelBrightnessDlg::kRowDiameter},
+                            {"Amp/(cm2 sr)", "KeV", "Amp", "A"}},
                            [&] {
                                return std::to_string(bright->beamEnergy_keV) + " " +
                                       std::to_string(bright->beamCurrent_A) + " " +
@@ -100,7 +117,7 @@ TEST(RealNumberCells, SimulationAndSpecimen) {
     parameters.setEnergyChannelWidth_eV(5.0);
     auto simulation = settingstest::openModeless<qelSimulationDlg>(createSimulationDlg, parameters);
     ASSERT_TRUE(simulation.isOpen());
-    expectEveryTextRefused({"simulation", &simulation->getList(), {7}},
+    expectEveryTextRefused({"simulation", &simulation->getList(), {7}, {"eV"}},
                            [&] { return std::to_string(simulation->getEnergyChannelWidth_eV()); });
 
     Specimen specimen;

@@ -89,7 +89,8 @@ TEST_F(BrightnessDialogTest, RefusedValuesComeBack) {
         {"AlphaZero", qelBrightnessDlg::kRowAlpha, "0", "0.01",
          "Angle of Convergence must be in [1e-20, 0.1]"},
         {"CurrentZero", qelBrightnessDlg::kRowCurrent, "0", "1e-09", "Beam current must be in (0, 0.001]"},
-        {"EnergyText", qelBrightnessDlg::kRowBeamEnergy, "abc", "20", "Beam energy must be in [0.001, 1000]"},
+        {"EnergyText", qelBrightnessDlg::kRowBeamEnergy, "abc", "20",
+         "Beam energy \"abc\" is not a number; it must be a number in [0.001, 1000] KeV"},
     };
     Dialog dialog = open();
     for (const settingstest::RefusedEdit& edit : edits) settingstest::expectRefused(dialog->getList(), edit);

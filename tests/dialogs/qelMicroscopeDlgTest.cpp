@@ -107,7 +107,7 @@ TEST_F(MicroscopeDialogTest, EditsAreRangeTested) {
          "Take Off Angle Error", "Take Off Angle must be in [0.001, 90]"},
         {"PositionInNanometres", 5, "12.5", true, positionX, 125.0, "12.5000000", nullptr, nullptr},
         {"PositionNan", 5, "nan", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
-         "Beam Position X must be a finite number"},
+         "Beam Position X \"nan\" is not a number; it must be a number in [-1e+09, 1e+09] nm"},
         {"PositionInfinite", 5, "inf", false, positionX, 125.0, "12.5000000", "Beam Position X Error",
          nullptr},
         {"BrightFieldAngle7", 30, "7", false, brightLow, microscope.detector.brightFieldRange_rad[0], nullptr,

@@ -275,13 +275,13 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
          "Beam Position X Step must be in [1, 1000000] positions"},
         // Only a whole finite number is a position, though 0 lies inside the range.
         {qelResultMapDlg::kRowXStart, "abc", "Beam Position X Start (nm) Error",
-         "Beam Position X Start (nm) must be in [-1000"},
+         "Beam Position X Start (nm) \"abc\" is not a number; it must be a number in [-1000"},
         {qelResultMapDlg::kRowXStart, "", "Beam Position X Start (nm) Error",
-         "Beam Position X Start (nm) must be in [-1000"},
+         "Beam Position X Start (nm) \"\" is not a number; it must be a number in [-1000"},
         {qelResultMapDlg::kRowYEnd, "nan", "Beam Position Y End (nm) Error",
-         "Beam Position Y End (nm) must be in [-1000"},
+         "Beam Position Y End (nm) \"nan\" is not a number; it must be a number in [-1000"},
         {qelResultMapDlg::kRowYEnd, "1e999", "Beam Position Y End (nm) Error",
-         "Beam Position Y End (nm) must be in [-1000"},
+         "Beam Position Y End (nm) \"1e999\" is not a number; it must be a number in [-1000"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);

@@ -51,7 +51,8 @@ TEST_F(SimulationDialogTest, RefusedNumbers) {
         // channel 20000 eV.
         {"WidthZero", 7, "0", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
         {"WidthTooSmall", 7, "0.3", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
-        {"WidthNan", 7, "nan", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
+        {"WidthNan", 7, "nan", "5",
+         "eV per Channel (eV) \"nan\" is not a number; it must be a number in [0.30517578125, 20000] eV"},
         {"WidthAboveTheSpectrum", 7, "20001", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
         {"WidthOf1e300", 7, "1e300", "5", "eV per Channel (eV) must be in [0.30517578125, 20000]"},
     };

@@ -125,7 +125,7 @@ TEST(SettingsRowTest, RowsOfEachKind) {
             [](auto& e) -> auto& { return e.inner.angle_rad; })
             .shownIn({kDegreesPerRadian, kRadiansPerDegree})
             .named("Beam Angle")
-            .withRules(kRestoredAsShown | kAsksForANumber),
+            .withRules(kRestoredAsShown | kEngineRangeText),
         Row::choice(
             "Model", "Model of the run", kNames, [](auto& e) -> auto& { return e.model; }),
         Row::derived(
@@ -141,8 +141,12 @@ TEST(SettingsRowTest, RowsOfEachKind) {
     }
     EXPECT_STREQ(rows[2].warningName(), "Layers");
     EXPECT_STREQ(rows[2].countedUnit, "layers");
+    // A warning's unit: what a whole number counts, or the unit the label shows.
+    EXPECT_EQ(rows[2].unitName(), "layers");
+    EXPECT_EQ(rows[3].unitName(), "deg");
+    EXPECT_EQ(rows[1].unitName(), "");
     EXPECT_STREQ(rows[3].warningName(), "Beam Angle");
-    EXPECT_TRUE(rows[3].has(kAsksForANumber));
+    EXPECT_TRUE(rows[3].has(kEngineRangeText));
     EXPECT_FALSE(rows[3].has(kAppliedLater));
     EXPECT_FALSE(rows[2].has(kRestoredAsShown));
 
@@ -227,6 +231,33 @@ TEST(SettingsRowTest, WholeNumberRequirementsGiveTheTextTheRangeAndTheUnit) {
     const std::string pasted(200, 'x');
     EXPECT_EQ(wholeNumberRequirement(WholeNumberText::kNotANumber, pasted.c_str(), closedRange(1, 100), ""),
               "\"" + std::string(40, 'x') + "...\" is not a number; it must be a whole number in [1, 100]");
+}
+
+// A real-number cell's text that is no number is quoted with the range wanted in the row's unit; the
+// unit is the one the label ends with, parentheses inside it kept.
+TEST(SettingsRowTest, RealNumberRequirementsGiveTheTextTheRangeAndTheUnit) {
+    EXPECT_EQ(realNumberRequirement("abc", "[0.001, 1000]", "keV"),
+              "\"abc\" is not a number; it must be a number in [0.001, 1000] keV");
+    EXPECT_EQ(realNumberRequirement("", "(0, 0.001]", ""),
+              "\"\" is not a number; it must be a number in (0, 0.001]");
+    EXPECT_EQ(realNumberRequirement(nullptr, "[1, 2]", "A"),
+              "\"\" is not a number; it must be a number in [1, 2] A");
+
+    struct Case {
+        const char* label;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"Energy (keV)", "keV"},
+        {"Beta max (Amp/(cm2 sr))", "Amp/(cm2 sr)"},
+        {"Beam Energy End (KeV)", "KeV"},
+        {"Surface Quality Factor", ""},
+        {"Angle (deg) of tilt", ""},
+        {"Broken)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(labelUnit(c.label), c.unit) << c.label;
+    EXPECT_EQ(labelUnit(nullptr), "");
 }
 
 }  // namespace
