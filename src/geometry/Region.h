@@ -43,10 +43,13 @@ class Region {
     // the debug log.
     static constexpr double kMaximumMassFractionSum = 1.01;
     static constexpr double kRoundedMassFractionSum = 1.0 + 1e-6;
-    // A user density (g/cm3) replaces the computed one. The floor lies far below the least dense gas
-    // (hydrogen, 9e-5 g/cm3) and keeps the electron range, which grows as its inverse, and so the
-    // voxel grid within the numbers; nothing solid is denser than 100 g/cm3.
-    static constexpr ValueRange kUserDensityRange_g_cm3 = closedRange(1e-6, 100.0);
+    // A user density (g/cm3) replaces the computed one: down to the gas of a low-vacuum chamber
+    // (air at 1 Pa: 1.2e-8 g/cm3) and far below. Lengths grow as the inverse of the density and the run
+    // scales with them: in a box of 8e307 A, U at 966 keV gives the same results at 1e-290 as at 1,
+    // in the same time, and its electrons' path, 6.5e7 A / density each, keeps the run's total finite
+    // for 4294967295 electrons; at 1e-300 the total and the spectra are infinite. Nothing solid is
+    // denser than 100 g/cm3.
+    static constexpr ValueRange kUserDensityRange_g_cm3 = closedRange(1e-290, 100.0);
 
     // The spectrum vectors filled after a run. Per energy window: the first six; per channel: the
     // others (per electron, detected without broadening, detected with the detector's broadening).

@@ -288,8 +288,9 @@ bool renormaliseOldFractions(Region& region, double sumRead) {
     return true;
 }
 
-// One region of the old format, from its element count to its volume.
-bool readOldRegion(OldFormatReader& file, Region& region) {
+// One region of the old format, from its element count to its volume. A density out of range is
+// named in `reason`; other faults leave it empty.
+bool readOldRegion(OldFormatReader& file, Region& region, std::string& reason) {
     int elementCount = 0;
     if (!file.readInt(elementCount) || elementCount < 0 || elementCount > kMaximumElements) return false;
     double sum = 0.0;
@@ -315,7 +316,12 @@ bool readOldRegion(OldFormatReader& file, Region& region) {
         OldFormatReader number;
         number.assign(word);
         double density = 0.0;
-        if (!number.readDouble(density) || !Region::kUserDensityRange_g_cm3.contains(density)) return false;
+        if (!number.readDouble(density)) return false;
+        if (!Region::kUserDensityRange_g_cm3.contains(density)) {
+            reason =
+                "the user density " + word + " " + Region::kUserDensityRange_g_cm3.requirement() + " g/cm3";
+            return false;
+        }
         region.setUserDensity_g_cm3(density);
         region.setUseUserDensity(true);
         if (SpecimenParameters::readOldVolume(file, region, word) != SpecimenParameters::OldVolume::kRead) {
@@ -425,8 +431,10 @@ bool SpecimenParameters::readOldFile(const std::filesystem::path& path) {
     specimen_->clearRegions();
     specimen_->addRegions(count - 1);
     for (int i = 0; i < count && i < specimen_->getNumberOfRegions(); ++i) {
-        if (!readOldRegion(file, specimen_->getRegion(i))) {
+        std::string reason;
+        if (!readOldRegion(file, specimen_->getRegion(i), reason)) {
             LOG_ERROR("SpecimenParameters::readOldFile") << "Cannot read region " << i << " of " << path;
+            if (!reason.empty()) failureReason_ = "region " + std::to_string(i) + ": " + reason;
             return false;
         }
     }

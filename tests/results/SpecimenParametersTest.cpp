@@ -311,8 +311,8 @@ TEST(SpecimenParameters, VersionedReadFailures) {
          "Value out of range for UserDefinedMassDensity: 101"},
         {"density of no range", "UserDefinedMassDensity=4.9e-324\n",
          "Value out of range for UserDefinedMassDensity: 4.9e-324"},
-        {"density below the floor", "UserDefinedMassDensity=1e-7\n",
-         "Value out of range for UserDefinedMassDensity: 1e-7"},
+        {"density below the floor", "UserDefinedMassDensity=9.99e-291\n",
+         "Value out of range for UserDefinedMassDensity: 9.99e-291"},
         {"negative density", "UserDefinedMassDensity=-1\n",
          "Value out of range for UserDefinedMassDensity: -1"},
         {"density not a number", "UserDefinedMassDensity=nan\n",
@@ -509,10 +509,24 @@ TEST(SpecimenParameters, OldFormatReadCases) {
         const RegionFacts r0 = factsOf(s.getRegion(0));
         EXPECT_TRUE(r0.useUserDensity);
         EXPECT_EQ(r0.userDensity, 0.5);
-        for (const char* density : {"0", "-1", "1e-7", "100.5", "nan"}) {
+        // The refusal names the density as the file has it.
+        for (const char* density : {"0", "-1", "9.99e-291", "100.5", "1.0E+3"}) {
             SCOPED_TRACE(density);
             Specimen refused;
-            EXPECT_FALSE(readSpecimen(folder, header + "1\n1\n29 1.0\n" + density + "\n" + box, refused));
+            writeTextFile(folder / "run.sam", header + "1\n1\n29 1.0\n" + density + "\n" + box);
+            SpecimenParameters file(currentProgramVersion);
+            file.setSpecimen(&refused);
+            file.read(folder / "run.sam");
+            EXPECT_FALSE(file.isFileOk());
+            EXPECT_EQ(file.getFailureReason(), "region 0: the user density " + std::string(density) +
+                                                   " must be in [1e-290, 100] g/cm3");
+        }
+        // Air at 1 Pa, in a low-vacuum chamber, and the floor.
+        for (const char* density : {"1.2e-8", "1e-290"}) {
+            SCOPED_TRACE(density);
+            Specimen gas;
+            ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n7 1.0\n" + density + "\n" + box, gas));
+            EXPECT_EQ(factsOf(gas.getRegion(0)).userDensity, std::stod(density));
         }
     }
     {
@@ -535,6 +549,7 @@ TEST(SpecimenParameters, OldFormatReadCases) {
         {"atomic number 97", "1\n1\n97 1\n" + box},
         {"97 elements", "1\n97\n"},
         {"density above 100", "1\n1\n26 1\n101\n" + box},
+        {"density not a number", "1\n1\n26 1\nnan\n" + box},
         {"unknown volume word", "1\n1\n26 1\nCUBE\n0 1 0 1 0 1\n"},
         {"lower-case volume word", "1\n1\n26 1\nbox\n0 1 0 1 0 1\n"},
         {"sphere radius 0", "1\n1\n26 1\nSPHERE\n0 0 0 0\n"},

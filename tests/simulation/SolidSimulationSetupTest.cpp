@@ -242,6 +242,7 @@ TEST_P(SetupLimit, RefusesOnlyBeyondTheBound) {
     EXPECT_TRUE(std::isfinite(simulation->electronResults.backscatteringCoefficient));
     EXPECT_TRUE(std::isfinite(simulation->electronResults.absorbedEnergyRatio));
     EXPECT_TRUE(std::isfinite(simulation->specimen.getAbsorbedEnergy_keV()));
+    EXPECT_TRUE(std::isfinite(simulation->electronResults.totalPathLength_A));
     EXPECT_GT(simulation->electronResults.collisionCount, 0u);
 }
 
@@ -252,11 +253,18 @@ std::function<void(SolidSimulation&)> beam(MACSOURCE mac, double energy_keV) {
     };
 }
 
-std::function<void(SolidSimulation&)> userDensity(double density_g_cm3) {
+// With an extent, the region is a box that wide on either side of the beam and that deep: at the
+// lowest densities the electrons cross a box of the default size without a collision.
+std::function<void(SolidSimulation&)> userDensity(double density_g_cm3, double extent_A = 0.0) {
     return [=](SolidSimulation& s) {
-        s.specimen.getRegion(0).setUseUserDensity(true);
-        s.specimen.getRegion(0).setUserDensity_g_cm3(density_g_cm3);
-        s.specimen.getRegion(0).update();
+        Region& region = s.specimen.getRegion(0);
+        region.setUseUserDensity(true);
+        region.setUserDensity_g_cm3(density_g_cm3);
+        region.update();
+        if (extent_A > 0.0) {
+            region.getVolume().getBox()->min = {-extent_A, -extent_A, 0.0};
+            region.getVolume().getBox()->max = {extent_A, extent_A, extent_A};
+        }
     };
 }
 
@@ -283,7 +291,7 @@ const char* const kHenkeTop =
 const char* const kHeinrich1987Top =
     "BeamEnergy=36 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
     "(XRayMassAbsorptionCoefficientModel=2)";
-const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-06, 100] g/cm3, not ";
+const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-290, 100] g/cm3, not ";
 
 const LimitCase kLimitCases[] = {
     {"Henke29_9", beam(kMacSourceHenke, 29.9), nullptr},
@@ -314,7 +322,10 @@ const LimitCase kLimitCases[] = {
     {"DensityZero", userDensity(0.0), kDensityRange},
     {"DensityNegative", userDensity(-1.0), kDensityRange},
     {"DensityNan", userDensity(std::nan("")), kDensityRange},
-    {"DensityBelowTheFloor", userDensity(1e-7), kDensityRange},
+    {"DensityBelowTheFloor", userDensity(9.99e-291, 8e307),
+     "region 0: UserDefinedMassDensity must be in [1e-290, 100] g/cm3, not 9.99e-291"},
+    {"DensityAtTheFloor", userDensity(1e-290, 8e307), nullptr},
+    {"DensityOfAirAt1Pa", userDensity(1.2e-8, 8e307), nullptr},
     {"DensityAboveTheTop", userDensity(100.5), kDensityRange},
     {"DensityAtTheTop", userDensity(100.0), nullptr},
     {"ScalingTooSmall", scaling(1e-4, 1.0),
