@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "DebugLog.h"
@@ -267,8 +268,14 @@ std::string MicroscopeParameters::findUnacceptableValue(const Microscope& micros
         const double held = key.kind == Kind::kSigma ? m.getBeamStandardDeviation() : key.field(m);
         const std::string problem = problemOf(key, held);
         if (!problem.empty()) {
+            // As the file has it: every digit, but not the rounding of the conversion from degrees.
+            const double value = fileValue(key, m);
             std::ostringstream text;
-            text << key.key << " " << problem << ", not " << fileValue(key, m);
+            text << key.key << " " << problem << ", not ";
+            if (key.inDegrees())
+                text << std::setprecision(11) << value;
+            else
+                text << shortestNumberText(value);
             return text.str();
         }
     }

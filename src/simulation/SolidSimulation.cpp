@@ -10,6 +10,7 @@
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
 #include "Platform.h"
+#include "ValueRange.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Ran3.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
@@ -76,7 +77,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     const SimulationParameters& p = simulationParameters;
     const auto problem = [](unsigned files, const char* cause, double value) {
         std::ostringstream text;
-        text << cause << ", not " << value;
+        text << cause << ", not " << shortestNumberText(value);
         return SetupProblem{text.str(), files};
     };
     const auto positive = [](double value) { return value > 0.0 && std::isfinite(value); };
@@ -123,8 +124,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         std::ostringstream text;
         text << "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in "
              << SimulationParameters::kChannelCountRange.text() << ", not "
-             << (exactChannels < 1.0 ? exactChannels : channels) << " (BeamEnergy=" << E0
-             << ", EnergyChannelWidth=" << p.energyChannelWidth_eV << ")";
+             << (exactChannels < 1.0 ? exactChannels : channels) << " (BeamEnergy=" << shortestNumberText(E0)
+             << ", EnergyChannelWidth=" << shortestNumberText(p.energyChannelWidth_eV) << ")";
         return {text.str(), kMicroscopeFile | kParametersFile};
     }
     if (!SimulationParameters::kSpectraInterpolationRange.contains(p.spectraInterpolationType)) {
@@ -156,7 +157,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
             std::ostringstream text;
             text << "region " << i << ": UserDefinedMassDensity "
                  << Region::kUserDensityRange_g_cm3.requirement() << " g/cm3, not "
-                 << region.getUserDensity_g_cm3();
+                 << shortestNumberText(region.getUserDensity_g_cm3());
             return {text.str(), kSpecimenFile};
         }
         double sum = 0.0;
@@ -303,7 +304,8 @@ bool SolidSimulation::setupSimulation() {
             return false;
         }
         std::ostringstream text;
-        text << "the regions with elements and BeamEnergy=" << E0 << " give the voxel grid no extent";
+        text << "the regions with elements and BeamEnergy=" << shortestNumberText(E0)
+             << " give the voxel grid no extent";
         setupFailure_ = text.str();
         setupFailureFiles_ = kSpecimenFile | kMicroscopeFile;
         return false;

@@ -88,9 +88,17 @@ const RefusalCase kRefusalCases[] = {
      "BeamEnergy=35.98001 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
      "(XRayMassAbsorptionCoefficientModel=2); choose model 3 for higher energies",
      M | D},
+    // The energy as the file gives it, however close to the top.
+    {"BeamEnergyJustAboveTheChantlerTable",
+     [](SolidSimulation& s) {
+         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+         s.microscope.incidentEnergy_keV = 966.2668;
+         s.simulationParameters.energyChannelWidth_eV = 50.0;
+     },
+     "BeamEnergy=966.2668 is above 966.26674 keV", M | D},
     {"BeamEnergyOfAnUnsignedMinusOne",
      [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 4294967295.0; },
-     "BeamEnergy must be in [0.001, 1000], not 4.29497e+09", M},
+     "BeamEnergy must be in [0.001, 1000], not 4294967295", M},
     {"HugeBeamEnergy", [](SolidSimulation& s) { s.microscope.incidentEnergy_keV = 1e300; },
      "BeamEnergy must be in [0.001, 1000]", M},
     {"TinyChannelWidth", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e-300; },
@@ -101,7 +109,7 @@ const RefusalCase kRefusalCases[] = {
          s.simulationParameters.energyChannelWidth_eV = 20000.0 / 65536.0 * (1.0 - 1e-9);
      },
      "BeamEnergy * 1000 / EnergyChannelWidth, the channel count, must be in [1, 65536], not 65537 "
-     "(BeamEnergy=20, EnergyChannelWidth=0.305176)",
+     "(BeamEnergy=20, EnergyChannelWidth=0.3051757809448242)",
      M | P},
     // A channel wider than the spectrum is centred beyond the beam energy, where the spectra are
     // extrapolated into infinities.
