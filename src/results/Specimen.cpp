@@ -297,14 +297,10 @@ void Specimen::setupLineMatrices() {
     }
 }
 
-bool Specimen::setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t nz, const stcPoint& origin) {
-    if (nx <= 0 || ny <= 0 || nz <= 0) {
-        LOG_ERROR("Specimen::setupVoxelSpaces")
-            << "Voxel counts must be positive: " << nx << ", " << ny << ", " << nz;
-        return false;
-    }
-    // The grid covers the largest electron range among the regions that scatter electrons, but no
-    // more than those regions' volumes reach from the axes.
+// The grid covers the largest electron range among the regions that scatter electrons, but no more
+// than those regions' volumes reach from the axes.
+template <class RangeOf>
+Specimen::GridExtent Specimen::findGridExtent(RangeOf rangeOf_A, stcPoint& extent) const {
     double range[3] = {0.0, 0.0, 0.0};
     double reach[3] = {0.0, 0.0, 0.0};
     int regionsWithElements = 0;
@@ -312,24 +308,47 @@ bool Specimen::setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t n
         const Region& region = *regions_[r];
         if (region.getNumberOfAtoms() < 1) continue;
         ++regionsWithElements;
-        const double* extents = region.getExtents_A();
         stcPoint lower, upper;
         region.getVolume().getBoundingBox(lower, upper);
         const double low[3] = {lower.x, lower.y, lower.z};
         const double high[3] = {upper.x, upper.y, upper.z};
         for (int a = 0; a < 3; ++a) {
-            range[a] = std::max(range[a], extents[a]);
+            range[a] = std::max(range[a], rangeOf_A(region, a));
             reach[a] = std::max({reach[a], std::fabs(low[a]), std::fabs(high[a])});
         }
     }
-    if (regionsWithElements == 0) {
+    extent =
+        stcPoint{std::min(range[0], reach[0]), std::min(range[1], reach[1]), std::min(range[2], reach[2])};
+    if (regionsWithElements == 0) return GridExtent::kNoRegion;
+    if (!(extent.x > 0.0 && extent.y > 0.0 && extent.z > 0.0) ||
+        !(std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z)))
+        return GridExtent::kNone;
+    return GridExtent::kFound;
+}
+
+bool Specimen::computeGridExtent_A(double E0_keV, stcPoint& extent) const {
+    return findGridExtent(
+               [E0_keV](const Region& region, int) {
+                   return region.getModels().getAtomModels().getElectronRangeModel().computeGridRange_A(
+                       E0_keV);
+               },
+               extent) == GridExtent::kFound;
+}
+
+bool Specimen::setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t nz, const stcPoint& origin) {
+    if (nx <= 0 || ny <= 0 || nz <= 0) {
+        LOG_ERROR("Specimen::setupVoxelSpaces")
+            << "Voxel counts must be positive: " << nx << ", " << ny << ", " << nz;
+        return false;
+    }
+    stcPoint extent;
+    const GridExtent found =
+        findGridExtent([](const Region& region, int axis) { return region.getExtents_A()[axis]; }, extent);
+    if (found == GridExtent::kNoRegion) {
         LOG_ERROR("Specimen::setupVoxelSpaces") << "No region has elements: the voxel grid cannot be sized";
         return false;
     }
-    const stcPoint extent{std::min(range[0], reach[0]), std::min(range[1], reach[1]),
-                          std::min(range[2], reach[2])};
-    if (!(extent.x > 0.0 && extent.y > 0.0 && extent.z > 0.0) ||
-        !(std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z))) {
+    if (found == GridExtent::kNone) {
         LOG_ERROR("Specimen::setupVoxelSpaces")
             << "The voxel grid has no extent: " << extent.x << ", " << extent.y << ", " << extent.z;
         return false;

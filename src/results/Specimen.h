@@ -138,6 +138,10 @@ class Specimen {
     // with elements (but no wider than their volumes), and the origin at the beam position. False,
     // with a log record and nothing changed, when no region has elements or a count is not positive.
     bool setupVoxelSpaces(std::int32_t nx, std::int32_t ny, std::int32_t nz, const stcPoint& origin);
+    // The extent that setupVoxelSpaces will give the grids of a run at beam energy E0 (angstrom from
+    // the beam axis in X and Y, down from the surface in Z), known before the run is set up; false
+    // when it would refuse.
+    bool computeGridExtent_A(double E0_keV, stcPoint& extent) const;
 
     // Text exports of the result views, to a file the caller opened; lengths in nm.
     void writeEnergyLossProfileText(std::ostream& out, int axis, const char* axisLabel) const;
@@ -177,6 +181,10 @@ class Specimen {
     RandomNumberGenerator& getRandomNumberGenerator() const { return *generator_; }
 
   private:
+    enum class GridExtent { kFound, kNoRegion, kNone };
+    // The grid extent from each region's range along an axis, rangeOf_A(region, axis).
+    template <class RangeOf>
+    GridExtent findGridExtent(RangeOf rangeOf_A, stcPoint& extent) const;
     void initialize();
     // Deletes the region of slot index (1 .. count - 1), nulls the slot and drops the region tree's
     // lists from region 0.

@@ -17,6 +17,7 @@
 #include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
 #include "results/OptionsSummaryFile.h"
+#include "simulation/ReachableVoxels.h"
 
 namespace {
 
@@ -215,6 +216,9 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
 
     const double needed_bytes = estimateRunMemory();
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
+    LOG_INFO("SolidSimulation::findSetupProblem")
+        << "Memory the run needs at most: " << std::lround(needed_bytes / 1048576.0)
+        << " MiB, available: " << available_bytes / 1048576 << " MiB";
     if (available_bytes > 0 && !(needed_bytes <= static_cast<double>(available_bytes))) {
         // The voxel tallies grow with the electrons, the grid and the regions; say which of them
         // the user would have to reduce.
@@ -409,26 +413,70 @@ void SolidSimulation::setCurrentRegion(std::int32_t index) {
     currentRegion = &specimen.getRegion(index);
 }
 
-// Occupied voxels of one grid over the run: the given count, or for a negative one the most that
-// the run's electrons can fill. One trajectory enters no more than half as many voxels as the grid
-// has along its three axes (measured on single electrons in C, Al, Cu and Au at 5 to 30 keV: 0.46
-// at most on grids of 16 to 128 per axis, 0.5 on a grid of 8). Later electrons mostly revisit the
-// voxels of the first ones: on the same runs with up to 3000 electrons, and in Cu at 512^3 with up
-// to 30,000, the occupied share of the grid stayed below 0.12 x^0.6, x being the electrons' count
-// along the axes N (X + Y + Z) over the grid's voxels. 0.15 x^0.6 keeps a margin without charging
-// the whole grid to the many electrons that a fine grid needs.
-double SolidSimulation::estimateOccupiedVoxels(std::int32_t voxelCount) const {
-    if (voxelCount >= 0) return voxelCount;
+SolidSimulation::TallyReach SolidSimulation::findTallyReach() const {
     const SimulationParameters& p = simulationParameters;
-    const double grid = double(p.numberLayersX) * p.numberLayersY * p.numberLayersZ;
-    const double crossings =
-        double(p.numberElectrons) * (double(p.numberLayersX) + p.numberLayersY + p.numberLayersZ);
-    return std::min({grid, 0.5 * crossings, 0.15 * grid * std::pow(crossings / grid, 0.6)});
+    const double X = p.numberLayersX, Y = p.numberLayersY, Z = p.numberLayersZ;
+    double R = 0.0, A = 0.0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const double atoms = specimen.getRegion(i).getNumberOfAtoms();
+        if (atoms > 0.0) R += 1.0;
+        A += atoms;
+    }
+    // Without a grid that set-up would lay, every region is charged the whole of it.
+    TallyReach reach{{X, Y, Z}, R * X * Y * Z, A * X * Y * Z};
+    const double E0 = microscope.incidentEnergy_keV;
+    stcPoint extent;
+    if (X < 1.0 || Y < 1.0 || Z < 1.0 || !specimen.computeGridExtent_A(E0, extent)) return reach;
+    stcVoxelSpace grid;
+    grid.setDimensions(p.numberLayersX, p.numberLayersY, p.numberLayersZ);
+    grid.setVoxelSize(
+        stcVoxelSpace::computeVoxelSize(extent, p.numberLayersX, p.numberLayersY, p.numberLayersZ));
+    grid.setOrigin(microscope.beamPosition);
+    // The spot's diameter holds 90 % of the electrons, a radius as wide all but one in 10,000.
+    const VoxelIndexBox box = findReachableVoxels(specimen, grid, E0, microscope.spotDiameter_A);
+    for (int a = 0; a < 3; ++a) reach.axes[a] = box.span(a);
+
+    // A region deposits only in the voxels that its volume overlaps.
+    reach.regionVoxels = reach.atomVoxels = 0.0;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        const Region& region = specimen.getRegion(i);
+        if (region.getNumberOfAtoms() == 0) continue;
+        stcPoint lower, upper;
+        if (!region.getVolume().getBoundingBox(lower, upper)) continue;
+        const double low[3] = {lower.x, lower.y, lower.z}, high[3] = {upper.x, upper.y, upper.z};
+        double voxels = 1.0;
+        for (int a = 0; a < 3; ++a) {
+            const std::int32_t first = std::max(grid.computeIndex(a, low[a]), box.lower[a]);
+            const std::int32_t last = std::min(grid.computeIndex(a, high[a]), box.upper[a] - 1);
+            voxels *= std::max(last - first + 1, 0);
+        }
+        reach.regionVoxels += voxels;
+        reach.atomVoxels += voxels * region.getNumberOfAtoms();
+    }
+    return reach;
+}
+
+// Occupied voxels of one grid over the run. One trajectory enters no more than half as many voxels
+// as the grid has along its three axes (measured on single electrons in C, Al, Cu and Au at 5 to
+// 30 keV: 0.46 at most on grids of 16 to 128 per axis, 0.5 on a grid of 8). Later electrons mostly
+// revisit the voxels of the first ones: with x the electrons' count along the axes N (X + Y + Z) over
+// the grid's voxels, the occupied share stayed below 0.12 x^0.6 up to x = 4 (runs with up to 3000
+// electrons, and Cu at 512^3 with up to 30,000), and then grows ever more slowly, as the electrons
+// fill the pear they reach: 0.49 at most at x = 30 to 1200 (H, Be, C, Al, Si, Cu and Au from 5 to
+// 200 keV, grids of 16 to 64). 0.15 x^0.6, then 0.3 x^0.13 beyond x = 4.4, keeps a margin of a
+// quarter over both without charging the whole grid to the many electrons that a fine grid needs.
+double SolidSimulation::estimateOccupiedVoxels(const double axes[3]) const {
+    const double grid = axes[0] * axes[1] * axes[2];
+    if (!(grid > 0.0)) return 0.0;
+    const double crossings = double(simulationParameters.numberElectrons) * (axes[0] + axes[1] + axes[2]);
+    const double x = crossings / grid;
+    return std::min({grid, 0.5 * crossings, 0.15 * grid * std::pow(x, 0.6), 0.3 * grid * std::pow(x, 0.13)});
 }
 
 double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
     const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
-    return X * Y * 24.0 + 704.0 + 8.0 * estimateOccupiedVoxels(voxelCount);
+    const double v = voxelCount >= 0 ? voxelCount : estimateOccupiedVoxels(findTallyReach().axes);
+    return X * Y * 24.0 + 704.0 + 8.0 * v;
 }
 
 // A region's entry holds up to 2 W floats behind a 64-byte header (its stored window count, padded
@@ -445,17 +493,22 @@ double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
         A += atoms;
         mostAtoms = std::max(mostAtoms, atoms);
     }
-    const double v = estimateOccupiedVoxels(voxelCount);
-    double regionVoxels = R * v, atomVoxels = A * v;
+    double regionVoxels = R * voxelCount, atomVoxels = A * voxelCount;
     if (voxelCount < 0) {
-        // A voxel that several regions share holds an entry in each of them, but a trajectory
-        // shares its new voxels among the regions it crosses: together they take no more than the
-        // grid's count along its three axes per electron (measured in stacks of 255 films on Si,
-        // 10 to 100 films in a voxel: 0.6 of it at most). Every atom of a region has an entry
-        // wherever the region deposits.
+        // The regions fill the voxels they overlap about as the grid fills: in stacks of 16, 64 and
+        // 255 films of 2 nm on Si at 15 keV with 10^3 to 10^5 electrons, a film's share of its layer
+        // was 0.45 to 3.2 times the grid's share (of the part the electrons reach), which the
+        // grid's bound exceeded 1.8 to 24 times. A trajectory also shares its new voxels among the
+        // regions it crosses: together they take no more than the grid's count along its three axes
+        // per electron (measured in stacks of 255 films on Si, 10 to 100 films in a voxel: 0.6 of it
+        // at most). Every atom of a region has an entry wherever the region deposits.
+        const TallyReach reach = findTallyReach();
+        const double v = estimateOccupiedVoxels(reach.axes);
+        const double reached = reach.axes[0] * reach.axes[1] * reach.axes[2];
+        const double share = reached > 0.0 ? v / reached : 0.0;
         const double crossings = double(p.numberElectrons) * (X + Y + p.numberLayersZ);
-        regionVoxels = std::min(regionVoxels, std::max(v, crossings));
-        atomVoxels = std::min(atomVoxels, mostAtoms * regionVoxels);
+        regionVoxels = std::min(share * reach.regionVoxels, std::max(v, crossings));
+        atomVoxels = std::min(share * reach.atomVoxels, mostAtoms * regionVoxels);
     }
     const double W = p.numberEnergyWindows;
     return (W * 8.0 + 120.0) * regionVoxels + B * R + 128.0 * atomVoxels + B * A;

@@ -212,7 +212,17 @@ class SolidSimulation {
     // the kept trajectories and exit records, the trajectory point buffer (5 MB at most, measured
     // on a one-electron run in a fresh process with each absorption model).
     static constexpr double kFixedRunMemory_bytes = 8.0 * 1024.0 * 1024.0;
-    double estimateOccupiedVoxels(std::int32_t voxelCount) const;
+    // Where the run's tallies can take entries, from the geometry before the first electron: the
+    // voxel counts along X, Y and Z of the box of the grid that its electrons reach, and the voxels
+    // of that box that the regions with elements overlap, summed and weighted by element count.
+    struct TallyReach {
+        double axes[3];
+        double regionVoxels;
+        double atomVoxels;
+    };
+    TallyReach findTallyReach() const;
+    // Occupied voxels of one tally whose electrons reach a box of the grid with these voxel counts.
+    double estimateOccupiedVoxels(const double axes[3]) const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();
     void computeEnergyWindows();

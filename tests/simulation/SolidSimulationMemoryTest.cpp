@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -50,7 +51,8 @@ struct MemoryCase {
     const char* name;
     RunSettings settings;
     double channelWidth_eV;
-    int layers = 0;  // films of alternate gold and copper from the surface down, on the bulk
+    int layers = 0;                  // films of alternate gold and copper from the surface down, on the bulk
+    double measuredGrowth_MB = 0.0;  // of a case run outside the per-commit tests, in a process of its own
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) {
@@ -72,6 +74,15 @@ void stackLayers(Specimen& specimen, int layers) {
     }
 }
 
+std::unique_ptr<SolidSimulation> makeCase(const MemoryCase& c, const TestFolder& folder) {
+    RunSettings s = c.settings;
+    s.baseFilename = (folder / "memory").string();
+    auto simulation = makeSimulation(s);
+    simulation->simulationParameters.energyChannelWidth_eV = c.channelWidth_eV;
+    stackLayers(simulation->specimen, c.layers);
+    return simulation;
+}
+
 class RunMemory : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(RunMemory, StaysWithinTheEstimate) {
@@ -79,11 +90,7 @@ TEST_P(RunMemory, StaysWithinTheEstimate) {
     GTEST_SKIP() << "the sanitizers' shadow memory is not the run's";
 #endif
     TestFolder folder;
-    RunSettings s = GetParam().settings;
-    s.baseFilename = (folder / "memory").string();
-    auto simulation = makeSimulation(s);
-    simulation->simulationParameters.energyChannelWidth_eV = GetParam().channelWidth_eV;
-    stackLayers(simulation->specimen, GetParam().layers);
+    auto simulation = makeCase(GetParam(), folder);
     const double estimate = simulation->estimateRunMemory();
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -128,6 +135,43 @@ const MemoryCase kMemoryCases[] = {
     {"CopperOnAFineGrid", settings(29, 20.0, 3000, 512, 64), 5.0},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, RunMemory, ::testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stacks of 2 nm films on silicon at 15 keV, as many regions as a specimen may have and fewer, where
+// the electrons' count along the grid's axes far exceeds what the regions can hold. The runs that
+// take minutes are measured outside the per-commit tests (--gtest_also_run_disabled_tests
+// --gtest_filter='DISABLED_LongRuns/*', one process each); their growth is recorded here, against
+// which the estimate, cheap to compute, is checked on every commit. The 256-region stack of 1000
+// electrons is GoldCopperMultilayerOnSilicon above.
+const MemoryCase kStackCases[] = {
+    {"Regions17Electrons1000", settings(14, 15.0, 1000, 128, 64), 5.0, 16},
+    {"Regions17Electrons10000", settings(14, 15.0, 10000, 128, 64), 5.0, 16},
+    {"Regions65Electrons1000", settings(14, 15.0, 1000, 128, 64), 5.0, 64},
+    {"Regions65Electrons10000", settings(14, 15.0, 10000, 128, 64), 5.0, 64},
+};
+INSTANTIATE_TEST_SUITE_P(Stacks, RunMemory, ::testing::ValuesIn(kStackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const MemoryCase kLongCases[] = {
+    {"Regions256Electrons10000", settings(14, 15.0, 10000, 128, 64), 5.0, 255, 260.7},
+    {"Regions17Electrons100000", settings(14, 15.0, 100000, 128, 64), 5.0, 16, 271.3},
+    {"Regions65Electrons100000", settings(14, 15.0, 100000, 128, 64), 5.0, 64, 336.0},
+    {"Regions256Electrons100000", settings(14, 15.0, 100000, 128, 64), 5.0, 255, 285.1},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_LongRuns, RunMemory, ::testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LongRunEstimate : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(LongRunEstimate, BoundsTheMeasuredGrowthWithin4Times) {
+    TestFolder folder;
+    auto simulation = makeCase(GetParam(), folder);
+    const double estimate_MB = simulation->estimateRunMemory() / 1048576.0;
+    EXPECT_GE(estimate_MB, GetParam().measuredGrowth_MB);
+    EXPECT_LE(estimate_MB, 4.0 * GetParam().measuredGrowth_MB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, LongRunEstimate, ::testing::ValuesIn(kLongCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

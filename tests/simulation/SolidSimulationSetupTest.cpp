@@ -567,6 +567,35 @@ TEST(SolidSimulationSetup, RegionsShareTheEstimatedVoxels) {
                      region * 10 * 256 + 256 * cells + atom * 10 * 257 + 257 * cells);
 }
 
+// A region holds entries only in the voxels its volume overlaps, and fills them as the grid fills:
+// a film within one layer of voxels is charged that layer's share of the grid's voxels, a region
+// beyond the grid only its grid's cells.
+TEST(SolidSimulationSetup, RegionsAreChargedTheVoxelsTheyOverlap) {
+    RunSettings s;
+    s.voxels = 32;
+    s.electrons = 1000;
+    s.windows = 4;
+    auto simulation = makeSimulation(s);
+    SolidSimulation& run = *simulation;
+    ASSERT_TRUE(run.specimen.setNumberOfRegions(3));
+    for (int i = 0; i < 3; ++i) {
+        Region& region = run.specimen.getRegion(i);
+        region.addElement(29, 1.0);
+        region.update();
+    }
+    const auto place = [&run](int i, double z0_A, double z1_A) {
+        stcBox* box = run.specimen.getRegion(i).getVolume().getBox();
+        box->min = {-1e10, -1e10, z0_A};
+        box->max = {1e10, 1e10, z1_A};
+    };
+    place(1, 0.0, 10.0);        // a film thinner than a voxel, at the surface
+    place(2, 1e9, 1e9 + 10.0);  // far below the grid
+    const double v = estimatedVoxels(run);
+    const double cells = 32 * 32 * 24.0 + 1048.0;
+    const double entry = 4 * 8.0 + 120.0 + 128.0;  // a region's and its one atom's
+    EXPECT_DOUBLE_EQ(run.computeMemoryLoad3D(-1), entry * v * (1.0 + 1.0 / 32.0) + 2 * 3 * cells);
+}
+
 TEST(SolidSimulationSetup, DisabledWritingWritesNoFile) {
     TestFolder folder;
     RunSettings s;
