@@ -16,12 +16,18 @@
 #include "options/OutputFile.h"
 
 struct QuillonDialog::FileCommand {
-    bool save;
+    // What the command does with its file: the dialog that asks for the name and the caption of a
+    // failure follow.
+    enum class Direction { kRead, kWrite };
+    // Whether a name the user did not give is written to the debug log as well as told.
+    enum class NoNameRecord { kLogged, kNotLogged };
+
+    Direction direction;
     const char* title;
     const char* filterName;
     const char* extension;
     const char* noNameText;
-    bool logNoName;
+    NoNameRecord noNameRecord;
     // The engine's outcome, which names the file and the first bad value; the command has done its
     // part once it has a name, and a failure is shown to the user.
     FileStatus (*operation)(SolidSimulation& simulation, const std::string& path);
@@ -30,6 +36,8 @@ struct QuillonDialog::FileCommand {
 namespace {
 
 using FileCommand = QuillonDialog::FileCommand;
+using Direction = FileCommand::Direction;
+using NoNameRecord = FileCommand::NoNameRecord;
 
 // What a read may replace. A read that fails puts all of it back: the user never works on part of a
 // file, nor on a mix of two sets that no file describes.
@@ -110,102 +118,102 @@ FileStatus writtenBy(Write write) {
     return failures.status("file");
 }
 
-const FileCommand kReadSimulation = {false,
+const FileCommand kReadSimulation = {Direction::kRead,
                                      "Select Simulation File to Read",
                                      "SIM Files",
                                      "sim",
                                      "Can't get simulation parameters file name",
-                                     true,
+                                     NoNameRecord::kLogged,
                                      [](SolidSimulation& s, const std::string& path) {
                                          return readWholeOrNothing(
                                              s, [&] { return readSimulationSet(s, path); },
                                              [&] { return checkReadSet(s, path); });
                                      }};
-const FileCommand kWriteSimulation = {true,
+const FileCommand kWriteSimulation = {Direction::kWrite,
                                       "Select Simulation File to Write",
                                       "SIM Files",
                                       "sim",
                                       "Can't get simulation File name",
-                                      true,
+                                      NoNameRecord::kLogged,
                                       [](SolidSimulation& s, const std::string& path) {
                                           return writtenBy([&] { s.writeSimulationFile(path); });
                                       }};
-const FileCommand kReadSpecimen = {false,
+const FileCommand kReadSpecimen = {Direction::kRead,
                                    "Select Sample File to Read",
                                    "SAM Files",
                                    "sam",
                                    "Can't get sample file name",
-                                   true,
+                                   NoNameRecord::kLogged,
                                    [](SolidSimulation& s, const std::string& path) {
                                        return readWholeOrNothing(
                                            s, [&] { return s.readSpecimenParameters(path); },
                                            [&] { return checkReadSpecimen(s, path); });
                                    }};
-const FileCommand kWriteSpecimen = {true,
+const FileCommand kWriteSpecimen = {Direction::kWrite,
                                     "Select Sample File to Write",
                                     "SAM Files",
                                     "sam",
                                     "Can't get sample file name",
-                                    false,
+                                    NoNameRecord::kNotLogged,
                                     [](SolidSimulation& s, const std::string& path) {
                                         return writtenBy([&] { s.writeSpecimenParameters(path); });
                                     }};
-const FileCommand kReadMicroscope = {false,
+const FileCommand kReadMicroscope = {Direction::kRead,
                                      "Select Microscope File to Read",
                                      "MIC Files",
                                      "mic",
                                      "Can't get microscope file name",
-                                     true,
+                                     NoNameRecord::kLogged,
                                      [](SolidSimulation& s, const std::string& path) {
                                          return readWholeOrNothing(
                                              s, [&] { return s.readMicroscopeParameters(path); },
                                              nothingToCheck);
                                      }};
-const FileCommand kWriteMicroscope = {true,
+const FileCommand kWriteMicroscope = {Direction::kWrite,
                                       "Select Microscope File to Write",
                                       "MIC Files",
                                       "mic",
                                       "Can't get microscope file name",
-                                      true,
+                                      NoNameRecord::kLogged,
                                       [](SolidSimulation& s, const std::string& path) {
                                           return writtenBy([&] { s.writeMicroscopeParameters(path); });
                                       }};
-const FileCommand kReadModel = {false,
+const FileCommand kReadModel = {Direction::kRead,
                                 "Select Physical Model File to Read",
                                 "MDL Files",
                                 "mdl",
                                 "Can't get physical model file name",
-                                true,
+                                NoNameRecord::kLogged,
                                 [](SolidSimulation& s, const std::string& path) {
                                     return readWholeOrNothing(
                                         s, [&] { return s.readModelsParameters(path); }, nothingToCheck);
                                 }};
-const FileCommand kWriteModel = {true,
+const FileCommand kWriteModel = {Direction::kWrite,
                                  "Select Physical Model File to Write",
                                  "MDL Files",
                                  "mdl",
                                  "Can't get physical model file name",
-                                 true,
+                                 NoNameRecord::kLogged,
                                  [](SolidSimulation& s, const std::string& path) {
                                      return writtenBy([&] { s.writeModelsParameters(path); });
                                  }};
-const FileCommand kReadParameters = {false,
+const FileCommand kReadParameters = {Direction::kRead,
                                      "Select Simulation Parameters File to Read",
                                      "PAR Files",
                                      "par",
                                      "Can't get simulation parameters file name",
-                                     true,
+                                     NoNameRecord::kLogged,
                                      [](SolidSimulation& s, const std::string& path) {
                                          return readWholeOrNothing(
                                              s, [&] { return s.readSimulationParametersOptions(path); },
                                              nothingToCheck);
                                      }};
-const FileCommand kWriteParameters = {true,
+const FileCommand kWriteParameters = {Direction::kWrite,
                                       "Select Simulation Parameters File to Write",
                                       "PAR Files",
                                       "par",
                                       "Can't get simulation parameters file name",
-                                      true,
+                                      NoNameRecord::kLogged,
                                       [](SolidSimulation& s, const std::string& path) {
                                           return writtenBy([&] { s.writeSimulationParametersOptions(path); });
                                       }};
@@ -249,15 +257,17 @@ bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner, bool*
         return false;
     }
     std::string path;
-    if (!askFileName(command.save, command.title, command.filterName, command.extension, owner, path)) {
-        if (command.logNoName) LOG_ERROR("QuillonDialog::runFileCommand") << command.noNameText;
+    const bool save = command.direction == Direction::kWrite;
+    if (!askFileName(save, command.title, command.filterName, command.extension, owner, path)) {
+        if (command.noNameRecord == NoNameRecord::kLogged)
+            LOG_ERROR("QuillonDialog::runFileCommand") << command.noNameText;
         MessageBoxA(owner, command.noNameText, "Read Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }
     const FileStatus status = command.operation(simulationThreadObject->simulation, path);
     if (succeeded != nullptr) *succeeded = status.ok();
     if (!status.ok())
-        MessageBoxA(owner, status.message().c_str(), command.save ? "Write Error" : "Read Error",
+        MessageBoxA(owner, status.message().c_str(), save ? "Write Error" : "Read Error",
                     MB_TASKMODAL | MB_ICONWARNING);
     return true;
 }
