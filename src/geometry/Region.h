@@ -45,11 +45,12 @@ class Region {
     static constexpr double kRoundedMassFractionSum = 1.0 + 1e-6;
     // A user density (g/cm3) replaces the computed one: down to the gas of a low-vacuum chamber
     // (air at 1 Pa: 1.2e-8 g/cm3) and far below. Lengths grow as the inverse of the density and the run
-    // scales with them: in a box of 8e307 A, U at 966 keV gives the same results at 1e-290 as at 1,
-    // in the same time, and its electrons' path, 6.5e7 A / density each, keeps the run's total finite
-    // for 4294967295 electrons; at 1e-300 the total and the spectra are infinite. Nothing solid is
-    // denser than 100 g/cm3.
-    static constexpr ValueRange kUserDensityRange_g_cm3 = closedRange(1e-290, 100.0);
+    // scales with them (the same collisions at 1e-290 as at 1, in a sphere or box of up to 1e305 A).
+    // What bounds the floor is the run's total path. The longest one (Z 85 at 1000 keV, Bethe's loss
+    // scaled by a thousandth, in a region the electrons never leave) is 2.35e11 A / density per
+    // electron, which keeps the total finite for 4294967295 electrons down to 5.6e-288. Nothing solid
+    // is denser than 100 g/cm3.
+    static constexpr ValueRange kUserDensityRange_g_cm3 = closedRange(1e-287, 100.0);
 
     // The spectrum vectors filled after a run. Per energy window: the first six; per channel: the
     // others (per electron, detected without broadening, detected with the detector's broadening).

@@ -369,9 +369,9 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badMic("DetectorDFHigh=-0.1 must be in [0, 6.283185307179586]")},
         {"HAADF low above high", mic, "DetectorHAADFLow", "0.5",
          badMic("DetectorHAADFLow=0.5 is above DetectorHAADFHigh=0.3")},
-        {"user density below the floor", sam, "UserDefinedMassDensity", "9.99e-291",
-         badSam("UserDefinedMassDensity=9.99e-291 is neither 0 (the computed density) nor a density in "
-                "[1e-290, 100] g/cm3")},
+        {"user density below the floor", sam, "UserDefinedMassDensity", "9.99e-288",
+         badSam("UserDefinedMassDensity=9.99e-288 is neither 0 (the computed density) nor a density in "
+                "[1e-287, 100] g/cm3")},
         {"weight fraction 0", sam, "WeightFraction", "0",
          badSam("WeightFraction=0 is not a mass fraction in (0, 1]")},
         {"weight fraction 2", sam, "WeightFraction", "2",

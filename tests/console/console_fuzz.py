@@ -152,7 +152,7 @@ RANGES = {
         "NumberRegions": Range(1, 256),
         "AtomicNumber": Range(1, 96),
         "WeightFraction": Range(0, 1, low_open=True),
-        "UserDefinedMassDensity": Range(1e-290, 100, also=(0,)),
+        "UserDefinedMassDensity": Range(1e-287, 100, also=(0,)),
     },
 }
 # Text keys that may not be empty.

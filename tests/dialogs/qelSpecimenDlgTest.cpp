@@ -160,12 +160,12 @@ TEST_F(SpecimenDialogTest, UserDensityMustBePositive) {
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
     EXPECT_EQ(cellText(regionList, qelSpecimenDlg::kRowUserDensity), "5.5");
     // The run's own range, bound by bound.
-    for (const char* text : {"0", "9.99e-291", "100.0001"})
+    for (const char* text : {"0", "9.99e-288", "100.0001"})
         expectRefused(regionList, qelSpecimenDlg::kRowUserDensity, text,
-                      "Mass Density (g/cm3) must be in [1e-290, 100]");
+                      "Mass Density (g/cm3) must be in [1e-287, 100]");
     EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), 5.5);
     // The floor, air at 1 Pa in a low-vacuum chamber, the top.
-    for (const char* inside : {"1e-290", "1.2e-8", "100"}) {
+    for (const char* inside : {"1e-287", "1.2e-8", "100"}) {
         settingstest::editCell(regionList, qelSpecimenDlg::kRowUserDensity, inside);
         EXPECT_EQ(dialog->getRegion(0).getUserDensity_g_cm3(), std::strtod(inside, nullptr));
         EXPECT_EQ(std::strtod(cellText(regionList, qelSpecimenDlg::kRowUserDensity).c_str(), nullptr),
@@ -309,7 +309,7 @@ TEST_F(SpecimenDialogTest, OkRefusesAUserDensityThatTheRunRefuses) {
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "User Density Error");
         EXPECT_EQ(answerer.boxes()[0].text,
-                  "Region 2: the user density must be in [1e-290, 100] g/cm3, not 0");
+                  "Region 2: the user density must be in [1e-287, 100] g/cm3, not 0");
     }
     EXPECT_TRUE(dialog.isOpen());
     EXPECT_EQ(dialog->getCurrentRegion(), 1);

@@ -311,8 +311,8 @@ TEST(SpecimenParameters, VersionedReadFailures) {
          "Value out of range for UserDefinedMassDensity: 101"},
         {"density of no range", "UserDefinedMassDensity=4.9e-324\n",
          "Value out of range for UserDefinedMassDensity: 4.9e-324"},
-        {"density below the floor", "UserDefinedMassDensity=9.99e-291\n",
-         "Value out of range for UserDefinedMassDensity: 9.99e-291"},
+        {"density below the floor", "UserDefinedMassDensity=9.99e-288\n",
+         "Value out of range for UserDefinedMassDensity: 9.99e-288"},
         {"negative density", "UserDefinedMassDensity=-1\n",
          "Value out of range for UserDefinedMassDensity: -1"},
         {"density not a number", "UserDefinedMassDensity=nan\n",
@@ -510,7 +510,7 @@ TEST(SpecimenParameters, OldFormatReadCases) {
         EXPECT_TRUE(r0.useUserDensity);
         EXPECT_EQ(r0.userDensity, 0.5);
         // The refusal names the density as the file has it.
-        for (const char* density : {"0", "-1", "9.99e-291", "100.5", "1.0E+3"}) {
+        for (const char* density : {"0", "-1", "9.99e-288", "100.5", "1.0E+3"}) {
             SCOPED_TRACE(density);
             Specimen refused;
             writeTextFile(folder / "run.sam", header + "1\n1\n29 1.0\n" + density + "\n" + box);
@@ -519,10 +519,10 @@ TEST(SpecimenParameters, OldFormatReadCases) {
             file.read(folder / "run.sam");
             EXPECT_FALSE(file.isFileOk());
             EXPECT_EQ(file.getFailureReason(), "region 0: the user density " + std::string(density) +
-                                                   " must be in [1e-290, 100] g/cm3");
+                                                   " must be in [1e-287, 100] g/cm3");
         }
         // Air at 1 Pa, in a low-vacuum chamber, and the floor.
-        for (const char* density : {"1.2e-8", "1e-290"}) {
+        for (const char* density : {"1.2e-8", "1e-287"}) {
             SCOPED_TRACE(density);
             Specimen gas;
             ASSERT_TRUE(readSpecimen(folder, header + "1\n1\n7 1.0\n" + density + "\n" + box, gas));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 #include "TestFiles.h"
@@ -299,7 +301,7 @@ const char* const kHenkeTop =
 const char* const kHeinrich1987Top =
     "BeamEnergy=36 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
     "(XRayMassAbsorptionCoefficientModel=2)";
-const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-290, 100] g/cm3, not ";
+const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-287, 100] g/cm3, not ";
 
 const LimitCase kLimitCases[] = {
     {"Henke29_9", beam(kMacSourceHenke, 29.9), nullptr},
@@ -330,9 +332,9 @@ const LimitCase kLimitCases[] = {
     {"DensityZero", userDensity(0.0), kDensityRange},
     {"DensityNegative", userDensity(-1.0), kDensityRange},
     {"DensityNan", userDensity(std::nan("")), kDensityRange},
-    {"DensityBelowTheFloor", userDensity(9.99e-291, 8e307),
-     "region 0: UserDefinedMassDensity must be in [1e-290, 100] g/cm3, not 9.99e-291"},
-    {"DensityAtTheFloor", userDensity(1e-290, 8e307), nullptr},
+    {"DensityBelowTheFloor", userDensity(9.99e-288, 8e307),
+     "region 0: UserDefinedMassDensity must be in [1e-287, 100] g/cm3, not 9.99e-288"},
+    {"DensityAtTheFloor", userDensity(1e-287, 8e307), nullptr},
     {"DensityOfAirAt1Pa", userDensity(1.2e-8, 8e307), nullptr},
     {"DensityAboveTheTop", userDensity(100.5), kDensityRange},
     {"DensityAtTheTop", userDensity(100.0), nullptr},
@@ -349,6 +351,34 @@ const LimitCase kLimitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// At the density floor, the longest path that set-up allows (the heaviest element of Heinrich's 1966
+// data at the top beam energy, Bethe's loss scaled by a thousandth, in a region the electrons never
+// leave) keeps a run of the most electrons a file can ask for finite; ten times lower would not.
+TEST(SolidSimulationSetup, TheDensityFloorKeepsTheLongestRunFinite) {
+    TestFolder folder;
+    RunSettings s;
+    s.atomicNumber = 85;
+    s.energy_keV = 1000.0;
+    s.electrons = 2;
+    s.voxels = 8;
+    s.baseFilename = (folder / "floor").string();
+    auto simulation = makeSimulation(s);
+    SolidSimulation& run = *simulation;
+    run.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
+    run.physicalModel.getRegionModels().getEnergyLossModel().getModelChoice().setModel(1);
+    run.simulationParameters.energyChannelWidth_eV = 50.0;
+    scaling(1e-3, 1e-3)(run);
+    userDensity(Region::kUserDensityRange_g_cm3.minimum, 8e307)(run);
+    run.specimen.getRegion(0).getVolume().getBox()->min.z = -8e307;
+    ASSERT_TRUE(run.setupSimulation()) << run.getSetupFailure();
+    while (!run.simulateElectron()) {
+    }
+    const double path_A = run.electronResults.totalPathLength_A / s.electrons;
+    const double mostElectrons = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_TRUE(std::isfinite(path_A * mostElectrons)) << path_A;
+    EXPECT_FALSE(std::isfinite(path_A * mostElectrons * 10.0)) << path_A;
+}
 
 // Fractions a little above a whole run as given, with a note in the debug log; a sum of 1 does not
 // note anything.
