@@ -18,6 +18,7 @@
 #include "options/RunLock.h"
 #include "options/SimulationParameters.h"
 #include "viewlogic/RunControl.h"
+#include "viewlogic/ScanStores.h"
 #include "viewlogic/SimulationScan.h"
 
 class SolidSimulation;
@@ -182,6 +183,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void reportUnwrittenResults(const SolidThreadResult& worker);
 
     RunControl runControl_;
+    ScanStores scanStores_;  // shown by the map, SNR and tomography views
     ScanEntry scans_[kScanKinds];
     ScanEntry* currentScan_ = nullptr;  // the scan in progress; none when idle
     bool scanStopped_ = false;          // Stop has ended the scan in progress

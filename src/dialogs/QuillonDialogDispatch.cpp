@@ -6,6 +6,7 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/ScanViewData.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultMapDlg.h"
@@ -42,7 +43,7 @@ QuillonDialog::~QuillonDialog() {
 }
 
 void QuillonDialog::destroyViews() {
-    // The scans are the views' stores: they go with them.
+    // No scan goes on without the views that show it.
     endLoops();
     for (ScanEntry& entry : scans_) entry = ScanEntry();
     if (displayParametersObject != nullptr) {
@@ -71,21 +72,29 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
 
     SolidSimulation* simulation =
         simulationThreadObject != nullptr ? &simulationThreadObject->simulation : nullptr;
+    ScanViewData scanData;
+    scanData.simulation = simulation;
+    scanData.stores = &scanStores_;
     using ViewCreator = bool (*)(HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation*);
+    using ScanViewCreator = bool (*)(HINSTANCE, HWND, qelDialog**, int, int, ScanViewData*);
     struct ViewToCreate {
         qelDialog** cell;
         ViewCreator create;
+        ScanViewCreator createScanView;
     };
-    const ViewToCreate views[] = {{&statusViewObject, createResultSimulDlg},
-                                  {&spectrumViewObject, createResultPhiRoDlg},
-                                  {&mapViewObject, createResultMapDlg},
-                                  {&snrViewObject, createResultSNRDlg},
-                                  {&tomographyViewObject, createResultTomoDlg}};
-    for (const ViewToCreate& view : views) {
-        view.create(instance_, window_, view.cell, 0, viewTooltips_, simulation);
-        if (*view.cell == nullptr) continue;
-        HWND viewWindow = (*view.cell)->getWindow();
-        if (view.cell != &statusViewObject) ShowWindow(viewWindow, SW_HIDE);
+    const ViewToCreate views[] = {{&statusViewObject, createResultSimulDlg, nullptr},
+                                  {&spectrumViewObject, createResultPhiRoDlg, nullptr},
+                                  {&mapViewObject, nullptr, createResultMapDlg},
+                                  {&snrViewObject, nullptr, createResultSNRDlg},
+                                  {&tomographyViewObject, nullptr, createResultTomoDlg}};
+    for (const ViewToCreate& entry : views) {
+        if (entry.create != nullptr)
+            entry.create(instance_, window_, entry.cell, 0, viewTooltips_, simulation);
+        else
+            entry.createScanView(instance_, window_, entry.cell, 0, viewTooltips_, &scanData);
+        if (*entry.cell == nullptr) continue;
+        HWND viewWindow = (*entry.cell)->getWindow();
+        if (entry.cell != &statusViewObject) ShowWindow(viewWindow, SW_HIDE);
         SetWindowPos(viewWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -93,11 +102,11 @@ void QuillonDialog::onInitDialog(HWND, UINT, WPARAM) {
         status->setRunControl(&runControl_);
         status->setScanProgressSource([this](ScanProgress& progress) { return getScanProgress(progress); });
     }
-    // Each scan is its view's store, shown by that view.
-    if (qelResultMapDlg* map = mapView()) setScan(kMapScan, &map->getResults(), map);
-    if (qelResultSNRDlg* snr = snrView()) setScan(kSnrScan, &snr->getResults(), snr);
+    // Each scan is a store of this window's, shown by its view.
+    if (qelResultMapDlg* map = mapView()) setScan(kMapScan, &scanStores_.map, map);
+    if (qelResultSNRDlg* snr = snrView()) setScan(kSnrScan, &scanStores_.snr, snr);
     if (qelResultTomoDlg* tomography = tomographyView())
-        setScan(kTomographyScan, &tomography->getSeries(), tomography);
+        setScan(kTomographyScan, &scanStores_.tomography, tomography);
 
     updateViewTitle();
     CheckDlgButton(window_, IDC_STATUS_BAR_CHECK, BST_CHECKED);

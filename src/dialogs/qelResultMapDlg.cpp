@@ -8,6 +8,7 @@
 #include "DebugLog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/ScanViewData.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelPlot.h"
 #include "dialogs/utilities.h"
@@ -15,6 +16,7 @@
 #include "framework/qelPaint.h"
 #include "geometry/DoubleArray.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/ScanStores.h"
 
 namespace {
 
@@ -76,6 +78,7 @@ void clampNegatives(stcMtxQD& matrix) {
 qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       displayKind_(IDC_MAP_VIEW_BITMAP),
+      results_(scanViewData(record).stores->map),
       parameterList_(window, IDC_MAP_PARAMETERS, settingsRowTexts(kRows)),
       elementList_(window, IDC_MAP_ELEMENTS),
       kindList_(window, IDC_MAP_KINDS),
@@ -84,8 +87,8 @@ qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
     xPositionBar_.bar = SB_CTL;
     yPositionBar_.window = getDlgItem(IDC_MAP_Y_BAR);
     yPositionBar_.bar = SB_CTL;
-    if (record != nullptr && record->data != nullptr)
-        results_.setupElements(static_cast<SolidSimulation*>(record->data)->specimen);
+    if (SolidSimulation* simulation = scanViewData(record).simulation)
+        results_.setupElements(simulation->specimen);
 }
 
 qelResultMapDlg::~qelResultMapDlg() {
@@ -447,7 +450,7 @@ INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 bool createResultMapDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                        SolidSimulation* simulation) {
+                        ScanViewData* data) {
     return createDialogOf<qelResultMapDlg>(instance, IDD_MAP_VIEW, parent, cell, modal, mapViewToolTips,
-                                           tooltips, simulation) != 0;
+                                           tooltips, data) != 0;
 }

@@ -18,6 +18,7 @@
 #include "viewlogic/MapResults.h"
 
 class SolidThreadResult;
+struct ScanViewData;
 
 class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public ScanView {
   public:
@@ -85,7 +86,7 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Scan
     int row_ = 0;
     int kind_ = 0;
     int displayKind_;
-    MapResults results_;
+    MapResults& results_;  // beside the main window
     ViewParameterList parameterList_;
     qelListBox elementList_;
     qelListBox kindList_;
@@ -97,4 +98,4 @@ class qelResultMapDlg : public qelDialogTT, public qelBitmapDlgXKit, public Scan
 };
 
 bool createResultMapDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                        SolidSimulation* simulation);
+                        ScanViewData* data);

@@ -13,6 +13,7 @@
 #include "ValueRange.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/ScanViewData.h"
 #include "dialogs/SettingsList.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelPlot.h"
@@ -20,6 +21,7 @@
 #include "framework/ResultViewSupport.h"
 #include "options/OutputFile.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/ScanStores.h"
 
 namespace {
 
@@ -127,9 +129,10 @@ void setChecked(HWND window, int id, bool on) {
 qelResultSNRDlg::qelResultSNRDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       viewKind(IDC_SNR_VIEW_BITMAP),
+      results_(scanViewData(record).stores->snr),
       parameters_(window, IDC_SNR_PARAMETERS, settingsRowTexts(kRows)) {
     if (record != nullptr) {
-        simulation_ = static_cast<SolidSimulation*>(record->data);
+        simulation_ = scanViewData(record).simulation;
         tooltips_ = record->tooltips;
     }
     binSizeBar_.window = getDlgItem(IDC_SNR_BIN_SIZE_BAR);
@@ -461,7 +464,7 @@ bool qelResultSNRDlg::exportText() {
 }
 
 bool createResultSNRDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                        SolidSimulation* simulation) {
+                        ScanViewData* data) {
     return createDialogOf<qelResultSNRDlg>(instance, IDD_SNR_VIEW, parent, cell, modal, snrViewToolTips,
-                                           tooltips, simulation) != 0;
+                                           tooltips, data) != 0;
 }

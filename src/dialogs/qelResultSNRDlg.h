@@ -16,6 +16,7 @@
 #include "viewlogic/SnrResults.h"
 
 class SolidSimulation;
+struct ScanViewData;
 
 class qelResultSNRDlg : public qelDialogTT, public ScanView {
   public:
@@ -81,7 +82,7 @@ class qelResultSNRDlg : public qelDialogTT, public ScanView {
     void drawCurve(const stcVec<>& values, double xMinimum, double xMaximum);
 
     SolidSimulation* simulation_ = nullptr;
-    SnrResults results_;
+    SnrResults& results_;  // beside the main window
     qelBitmapDlgXKit kit_;
     ViewParameterList parameters_;
     stcScrollBar binSizeBar_;
@@ -94,4 +95,4 @@ class qelResultSNRDlg : public qelDialogTT, public ScanView {
 };
 
 bool createResultSNRDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                        SolidSimulation* simulation);
+                        ScanViewData* data);

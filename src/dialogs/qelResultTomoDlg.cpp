@@ -8,13 +8,14 @@
 #include "PhysicalConstants.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/ScanViewData.h"
 #include "dialogs/SolidThreadResult.h"
-#include "dialogs/qelResultMapDlg.h"
 #include "dialogs/resource.h"
 #include "dialogs/utilities.h"
 #include "framework/ResultViewSupport.h"
 #include "options/OutputFile.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/ScanStores.h"
 
 namespace {
 
@@ -80,9 +81,11 @@ qelResultTomoDlg::qelResultTomoDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       parameters_(window, IDC_TOMO_PARAMETERS, settingsRowTexts(kRows)),
       shownAxis_(IDC_TOMO_X_ANGLE),
-      shownImage_(IDC_TOMO_BF) {
+      shownImage_(IDC_TOMO_BF),
+      stores_(*scanViewData(record).stores),
+      series_(stores_.tomography) {
     if (record != nullptr) {
-        simulation_ = static_cast<SolidSimulation*>(record->data);
+        simulation_ = scanViewData(record).simulation;
         tooltips_ = record->tooltips;
     }
     xAngleBar_.window = getDlgItem(IDC_TOMO_X_ANGLE_BAR);
@@ -210,15 +213,8 @@ INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, L
     return base.result;
 }
 
-MapResults* qelResultTomoDlg::mapStore() {
-    qelResultMapDlg* map = mapView();
-    return map != nullptr ? &map->getResults() : nullptr;
-}
-
 bool qelResultTomoDlg::prepareScan(SolidSimulation&) {
-    MapResults* map = mapStore();
-    if (map == nullptr) return false;
-    series_.prepare(*map, *this);
+    stores_.prepareTomography(*this);
     return true;
 }
 
@@ -312,18 +308,14 @@ void qelResultTomoDlg::showImage() {
     std::snprintf(title_, sizeof title_, kImageTitles[kind],
                   axis == TomographySeries::kAxisX ? "Theta (X)" : "Phi (Y)",
                   series_.getAngle(axis, index) * kDegreesPerRadian);
-    float width_nm = 0.0f;
-    float height_nm = 0.0f;
-    if (const MapResults* map = mapStore()) {
-        const MapParameters& grid = map->getScannedGrid();
-        width_nm = static_cast<float>((grid.xEnd_A - grid.xStart_A) * 0.1);
-        height_nm = static_cast<float>((grid.yEnd_A - grid.yStart_A) * 0.1);
-    }
+    const MapParameters& grid = stores_.map.getScannedGrid();
+    const float width_nm = static_cast<float>((grid.xEnd_A - grid.xStart_A) * 0.1);
+    const float height_nm = static_cast<float>((grid.yEnd_A - grid.yStart_A) * 0.1);
     kit_.show(instance_, window_, title_, kNotifyOnPositionChanged, width_nm, height_nm, false);
 }
 
 bool createResultTomoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                         SolidSimulation* simulation) {
+                         ScanViewData* data) {
     return createDialogOf<qelResultTomoDlg>(instance, IDD_TOMOGRAPHY_VIEW, parent, cell, modal,
-                                            tomographyViewToolTips, tooltips, simulation) != 0;
+                                            tomographyViewToolTips, tooltips, data) != 0;
 }

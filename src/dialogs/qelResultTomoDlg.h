@@ -13,7 +13,8 @@
 #include "framework/stcScrollBar.h"
 #include "viewlogic/TomographySeries.h"
 
-class MapResults;
+class ScanStores;
+struct ScanViewData;
 class SolidSimulation;
 
 class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public ScanView {
@@ -41,8 +42,8 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public ScanView
     // the images and the tilt kind.
     void enableControls(bool enable, bool duringScan);
 
-    // The tilt series of the view's settings over the map view's store, driven by the main window
-    // (none without the map view). A stopped or complete series writes its bitmaps.
+    // The tilt series of the view's settings over the map store, driven by the main window. A stopped
+    // or complete series writes its bitmaps.
     bool prepareScan(SolidSimulation& simulation) override;
     void onScanEvent(ScanEvent event) override;
 
@@ -62,8 +63,6 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public ScanView
     bool applyRow(int row);
     void writeRow(int row);
     void hideImageWindow();
-    // The map view's store, whose scan the series repeats; none without the map view.
-    static MapResults* mapStore();
     void finishSeries();
     void onScroll(int code, int id);
     void updateAngleCaption(int axis);
@@ -76,9 +75,10 @@ class qelResultTomoDlg : public qelDialogTT, public stcTomoParm, public ScanView
     int shownAxis_;
     int shownImage_;
     int tooltips_ = 1;
-    TomographySeries series_;
+    ScanStores& stores_;  // beside the main window: the series and the map store it repeats
+    TomographySeries& series_;
     char title_[256] = "";
 };
 
 bool createResultTomoDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                         SolidSimulation* simulation);
+                         ScanViewData* data);
