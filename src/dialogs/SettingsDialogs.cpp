@@ -15,17 +15,25 @@ bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, i
 
 bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                     SolidSimulation& simulation) {
-    return createMicroscopeDlg(instance, owner, cell, modal, tooltips, &simulation.microscope);
+    // The run's microscope: its beam energy is bounded by the absorption data and the channel width
+    // the run uses.
+    const MicroscopeRunLimits run{simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
+                                  simulation.simulationParameters.getEnergyChannelWidth_eV()};
+    return createMicroscopeDlg(instance, owner, cell, modal, tooltips, &simulation.microscope, run);
 }
 
 bool openModel(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                SolidSimulation& simulation) {
-    return createModelDlg(instance, owner, cell, modal, tooltips, &simulation.physicalModel);
+    // The run's model meets the beam energy of the microscope it runs with.
+    return createModelDlg(instance, owner, cell, modal, tooltips, &simulation.physicalModel,
+                          simulation.microscope.incidentEnergy_keV);
 }
 
 bool openSimulation(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                     SolidSimulation& simulation) {
-    return createSimulationDlg(instance, owner, cell, modal, tooltips, &simulation.simulationParameters);
+    // The run's settings: the channel width divides the spectrum of the microscope's beam energy.
+    return createSimulationDlg(instance, owner, cell, modal, tooltips, &simulation.simulationParameters,
+                               simulation.microscope.incidentEnergy_keV);
 }
 
 }  // namespace

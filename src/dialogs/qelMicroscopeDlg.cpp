@@ -9,7 +9,6 @@
 #include <string>
 
 #include "ValueRange.h"
-#include "dialogs/SolidThreadResult.h"
 #include "dialogs/qelBrightnessDlg.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -20,6 +19,8 @@
 using namespace settings_colours;
 
 namespace {
+
+using OpenedMicroscope = OpenedSettings<Microscope, MicroscopeRunLimits>;
 
 constexpr double kDegreesPerRadian = 57.295779513;
 constexpr double kRadiansPerDegree = 0.0174532925199;
@@ -92,20 +93,20 @@ const Row kRows[qelMicroscopeDlg::kRowCount] = {
 
 qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_MICROSCOPE_LIST, settingsRowTexts(kRows)) {
-    if (record != nullptr && record->data != nullptr) {
-        edited_ = static_cast<Microscope*>(record->data);
+    const OpenedMicroscope* opened = openedSettings<Microscope, MicroscopeRunLimits>(record);
+    if (opened != nullptr && opened->edited != nullptr) {
+        edited_ = opened->edited;
         Microscope::operator=(*edited_);
         update();
         // While the spot size stays, OK gives the microscope the spot it had, which its file may have
         // set apart from the diameter.
         keepSpot(edited_->gaussianMean_A, edited_->gaussianSigma_A);
         // The run's microscope: its beam energy is bounded by the absorption data the run uses.
-        const SolidThreadResult* worker = simulationThreadObject;
-        if (worker != nullptr && edited_ == &worker->simulation.microscope) {
-            runMac_ = worker->simulation.physicalModel.getXRayMassAbsorptionCoefficientModel();
+        if (const MicroscopeRunLimits* run = opened->run) {
+            runMac_ = run->mac;
             const double top = Microscope::getMaximumIncidentEnergy_keV(runMac_);
             if (top > 0.0) maximumEnergy_keV_ = std::min(maximumEnergy_keV_, top);
-            channelWidth_eV_ = worker->simulation.simulationParameters.getEnergyChannelWidth_eV();
+            channelWidth_eV_ = run->channelWidth_eV;
         }
     }
 }
@@ -277,7 +278,13 @@ bool qelMicroscopeDlg::checkOnOK() {
 bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          Microscope* microscope) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MICROSCOPE_SETTINGS,
-                                microscopeDialogProcedure, microscope);
+                                microscopeDialogProcedure, OpenedMicroscope{microscope, nullptr});
+}
+
+bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         Microscope* microscope, const MicroscopeRunLimits& run) {
+    return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MICROSCOPE_SETTINGS,
+                                microscopeDialogProcedure, OpenedMicroscope{microscope, &run});
 }
 
 INT_PTR CALLBACK microscopeDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,13 @@
 #include "framework/qelDialogTT.h"
 #include "geometry/Microscope.h"
 
+// What a run asks of its microscope's beam energy: that the absorption data it uses reach it, and that
+// with the spectrum's channel width it gives a channel count that set-up takes.
+struct MicroscopeRunLimits {
+    MACSOURCE mac = -1;            // the run's absorption source (-1: none)
+    double channelWidth_eV = 0.0;  // the run's spectrum channel width (0: none)
+};
+
 class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
   public:
     qelMicroscopeDlg(HWND window, const stcDialogParm* record);
@@ -56,7 +63,10 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     double channelWidth_eV_ = 0.0;
 };
 
-// The Microscope Settings dialog on `microscope`; true after OK.
+// The Microscope Settings dialog on `microscope`; true after OK. On the run's microscope, OK takes only
+// a beam energy within the run's limits `run`.
 bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          Microscope* microscope);
+bool createMicroscopeDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         Microscope* microscope, const MicroscopeRunLimits& run);
 INT_PTR CALLBACK microscopeDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

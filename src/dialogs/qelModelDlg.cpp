@@ -4,14 +4,16 @@
 #include <string>
 
 #include "ValueRange.h"
-#include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
+#include "geometry/Microscope.h"
 #include "models/ModelNameTables.h"
 
 using namespace settings_colours;
 
 namespace {
+
+using OpenedModel = OpenedSettings<PhysicalModel, double>;  // with the run's beam energy (keV)
 
 // What the rows edit: the dialog's working copy of the models and its absorption choice.
 struct EditedModels {
@@ -62,8 +64,10 @@ void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source) {
 
 qelModelDlg::qelModelDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_MODEL_LIST, settingsRowTexts(kRows)) {
-    if (record != nullptr && record->data != nullptr) {
-        edited_ = static_cast<PhysicalModel*>(record->data);
+    const OpenedModel* opened = openedSettings<PhysicalModel, double>(record);
+    if (opened != nullptr && opened->edited != nullptr) {
+        edited_ = opened->edited;
+        if (opened->run != nullptr) runBeamEnergy_keV_ = *opened->run;
         copyEditedModels(*this, *edited_);
         macChoice_ = edited_->getXRayMassAbsorptionCoefficientModel();
     } else {
@@ -132,9 +136,8 @@ void qelModelDlg::onOK() {
 
 bool qelModelDlg::checkOnOK() {
     // Only the run's own model meets a beam energy: the microscope it runs with.
-    const SolidThreadResult* worker = simulationThreadObject;
-    if (worker == nullptr || edited_ != &worker->simulation.physicalModel) return true;
-    const double energy_keV = worker->simulation.microscope.incidentEnergy_keV;
+    if (edited_ == nullptr || !runBeamEnergy_keV_) return true;
+    const double energy_keV = *runBeamEnergy_keV_;
     const std::string above =
         Microscope::findEnergyAboveAbsorptionData(energy_keV, static_cast<MACSOURCE>(macChoice_));
     if (above.empty()) return true;
@@ -147,7 +150,13 @@ bool qelModelDlg::checkOnOK() {
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                     PhysicalModel* model) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MODEL_SETTINGS,
-                                modelDialogProcedure, model);
+                                modelDialogProcedure, OpenedModel{model, nullptr});
+}
+
+bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                    PhysicalModel* model, double runBeamEnergy_keV) {
+    return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MODEL_SETTINGS,
+                                modelDialogProcedure, OpenedModel{model, &runBeamEnergy_keV});
 }
 
 INT_PTR CALLBACK modelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,8 @@
 // The "Physical Model Settings" dialog: the model of each quantity of the electron transport and the
 // X-ray computation, each picked by name from a drop-down over its cell. Edits a working copy; OK
 // copies the choices into the simulation's model and makes the absorption choice the process-wide one.
+#include <optional>
+
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "models/PhysicalModel.h"
@@ -29,6 +31,8 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 
     PhysicalModel* edited_ = nullptr;
     int macChoice_ = 0;
+    // The beam energy of the run whose model this is; none for a model of no run.
+    std::optional<double> runBeamEnergy_keV_;
 };
 
 // Every selection of `source` that the dialog edits, into `destination`: the per-atom block with the
@@ -36,7 +40,10 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 // bremsstrahlung and specimen energy-loss choices. The generator and absorption choices stay.
 void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source);
 
-// The Physical Model Settings dialog on `model`; true after OK.
+// The Physical Model Settings dialog on `model`; true after OK. On the run's model, OK takes only
+// absorption data that reach the run's beam energy `runBeamEnergy_keV`.
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                     PhysicalModel* model);
+bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                    PhysicalModel* model, double runBeamEnergy_keV);
 INT_PTR CALLBACK modelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -84,3 +84,26 @@ class qelSettingsDlg : public DialogBase {
 // Opens a settings dialog on `data` with the OK and Cancel tooltips; true after OK.
 bool createSettingsDialog(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                           int resourceId, DLGPROC procedure, void* data);
+
+// What a settings dialog is opened on, as the `data` of its creation record: the settings it edits
+// and, for the run's own settings, what the run asks of them (none for settings of no run). The opener
+// knows which settings are the run's; the dialog does not ask the worker.
+template <class Settings, class RunLimits>
+struct OpenedSettings {
+    Settings* edited = nullptr;
+    const RunLimits* run = nullptr;
+};
+
+// Opens a settings dialog on `opened`, as createSettingsDialog; true after OK.
+template <class Settings, class RunLimits>
+bool createSettingsDialog(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                          int resourceId, DLGPROC procedure, OpenedSettings<Settings, RunLimits> opened) {
+    return createSettingsDialog(instance, parent, cell, modal, tooltips, resourceId, procedure, &opened);
+}
+
+// What the dialog of `record` was opened on; none without a record.
+template <class Settings, class RunLimits>
+const OpenedSettings<Settings, RunLimits>* openedSettings(const stcDialogParm* record) {
+    return record != nullptr ? static_cast<const OpenedSettings<Settings, RunLimits>*>(record->data)
+                             : nullptr;
+}

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "dialogs/SolidThreadResult.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -14,6 +13,7 @@ using namespace settings_colours;
 
 namespace {
 
+using OpenedParameters = OpenedSettings<SimulationParameters, double>;  // with the run's beam energy (keV)
 using Row = SettingsRow<SimulationParameters>;
 
 const char* const kInterpolationNames[] = {"Copy",         "Linear",       "Linear Double", "Spline",
@@ -56,15 +56,13 @@ const Row kRows[qelSimulationDlg::kRowCount] = {
 
 qelSimulationDlg::qelSimulationDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_SIMULATION_LIST, settingsRowTexts(kRows)) {
-    if (record != nullptr && record->data != nullptr) {
-        edited_ = static_cast<SimulationParameters*>(record->data);
+    const OpenedParameters* opened = openedSettings<SimulationParameters, double>(record);
+    if (opened != nullptr && opened->edited != nullptr) {
+        edited_ = opened->edited;
         copyParameters(*edited_);
         // The run's settings: a width is tested against the microscope's beam energy as it stands,
         // which the next run's spectrum reaches; the last run's may have been another.
-        beamEnergy_keV_ = maximumEnergy_keV;
-        const SolidThreadResult* worker = simulationThreadObject;
-        if (worker != nullptr && edited_ == &worker->simulation.simulationParameters)
-            beamEnergy_keV_ = worker->simulation.microscope.incidentEnergy_keV;
+        beamEnergy_keV_ = opened->run != nullptr ? *opened->run : maximumEnergy_keV;
     }
 }
 
@@ -151,7 +149,13 @@ void qelSimulationDlg::onOK() {
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          SimulationParameters* parameters) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_SIMULATION_SETTINGS,
-                                simulationDialogProcedure, parameters);
+                                simulationDialogProcedure, OpenedParameters{parameters, nullptr});
+}
+
+bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         SimulationParameters* parameters, double runBeamEnergy_keV) {
+    return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_SIMULATION_SETTINGS,
+                                simulationDialogProcedure, OpenedParameters{parameters, &runBeamEnergy_keV});
 }
 
 INT_PTR CALLBACK simulationDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -45,7 +45,11 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     double beamEnergy_keV_ = 0.0;
 };
 
-// The Simulation Settings dialog on `parameters`; true after OK.
+// The Simulation Settings dialog on `parameters`; true after OK. On the run's settings, a channel
+// width is tested against the run's beam energy `runBeamEnergy_keV`, else against the settings' own
+// maximum energy.
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          SimulationParameters* parameters);
+bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         SimulationParameters* parameters, double runBeamEnergy_keV);
 INT_PTR CALLBACK simulationDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
