@@ -11,3 +11,8 @@ inline constexpr double kAvogadro = 6.023e23;  // per mole
 inline constexpr double kDegreesPerRadian = 57.295779513;
 inline constexpr double kRadiansPerDegree = 0.0174532925199;
 inline constexpr double kSpeedOfLight_m_s = 299792458.0;
+// Lengths are kept in angstrom; the files and windows show some in nanometres or centimetres.
+inline constexpr double kNanometresPerAngstrom = 0.1;
+inline constexpr double kAngstromsPerNanometre = 10.0;
+inline constexpr double kCentimetresPerAngstrom = 1e-8;
+inline constexpr double kAngstromsPerCentimetre = 1e8;

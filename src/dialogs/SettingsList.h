@@ -72,36 +72,38 @@ using RowTarget = std::enable_if_t<true, Target>;
 
 // The row's value into its cell.
 template <class Target>
-void showRowValue(qelListView& list, int row, const SettingsRow<Target>& spec,
+void showRowValue(qelListView& list, int row, const SettingsRow<Target>& description,
                   const RowTarget<Target>& target) {
-    if (spec.kind == RowKind::kHeader) return;
-    list.setCellText(row, 1, spec.cellText(target).c_str());
+    if (description.kind == RowKind::kHeader) return;
+    list.setCellText(row, 1, description.cellText(target).c_str());
 }
 
 // The edited cell of a typed row into its field, tested against `range` (the row's own unless the
 // caller knows a narrower one); false, after the reader's warning, when refused. A text row takes any
 // text but an empty one.
 template <class Target>
-bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, RowTarget<Target>& target,
-                  const ValueRange& range) {
-    if (spec.kind == RowKind::kText) {
+bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& description,
+                  RowTarget<Target>& target, const ValueRange& range) {
+    if (description.kind == RowKind::kText) {
         const char* text = list.getCellText(row, 1);
         if (text[0] == '\0') return false;
-        spec.field.setText(target, text);
+        description.field.setText(target, text);
         return true;
     }
-    double shown = spec.shownValue(target);
-    const bool read =
-        spec.kind == RowKind::kInteger
-            ? readWholeNumberCell(list, row, spec.warningName(), spec.countedUnit, range, spec.format, shown)
-            : readRealCell(list, row, spec.rules, spec.warningName(), spec.unitName(), range, shown);
+    double shown = description.shownValue(target);
+    const bool read = description.kind == RowKind::kInteger
+                          ? readWholeNumberCell(list, row, description.warningName(), description.countedUnit,
+                                                range, description.format, shown)
+                          : readRealCell(list, row, description.rules, description.warningName(),
+                                         description.unitName(), range, shown);
     if (!read) return false;
-    spec.storeShown(target, shown);
+    description.storeShown(target, shown);
     return true;
 }
 template <class Target>
-bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& spec, RowTarget<Target>& target) {
-    return readRowValue(list, row, spec, target, spec.range);
+bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& description,
+                  RowTarget<Target>& target) {
+    return readRowValue(list, row, description, target, description.range);
 }
 
 // Every typed row's cell into its field as it stands, untested (OK after each row passed its test).
@@ -109,15 +111,15 @@ template <class Target, size_t kCount>
 void readBackRowValues(qelListView& list, const SettingsRow<Target> (&rows)[kCount],
                        RowTarget<Target>& target) {
     int row = 0;
-    for (const auto& spec : rows) {
-        if (spec.kind == RowKind::kText) {
-            spec.field.setText(target, list.getCellText(row, 1));
-        } else if (spec.kind == RowKind::kInteger && spec.format == RowFormat::kUnsigned) {
-            spec.field.setNumber(target, static_cast<double>(list.getCellUnsigned(row, 1)));
-        } else if (spec.kind == RowKind::kInteger) {
-            spec.field.setNumber(target, list.getCellInt(row, 1));
-        } else if (spec.kind == RowKind::kReal) {
-            spec.storeShown(target, list.getCellDouble(row, 1));
+    for (const auto& description : rows) {
+        if (description.kind == RowKind::kText) {
+            description.field.setText(target, list.getCellText(row, 1));
+        } else if (description.kind == RowKind::kInteger && description.format == RowFormat::kUnsigned) {
+            description.field.setNumber(target, static_cast<double>(list.getCellUnsigned(row, 1)));
+        } else if (description.kind == RowKind::kInteger) {
+            description.field.setNumber(target, list.getCellInt(row, 1));
+        } else if (description.kind == RowKind::kReal) {
+            description.storeShown(target, list.getCellDouble(row, 1));
         }
         ++row;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DoubleEpsilon.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/qelPlot.h"
 #include "dialogs/qelResultDisplayDlg.h"
@@ -264,7 +265,6 @@ bool qelBitmapDlgXKit::acceptRedrawRequest(HWND owner) {
 
 bool qelBitmapDlgXKit::setupPlot(qelPlot& plot, HWND window, double xMinimum, double xMaximum, double low,
                                  double high, bool log, int lineFlag, const char* unit) {
-    constexpr double kEpsilon = 2.220446049250313e-16;
     if (!plot.initialize(window, &bitmap, marginX, marginY, placement.clientWidth, placement.clientHeight))
         return false;
     plot.setOptions(log ? 1 : 0, log ? 1 : 0, 1);
@@ -275,6 +275,6 @@ bool qelBitmapDlgXKit::setupPlot(qelPlot& plot, HWND window, double xMinimum, do
     plot.drawAxisY(axisColour, 0);
     plot.drawAxisX(axisColour, unit, 1);
     // Logarithms below 0 are a valid log plot: there the floor decides, not the sign of high.
-    if (!log && high <= kEpsilon) return false;
-    return std::fabs(xMinimum) > kEpsilon || std::fabs(xMaximum) > kEpsilon;
+    if (!log && high <= kDoubleEpsilon) return false;
+    return std::fabs(xMinimum) > kDoubleEpsilon || std::fabs(xMaximum) > kDoubleEpsilon;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "PhysicalConstants.h"
 #include "ValueRange.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
@@ -16,8 +17,6 @@ namespace {
 
 using Row = SettingsRow<Brightness>;
 
-constexpr double kCentimetresPerAngstrom = 1e-8;
-constexpr double kAngstromsPerCentimetre = 1e8;
 constexpr double kSmallestCurrent_A = 1e-20;
 constexpr RowUnit kAngstroms{kAngstromsPerCentimetre, kCentimetresPerAngstrom};
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "PhysicalConstants.h"
 #include "ValueRange.h"
 #include "dialogs/qelBrightnessDlg.h"
 #include "dialogs/resource.h"
@@ -21,14 +22,6 @@ using namespace settings_colours;
 namespace {
 
 using OpenedMicroscope = OpenedSettings<Microscope, MicroscopeRunLimits>;
-
-constexpr double kDegreesPerRadian = 57.295779513;
-constexpr double kRadiansPerDegree = 0.0174532925199;
-constexpr double kNanometresPerAngstrom = 0.1;
-constexpr double kAngstromsPerNanometre = 10.0;
-constexpr double kCentimetresPerAngstrom = 1e-8;
-constexpr double kAngstromsPerCentimetre = 1e8;
-constexpr double kTwoPi = 6.283185307179586;
 
 using Row = SettingsRow<Microscope>;
 
@@ -126,33 +119,34 @@ void qelMicroscopeDlg::showValues() {
 
 bool qelMicroscopeDlg::checkRow(int row) {
     if (row < 0 || row >= kRowCount || kRows[row].kind != RowKind::kReal) return true;
-    const Row& spec = kRows[row];
+    const Row& description = kRows[row];
     qelListView& list = list_.list();
     // The run's own range: what a cell takes, set-up takes too.
-    ValueRange range = spec.range;
+    ValueRange range = description.range;
     if (row == kRowEnergy) range.maximum = std::min(range.maximum, maximumEnergy_keV_);
     const std::string typed = list.getCellText(row, 1);
     double shown = 0.0;
     const bool number = parseFiniteDouble(typed.c_str(), shown);
     bool accepted = number && range.contains(shown);
-    if (accepted && row == kRowTilt) accepted = Microscope::isAcceptableTilt_rad(spec.unit.toStored(shown));
+    if (accepted && row == kRowTilt)
+        accepted = Microscope::isAcceptableTilt_rad(description.unit.toStored(shown));
     if (!accepted) {
-        const double previous = spec.shownValue(*this);
-        if (spec.has(kRestoredAsShown)) {
-            list.setCellText(row, 1, formatRowValue(spec.format, previous).c_str());
+        const double previous = description.shownValue(*this);
+        if (description.has(kRestoredAsShown)) {
+            list.setCellText(row, 1, formatRowValue(description.format, previous).c_str());
         } else {
             list.setCellDouble(row, 1, previous);
         }
         std::string requirement = range.requirement();
-        if (!number) requirement = realNumberRequirement(typed.c_str(), range.text(), spec.unitName());
+        if (!number) requirement = realNumberRequirement(typed.c_str(), range.text(), description.unitName());
         if (number && row == kRowTilt && range.contains(shown))
             requirement +=
                 ", not within " + shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";
-        showRequirementError(list.getWindow(), spec.warningName(), requirement.c_str());
+        showRequirementError(list.getWindow(), description.warningName(), requirement.c_str());
         return false;
     }
-    spec.storeShown(*this, shown);
-    return !spec.has(kAppliedLater);
+    description.storeShown(*this, shown);
+    return !description.has(kAppliedLater);
 }
 
 void qelMicroscopeDlg::applyBeamAndDetector() {

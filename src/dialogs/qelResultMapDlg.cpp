@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/ScanViewData.h"
@@ -45,7 +46,7 @@ struct MapRowTarget {
 };
 using Row = SettingsRow<MapRowTarget>;
 
-constexpr RowUnit kNanometres{0.1, 10.0};
+constexpr RowUnit kNanometres{kNanometresPerAngstrom, kAngstromsPerNanometre};
 // A beam position lies on the specimen: the row's range is narrowed to its box when a value is read.
 constexpr ValueRange kAnyPosition = closedRange(-HUGE_VAL, HUGE_VAL);
 constexpr ValueRange kPositionCountRange = closedRange(1, 1000000);

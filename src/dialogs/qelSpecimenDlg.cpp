@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "PhysicalConstants.h"
 #include "ValueRange.h"
 #include "dialogs/resource.h"
 #include "framework/Rectangles.h"
@@ -20,8 +21,6 @@ unsigned char specimenTopologyEditing = 0;
 
 namespace {
 
-constexpr double kNanometresPerAngstrom = 0.1;
-constexpr double kAngstromsPerNanometre = 10.0;
 constexpr int kMaximumRegionCount = 256;
 constexpr COLORREF kLightBlue = RGB(0x7F, 0x7F, 0xFF);
 

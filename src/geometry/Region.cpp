@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr double kCubicAngstromPerCm3 = 1e24;    // A^3 per cm^3
-constexpr double kCentimetrePerAngstrom = 1e-8;  // turns MAC x density (1/cm) into 1/A
+constexpr double kCubicAngstromPerCm3 = 1e24;  // A^3 per cm^3
 
 void writeMapBody(std::ostream& out, const stcMtxQD& map) {
     for (int j = 0; j < map.cols(); ++j) {
@@ -326,13 +325,13 @@ void Region::computeWindowAbsorptionCoefficients(const stcVec<>& windowEnergies_
     const int n = std::min(absorption_1_A_.length(), windowEnergies_keV.length());
     for (int i = 0; i < n; ++i)
         absorption_1_A_[i] =
-            computeMac_cm2_g(windowEnergies_keV[i]) * density_g_cm3_ * kCentimetrePerAngstrom;
+            computeMac_cm2_g(windowEnergies_keV[i]) * density_g_cm3_ * kCentimetresPerAngstrom;
 }
 
 void Region::computeAbsorptionCoefficients(const stcVec<>& energies_keV, stcVec<>& coefficients) const {
     if (atomCount_ == 0) return;
     if (!coefficients.resize(energies_keV.length(), true, 0.0)) return;
-    const double factor = density_g_cm3_ * kCentimetrePerAngstrom;
+    const double factor = density_g_cm3_ * kCentimetresPerAngstrom;
     for (int i = 0; i < energies_keV.length(); ++i)
         coefficients[i] = factor * computeMac_cm2_g(energies_keV[i]);
 }
@@ -345,7 +344,7 @@ double Region::computeMac_cm2_g(double energy_keV) const {
 
 void Region::addLineAbsorption(std::int32_t regionIndex, Atom& target) const {
     for (int j = 0; j < atomCount_; ++j)
-        target.addRegionLineAbsorption(regionIndex, density_g_cm3_ * kCentimetrePerAngstrom, *atoms_[j]);
+        target.addRegionLineAbsorption(regionIndex, density_g_cm3_ * kCentimetresPerAngstrom, *atoms_[j]);
 }
 
 void Region::setupResultMaps(std::int32_t windows, std::int32_t nx, std::int32_t ny, std::int32_t nz,

@@ -1,11 +1,12 @@
 #pragma once
 // The value ranges of the spectrum view's graphs, and the logarithms they are drawn in. Plain
 // arithmetic, tested natively.
+#include "DoubleEpsilon.h"
 #include "geometry/stcMtx.h"
 #include "geometry/stcVec.h"
 
 // ε of the graphs' "is there anything to draw" tests.
-constexpr double kGraphEpsilon = 2.220446049250313e-16;
+constexpr double kGraphEpsilon = kDoubleEpsilon;
 
 struct GraphRange {
     double low = 0.0;
