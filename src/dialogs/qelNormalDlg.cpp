@@ -12,11 +12,16 @@ qelDialog* normalDialogObject = nullptr;
 
 namespace {
 
-const char* const kLabels[] = {"Mean", "Standard Deviation", "Maximum", nullptr};
+using Row = SettingsRow<qelStatNormal>;
 
-// A standard deviation must give a finite peak and curve.
-constexpr double kSmallestDeviation = 1e-30;
-constexpr double kLargestDeviation = 1e30;
+// clang-format off
+const Row kRows[qelNormalDlg::kRowCount] = {
+    Row::real("Mean", nullptr, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), [](auto& n) -> auto& { return n.mean; }),
+    // A standard deviation must give a finite peak and curve.
+    Row::real("Standard Deviation", nullptr, RowFormat::kFifteenDigits, closedRange(1e-30, 1e30), [](auto& n) -> auto& { return n.standardDeviation; }),
+    Row::derived("Maximum", nullptr, RowFormat::kFifteenDigits, [](auto& n) -> auto& { return n.maximum; }),
+};
+// clang-format on
 
 stcDialogParm baseRecord(const stcNormalDialogParm* record) {
     stcDialogParm base(record != nullptr ? record->cell : nullptr, record != nullptr ? record->modal : 0,
@@ -30,8 +35,7 @@ qelNormalDlg::qelNormalDlg(HWND window, const stcNormalDialogParm* record)
     : qelNormalDlg(window, record, baseRecord(record)) {}
 
 qelNormalDlg::qelNormalDlg(HWND window, const stcNormalDialogParm* record, stcDialogParm base)
-    : qelSettingsDlg(window, &base, IDC_NORMAL_LIST, kLabels, {kEditableRow, kEditableRow, kReadOnlyRow},
-                     nullptr, kMidGrey) {
+    : qelSettingsDlg(window, &base, IDC_NORMAL_LIST, settingsRowTexts(kRows), kMidGrey) {
     if (record != nullptr) {
         // The record lives on the opener's stack; only what it points to outlives the creation.
         edited_ = record->normal;
@@ -56,9 +60,7 @@ void qelNormalDlg::onInitDialog(HWND, UINT, WPARAM) {
 }
 
 void qelNormalDlg::showValues() {
-    list_->setCellDouble(kRowMean, 1, mean);
-    list_->setCellDouble(kRowStandardDeviation, 1, standardDeviation);
-    list_->setCellDouble(kRowMaximum, 1, maximum);
+    for (int row = 0; row < kRowCount; ++row) showRowValue(list_.list(), row, kRows[row], *this);
 }
 
 void qelNormalDlg::readValues() {
@@ -116,17 +118,19 @@ INT_PTR qelNormalDlg::onListNotify(const NMHDR* header, INT_PTR result) {
             // Only a number is a value: anything else, a cleared cell included, brings the old one back.
             double typed = 0.0;
             if (row == kRowMean && !parseFiniteDouble(list.getCellText(kRowMean, 1), typed)) {
-                list.setCellDouble(kRowMean, 1, mean);
-                showRequirementError(list.getWindow(), "Mean", "must be a finite number");
+                showRowValue(list, kRowMean, kRows[kRowMean], *this);
+                showRequirementError(list.getWindow(), kRows[kRowMean].warningName(),
+                                     "must be a finite number");
             }
+            // A deviation of 0 or below has no finite peak: the previous one comes back.
             if (row == kRowStandardDeviation) {
-                // A deviation of 0 or below has no finite peak: the previous one comes back.
-                double deviation = standardDeviation;
-                readListViewDouble(&list, kRowStandardDeviation, "Standard Deviation", deviation,
-                                   kSmallestDeviation, kLargestDeviation);
+                const auto& deviation = kRows[kRowStandardDeviation];
+                double kept = standardDeviation;
+                readListViewDouble(&list, row, deviation.warningName(), kept, deviation.range.minimum,
+                                   deviation.range.maximum);
             }
             drawCurve();
-            list.setCellDouble(kRowMaximum, 1, maximum);
+            showRowValue(list, kRowMaximum, kRows[kRowMaximum], *this);
             curve_.blitToWindow(window_, IDC_NORMAL_CURVE);
             break;
         }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -24,38 +25,42 @@ constexpr double kStatisticsInterval_s = 0.1;
 constexpr double kProgressInterval_s = 0.03;
 
 const char* const kHeaders[] = {"Result", "Value", nullptr};
-const char* const kLabels[] = {"Electrons per time slice",
-                               "Simulation",
-                               "Elapsed Time",
-                               "Electron Number",
-                               "Collision Number",
-                               "Maximum Depth",
-                               "Energy Deposited",
-                               "BSE yield",
-                               "3D",
-                               "Total Voxel Number",
-                               "Memory",
-                               "Memory Virtual",
-                               "Memory Physical",
-                               "Memory Load Energy",
-                               "Memory Load 3D",
-                               nullptr};
-const char* const kEmptyValues[] = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", nullptr};
-const char* const kRowTooltips[] = {"Simulated electrons per time slice",
-                                    nullptr,
-                                    "Simulation running time",
-                                    "Total number of simulated electrons",
-                                    "Total number of simulated collisions",
-                                    "Maximum depth attained by an electron",
-                                    "Total energy deposited in specimen",
-                                    "Number of retrodiffused electrons",
-                                    nullptr,
-                                    "Number of reserved 3D voxels",
-                                    nullptr,
-                                    "Available virtual memory",
-                                    "Available physical memory",
-                                    "Reserved memory for energy computations",
-                                    "Reserved memory for 3D computations"};
+
+using Row = SettingsRow<RunControl>;
+
+RowField<RunControl> slicedElectrons() {
+    return {[](const RunControl& control) { return control.getElectronsPerTimeSlice(); },
+            [](RunControl& control, double perSlice) {
+                control.setElectronsPerTimeSlice(static_cast<int>(perSlice));
+            }};
+}
+
+// The first row edits the run control's slice size. The statistics come from the run, the worker and
+// the system at once, so they have no field: updateStatistics writes them.
+// clang-format off
+const Row kRows[qelResultSimulDlg::kRowCount] = {
+    Row::integer("Electrons per time slice", "Simulated electrons per time slice", RowFormat::kSigned, closedRange(RunControl::kMinimumElectronsPerSlice, RunControl::kMaximumElectronsPerSlice), "electrons", slicedElectrons()).named("Electron number per run"),
+    Row::header("Simulation"),
+    Row::derived("Elapsed Time", "Simulation running time", RowFormat::kText, {}),
+    Row::derived("Electron Number", "Total number of simulated electrons", RowFormat::kText, {}),
+    Row::derived("Collision Number", "Total number of simulated collisions", RowFormat::kUnsigned, {}),
+    Row::derived("Maximum Depth", "Maximum depth attained by an electron", RowFormat::kFifteenDigits, {}),
+    Row::derived("Energy Deposited", "Total energy deposited in specimen", RowFormat::kFifteenDigits, {}),
+    Row::derived("BSE yield", "Number of retrodiffused electrons", RowFormat::kFifteenDigits, {}),
+    Row::header("3D"),
+    Row::derived("Total Voxel Number", "Number of reserved 3D voxels", RowFormat::kSigned, {}),
+    Row::header("Memory"),
+    Row::derived("Memory Virtual", "Available virtual memory", RowFormat::kUnsigned, {}),
+    Row::derived("Memory Physical", "Available physical memory", RowFormat::kUnsigned, {}),
+    Row::derived("Memory Load Energy", "Reserved memory for energy computations", RowFormat::kUnsigned, {}),
+    Row::derived("Memory Load 3D", "Reserved memory for 3D computations", RowFormat::kUnsigned, {}),
+};
+// clang-format on
+
+const SettingsRowTexts& rowTexts() {
+    static const SettingsRowTexts texts = settingsRowTexts(kRows);
+    return texts;
+}
 
 // What each button asks of the main window: its own commands, since the ids of this view's controls
 // repeat among the main window's.
@@ -68,11 +73,6 @@ constexpr ButtonCommand kButtonCommands[] = {
     {IDC_STATUS_MODEL, ID_SETTINGS_MODEL},       {IDC_STATUS_SIMULATION, ID_SETTINGS_SIMULATION},
     {IDC_STATUS_CONTINUE, ID_RUN_CONTINUE},      {IDC_STATUS_STOP, ID_RUN_STOP},
 };
-
-bool isTitleRow(int row) {
-    return row == qelResultSimulDlg::kRowSimulationTitle || row == qelResultSimulDlg::kRow3dTitle ||
-           row == qelResultSimulDlg::kRowMemoryTitle;
-}
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -125,7 +125,9 @@ qelResultSimulDlg::~qelResultSimulDlg() {
 void qelResultSimulDlg::onInitDialog(HWND, UINT, WPARAM) {
     statisticsList->setEditable(0);
     statisticsList->setColors(kWhite, kBlue, kBlue);
-    statisticsList->fill(kHeaders, kLabels, kEmptyValues);
+    std::vector<const char*> empty(kRowCount, "");
+    empty.push_back(nullptr);
+    statisticsList->fill(kHeaders, rowTexts().labels.data(), empty.data());
     updateStatistics();
     HWND list = statisticsList->getWindow();
     if (tooltipsOn) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
@@ -433,9 +435,8 @@ void qelResultSimulDlg::startValueEdit() {
 
 INT_PTR qelResultSimulDlg::onCustomDraw(NMLVCUSTOMDRAW* draw) {
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-    const SettingsRowKind kind =
-        isTitleRow(row) ? kHeaderRow : (row == kRowElectronsPerSlice ? kEditableRow : kReadOnlyRow);
-    return drawSettingsCell(draw, kind);
+    return drawSettingsCell(
+        draw, row >= 0 && row < kRowCount ? rowTexts().kinds[static_cast<size_t>(row)] : kReadOnlyRow);
 }
 
 INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
@@ -455,12 +456,7 @@ INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
             const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(header);
             if (info->item.pszText != nullptr && list.getEditingRow() == kRowElectronsPerSlice &&
                 runControl_ != nullptr) {
-                double perSlice = runControl_->getElectronsPerTimeSlice();
-                if (readWholeNumberCell(list, kRowElectronsPerSlice, "Electron number per run", "electrons",
-                                        closedRange(RunControl::kMinimumElectronsPerSlice,
-                                                    RunControl::kMaximumElectronsPerSlice),
-                                        RowFormat::kSigned, perSlice))
-                    runControl_->setElectronsPerTimeSlice(static_cast<int>(perSlice));
+                readRowValue(list, kRowElectronsPerSlice, kRows[kRowElectronsPerSlice], *runControl_);
             }
             editingCell = 0;
             break;
@@ -475,7 +471,7 @@ INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {
             auto* tip = reinterpret_cast<NMLVGETINFOTIPA*>(const_cast<NMHDR*>(header));
             const int row = tip->iItem;
             if (tip->pszText != nullptr && tip->cchTextMax > 0) {
-                const char* text = row >= 0 && row < kRowCount ? kRowTooltips[row] : nullptr;
+                const char* text = row >= 0 && row < kRowCount ? kRows[row].tooltip : nullptr;
                 std::snprintf(tip->pszText, static_cast<size_t>(tip->cchTextMax), "%s",
                               text != nullptr ? text : "");
             }
