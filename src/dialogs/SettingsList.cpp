@@ -77,9 +77,8 @@ void SettingsList::open(bool rowTooltips) {
         SendMessageA(list_.getWindow(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
 }
 
-void SettingsList::setRows(const char* const* labels, std::vector<SettingsRowKind> kinds,
-                           const SettingsRowTip* tips, bool rowTooltips) {
-    rows_ = rowTexts(labels, std::move(kinds), tips);
+void SettingsList::setRows(SettingsRowTexts rows, bool rowTooltips) {
+    rows_ = std::move(rows);
     list_.clear();
     open(rowTooltips);
 }

@@ -179,8 +179,7 @@ class SettingsList {
     // blue, and with `rowTooltips` the list shows the row tooltips.
     void open(bool rowTooltips);
     // Other rows (the region list changes with the kind of volume), then open.
-    void setRows(const char* const* labels, std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
-                 bool rowTooltips);
+    void setRows(SettingsRowTexts rows, bool rowTooltips);
 
     qelListView& list() { return list_; }
     qelListView* operator->() { return &list_; }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "PhysicalConstants.h"
 #include "ValueRange.h"
@@ -14,6 +17,7 @@
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
 #include "options/NumberText.h"
+#include "viewlogic/SpecimenComposition.h"
 
 using namespace settings_colours;
 
@@ -24,64 +28,103 @@ namespace {
 constexpr int kMaximumRegionCount = 256;
 constexpr COLORREF kLightBlue = RGB(0x7F, 0x7F, 0xFF);
 
-const char* const kSpecimenLabels[] = {"Number of Regions", "Regions Topology",  "X extent min (nm)",
-                                       "X extent max (nm)", "Y extent min (nm)", "Y extent max (nm)",
-                                       "Z extent min (nm)", "Z extent max (nm)", nullptr};
-const SettingsRowTip kSpecimenTips[] = {
-    {0, "Number of regions in specimen"},
-    {1, "Topological arrangement of regions"},
-    {2, "Specimen starting at X coordinate"},
-    {3, "Specimen ending at X coordinate"},
-    {4, "Specimen starting at Y coordinate"},
-    {5, "Specimen ending at Y coordinate"},
-    {6, "Specimen starting at Z coordinate"},
-    {7, "Specimen ending at Z coordinate"},
-    {-1, nullptr},
+using SpecimenRow = SettingsRow<Specimen>;
+using RegionRow = SettingsRow<Region>;
+
+constexpr RowUnit kNanometres{kNanometresPerAngstrom, kAngstromsPerNanometre};
+
+// The dialog shows and reads these rows itself (a region count edits the regions, the extents follow
+// region 0, a length is typed in nm): the tables give their labels, tooltips and kinds.
+// clang-format off
+const SpecimenRow kSpecimenRows[] = {
+    SpecimenRow::integer("Number of Regions", "Number of regions in specimen", RowFormat::kSigned, closedRange(1, kMaximumRegionCount), nullptr, {}),
+    // Read-only while specimenTopologyEditing is 0.
+    SpecimenRow::choice("Regions Topology", "Topological arrangement of regions", nullptr, {}),
+    SpecimenRow::derived("X extent min (nm)", "Specimen starting at X coordinate", RowFormat::kFifteenDigits, {}),
+    SpecimenRow::derived("X extent max (nm)", "Specimen ending at X coordinate", RowFormat::kFifteenDigits, {}),
+    SpecimenRow::derived("Y extent min (nm)", "Specimen starting at Y coordinate", RowFormat::kFifteenDigits, {}),
+    SpecimenRow::derived("Y extent max (nm)", "Specimen ending at Y coordinate", RowFormat::kFifteenDigits, {}),
+    SpecimenRow::derived("Z extent min (nm)", "Specimen starting at Z coordinate", RowFormat::kFifteenDigits, {}),
+    SpecimenRow::derived("Z extent max (nm)", "Specimen ending at Z coordinate", RowFormat::kFifteenDigits, {}),
 };
 
-#define REGION_COMMON_LABELS                                                                          \
-    "Number of Elements", "Mean Atomic Number", "Mean Atomic Weight (g/mol)", "Mass Density (g/cm3)", \
-        "Atomic Density (1/A3)", "Geometry"
-const char* const kSphereLabels[] = {REGION_COMMON_LABELS, "X position (nm)", "Y position (nm)",
-                                     "Z position (nm)",    "Radius (nm)",     nullptr};
-const char* const kBoxLabels[] = {
-    REGION_COMMON_LABELS,  "X position min (nm)", "X position max (nm)", "Y position min (nm)",
-    "Y position max (nm)", "Z position min (nm)", "Z position max (nm)", nullptr};
-const char* const kCylinderLabels[] = {
-    REGION_COMMON_LABELS, "X position (nm)", "Y position (nm)", "Z position (nm)", "X direction",
-    "Y direction",        "Z direction",     "Length (nm)",     "Radius (nm)",     nullptr};
-#undef REGION_COMMON_LABELS
-
-#define REGION_COMMON_TIPS                                                                                 \
-    {0, "Number of element in this region"}, {1, "Mean atomic number of selected elements"},               \
-        {2, "Mean atomic weight of selected elements"}, {3, "Weighted mass density of selected elements"}, \
-        {4, "Weighted atomic density of selected elements"}, {                                             \
-        5, "Region volume type"                                                                            \
-    }
-const SettingsRowTip kSphereTips[] = {REGION_COMMON_TIPS,          {6, "Sphere position in X"},
-                                      {7, "Sphere position in Y"}, {8, "Sphere position in Z"},
-                                      {9, "Sphere radius"},        {-1, nullptr}};
-const SettingsRowTip kBoxTips[] = {REGION_COMMON_TIPS,
-                                   {6, "Region starting at X coordinate"},
-                                   {7, "Region ending at X coordinate"},
-                                   {8, "Region starting at Y coordinate"},
-                                   {9, "Region ending at Y coordinate"},
-                                   {10, "Region starting at Z coordinate"},
-                                   {11, "Region ending at Z coordinate"},
-                                   {-1, nullptr}};
-const SettingsRowTip kCylinderTips[] = {REGION_COMMON_TIPS,
-                                        {6, "Cylinder position in X"},
-                                        {7, "Cylinder position in Y"},
-                                        {8, "Cylinder position in Z"},
-                                        {9, "Cylinder direction in X"},
-                                        {10, "Cylinder direction in Y"},
-                                        {11, "Cylinder direction in Z"},
-                                        {12, "Cylinder length"},
-                                        {13, "Cylinder radius"},
-                                        {-1, nullptr}};
-#undef REGION_COMMON_TIPS
-
 const char* const kKindNames[] = {"Sphere", "Box", "Cylinder", nullptr};
+
+// The rows every region shows above those of its volume. The mass density is edited only while the
+// region uses its own.
+const RegionRow kCommonRegionRows[] = {
+    RegionRow::derived("Number of Elements", "Number of element in this region", RowFormat::kSigned, {}),
+    RegionRow::derived("Mean Atomic Number", "Mean atomic number of selected elements", RowFormat::kFifteenDigits, {}),
+    RegionRow::derived("Mean Atomic Weight (g/mol)", "Mean atomic weight of selected elements", RowFormat::kFifteenDigits, {}),
+    RegionRow::real("Mass Density (g/cm3)", "Weighted mass density of selected elements", RowFormat::kFifteenDigits, Region::kUserDensityRange_g_cm3, {}).withRules(kEngineRangeText),
+    RegionRow::derived("Atomic Density (1/A3)", "Weighted atomic density of selected elements", RowFormat::kFifteenDigits, {}),
+    RegionRow::choice("Geometry", "Region volume type", kKindNames, {}),
+};
+
+// A geometry row: a length, kept in angstrom and shown in nm, or a direction component as it is.
+RegionRow lengthRow(const char* label, const char* tooltip) {
+    return RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), {}).shownIn(kNanometres);
+}
+RegionRow componentRow(const char* label, const char* tooltip) {
+    return RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), {});
+}
+
+// The rows of a region of the volume, the common rows first.
+std::vector<RegionRow> regionRows(std::initializer_list<RegionRow> volumeRows) {
+    std::vector<RegionRow> rows(std::begin(kCommonRegionRows), std::end(kCommonRegionRows));
+    rows.insert(rows.end(), volumeRows);
+    return rows;
+}
+
+const std::vector<RegionRow>& sphereRows() {
+    static const std::vector<RegionRow> rows = regionRows({
+        lengthRow("X position (nm)", "Sphere position in X"),
+        lengthRow("Y position (nm)", "Sphere position in Y"),
+        lengthRow("Z position (nm)", "Sphere position in Z"),
+        lengthRow("Radius (nm)", "Sphere radius"),
+    });
+    return rows;
+}
+const std::vector<RegionRow>& boxRows() {
+    static const std::vector<RegionRow> rows = regionRows({
+        lengthRow("X position min (nm)", "Region starting at X coordinate"),
+        lengthRow("X position max (nm)", "Region ending at X coordinate"),
+        lengthRow("Y position min (nm)", "Region starting at Y coordinate"),
+        lengthRow("Y position max (nm)", "Region ending at Y coordinate"),
+        lengthRow("Z position min (nm)", "Region starting at Z coordinate"),
+        lengthRow("Z position max (nm)", "Region ending at Z coordinate"),
+    });
+    return rows;
+}
+const std::vector<RegionRow>& cylinderRows() {
+    static const std::vector<RegionRow> rows = regionRows({
+        lengthRow("X position (nm)", "Cylinder position in X"),
+        lengthRow("Y position (nm)", "Cylinder position in Y"),
+        lengthRow("Z position (nm)", "Cylinder position in Z"),
+        componentRow("X direction", "Cylinder direction in X"),
+        componentRow("Y direction", "Cylinder direction in Y"),
+        componentRow("Z direction", "Cylinder direction in Z"),
+        lengthRow("Length (nm)", "Cylinder length"),
+        lengthRow("Radius (nm)", "Cylinder radius"),
+    });
+    return rows;
+}
+// clang-format on
+
+// The rows of a region of the volume kind; a box's for any other kind.
+const std::vector<RegionRow>& regionRows(int kind) {
+    if (kind == qelVolumeConvex::kSphere) return sphereRows();
+    if (kind == qelVolumeConvex::kCylinder) return cylinderRows();
+    return boxRows();
+}
+
+// The unit a value of the region's row is shown in.
+RowUnit shownUnit(const Region& region, int row) {
+    const std::vector<RegionRow>& rows = regionRows(region.getVolume().getKind());
+    return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].unit
+                                                              : kSameUnit;
+}
+
 const char* const kElementHeaders[] = {"Element", "Mass Fraction", nullptr};
 const char* const kAvailableHeaders[] = {"Z", "Element", "S", "Weight (g/mol)", "Density (g/cm3)", nullptr};
 
@@ -102,21 +145,16 @@ stcToolTipEntry specimenTooltips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
-std::vector<SettingsRowKind> specimenKinds() {
-    std::vector<SettingsRowKind> kinds(8, kReadOnlyRow);
-    kinds[qelSpecimenDlg::kRowRegionCount] = kEditableRow;
-    if (specimenTopologyEditing) kinds[qelSpecimenDlg::kRowTopology] = kEditableRow;
-    return kinds;
+SettingsRowTexts specimenRowTexts() {
+    SettingsRowTexts texts = settingsRowTexts(kSpecimenRows);
+    if (!specimenTopologyEditing) texts.kinds[qelSpecimenDlg::kRowTopology] = kReadOnlyRow;
+    return texts;
 }
 
 const char* const* topologyNames() {
     static const char* names[Specimen::kTopologyCount + 1] = {};
     for (int i = 0; i < Specimen::kTopologyCount; ++i) names[i] = Specimen::getTopologyName(i);
     return names;
-}
-
-int regionRowCount(int kind) {
-    return kind == qelVolumeConvex::kSphere ? 10 : (kind == qelVolumeConvex::kCylinder ? 14 : 12);
 }
 
 bool isCaption(HWND control) {
@@ -161,9 +199,8 @@ INT_PTR beginEdit(SettingsList& settings, INT_PTR result, int choiceRow, int cho
 
 qelSpecimenDlg::qelSpecimenDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
-      specimenList_(window, IDC_SPECIMEN_LIST, kSpecimenLabels, specimenKinds(), kSpecimenTips),
-      regionList_(window, IDC_SPECIMEN_REGION_LIST, kBoxLabels,
-                  std::vector<SettingsRowKind>(12, kReadOnlyRow), kBoxTips),
+      specimenList_(window, IDC_SPECIMEN_LIST, specimenRowTexts()),
+      regionList_(window, IDC_SPECIMEN_REGION_LIST, settingsRowTexts(boxRows())),
       elements_(window, IDC_SPECIMEN_ELEMENTS_LIST),
       available_(window, IDC_SPECIMEN_AVAILABLE_LIST),
       blueBrush_(CreateSolidBrush(kBlue)) {
@@ -242,9 +279,8 @@ void qelSpecimenDlg::showSpecimenValues() {
         list.setCellDouble(kRowExtentMinX + i, 1, extents[i] * kNanometresPerAngstrom);
 }
 
-double* qelSpecimenDlg::geometryValue(int row, bool& length) {
+double* qelSpecimenDlg::geometryValue(int row) {
     qelVolume& volume = region().getVolume();
-    length = true;
     if (stcSphere* sphere = volume.getSphere()) {
         double* values[] = {&sphere->centre.x, &sphere->centre.y, &sphere->centre.z, &sphere->radius};
         return row >= 6 && row < 10 ? values[row - 6] : nullptr;
@@ -257,7 +293,6 @@ double* qelSpecimenDlg::geometryValue(int row, bool& length) {
         double* values[] = {&cylinder->origin.x,    &cylinder->origin.y,    &cylinder->origin.z,
                             &cylinder->direction.x, &cylinder->direction.y, &cylinder->direction.z,
                             &cylinder->length,      &cylinder->radius};
-        length = row < 9 || row > 11;
         return row >= 6 && row < 14 ? values[row - 6] : nullptr;
     }
     return nullptr;
@@ -302,20 +337,9 @@ void qelSpecimenDlg::updateBoundingBox() {
 }
 
 void qelSpecimenDlg::rebuildRegionList() {
-    const int kind = region().getVolume().getKind();
-    const char* const* labels = kBoxLabels;
-    const SettingsRowTip* tips = kBoxTips;
-    if (kind == qelVolumeConvex::kSphere) {
-        labels = kSphereLabels;
-        tips = kSphereTips;
-    } else if (kind == qelVolumeConvex::kCylinder) {
-        labels = kCylinderLabels;
-        tips = kCylinderTips;
-    }
-    std::vector<SettingsRowKind> kinds(static_cast<size_t>(regionRowCount(kind)), kEditableRow);
-    for (int row = 0; row < 5; ++row) kinds[static_cast<size_t>(row)] = kReadOnlyRow;
-    if (region().getUseUserDensity()) kinds[kRowUserDensity] = kEditableRow;
-    regionList_.setRows(labels, std::move(kinds), tips, true);
+    SettingsRowTexts texts = settingsRowTexts(regionRows(region().getVolume().getKind()));
+    if (!region().getUseUserDensity()) texts.kinds[kRowUserDensity] = kReadOnlyRow;
+    regionList_.setRows(std::move(texts), true);
     showRegionValues();
 }
 
@@ -336,9 +360,8 @@ void qelSpecimenDlg::showRegionValues() {
     const int kind = r.getVolume().getKind();
     list.setCellText(kRowGeometry, 1, kind >= 0 && kind <= 2 ? kKindNames[kind] : "");
     for (int row = 6; row < list.getRowCount(); ++row) {
-        bool length = true;
-        if (const double* value = geometryValue(row, length))
-            list.setCellDouble(row, 1, length ? *value * kNanometresPerAngstrom : *value);
+        if (const double* value = geometryValue(row))
+            list.setCellDouble(row, 1, shownUnit(r, row).toShown(*value));
     }
 }
 
@@ -393,13 +416,13 @@ void qelSpecimenDlg::editRegionValue(int row, const char* text) {
         }
         return;
     }
-    bool length = true;
-    if (double* value = geometryValue(row, length)) {
-        if (length) typed *= kAngstromsPerNanometre;
+    if (double* value = geometryValue(row)) {
+        const RowUnit unit = shownUnit(r, row);
+        typed = unit.toStored(typed);
         if (number && acceptsGeometry(row, typed)) {
             *value = typed;
         } else {
-            list.setCellDouble(row, 1, length ? *value * kNanometresPerAngstrom : *value);
+            list.setCellDouble(row, 1, unit.toShown(*value));
             showRequirementError(list.getWindow(), name.c_str(),
                                  number ? geometryRequirement(row) : "must be a finite number");
         }
@@ -448,14 +471,8 @@ void qelSpecimenDlg::afterCompositionChange() {
 void qelSpecimenDlg::setEqualFractions() {
     deselectAvailable();
     Region& r = region();
-    const int n = r.getNumberOfAtoms();
-    for (int i = 0; i < n; ++i) {
-        Atom& atom = r.getAtom(i);
-        atom.setMassFraction(1.0 / n);
-        const int z = static_cast<int>(atom.getAtomicNumber());
-        setFractionText(z, 1.0 / n, 16);
-        elements_.setCellText(i, 1, fractionTexts_[z - 1]);
-    }
+    setEqualMassFractions(r);
+    for (int i = 0; i < r.getNumberOfAtoms(); ++i) showFraction(i);
     afterCompositionChange();
 }
 
@@ -488,31 +505,17 @@ void qelSpecimenDlg::clearComposition() {
 }
 
 void qelSpecimenDlg::computeSelection() {
-    Region& r = region();
-    const int elements = r.getNumberOfAtoms();
-    std::vector<bool> selected(static_cast<size_t>(elements), false);
-    int n = 0;
-    // Only element rows count: the empty typing row is often selected with them.
-    for (int row : selectedRows(elements_)) {
-        if (row < elements) {
-            selected[static_cast<size_t>(row)] = true;
-            ++n;
-        }
-    }
-    if (n == 0) return;
-    double others = 0.0;
-    for (int i = 0; i < elements; ++i)
-        if (!selected[static_cast<size_t>(i)]) others += r.getAtom(i).getMassFraction();
-    const double fraction = (1.0 - others) / n;
-    for (int i = 0; i < elements; ++i) {
-        if (!selected[static_cast<size_t>(i)]) continue;
-        Atom& atom = r.getAtom(i);
-        atom.setMassFraction(fraction);
-        const int z = static_cast<int>(atom.getAtomicNumber());
-        setFractionText(z, fraction, 16);
-        elements_.setCellText(i, 1, fractionTexts_[z - 1]);
-    }
+    const std::vector<int> changed = shareRemainderAmongSelected(region(), selectedRows(elements_));
+    if (changed.empty()) return;
+    for (int i : changed) showFraction(i);
     afterCompositionChange();
+}
+
+void qelSpecimenDlg::showFraction(int index) {
+    const Atom& atom = region().getAtom(index);
+    const int z = static_cast<int>(atom.getAtomicNumber());
+    setFractionText(z, atom.getMassFraction(), 16);
+    elements_.setCellText(index, 1, fractionTexts_[z - 1]);
 }
 
 void qelSpecimenDlg::invertSelection() {

@@ -55,9 +55,8 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void setRegionCount(int count);
     void endKindEdit(int index);
     void editRegionValue(int row, const char* text);
-    // The stored value behind a geometry row of the region's kind; `length` tells a length (shown in
-    // nm) from a direction component. None for the other rows.
-    double* geometryValue(int row, bool& length);
+    // The stored value behind a geometry row of the region's kind; none for the other rows.
+    double* geometryValue(int row);
     // Whether a geometry value may be stored: positive sizes, a box minimum below its maximum, a
     // cylinder direction of some length.
     bool acceptsGeometry(int row, double value);
@@ -81,6 +80,8 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void deselectAvailable();
     void afterCompositionChange();
     void setFractionText(int atomicNumber, double fraction, int digits);
+    // The atom's fraction into its text and its row of the composition list.
+    void showFraction(int index);
 
     Specimen* edited_ = nullptr;
     stcPoint extentMin_;

@@ -1,0 +1,34 @@
+#include "viewlogic/SpecimenComposition.h"
+
+#include <cstddef>
+
+#include "geometry/Region.h"
+
+void setEqualMassFractions(Region& region) {
+    const int n = region.getNumberOfAtoms();
+    for (int i = 0; i < n; ++i) region.getAtom(i).setMassFraction(1.0 / n);
+}
+
+std::vector<int> shareRemainderAmongSelected(Region& region, const std::vector<int>& rows) {
+    const int atoms = region.getNumberOfAtoms();
+    std::vector<bool> selected(static_cast<size_t>(atoms), false);
+    int n = 0;
+    for (int row : rows) {
+        if (row >= 0 && row < atoms) {
+            selected[static_cast<size_t>(row)] = true;
+            ++n;
+        }
+    }
+    std::vector<int> changed;
+    if (n == 0) return changed;
+    double others = 0.0;
+    for (int i = 0; i < atoms; ++i)
+        if (!selected[static_cast<size_t>(i)]) others += region.getAtom(i).getMassFraction();
+    const double fraction = (1.0 - others) / n;
+    for (int i = 0; i < atoms; ++i) {
+        if (!selected[static_cast<size_t>(i)]) continue;
+        region.getAtom(i).setMassFraction(fraction);
+        changed.push_back(i);
+    }
+    return changed;
+}
