@@ -26,33 +26,11 @@ stcToolTipEntry settingsButtonTooltips[] = {
     {-1, nullptr, 0, nullptr},
 };
 
-SettingsRowTexts rowTexts(const char* const* labels, std::vector<SettingsRowKind> kinds,
-                          const SettingsRowTip* tips) {
-    SettingsRowTexts texts;
-    for (const char* const* label = labels; label != nullptr && *label != nullptr; ++label)
-        texts.labels.push_back(*label);
-    texts.labels.push_back(nullptr);
-    texts.kinds = std::move(kinds);
-    for (const SettingsRowTip* entry = tips; entry != nullptr && entry->row != -1; ++entry) {
-        if (entry->row < 0) continue;
-        if (texts.tips.size() <= static_cast<size_t>(entry->row))
-            texts.tips.resize(static_cast<size_t>(entry->row) + 1, nullptr);
-        if (texts.tips[static_cast<size_t>(entry->row)] == nullptr)
-            texts.tips[static_cast<size_t>(entry->row)] = entry->text;
-    }
-    return texts;
-}
-
 }  // namespace
 
 stcToolTipEntry* getSettingsButtonTooltips() {
     return settingsButtonTooltips;
 }
-
-SettingsList::SettingsList(HWND dialog, int listId, const char* const* labels,
-                           std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
-                           COLORREF readOnlyBackground)
-    : SettingsList(dialog, listId, rowTexts(labels, std::move(kinds), tips), readOnlyBackground) {}
 
 SettingsList::SettingsList(HWND dialog, int listId, SettingsRowTexts rows, COLORREF readOnlyBackground)
     : dialog_(dialog),
@@ -87,8 +65,8 @@ bool SettingsList::isMine(const NMHDR* header) const {
     return header != nullptr && header->idFrom == static_cast<UINT_PTR>(listId_);
 }
 
-SettingsRowKind SettingsList::kind(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= rows_.kinds.size()) return kHeaderRow;
+RowKind SettingsList::kind(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.kinds.size()) return RowKind::kHeader;
     return rows_.kinds[static_cast<size_t>(row)];
 }
 
@@ -169,11 +147,11 @@ void SettingsList::infoTip(NMLVGETINFOTIPA* tip) const {
     std::snprintf(tip->pszText, static_cast<size_t>(tip->cchTextMax), "%s", text);
 }
 
-LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind, COLORREF readOnlyBackground) {
+LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, RowKind rowKind, COLORREF readOnlyBackground) {
     return drawListCells(draw, [&](int, int column) -> std::pair<COLORREF, COLORREF> {
-        if (rowKind == kHeaderRow) return {kGreen, kBlack};
+        if (rowKind == RowKind::kHeader) return {kGreen, kBlack};
         if (column == 0) return {kWhite, kBlue};
-        return {kBlack, rowKind == kEditableRow ? kWhite : readOnlyBackground};
+        return {kBlack, rowKind == RowKind::kDerived ? readOnlyBackground : kWhite};
     });
 }
 

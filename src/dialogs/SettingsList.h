@@ -22,19 +22,12 @@ bool readRangedCell(qelListView& list, int row, const char* name, double& value,
 // Whether a command came from a cell's label editor (Enter there ends the edit, not the dialog).
 bool isFromCellEditor(LPARAM control);
 
-enum SettingsRowKind : char { kHeaderRow, kEditableRow, kReadOnlyRow };
-
-// A row's tooltip; a table ends with row -1.
-struct SettingsRowTip {
-    int row;
-    const char* text;
-};
-
 // What the list draws of its rows: labels (null-ended), the tooltip of each row (null: none) and kinds.
+// A row of kind header is a title; a derived row is shown and never edited.
 struct SettingsRowTexts {
     std::vector<const char*> labels;
     std::vector<const char*> tips;
-    std::vector<SettingsRowKind> kinds;
+    std::vector<RowKind> kinds;
 };
 
 // The labels, tooltips and kinds of a table of SettingsRow.
@@ -44,9 +37,7 @@ SettingsRowTexts settingsRowTexts(const Rows& rows) {
     for (const auto& row : rows) {
         texts.labels.push_back(row.label);
         texts.tips.push_back(row.tooltip);
-        texts.kinds.push_back(row.kind == RowKind::kHeader    ? kHeaderRow
-                              : row.kind == RowKind::kDerived ? kReadOnlyRow
-                                                              : kEditableRow);
+        texts.kinds.push_back(row.kind);
     }
     texts.labels.push_back(nullptr);
     return texts;
@@ -161,14 +152,11 @@ LRESULT drawListCells(NMLVCUSTOMDRAW* draw, Pick pick) {
 
 // Custom draw of a settings list at every stage: header rows green on black, labels white on blue,
 // values black on white where they are edited and on `readOnlyBackground` where they are not.
-LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, SettingsRowKind rowKind,
+LRESULT drawSettingsCell(NMLVCUSTOMDRAW* draw, RowKind rowKind,
                          COLORREF readOnlyBackground = settings_colours::kLightGrey);
 
 class SettingsList {
   public:
-    // `labels` and `kinds` describe the rows (labels null-ended); `tips` may be none.
-    SettingsList(HWND dialog, int listId, const char* const* labels, std::vector<SettingsRowKind> kinds,
-                 const SettingsRowTip* tips, COLORREF readOnlyBackground = settings_colours::kLightGrey);
     SettingsList(HWND dialog, int listId, SettingsRowTexts rows,
                  COLORREF readOnlyBackground = settings_colours::kLightGrey);
     ~SettingsList();
@@ -186,9 +174,10 @@ class SettingsList {
     int listId() const { return listId_; }
     bool isMine(const NMHDR* header) const;
 
-    SettingsRowKind kind(int row) const;
-    void setKind(int row, SettingsRowKind kind) { rows_.kinds[static_cast<size_t>(row)] = kind; }
-    bool isEditable(int row) const { return kind(row) == kEditableRow; }
+    RowKind kind(int row) const;
+    // A derived kind makes an editable row read-only, and a row's own kind editable again.
+    void setKind(int row, RowKind kind) { rows_.kinds[static_cast<size_t>(row)] = kind; }
+    bool isEditable(int row) const { return isEditableKind(kind(row)); }
 
     // The shared handling of the list's notifications, after qelListView::onNotify: clicks arm or
     // disarm the edit, custom draw and tooltips are answered. `result` is the list's result so far;

@@ -44,7 +44,7 @@ qelNormalDlg::qelNormalDlg(HWND window, const stcNormalDialogParm* record, stcDi
         meanFixed_ = record->meanFixed;
         if (edited_ != nullptr) static_cast<qelStatNormal&>(*this) = *edited_;
     }
-    if (meanFixed_) list_.setKind(kRowMean, kReadOnlyRow);
+    if (meanFixed_) list_.setKind(kRowMean, RowKind::kDerived);
 }
 
 qelNormalDlg::~qelNormalDlg() = default;

@@ -436,7 +436,7 @@ void qelResultSimulDlg::startValueEdit() {
 INT_PTR qelResultSimulDlg::onCustomDraw(NMLVCUSTOMDRAW* draw) {
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
     return drawSettingsCell(
-        draw, row >= 0 && row < kRowCount ? rowTexts().kinds[static_cast<size_t>(row)] : kReadOnlyRow);
+        draw, row >= 0 && row < kRowCount ? rowTexts().kinds[static_cast<size_t>(row)] : RowKind::kDerived);
 }
 
 INT_PTR qelResultSimulDlg::onNotify(const NMHDR* header) {

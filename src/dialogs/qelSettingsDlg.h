@@ -9,11 +9,6 @@
 template <class DialogBase>
 class qelSettingsDlg : public DialogBase {
   public:
-    qelSettingsDlg(HWND window, const stcDialogParm* record, int listId, const char* const* labels,
-                   std::vector<SettingsRowKind> kinds, const SettingsRowTip* tips,
-                   COLORREF readOnlyBackground = settings_colours::kLightGrey)
-        : DialogBase(window, record),
-          list_(window, listId, labels, std::move(kinds), tips, readOnlyBackground) {}
     qelSettingsDlg(HWND window, const stcDialogParm* record, int listId, SettingsRowTexts rows,
                    COLORREF readOnlyBackground = settings_colours::kLightGrey)
         : DialogBase(window, record), list_(window, listId, std::move(rows), readOnlyBackground) {}

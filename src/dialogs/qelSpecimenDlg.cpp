@@ -147,7 +147,7 @@ stcToolTipEntry specimenTooltips[] = {
 
 SettingsRowTexts specimenRowTexts() {
     SettingsRowTexts texts = settingsRowTexts(kSpecimenRows);
-    if (!specimenTopologyEditing) texts.kinds[qelSpecimenDlg::kRowTopology] = kReadOnlyRow;
+    if (!specimenTopologyEditing) texts.kinds[qelSpecimenDlg::kRowTopology] = RowKind::kDerived;
     return texts;
 }
 
@@ -338,7 +338,7 @@ void qelSpecimenDlg::updateBoundingBox() {
 
 void qelSpecimenDlg::rebuildRegionList() {
     SettingsRowTexts texts = settingsRowTexts(regionRows(region().getVolume().getKind()));
-    if (!region().getUseUserDensity()) texts.kinds[kRowUserDensity] = kReadOnlyRow;
+    if (!region().getUseUserDensity()) texts.kinds[kRowUserDensity] = RowKind::kDerived;
     regionList_.setRows(std::move(texts), true);
     showRegionValues();
 }
@@ -349,7 +349,7 @@ void qelSpecimenDlg::showRegionValues() {
     SetDlgItemTextA(window_, IDC_SPECIMEN_REGION_CAPTION, caption);
     Region& r = region();
     CheckDlgButton(window_, IDC_SPECIMEN_USER_DENSITY, r.getUseUserDensity() ? BST_CHECKED : BST_UNCHECKED);
-    regionList_.setKind(kRowUserDensity, r.getUseUserDensity() ? kEditableRow : kReadOnlyRow);
+    regionList_.setKind(kRowUserDensity, r.getUseUserDensity() ? RowKind::kReal : RowKind::kDerived);
     qelListView& list = regionList_.list();
     const int atoms = r.getNumberOfAtoms();
     list.setCellValue(0, 1, kCellInt, &atoms);

@@ -22,6 +22,11 @@ enum class RowKind : char {
     kDerived,  // a real number that follows from the others: shown, never edited
 };
 
+// Whether a row of the kind is typed or picked into.
+constexpr bool isEditableKind(RowKind kind) {
+    return kind != RowKind::kHeader && kind != RowKind::kDerived;
+}
+
 // How a value is written in its cell.
 enum class RowFormat : char {
     kNone,
@@ -222,7 +227,7 @@ struct SettingsRow {
         return row;
     }
 
-    bool isEditable() const { return kind != RowKind::kHeader && kind != RowKind::kDerived; }
+    bool isEditable() const { return isEditableKind(kind); }
     bool has(RowRule rule) const { return (rules & rule) != 0; }
     const char* warningName() const { return name != nullptr ? name : label; }
     // The unit a warning gives the range in: what a whole number counts, or the unit the label shows.
