@@ -26,10 +26,7 @@ const char* const kAtomEnergyLossNames[] = {"Bethe", nullptr};
 const char* const kMacNames[] = {"Henke", "Heinrich Data (1966)", "Heinrich Parameters (1987)",
                                  "Chantler (2005)", nullptr};
 
-// Rows 3 and 7 both edit the collision model's screening.
-constexpr int kRowScreening = 3;
-constexpr int kRowCollisionScreening = 7;
-
+// The screening rows (kRowScreening, kRowCollisionScreening) both edit the collision model's screening.
 // clang-format off
 const Row kRows[qelModelDlg::kRowCount] = {
     Row::header("Atom Model"),

@@ -22,6 +22,8 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
     int getMacChoice() const { return macChoice_; }
 
     static constexpr int kRowCount = 15;
+    static constexpr int kRowScreening = 3;
+    static constexpr int kRowCollisionScreening = 7;
     static constexpr int kRowMac = 9;
 
   private:
