@@ -186,6 +186,8 @@ bool MapResults::beginScan(SolidSimulation& simulation, unsigned char& computeEd
         lifecycle_.forgetEnd();
         return false;
     }
+    reachedX_ = 0;
+    reachedY_ = 0;
     lifecycle_.begin(simulation, SavedRunSettings::kBeamPosition, computeEdsSpectra);
     SavedRunSettings::switchOff(simulation, computeEdsSpectra, scanned_.type == 2);
     simulation.microscope.beamPosition.x = scanned_.xStart_A;
@@ -204,9 +206,12 @@ MapResults::GridPosition MapResults::getScanPosition(const SolidSimulation& simu
     GridPosition at;
     at.nX = std::max(scanned_.numberPositionsX, 1);
     at.nY = std::max(scanned_.numberPositionsY, 1);
-    at.ix = at.nX - 1;
-    at.iy = at.nY - 1;
-    if (lifecycle_.isRunning() && !lifecycle_.isEnded()) getBeamIndexes(simulation, at.ix, at.iy);
+    if (lifecycle_.isRunning() && !lifecycle_.isEnded()) {
+        getBeamIndexes(simulation, at.ix, at.iy);
+    } else {
+        at.ix = std::clamp(reachedX_, 0, at.nX - 1);
+        at.iy = std::clamp(reachedY_, 0, at.nY - 1);
+    }
     return at;
 }
 
@@ -239,6 +244,8 @@ ScanStep MapResults::advanceScan(SolidSimulation& simulation, unsigned char& com
     }
     simulation.microscope.beamPosition.x = scanned_.getPositionX_A(nextX);
     simulation.microscope.beamPosition.y = scanned_.getPositionY_A(nextY);
+    reachedX_ = nextX;
+    reachedY_ = nextY;
     return ScanStep::kNextRun;
 }
 

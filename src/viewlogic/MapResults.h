@@ -92,8 +92,9 @@ class MapResults : public SimulationScan {
     const MapParameters& getScannedGrid() const { return scanned_; }
     // The grid indexes of the beam's position during a scan.
     void getBeamIndexes(const SolidSimulation& simulation, int& ix, int& iy) const;
-    // Where the scan is on the scanned grid: the beam's indexes while it runs, else the last
-    // position; the counts at least 1.
+    // Where the scan is on the scanned grid: the beam's indexes while it runs, else the position it
+    // had reached (the last after a complete scan, the one in flight after a Stop); the counts at
+    // least 1.
     struct GridPosition {
         int ix = 0;
         int iy = 0;
@@ -137,6 +138,10 @@ class MapResults : public SimulationScan {
     std::vector<MapElementMaps> elements_;
     stcMtxQD specimenMaps_[kSpecimenMaps];
     MapParameters scanned_;
+    // The grid position of the run in flight, kept after the scan ends: the beam itself is given
+    // back to its place before the scan.
+    int reachedX_ = 0;
+    int reachedY_ = 0;
     ScanLifecycle lifecycle_;
     int atomCapacity_ = 1;
 };

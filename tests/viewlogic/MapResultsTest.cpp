@@ -428,4 +428,22 @@ TEST(MapResults, ProgressNamesThePositionBeingRun) {
     EXPECT_TRUE(after.atLast);
 }
 
+// A scan stopped part-way names the position it stopped at, not the grid's last, once the beam has
+// been given back (and so also while the view is idle afterwards).
+TEST(MapResults, ProgressAfterAStopNamesThePositionStoppedAt) {
+    auto run = makeSiliconRun();
+    MapResults results;
+    setGrid(results, -500.0, 500.0, 3, 0.0, 100.0, 2);
+    unsigned char eds = 1;
+    ASSERT_TRUE(results.beginScan(*run, eds));
+    ASSERT_EQ(results.advanceScan(*run, eds), ScanStep::kNextRun);
+    ASSERT_EQ(results.advanceScan(*run, eds), ScanStep::kNextRun);  // (3, 1) in flight
+    results.stopScan();
+    EXPECT_EQ(results.advanceScan(*run, eds), ScanStep::kAlreadyEnded);
+    ScanProgress after;
+    EXPECT_TRUE(results.getProgress(*run, after));
+    EXPECT_EQ(after.electronText, "   (3/3, 1/2)");
+    EXPECT_FALSE(after.atLast);
+}
+
 }  // namespace
