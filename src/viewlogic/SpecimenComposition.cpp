@@ -1,5 +1,6 @@
 #include "viewlogic/SpecimenComposition.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "geometry/Region.h"
@@ -24,7 +25,9 @@ std::vector<int> shareRemainderAmongSelected(Region& region, const std::vector<i
     double others = 0.0;
     for (int i = 0; i < atoms; ++i)
         if (!selected[static_cast<size_t>(i)]) others += region.getAtom(i).getMassFraction();
-    const double fraction = (1.0 - others) / n;
+    // When the others already hold the whole mass, nothing is left: a negative fraction would give
+    // negative number densities in the run.
+    const double fraction = std::max(1.0 - others, 0.0) / n;
     for (int i = 0; i < atoms; ++i) {
         if (!selected[static_cast<size_t>(i)]) continue;
         region.getAtom(i).setMassFraction(fraction);
