@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "framework/qelPaint.h"
 #include "framework/qelToolTips.h"
 #include "options/NumberText.h"
+#include "results/SpecimenParameters.h"
 #include "viewlogic/SpecimenComposition.h"
 
 using namespace settings_colours;
@@ -60,69 +60,125 @@ const RegionRow kCommonRegionRows[] = {
     RegionRow::derived("Atomic Density (1/A3)", "Weighted atomic density of selected elements", RowFormat::kFifteenDigits, {}),
     RegionRow::choice("Geometry", "Region volume type", kKindNames, {}),
 };
+// clang-format on
 
-// A geometry row: a length, kept in angstrom and shown in nm, or a direction component as it is.
-RegionRow lengthRow(const char* label, const char* tooltip) {
-    return RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), {}).shownIn(kNanometres);
+// What a geometry value must be besides a finite number, as the refusal tells it after the label,
+// and the test of a value (in angstrom, or unscaled for a direction) against the region as it is.
+struct GeometryRule {
+    const char* requirement;
+    bool (*accepts)(const Region& region, double stored);
+};
+
+bool anyPosition(const Region&, double) {
+    return true;
 }
-RegionRow componentRow(const char* label, const char* tooltip) {
-    return RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), {});
+bool aboveZero(const Region&, double stored) {
+    return stored > 0.0;
+}
+template <double stcPoint::*axis>
+bool belowBoxMaximum(const Region& region, double stored) {
+    return stored < region.getVolume().getBox()->max.*axis;
+}
+template <double stcPoint::*axis>
+bool aboveBoxMinimum(const Region& region, double stored) {
+    return stored > region.getVolume().getBox()->min.*axis;
+}
+template <double stcPoint::*axis>
+bool keepsDirection(const Region& region, double stored) {
+    stcPoint direction = region.getVolume().getCylinder()->direction;
+    direction.*axis = stored;
+    return direction.x != 0.0 || direction.y != 0.0 || direction.z != 0.0;
 }
 
-// The rows of a region of the volume, the common rows first.
-std::vector<RegionRow> regionRows(std::initializer_list<RegionRow> volumeRows) {
-    std::vector<RegionRow> rows(std::begin(kCommonRegionRows), std::end(kCommonRegionRows));
-    rows.insert(rows.end(), volumeRows);
+constexpr GeometryRule kPosition{"", anyPosition};
+constexpr GeometryRule kSize{"must be above 0", aboveZero};
+template <double stcPoint::*axis>
+constexpr GeometryRule kBoxMinimum{"must be below the maximum", belowBoxMaximum<axis>};
+template <double stcPoint::*axis>
+constexpr GeometryRule kBoxMaximum{"must be above the minimum", aboveBoxMinimum<axis>};
+template <double stcPoint::*axis>
+constexpr GeometryRule kDirection{"must leave the direction some length", keepsDirection<axis>};
+
+// A row of a region's volume: its label, tooltip, unit and the field of the volume it reads and
+// writes, with the rule a typed value must pass. A table of a shape is reached only for a region of
+// that shape.
+struct GeometryRow {
+    RegionRow row;
+    GeometryRule rule;
+};
+
+// A length, kept in angstrom and shown in nm, or a direction component as it is.
+template <class At>
+GeometryRow lengthRow(const char* label, const char* tooltip, At at, GeometryRule rule) {
+    return {RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), at)
+                .shownIn(kNanometres),
+            rule};
+}
+template <class At>
+GeometryRow componentRow(const char* label, const char* tooltip, At at, GeometryRule rule) {
+    return {RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), at),
+            rule};
+}
+
+// clang-format off
+const std::vector<GeometryRow>& sphereRows() {
+    static const std::vector<GeometryRow> rows = {
+        lengthRow("X position (nm)", "Sphere position in X", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.x; }, kPosition),
+        lengthRow("Y position (nm)", "Sphere position in Y", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.y; }, kPosition),
+        lengthRow("Z position (nm)", "Sphere position in Z", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.z; }, kPosition),
+        lengthRow("Radius (nm)", "Sphere radius", [](auto& r) -> auto& { return r.getVolume().getSphere()->radius; }, kSize),
+    };
     return rows;
 }
-
-const std::vector<RegionRow>& sphereRows() {
-    static const std::vector<RegionRow> rows = regionRows({
-        lengthRow("X position (nm)", "Sphere position in X"),
-        lengthRow("Y position (nm)", "Sphere position in Y"),
-        lengthRow("Z position (nm)", "Sphere position in Z"),
-        lengthRow("Radius (nm)", "Sphere radius"),
-    });
+const std::vector<GeometryRow>& boxRows() {
+    static const std::vector<GeometryRow> rows = {
+        lengthRow("X position min (nm)", "Region starting at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.x; }, kBoxMinimum<&stcPoint::x>),
+        lengthRow("X position max (nm)", "Region ending at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.x; }, kBoxMaximum<&stcPoint::x>),
+        lengthRow("Y position min (nm)", "Region starting at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.y; }, kBoxMinimum<&stcPoint::y>),
+        lengthRow("Y position max (nm)", "Region ending at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.y; }, kBoxMaximum<&stcPoint::y>),
+        lengthRow("Z position min (nm)", "Region starting at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.z; }, kBoxMinimum<&stcPoint::z>),
+        lengthRow("Z position max (nm)", "Region ending at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.z; }, kBoxMaximum<&stcPoint::z>),
+    };
     return rows;
 }
-const std::vector<RegionRow>& boxRows() {
-    static const std::vector<RegionRow> rows = regionRows({
-        lengthRow("X position min (nm)", "Region starting at X coordinate"),
-        lengthRow("X position max (nm)", "Region ending at X coordinate"),
-        lengthRow("Y position min (nm)", "Region starting at Y coordinate"),
-        lengthRow("Y position max (nm)", "Region ending at Y coordinate"),
-        lengthRow("Z position min (nm)", "Region starting at Z coordinate"),
-        lengthRow("Z position max (nm)", "Region ending at Z coordinate"),
-    });
-    return rows;
-}
-const std::vector<RegionRow>& cylinderRows() {
-    static const std::vector<RegionRow> rows = regionRows({
-        lengthRow("X position (nm)", "Cylinder position in X"),
-        lengthRow("Y position (nm)", "Cylinder position in Y"),
-        lengthRow("Z position (nm)", "Cylinder position in Z"),
-        componentRow("X direction", "Cylinder direction in X"),
-        componentRow("Y direction", "Cylinder direction in Y"),
-        componentRow("Z direction", "Cylinder direction in Z"),
-        lengthRow("Length (nm)", "Cylinder length"),
-        lengthRow("Radius (nm)", "Cylinder radius"),
-    });
+const std::vector<GeometryRow>& cylinderRows() {
+    static const std::vector<GeometryRow> rows = {
+        lengthRow("X position (nm)", "Cylinder position in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.x; }, kPosition),
+        lengthRow("Y position (nm)", "Cylinder position in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.y; }, kPosition),
+        lengthRow("Z position (nm)", "Cylinder position in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.z; }, kPosition),
+        componentRow("X direction", "Cylinder direction in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.x; }, kDirection<&stcPoint::x>),
+        componentRow("Y direction", "Cylinder direction in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.y; }, kDirection<&stcPoint::y>),
+        componentRow("Z direction", "Cylinder direction in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.z; }, kDirection<&stcPoint::z>),
+        lengthRow("Length (nm)", "Cylinder length", [](auto& r) -> auto& { return r.getVolume().getCylinder()->length; }, kSize),
+        lengthRow("Radius (nm)", "Cylinder radius", [](auto& r) -> auto& { return r.getVolume().getCylinder()->radius; }, kSize),
+    };
     return rows;
 }
 // clang-format on
 
-// The rows of a region of the volume kind; a box's for any other kind.
-const std::vector<RegionRow>& regionRows(int kind) {
+// The volume rows of a region of the kind; none for a volume without a shape.
+const std::vector<GeometryRow>& geometryRows(int kind) {
+    static const std::vector<GeometryRow> none;
     if (kind == qelVolumeConvex::kSphere) return sphereRows();
+    if (kind == qelVolumeConvex::kBox) return boxRows();
     if (kind == qelVolumeConvex::kCylinder) return cylinderRows();
-    return boxRows();
+    return none;
 }
 
-// The unit a value of the region's row is shown in.
-RowUnit shownUnit(const Region& region, int row) {
-    const std::vector<RegionRow>& rows = regionRows(region.getVolume().getKind());
-    return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].unit
-                                                              : kSameUnit;
+// The geometry row shown at `row` of the region list; none for the common rows and past the volume's.
+const GeometryRow* geometryRow(const Region& region, int row) {
+    const std::vector<GeometryRow>& rows = geometryRows(region.getVolume().getKind());
+    const int index = row - static_cast<int>(std::size(kCommonRegionRows));
+    return index >= 0 && static_cast<size_t>(index) < rows.size() ? &rows[static_cast<size_t>(index)]
+                                                                  : nullptr;
+}
+
+// The rows of a region of the volume kind, the common rows first; a box's for a volume without a shape.
+SettingsRowTexts regionRowTexts(int kind) {
+    std::vector<RegionRow> rows(std::begin(kCommonRegionRows), std::end(kCommonRegionRows));
+    const std::vector<GeometryRow>& volume = geometryRows(kind).empty() ? boxRows() : geometryRows(kind);
+    for (const GeometryRow& geometry : volume) rows.push_back(geometry.row);
+    return settingsRowTexts(rows);
 }
 
 const char* const kElementHeaders[] = {"Element", "Mass Fraction", nullptr};
@@ -200,7 +256,7 @@ INT_PTR beginEdit(SettingsList& settings, INT_PTR result, int choiceRow, int cho
 qelSpecimenDlg::qelSpecimenDlg(HWND window, const stcDialogParm* record)
     : qelDialogTT(window, record),
       specimenList_(window, IDC_SPECIMEN_LIST, specimenRowTexts()),
-      regionList_(window, IDC_SPECIMEN_REGION_LIST, settingsRowTexts(boxRows())),
+      regionList_(window, IDC_SPECIMEN_REGION_LIST, regionRowTexts(qelVolumeConvex::kBox)),
       elements_(window, IDC_SPECIMEN_ELEMENTS_LIST),
       available_(window, IDC_SPECIMEN_AVAILABLE_LIST),
       blueBrush_(CreateSolidBrush(kBlue)) {
@@ -279,57 +335,6 @@ void qelSpecimenDlg::showSpecimenValues() {
         list.setCellDouble(kRowExtentMinX + i, 1, extents[i] * kNanometresPerAngstrom);
 }
 
-double* qelSpecimenDlg::geometryValue(int row) {
-    qelVolume& volume = region().getVolume();
-    if (stcSphere* sphere = volume.getSphere()) {
-        double* values[] = {&sphere->centre.x, &sphere->centre.y, &sphere->centre.z, &sphere->radius};
-        return row >= 6 && row < 10 ? values[row - 6] : nullptr;
-    }
-    if (stcBox* box = volume.getBox()) {
-        double* values[] = {&box->min.x, &box->max.x, &box->min.y, &box->max.y, &box->min.z, &box->max.z};
-        return row >= 6 && row < 12 ? values[row - 6] : nullptr;
-    }
-    if (stcCylinder* cylinder = volume.getCylinder()) {
-        double* values[] = {&cylinder->origin.x,    &cylinder->origin.y,    &cylinder->origin.z,
-                            &cylinder->direction.x, &cylinder->direction.y, &cylinder->direction.z,
-                            &cylinder->length,      &cylinder->radius};
-        return row >= 6 && row < 14 ? values[row - 6] : nullptr;
-    }
-    return nullptr;
-}
-
-const char* qelSpecimenDlg::geometryRequirement(int row) {
-    qelVolume& volume = region().getVolume();
-    if (volume.getBox() != nullptr)
-        return (row - 6) % 2 == 0 ? "must be below the maximum" : "must be above the minimum";
-    if (volume.getCylinder() != nullptr && row >= 9 && row <= 11)
-        return "must leave the direction some length";
-    return "must be above 0";
-}
-
-bool qelSpecimenDlg::acceptsGeometry(int row, double value) {
-    if (!std::isfinite(value)) return false;
-    qelVolume& volume = region().getVolume();
-    if (volume.getSphere() != nullptr) return row != 9 || value > 0.0;
-    if (stcBox* box = volume.getBox()) {
-        // Rows 6, 8, 10 hold minima, 7, 9, 11 maxima, axis by axis.
-        const double* minima[] = {&box->min.x, &box->min.y, &box->min.z};
-        const double* maxima[] = {&box->max.x, &box->max.y, &box->max.z};
-        const int axis = (row - 6) / 2;
-        return (row - 6) % 2 == 0 ? value < *maxima[axis] : value > *minima[axis];
-    }
-    if (stcCylinder* cylinder = volume.getCylinder()) {
-        if (row == 12 || row == 13) return value > 0.0;
-        if (row >= 9 && row <= 11) {
-            stcPoint direction = cylinder->direction;
-            double* components[] = {&direction.x, &direction.y, &direction.z};
-            *components[row - 9] = value;
-            return direction.x != 0.0 || direction.y != 0.0 || direction.z != 0.0;
-        }
-    }
-    return true;
-}
-
 void qelSpecimenDlg::updateBoundingBox() {
     qelVolume& volume = region().getVolume();
     volume.getBoundingBox(volume.boundingBoxMin, volume.boundingBoxMax);
@@ -337,7 +342,7 @@ void qelSpecimenDlg::updateBoundingBox() {
 }
 
 void qelSpecimenDlg::rebuildRegionList() {
-    SettingsRowTexts texts = settingsRowTexts(regionRows(region().getVolume().getKind()));
+    SettingsRowTexts texts = regionRowTexts(region().getVolume().getKind());
     if (!region().getUseUserDensity()) texts.kinds[kRowUserDensity] = RowKind::kDerived;
     regionList_.setRows(std::move(texts), true);
     showRegionValues();
@@ -359,9 +364,9 @@ void qelSpecimenDlg::showRegionValues() {
     list.setCellDouble(4, 1, r.getAtomicDensity_1_A3());
     const int kind = r.getVolume().getKind();
     list.setCellText(kRowGeometry, 1, kind >= 0 && kind <= 2 ? kKindNames[kind] : "");
-    for (int row = 6; row < list.getRowCount(); ++row) {
-        if (const double* value = geometryValue(row))
-            list.setCellDouble(row, 1, shownUnit(r, row).toShown(*value));
+    for (int row = 0; row < list.getRowCount(); ++row) {
+        if (const GeometryRow* geometry = geometryRow(r, row))
+            list.setCellDouble(row, 1, geometry->row.shownValue(r));
     }
 }
 
@@ -416,15 +421,16 @@ void qelSpecimenDlg::editRegionValue(int row, const char* text) {
         }
         return;
     }
-    if (double* value = geometryValue(row)) {
-        const RowUnit unit = shownUnit(r, row);
-        typed = unit.toStored(typed);
-        if (number && acceptsGeometry(row, typed)) {
-            *value = typed;
+    if (const GeometryRow* geometry = geometryRow(r, row)) {
+        // A number too large to keep in angstrom is no finite number either.
+        const double stored = geometry->row.unit.toStored(typed);
+        const bool finite = number && std::isfinite(stored);
+        if (finite && geometry->rule.accepts(r, stored)) {
+            geometry->row.field.setNumber(r, stored);
         } else {
-            list.setCellDouble(row, 1, unit.toShown(*value));
+            list.setCellDouble(row, 1, geometry->row.shownValue(r));
             showRequirementError(list.getWindow(), name.c_str(),
-                                 number ? geometryRequirement(row) : "must be a finite number");
+                                 finite ? geometry->rule.requirement : "must be a finite number");
         }
     }
     updateBoundingBox();
@@ -505,9 +511,16 @@ void qelSpecimenDlg::clearComposition() {
 }
 
 void qelSpecimenDlg::computeSelection() {
-    const std::vector<int> changed = shareRemainderAmongSelected(region(), selectedRows(elements_));
-    if (changed.empty()) return;
-    for (int i : changed) showFraction(i);
+    const RemainderShare share = shareRemainderAmongSelected(region(), selectedRows(elements_));
+    if (share.nothingLeft) {
+        const std::string text = "The elements not selected already hold a mass fraction of " +
+                                 formatRowValue(RowFormat::kFifteenDigits, share.others) +
+                                 ": nothing is left to share among the selected elements.";
+        MessageBoxA(window_, text.c_str(), "Compute Selection", MB_TASKMODAL | MB_ICONWARNING);
+        return;
+    }
+    if (share.changed.empty()) return;
+    for (int i : share.changed) showFraction(i);
     afterCompositionChange();
 }
 
@@ -756,9 +769,26 @@ void qelSpecimenDlg::onCommand(int id) {
 }
 
 bool qelSpecimenDlg::checkOnOK() {
-    // A region that uses its own density needs one the run takes: one left unset is 0.
     for (int i = 0; i < getNumberOfRegions(); ++i) {
         const Region& r = getRegion(i);
+        // The specimen file's own rule: what OK takes, Write Sample File saves and a read gives back.
+        const SpecimenParameters::CompositionProblem composition =
+            SpecimenParameters::findCompositionProblem(r);
+        if (composition.found()) {
+            std::string text = "Region " + std::to_string(i + 1) + ": the mass fraction";
+            text +=
+                composition.sumRefused
+                    ? "s "
+                    : " of " +
+                          getElementName(static_cast<int>(r.getAtom(composition.atom).getAtomicNumber())) +
+                          " ";
+            text += composition.refusal();
+            MessageBoxA(window_, text.c_str(), "Mass Fraction Error", MB_TASKMODAL | MB_ICONWARNING);
+            showRegion(i);
+            if (!composition.sumRefused) setRowSelected(elements_, composition.atom, true);
+            return false;
+        }
+        // A region that uses its own density needs one the run takes: one left unset is 0.
         if (!r.getUseUserDensity() || Region::kUserDensityRange_g_cm3.contains(r.getUserDensity_g_cm3()))
             continue;
         const std::string text = "Region " + std::to_string(i + 1) + ": the user density " +

@@ -55,13 +55,6 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void setRegionCount(int count);
     void endKindEdit(int index);
     void editRegionValue(int row, const char* text);
-    // The stored value behind a geometry row of the region's kind; none for the other rows.
-    double* geometryValue(int row);
-    // Whether a geometry value may be stored: positive sizes, a box minimum below its maximum, a
-    // cylinder direction of some length.
-    bool acceptsGeometry(int row, double value);
-    // What a refused geometry value of the row must be, for the warning.
-    const char* geometryRequirement(int row);
     void updateBoundingBox();
 
     // Composition.

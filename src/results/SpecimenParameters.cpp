@@ -122,6 +122,24 @@ Region& currentRegion(Region* region, const std::string& line) {
     return *region;
 }
 
+double readBack(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+// A sum of fractions in 15 significant digits, as the dialog shows numbers; all its digits where 15
+// would not show it above the bound.
+std::string sumText(double sum) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(15);
+    text << sum;
+    return readBack(text.str()) > Region::kMaximumMassFractionSum ? text.str() : shortestNumberText(sum);
+}
+
 // The state of the line-by-line reader.
 struct VersionedReadState {
     Specimen& specimen;
@@ -181,8 +199,10 @@ void readLine(const std::string& line, VersionedReadState& state) {
         const double fraction = readValue<double>(line, kWeightFractionKey);
         // A fraction of 0 or less leaves the element without mass; a region of such elements only
         // fails much later, as a voxel grid without extent.
-        if (!(fraction > 0.0 && fraction <= 1.0)) {
-            rejectParameterValue(kReadWhere, kWeightFractionKey, line, "is not a mass fraction in (0, 1]");
+        if (!SpecimenParameters::kMassFractionRange.contains(fraction)) {
+            const std::string reason =
+                "is not a mass fraction in " + SpecimenParameters::kMassFractionRange.text();
+            rejectParameterValue(kReadWhere, kWeightFractionKey, line, reason.c_str());
         }
         Region& region = currentRegion(state.region, line);
         if (state.pendingAtomicNumber != 0) {
@@ -198,9 +218,7 @@ void readLine(const std::string& line, VersionedReadState& state) {
             ++state.elementPairs;
         }
         region.addElement(static_cast<int>(state.pendingAtomicNumber), fraction);
-        double sum = 0.0;
-        for (int i = 0; i < region.getNumberOfAtoms(); ++i) sum += region.getAtom(i).getMassFraction();
-        if (!(sum <= Region::kMaximumMassFractionSum)) {
+        if (SpecimenParameters::findCompositionProblem(region).sumRefused) {
             rejectParameterValue(kReadWhere, kWeightFractionKey, line,
                                  "brings the mass fractions of its region above a sum of 1.01");
         }
@@ -238,6 +256,7 @@ void readLine(const std::string& line, VersionedReadState& state) {
             LOG_ERROR(kReadWhere) << "Composition of a region: " << reason.str();
             throw UnreadableFile(reason.str());
         }
+
         state.blockOpen = false;
         state.region = state.regionIndex < state.specimen.getNumberOfRegions()
                            ? &state.specimen.getRegion(state.regionIndex)
@@ -462,6 +481,58 @@ SpecimenParameters::OldVolume SpecimenParameters::readOldVolume(OldFormatReader&
     return OldVolume::kRead;
 }
 
+std::string SpecimenParameters::CompositionProblem::refusal() const {
+    if (sumRefused) {
+        return "sum to " + sumText(value) + ", more than " +
+               shortestNumberText(Region::kMaximumMassFractionSum);
+    }
+    return kMassFractionRange.requirement() + ", not " + shortestNumberText(value);
+}
+
+std::string SpecimenParameters::CompositionProblem::describe(const Region& region, int index) const {
+    const std::string where = "region " + std::to_string(index) + ": ";
+    if (sumRefused) return where + "weight fractions " + refusal();
+    return where + "the WeightFraction of element " +
+           shortestNumberText(region.getAtom(atom).getAtomicNumber()) + " " + refusal();
+}
+
+SpecimenParameters::CompositionProblem SpecimenParameters::findCompositionProblem(const Region& region) {
+    CompositionProblem problem;
+    double sum = 0.0;
+    for (int i = 0; i < region.getNumberOfAtoms(); ++i) {
+        const double fraction = region.getAtom(i).getMassFraction();
+        if (!kMassFractionRange.contains(fraction)) {
+            problem.atom = i;
+            problem.value = fraction;
+            return problem;
+        }
+        // The sum of what a save gives back, which may differ from the fractions' own in the last digits.
+        sum += heldMassFraction(fraction);
+    }
+    if (!(sum <= Region::kMaximumMassFractionSum)) {
+        problem.sumRefused = true;
+        problem.value = sum;
+    }
+    return problem;
+}
+
+std::string SpecimenParameters::massFractionText(double fraction) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    text.precision(15);
+    text << fraction;
+    // A trace below half the last decimal would be written 0, which the reader refuses: it is written
+    // exactly instead.
+    if (kMassFractionRange.contains(fraction) && !kMassFractionRange.contains(readBack(text.str())))
+        return shortestNumberText(fraction);
+    return text.str();
+}
+
+double SpecimenParameters::heldMassFraction(double fraction) {
+    return readBack(massFractionText(fraction));
+}
+
 bool SpecimenParameters::hasWritableVolumes() const {
     for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
         try {
@@ -473,6 +544,20 @@ bool SpecimenParameters::hasWritableVolumes() const {
     return true;
 }
 
+bool SpecimenParameters::hasReadableCompositions(const std::filesystem::path& path) const {
+    for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
+        const Region& region = specimen_->getRegion(i);
+        const CompositionProblem problem = findCompositionProblem(region);
+        if (!problem.found()) continue;
+        const std::string reason = problem.describe(region, i);
+        LOG_ERROR("SpecimenParameters::writeWithFileVersion")
+            << "Not written, " << path.string() << ": " << reason;
+        noteOutputFileFailure(path.string(), reason);
+        return false;
+    }
+    return true;
+}
+
 void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
     if (specimen_ == nullptr) {
@@ -480,8 +565,9 @@ void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path)
         return;
     }
     numberRegions_ = specimen_->getNumberOfRegions();
-    // Checked before the file is opened, so that an existing file is not replaced by a partial one.
-    if (!hasWritableVolumes()) return;
+    // Checked before the file is opened, so that an existing file is not replaced by a partial one,
+    // nor by one that the reader refuses.
+    if (!hasWritableVolumes() || !hasReadableCompositions(path)) return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);
@@ -493,7 +579,7 @@ void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path)
         writeValue(file, kNumberElementsKey, static_cast<unsigned>(region.getNumberOfAtoms()));
         for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
             writeValue(file, kAtomicNumberKey, region.getAtom(a).getAtomicNumber());
-            writeValue(file, kWeightFractionKey, region.getAtom(a).getMassFraction(), 15);
+            writeValue(file, kWeightFractionKey, massFractionText(region.getAtom(a).getMassFraction()));
         }
         writeValue(file, kUserDensityKey, region.getUseUserDensity() ? region.getUserDensity_g_cm3() : 0.0);
         writeValue(file, kRegionTypeKey, getVolumeTypeString(region.getVolume().getKind()));

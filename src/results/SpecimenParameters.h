@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ValueRange.h"
 #include "geometry/Region.h"
 #include "options/Options.h"
 #include "results/Specimen.h"
@@ -15,6 +16,30 @@ class OldFormatReader;
 
 class SpecimenParameters : public Options {
   public:
+    // The compositions a specimen file holds, which the reader, set-up, the writer and the Specimen
+    // Settings dialog all accept: every mass fraction in kMassFractionRange, and the sum of the
+    // fractions as a save gives them back at most Region::kMaximumMassFractionSum. What this accepts, a
+    // save and a read give back accepted.
+    static constexpr ValueRange kMassFractionRange = aboveRange(0.0, 1.0);
+    struct CompositionProblem {
+        int atom = -1;            // the first atom whose fraction is refused; -1 for none or the sum
+        bool sumRefused = false;  // every fraction passes but their sum does not
+        double value = 0.0;       // the atom's fraction, or the sum
+        bool found() const { return atom >= 0 || sumRefused; }
+        // What follows the name of the fraction, or of the fractions for the sum: "must be in (0, 1],
+        // not 0", "sum to 1.4, more than 1.01".
+        std::string refusal() const;
+        // The problem of `region`, the specimen's region `index`, as the engine's messages tell it:
+        // "region 0: the WeightFraction of element 26 must be in (0, 1], not 0".
+        std::string describe(const Region& region, int index) const;
+    };
+    // The first problem of the region's composition; none for a region without elements.
+    static CompositionProblem findCompositionProblem(const Region& region);
+    // The text the file holds for a mass fraction (15 decimals; a trace that they would write as 0, in
+    // the shortest exact text), and the fraction read back from it.
+    static std::string massFractionText(double fraction);
+    static double heldMassFraction(double fraction);
+
     explicit SpecimenParameters(const Version& version);
 
     // The specimen that the readers fill and the writers write; not owned.
@@ -31,7 +56,8 @@ class SpecimenParameters : public Options {
     // Old format: the region count, then per region the element count, the pairs (fractions that do
     // not sum to 1 are rescaled), an optional density and the volume block.
     void readBeforeFileVersion(const std::filesystem::path& path) override;
-    // Both writers refuse, before touching the file, a specimen with a region of no known volume kind.
+    // Both writers refuse, before touching the file, a specimen with a region of no known volume kind;
+    // the versioned writer also one whose composition the reader would refuse (findCompositionProblem).
     void writeWithFileVersion(const std::filesystem::path& path) override;
     void writeBeforeFileVersion(const std::filesystem::path& path) override;
 
@@ -65,6 +91,9 @@ class SpecimenParameters : public Options {
   private:
     // True when every region has a volume of a known kind; logs the first that has not.
     bool hasWritableVolumes() const;
+    // True when the reader takes every region's composition back; otherwise the first that it would
+    // refuse is logged and noted as the failure of the file at `path`.
+    bool hasReadableCompositions(const std::filesystem::path& path) const;
 
     Specimen* specimen_ = nullptr;
     std::int32_t numberRegions_ = 0;

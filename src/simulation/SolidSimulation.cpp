@@ -17,6 +17,7 @@
 #include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
 #include "results/OptionsSummaryFile.h"
+#include "results/SpecimenParameters.h"
 #include "simulation/ReachableVoxels.h"
 
 namespace {
@@ -161,23 +162,11 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                  << shortestNumberText(region.getUserDensity_g_cm3());
             return {text.str(), kSpecimenFile};
         }
-        double sum = 0.0;
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
-            const double fraction = region.getAtom(a).getMassFraction();
-            if (!(fraction > 0.0 && fraction <= 1.0)) {
-                std::ostringstream text;
-                text << "region " << i << ": the WeightFraction of element "
-                     << region.getAtom(a).getAtomicNumber() << " must be in (0, 1], not " << fraction;
-                return {text.str(), kSpecimenFile};
-            }
-            sum += fraction;
-        }
-        if (!(sum <= Region::kMaximumMassFractionSum)) {
-            std::ostringstream text;
-            text << "region " << i << ": weight fractions sum to " << sum << ", more than "
-                 << Region::kMaximumMassFractionSum;
-            return {text.str(), kSpecimenFile};
-        }
+        // The specimen file's own rule: what a run takes, a save gives back.
+        const SpecimenParameters::CompositionProblem composition =
+            SpecimenParameters::findCompositionProblem(region);
+        if (composition.found()) return {composition.describe(region, i), kSpecimenFile};
+        const double sum = region.computeTotalMassFraction();
         if (sum > Region::kRoundedMassFractionSum) {
             LOG_INFO("SolidSimulation::findSetupProblem")
                 << "region " << i << ": weight fractions sum to " << sum << ", used as given";

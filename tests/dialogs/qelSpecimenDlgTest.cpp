@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/qelSpecimenDlg.h"
 #include "dialogs/resource.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "results/SpecimenParameters.h"
 
 using settingstest::cellText;
 
@@ -102,7 +105,7 @@ TEST_F(SpecimenDialogTest, AddRegionStopsAt256) {
     EXPECT_EQ(dialog->getNumberOfRegions(), 256);
 }
 
-TEST_F(SpecimenDialogTest, GeometryEdits) {
+TEST_F(SpecimenDialogTest, ChoosingAShapeGivesItsRowsAndTheExtentFollowsRegionZero) {
     Dialog dialog = open();
     qelListView& regionList = dialog->getRegionList();
     qelListView& specimenList = dialog->getSpecimenList();
@@ -111,43 +114,126 @@ TEST_F(SpecimenDialogTest, GeometryEdits) {
     settingstest::pickChoice(regionList, qelSpecimenDlg::kRowGeometry, 1);
     EXPECT_EQ(cellText(regionList, 11), "0.1");
     EXPECT_EQ(regionList.getRowCount(), 12);
-
-    // A minimum above its maximum is refused.
-    expectRefused(regionList, 6, "5", "X position min (nm) must be below the maximum");
-    EXPECT_EQ(cellText(regionList, 6), "0");
-    EXPECT_EQ(dialog->getRegion(0).getVolume().getBox()->min.x, 0.0);
-
     // A sphere: its radius sets the extent.
     settingstest::pickChoice(regionList, qelSpecimenDlg::kRowGeometry, 0);
     ASSERT_EQ(regionList.getRowCount(), 10);
-    EXPECT_STREQ(regionList.getCellText(9, 0), "Radius (nm)");
     settingstest::editCell(regionList, 9, "20");
-    EXPECT_EQ(dialog->getRegion(0).getVolume().getSphere()->radius, 200.0);
     EXPECT_EQ(cellText(specimenList, 2), "-20");
     EXPECT_EQ(cellText(specimenList, 7), "20");
-    const std::pair<const char*, const char*> refusals[] = {{"-1", "Radius (nm) must be above 0"},
-                                                            {"0", "Radius (nm) must be above 0"},
-                                                            {"x1", "Radius (nm) must be a finite number"},
-                                                            {"1e999", "Radius (nm) must be a finite number"}};
-    for (const auto& [text, warning] : refusals) {
-        expectRefused(regionList, 9, text, warning);
-        EXPECT_EQ(cellText(regionList, 9), "20");
-        EXPECT_EQ(dialog->getRegion(0).getVolume().getSphere()->radius, 200.0);
-    }
-
-    // A cylinder: a direction of no length is refused.
     settingstest::pickChoice(regionList, qelSpecimenDlg::kRowGeometry, 2);
-    ASSERT_EQ(regionList.getRowCount(), 14);
-    settingstest::editCell(regionList, 9, "0");
-    settingstest::editCell(regionList, 10, "0");
-    expectRefused(regionList, 11, "0", "Z direction must leave the direction some length");
-    EXPECT_EQ(cellText(regionList, 11), "1");
-    const stcCylinder* cylinder = dialog->getRegion(0).getVolume().getCylinder();
-    EXPECT_EQ(cylinder->direction.z, 1.0);
-    expectRefused(regionList, 12, "-3", "Length (nm) must be above 0");
-    EXPECT_EQ(cylinder->length, -1.0);
-    settingstest::editCell(regionList, 12, "3");
-    EXPECT_EQ(cylinder->length, 30.0);
+    EXPECT_EQ(regionList.getRowCount(), 14);
+}
+
+// Every geometry row of every shape, on a fresh volume of its shape: its label, the field a typed value
+// reaches (a length typed in nm and kept in angstrom, a direction component as typed), and what it
+// refuses with which warning, leaving the field and the cell as they were.
+TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
+    using Field = double (*)(const qelVolume&);
+    const struct {
+        int kind;
+        int row;
+        const char* label;
+        Field field;
+        const char* typed;
+        double stored;
+        const char* refused;  // a number the row refuses; none where any number goes
+        const char* requirement;
+        std::vector<std::pair<int, const char*>> first;  // edits of other rows before the refused one
+    } cases[] = {
+        {0, 6, "X position (nm)", [](const qelVolume& v) { return v.getSphere()->centre.x; }, "-3", -30.0,
+         nullptr, nullptr},
+        {0, 7, "Y position (nm)", [](const qelVolume& v) { return v.getSphere()->centre.y; }, "4", 40.0,
+         nullptr, nullptr},
+        {0, 8, "Z position (nm)", [](const qelVolume& v) { return v.getSphere()->centre.z; }, "5", 50.0,
+         nullptr, nullptr},
+        {0, 9, "Radius (nm)", [](const qelVolume& v) { return v.getSphere()->radius; }, "20", 200.0, "0",
+         "must be above 0"},
+        {1, 6, "X position min (nm)", [](const qelVolume& v) { return v.getBox()->min.x; }, "-3", -30.0, "5",
+         "must be below the maximum"},
+        {1, 7, "X position max (nm)", [](const qelVolume& v) { return v.getBox()->max.x; }, "3", 30.0, "-5",
+         "must be above the minimum"},
+        {1, 8, "Y position min (nm)", [](const qelVolume& v) { return v.getBox()->min.y; }, "-4", -40.0, "5",
+         "must be below the maximum"},
+        {1, 9, "Y position max (nm)", [](const qelVolume& v) { return v.getBox()->max.y; }, "4", 40.0, "-5",
+         "must be above the minimum"},
+        {1, 10, "Z position min (nm)", [](const qelVolume& v) { return v.getBox()->min.z; }, "-5", -50.0, "5",
+         "must be below the maximum"},
+        {1, 11, "Z position max (nm)", [](const qelVolume& v) { return v.getBox()->max.z; }, "6", 60.0, "-5",
+         "must be above the minimum"},
+        {2, 6, "X position (nm)", [](const qelVolume& v) { return v.getCylinder()->origin.x; }, "-3", -30.0,
+         nullptr, nullptr},
+        {2, 7, "Y position (nm)", [](const qelVolume& v) { return v.getCylinder()->origin.y; }, "4", 40.0,
+         nullptr, nullptr},
+        {2, 8, "Z position (nm)", [](const qelVolume& v) { return v.getCylinder()->origin.z; }, "5", 50.0,
+         nullptr, nullptr},
+        // A component may be 0 only while another is not: the other two are set to 0 first.
+        {2,
+         9,
+         "X direction",
+         [](const qelVolume& v) { return v.getCylinder()->direction.x; },
+         "0.5",
+         0.5,
+         "0",
+         "must leave the direction some length",
+         {{10, "0"}, {11, "0"}}},
+        {2,
+         10,
+         "Y direction",
+         [](const qelVolume& v) { return v.getCylinder()->direction.y; },
+         "-0.25",
+         -0.25,
+         "0",
+         "must leave the direction some length",
+         {{9, "0"}, {11, "0"}}},
+        {2,
+         11,
+         "Z direction",
+         [](const qelVolume& v) { return v.getCylinder()->direction.z; },
+         "2",
+         2.0,
+         "0",
+         "must leave the direction some length",
+         {{9, "0"}, {10, "0"}}},
+        {2, 12, "Length (nm)", [](const qelVolume& v) { return v.getCylinder()->length; }, "3", 30.0, "-3",
+         "must be above 0"},
+        {2, 13, "Radius (nm)", [](const qelVolume& v) { return v.getCylinder()->radius; }, "7", 70.0, "0",
+         "must be above 0"},
+    };
+    Dialog dialog = open();
+    qelListView& list = dialog->getRegionList();
+    const qelVolume& volume = dialog->getRegion(0).getVolume();
+    const int rowsOfShape[] = {10, 12, 14};
+    int tested[3] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " of shape " + std::to_string(c.kind));
+        settingstest::pickChoice(list, qelSpecimenDlg::kRowGeometry, c.kind);
+        ASSERT_EQ(volume.getKind(), c.kind);
+        ASSERT_EQ(list.getRowCount(), rowsOfShape[c.kind]);
+        EXPECT_STREQ(list.getCellText(c.row, 0), c.label);
+        ++tested[c.kind];
+        for (const auto& [row, text] : c.first) settingstest::editCell(list, row, text);
+
+        // Not a number, or a number too large to keep in angstrom.
+        const double before = c.field(volume);
+        const std::string shownBefore = cellText(list, c.row);
+        const bool inNanometres = std::strstr(c.label, "(nm)") != nullptr;
+        for (const char* text : {"x1", "1e308"}) {
+            if (!inNanometres && std::string(text) == "1e308") continue;
+            expectRefused(list, c.row, text, (std::string(c.label) + " must be a finite number").c_str());
+            EXPECT_EQ(c.field(volume), before);
+            EXPECT_EQ(cellText(list, c.row), shownBefore);
+        }
+        if (c.refused != nullptr) {
+            expectRefused(list, c.row, c.refused, (std::string(c.label) + " " + c.requirement).c_str());
+            EXPECT_EQ(c.field(volume), before);
+            EXPECT_EQ(cellText(list, c.row), shownBefore);
+        }
+        settingstest::editCell(list, c.row, c.typed);
+        EXPECT_EQ(c.field(volume), c.stored);
+        EXPECT_EQ(cellText(list, c.row), c.typed);
+    }
+    // Every geometry row of every shape is in the table.
+    for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(tested[kind], rowsOfShape[kind] - 6) << kind;
 }
 
 TEST_F(SpecimenDialogTest, UserDensityMustBePositive) {
@@ -289,6 +375,149 @@ TEST_F(SpecimenDialogTest, OkCopiesTheWorkingCopyAndCancelLeavesTheSpecimen) {
     EXPECT_EQ(specimen.getRegion(0).getAtom(0).getMassFraction(), 1.0);
     ASSERT_NE(specimen.getRegion(1).getVolume().getSphere(), nullptr);
     EXPECT_EQ(specimen.getRegion(1).getVolume().getSphere()->radius, 70.0);
+}
+
+// OK refuses what the specimen reader would refuse, naming the region as the dialog shows it and the
+// element by name; the specimen is left as it was. "Compute Selection" with nothing left says so and
+// changes nothing.
+TEST_F(SpecimenDialogTest, OkRefusesACompositionTheReaderRefuses) {
+    const struct {
+        const char* name;
+        std::vector<const char*> typed;  // the fractions of nickel and copper, typed in turn
+        std::vector<int> computed;       // rows given the rest with Compute Selection; none for no click
+        const char* computeWarning;      // what Compute Selection says; none when it shares something
+        std::vector<double> fractions;   // nickel and copper after the edits
+        const char* okWarning;
+    } cases[] = {
+        {"nickel typed 1, copper computed",
+         {"1"},
+         {1},
+         "The elements not selected already hold a mass fraction of 1: nothing is left to share among the "
+         "selected elements.",
+         {1.0, 0.5},
+         "Region 2: the mass fractions sum to 1.5, more than 1.01"},
+        {"an element at 0",
+         {"0", "1"},
+         {},
+         nullptr,
+         {0.0, 1.0},
+         "Region 2: the mass fraction of Nickel must be in (0, 1], not 0"},
+        {"a sum of 1.4",
+         {"1", "0.4"},
+         {},
+         nullptr,
+         {1.0, 0.4},
+         "Region 2: the mass fractions sum to 1.4, more than 1.01"},
+        {"cleared fractions",
+         {},
+         {},
+         nullptr,
+         {0.0, 0.0},
+         "Region 2: the mass fraction of Nickel must be in (0, 1], not 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        compose({kIron});
+        specimen.addRegions(1);
+        specimen.getRegion(1).addElement(kNickel, 0.5);
+        specimen.getRegion(1).addElement(29, 0.5);
+        specimen.getRegion(1).update();
+        Dialog dialog = open();
+        qelListView& elements = dialog->getElementsList();
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
+        for (size_t row = 0; row < c.typed.size(); ++row)
+            settingstest::editCell(elements, static_cast<int>(row), c.typed[row]);
+        if (c.typed.empty()) click(dialog, IDC_SPECIMEN_CLEAR_FRACTIONS);
+        if (!c.computed.empty()) {
+            select(elements, c.computed);
+            guitest::DialogAnswerer answerer;
+            click(dialog, IDC_SPECIMEN_COMPUTE_SELECTION);
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Compute Selection");
+            EXPECT_EQ(answerer.boxes()[0].text, c.computeWarning);
+            EXPECT_EQ(cellText(elements, 1), "0.5");
+        }
+        ASSERT_EQ(dialog->getRegion(1).getNumberOfAtoms(), 2);
+        EXPECT_EQ(dialog->getRegion(1).getAtom(0).getMassFraction(), c.fractions[0]);
+        EXPECT_EQ(dialog->getRegion(1).getAtom(1).getMassFraction(), c.fractions[1]);
+
+        // OK from region 1: the refused region is shown.
+        click(dialog, IDC_SPECIMEN_PREVIOUS_REGION);
+        {
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Mass Fraction Error");
+            EXPECT_EQ(answerer.boxes()[0].text, c.okWarning);
+        }
+        EXPECT_TRUE(dialog.isOpen());
+        EXPECT_EQ(dialog->getCurrentRegion(), 1);
+        EXPECT_EQ(specimen.getRegion(1).getAtom(0).getMassFraction(), 0.5);
+        EXPECT_EQ(specimen.getRegion(1).getAtom(1).getMassFraction(), 0.5);
+        settingstest::pressButton(dialog.window(), IDCANCEL);
+    }
+}
+
+// Every composition that OK takes is saved by Write Sample File and read back by Read Sample File,
+// with the fractions the file holds.
+TEST_F(SpecimenDialogTest, EveryCompositionOkTakesIsSavedAndReadBack) {
+    const struct {
+        const char* name;
+        std::vector<int> elements;
+        std::vector<const char*> typed;  // fractions typed in turn; none keeps the equal shares
+        std::vector<int> computed;       // rows given the rest with Compute Selection
+    } cases[] = {
+        {"equal thirds", {kIron, kNickel, 29}, {}, {}},
+        {"typed", {kIron, kNickel}, {"0.7", "0.3"}, {}},
+        {"a thin mixture", {kIron, kNickel}, {"0.25", "0.5"}, {}},
+        {"a sum at the bound", {kIron, kNickel}, {"0.505", "0.505"}, {}},
+        {"the rest computed", {kIron, kNickel, 29}, {"0.6", "0", "0"}, {1, 2}},
+        {"a trace computed", {kIron, kNickel}, {"0.9999999999999999", "0"}, {1}},
+        {"a trace typed", {kIron, kNickel}, {"1", "1e-300"}, {}},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        {
+            Dialog dialog = open();
+            std::vector<int> rows;
+            for (int z : c.elements) rows.push_back(z - 1);
+            select(dialog->getAvailableList(), rows);
+            click(dialog, IDC_SPECIMEN_ADD_ELEMENTS);
+            qelListView& elements = dialog->getElementsList();
+            for (size_t row = 0; row < c.typed.size(); ++row)
+                settingstest::editCell(elements, static_cast<int>(row), c.typed[row]);
+            if (!c.computed.empty()) {
+                select(elements, c.computed);
+                click(dialog, IDC_SPECIMEN_COMPUTE_SELECTION);
+            }
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            EXPECT_TRUE(answerer.boxes().empty());
+            ASSERT_FALSE(dialog.isOpen());
+        }
+        const Region& accepted = specimen.getRegion(0);
+        ASSERT_EQ(accepted.getNumberOfAtoms(), static_cast<int>(c.elements.size()));
+
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&specimen);
+        writer.write(folder / "saved.sam");
+        ASSERT_TRUE(writer.isFileOk());
+        Specimen back;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&back);
+        reader.read(folder / "saved.sam");
+        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        ASSERT_EQ(back.getRegion(0).getNumberOfAtoms(), accepted.getNumberOfAtoms());
+        for (int i = 0; i < accepted.getNumberOfAtoms(); ++i) {
+            EXPECT_EQ(back.getRegion(0).getAtom(i).getAtomicNumber(), accepted.getAtom(i).getAtomicNumber());
+            EXPECT_EQ(back.getRegion(0).getAtom(i).getMassFraction(),
+                      SpecimenParameters::heldMassFraction(accepted.getAtom(i).getMassFraction()));
+            EXPECT_GT(back.getRegion(0).getAtom(i).getMassFraction(), 0.0);
+        }
+    }
 }
 
 // A region that uses its own density with none given (0) is refused at OK, naming the region; the

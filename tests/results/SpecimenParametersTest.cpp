@@ -458,6 +458,98 @@ TEST(SpecimenParameters, FractionsThatMakeNoMaterialAreRefused) {
     EXPECT_TRUE(file.isFileOk()) << file.getFailureReason();
 }
 
+// One rule for a region's composition: the writer saves only what it accepts, and what it accepts
+// reads back accepted, with the fractions the file holds.
+TEST(SpecimenParameters, CompositionRuleIsWhatASaveGivesBack) {
+    TestFolder folder;
+    const auto path = folder / "composition.sam";
+    const double third = 1.0 / 3.0;
+    const struct {
+        const char* name;
+        std::vector<double> fractions;  // of iron, nickel, copper
+        const char* problem;            // empty when accepted
+        std::vector<const char*> written;
+    } cases[] = {
+        {"one element", {1.0}, "", {"1.000000000000000"}},
+        {"a thin mixture", {0.5, 0.3}, "", {"0.500000000000000", "0.300000000000000"}},
+        {"thirds",
+         {third, third, third},
+         "",
+         {"0.333333333333333", "0.333333333333333", "0.333333333333333"}},
+        {"a sum at the bound", {0.505, 0.505}, "", {"0.505000000000000", "0.505000000000000"}},
+        // Fifteen decimals would write a trace as 0, which the reader refuses.
+        {"a trace", {1.0, 1e-300}, "", {"1.000000000000000", "1e-300"}},
+        {"the last bit", {0.9999999999999999, 0x1p-54}, "", {"1.000000000000000", "5.551115123125783e-17"}},
+        {"an element at 0",
+         {1.0, 0.0},
+         "region 0: the WeightFraction of element 28 must be in (0, 1], not 0",
+         {}},
+        {"a negative fraction",
+         {-0.1},
+         "region 0: the WeightFraction of element 26 must be in (0, 1], not -0.1",
+         {}},
+        {"above 1 by a bit",
+         {1.0000000000000002},
+         "region 0: the WeightFraction of element 26 must be in (0, 1], not 1.0000000000000002",
+         {}},
+        {"a sum of 1.4", {1.0, 0.4}, "region 0: weight fractions sum to 1.4, more than 1.01", {}},
+        // The sum of what the file holds: the last bits beyond 15 decimals are not saved.
+        {"a sum above the bound by bits not saved",
+         {0.505, 0.5050000000000001},
+         "",
+         {"0.505000000000000", "0.505000000000000"}},
+        {"a sum above the bound",
+         {0.505, 0.506},
+         "region 0: weight fractions sum to 1.011, more than 1.01",
+         {}},
+        {"a sum above the bound in the last bits",
+         {0.505, 0.505000000000001},
+         "region 0: weight fractions sum to 1.0100000000000011, more than 1.01",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Specimen s;
+        const int elements[] = {26, 28, 29};
+        for (size_t i = 0; i < c.fractions.size(); ++i)
+            s.getRegion(0).addElement(elements[i], c.fractions[i]);
+        s.getRegion(0).update();
+        const SpecimenParameters::CompositionProblem problem =
+            SpecimenParameters::findCompositionProblem(s.getRegion(0));
+        EXPECT_EQ(problem.found() ? problem.describe(s.getRegion(0), 0) : "", c.problem);
+
+        writeTextFile(path, "earlier file");
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&s);
+        OutputFailureRecorder failures;
+        {
+            LogCapture log;
+            writer.write(path);
+        }
+        if (problem.found()) {
+            EXPECT_FALSE(writer.isFileOk());
+            EXPECT_EQ(readTextFile(path), "earlier file");
+            EXPECT_EQ(failures.firstFailureCause(), c.problem);
+            continue;
+        }
+        ASSERT_TRUE(writer.isFileOk());
+        const std::string text = readTextFile(path);
+        for (const char* fraction : c.written)
+            EXPECT_NE(text.find(std::string("WeightFraction=") + fraction + "\n"), std::string::npos) << text;
+        Specimen back;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&back);
+        reader.read(path);
+        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        ASSERT_EQ(back.getRegion(0).getNumberOfAtoms(), static_cast<int>(c.fractions.size()));
+        for (size_t i = 0; i < c.fractions.size(); ++i) {
+            EXPECT_EQ(back.getRegion(0).getAtom(static_cast<int>(i)).getMassFraction(),
+                      SpecimenParameters::heldMassFraction(c.fractions[i]));
+        }
+        EXPECT_FALSE(SpecimenParameters::findCompositionProblem(back.getRegion(0)).found());
+    }
+}
+
 TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
     TestFolder folder;
     for (const char* line : {"NumberRegions=0", "NumberRegions=257", "NumberRegions=-1"}) {
