@@ -54,7 +54,18 @@ repository as the engine reads it; everywhere else the schemes give what they ga
 - from the energy where scattering makes up SCATTERING_SHARE of Chantler's attenuation
   (xraydb.mu_chantler, total against photoabsorption): the schemes' laws describe photoabsorption,
   and beyond it, light absorbers attenuate mostly by scattering (lithium from 5 keV, carbon from
-  12 keV, copper from 70 keV, lead from 240 keV).
+  12 keV, copper from 70 keV); for the 1987 scheme from FIRST_K_STAND_IN_1987 (antimony) up, from
+  the K edge of the edge table instead: there its own K interval is 1.3 to 3.5 times low (Ba at 39
+  keV 0.28 of the table, La at 41 keV 0.45, U at 127 keV 0.71);
+- where the 1987 scheme's own value is not above 0 (its cut-off factor 1 - exp((b - e) / a) is
+  negative below e = b; Zr from its M5 edge to 187 eV, B K-alpha in Zr among them, and the N
+  intervals of Kr to Ag; the light elements below about 20 to 80 eV), found on NEGATIVE_SCAN_STEPS
+  energies per decade from the bottom of the table (1.01 eV) to the K edge, outside the intervals
+  above: from the edge where the scheme's interval starts (0 when the band reaches the bottom of
+  the table), to where the scheme's value comes back within PIECE_TOLERANCE of the table (at the
+  latest the next edge), split at the edges of the edge table inside the band. The scheme's value
+  is computed here as the engine computes it, with the engine's atomic weights
+  (src/models/Element.cpp) and edges (tools/atomic_data/edge_energies_eV.csv).
 Each interval's law is the least-squares line in ln MAC against ln x over 40 log-spaced wavelengths
 2 % inside its bounds (its middle half when narrower), n rounded to 2 decimals and C refitted (4
 significant figures); an interval narrower than NARROW_INTERVAL takes the scheme's M exponent 2.6.
@@ -69,6 +80,7 @@ import bisect
 import csv
 import math
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -223,6 +235,9 @@ CHANTLER_TOP_KEV = 966.26674  # every element of the Chantler table reaches this
 HC_1966_KEV_A = 12.3779  # the engine's conversions of energy to wavelength for the two schemes
 HC_1987_KEV_A = 12.397
 HEAVIEST_1987 = 92  # the Chantler table ends at uranium
+FIRST_K_STAND_IN_1987 = 51  # from antimony up, the 1987 K interval is 1.3 to 3.5 times low
+CHANTLER_BOTTOM_EV = 1.01  # the lowest energy of the Chantler table
+NEGATIVE_SCAN_STEPS = 5000  # energies per decade on which the 1987 scheme's sign is scanned
 
 
 def elam_edges(z):
@@ -345,7 +360,132 @@ def stand_ins_1966(z, row, chantler):
     return sorted(intervals, key=lambda i: -i[1])
 
 
-def stand_ins_1987(z, edges, chantler):
+def read_atomic_weights():
+    """The engine's atomic weights (g/mol), by Z, from the element table of src/models/Element.cpp."""
+    with open(os.path.join(HERE, "..", "src", "models", "Element.cpp")) as f:
+        text = f.read()
+    block = text[text.index("kElementProperties[kNumberOfElements] = {"):]
+    block = block[:block.index("};")]
+    rows = re.findall(r"\{\s*([-+0-9.eE]+)\s*,\s*([-+0-9.eE]+)\s*\}", block)
+    return {z: float(weight) for z, (_, weight) in enumerate(rows, start=1)}
+
+
+def heinrich1987(z, e, edge, weight):
+    """The 1987 scheme's own value (cm2/g) at e (eV) for element z, as the engine computes it before
+    it turns a negative value into 0; edge holds the element's row of the edge table (eV)."""
+    a_weight = weight
+    z2, z3, z4, z5 = z * z, z ** 3, z ** 4, z ** 5
+    ek, el1, el2, el3 = edge["K"], edge["L1"], edge["L2"], edge["L3"]
+    em1, em2, em3, em4, em5, en1 = edge["M1"], edge["M2"], edge["M3"], edge["M4"], edge["M5"], edge["N1"]
+
+    def law(c, n, a, b):
+        return c * z4 / a_weight * (12397.0 / e) ** n * (1.0 - math.exp((b - e) / a))
+
+    def inside(lower, upper):
+        return lower <= e < upper
+
+    if e >= ek:
+        if z > 5.5:
+            a = ((-0.015 * z + 3.52) * z + 47.0) * z if z >= 50 else 47.0 * z + 6.52 * z2 - 0.152624 * z3
+            c = (1e-6 * (200.0 + 100.0 * z - z2) if z >= 57
+                 else 0.005253 + 0.00133257 * z - 7.5937e-5 * z2 + 1.69357e-6 * z3 - 1.3975e-8 * z4)
+            return law(c, 3.112 - 0.0121 * z, a, 0.0)
+        return law(-2.87536e-4 + 0.001808599 * z, 3.34745 + 0.02652873 * z - 0.01273815 * z2,
+                   24.4545 + 155.6055 * z - 14.15422 * z2, -103.0 + 18.2 * z)
+    n = 2.7575 + 0.001889 * z - 4.982e-5 * z2
+    a = 17.8096 * z + 0.067429 * z2 + 0.01253775 * z3 - 1.16286e-4 * z4
+    c_l = -9.24e-5 + 1.41478e-4 * z - 5.24999e-6 * z2 + 9.85296e-8 * z3 - 9.07306e-10 * z4 + 3.19254e-12 * z5
+    if inside(el1, ek):
+        return law(c_l, n, a, 0.0)
+    if inside(el2, el1):
+        return law(c_l * 0.858, n, a, 0.0)
+    if inside(el3, el2):
+        return law(c_l * (0.8933 - 0.00829 * z + 6.38e-5 * z2), n, a, 0.0)
+    if inside(em1, el3):
+        n = 0.5385 + 0.084597 * z - 0.00108246 * z2 + 4.4509e-6 * z3
+        b = (5.654 * z - 0.536839169 * z2 + 0.018972278 * z3 - 0.0001683474 * z4 if z <= 60.5
+             else -1232.4022 * z + 51.114164 * z2 - 0.699473097 * z3 + 0.0031779619 * z4)
+        c = (0.0030039 - 0.000173663566 * z + 4.0424792e-6 * z2 - 4.0585911e-8 * z3 + 1.497763e-10 * z4 if z > 29.5
+             else 0.01889757 - 0.0018517159 * z + 6.9602789e-5 * z2 - 1.1641145e-6 * z3 + 7.2773258e-9 * z4)
+        a = 10.2575657 * z - 0.822863477 * z2 + 0.0263199611 * z3 - 0.00018641019 * z4
+        return law(c, n, a, b)
+    n = 3.0 - 0.004 * z
+    a = 4.62 * z - 0.04 * z2
+    b = (2.51 - 0.052 * z + 3.78e-4 * z2) * em4
+    c_m = ((7.7708e-5 - 7.83544e-6 * z + 2.209365e-7 * z2 - 1.29086e-9 * z3) *
+           (1.406 + 0.0162 * z - 6.561e-4 * z2 + 4.865e-6 * z3))
+    if inside(em2, em1):
+        return law(c_m * (0.584 + 0.01955 * z - 1.285e-4 * z2), n, a, b)
+    if inside(em3, em2):
+        return law(c_m * (1.082 + 0.001366 * z), n, a, b)
+    if inside(em4, em3):
+        return law(c_m * 0.95, n, a, b)
+    if inside(em5, em4):
+        return law(c_m * (1.6442 - 0.048 * z + 4.0664e-4 * z2), n, a, b)
+    c_n = (0.00431656 - 1.4653e-4 * z + 1.707073e-6 * z2 - 6.69827e-9 * z3) * 1.08
+    if inside(en1, em5):
+        return law(c_n, 0.3736 + 0.02401 * z, 19.64 * z - 0.61239 * z2 + 0.00539309 * z3, -113.0 + 4.5 * z)
+    if e < en1:
+        return (e - 10.0) / (en1 - 10.0) * (12397.0 / e) ** (0.3736 + 0.02401 * z) * c_n * 1.02 * z4 / a_weight
+    return 0.0
+
+
+def negative_bands(z, edge, weight, mac, covered):
+    """The bands (lowest eV, highest eV) where the 1987 scheme's own value is not above 0, outside the
+    intervals `covered` already holds, scanned on NEGATIVE_SCAN_STEPS log-spaced energies per decade
+    from the bottom of the Chantler table to the K edge. A band starts at the edge of the scheme's
+    interval (0 when the scan's first energy lies in it) and ends where the scheme's value comes back
+    within PIECE_TOLERANCE of the table (rounded up to 4 significant figures), at the latest at the
+    next edge of the table above: just above the energy where its cut-off factor 1 - exp((b - e) / a)
+    crosses 0, the scheme's value starts from 0 too."""
+    edges_ev = sorted(v for v in edge.values() if v > 0.0)
+
+    def free(e):
+        return not any(low <= e < high for low, high, _, _ in covered)
+
+    steps = int(round(NEGATIVE_SCAN_STEPS * math.log10(edge["K"] / CHANTLER_BOTTOM_EV)))
+    grid = [CHANTLER_BOTTOM_EV * (edge["K"] / CHANTLER_BOTTOM_EV) ** (i / steps) for i in range(steps)]
+    bands, i = [], 0
+    while i < len(grid):
+        if not (free(grid[i]) and heinrich1987(z, grid[i], edge, weight) <= 0.0):
+            i += 1
+            continue
+        start = i
+        while i < len(grid) and free(grid[i]) and heinrich1987(z, grid[i], edge, weight) <= 0.0:
+            i += 1
+        low = 0.0 if start == 0 else max(v for v in edges_ev if v <= grid[start])
+        ceiling = min([v for v in edges_ev if v > grid[i - 1]] + [edge["K"]])
+        while (i < len(grid) and grid[i] < ceiling and free(grid[i]) and
+               heinrich1987(z, grid[i], edge, weight) < mac(grid[i]) / (1.0 + PIECE_TOLERANCE)):
+            i += 1
+        high = ceiling if i == len(grid) or grid[i] >= ceiling else min(ceiling, round_up(grid[i], 4))
+        if not all(free(e) for e in (low, high * 0.999999)):
+            raise SystemExit("Z=%d: the band %g-%g eV where the 1987 scheme is negative meets a stand-in"
+                             % (z, low, high))
+        bands.append((low, high))
+    return bands
+
+
+def round_up(x, digits):
+    scale = 10.0 ** (math.floor(math.log10(x)) - digits + 1)
+    return math.ceil(x / scale - 1e-9) * scale
+
+
+def band_pieces(mac, hc, low, high, edge):
+    """A negative band's laws, split at the edges of the table inside it; a band open below (it
+    reaches down to the bottom of the table) is fitted from there."""
+    inner = sorted({v for v in edge.values() if max(low, CHANTLER_BOTTOM_EV) < v < high}, reverse=True)
+    bounds = [high] + inner
+    intervals = []
+    for top, bottom in zip(bounds, bounds[1:]):
+        intervals += pieces(mac, hc, bottom, top)
+    below = pieces(mac, hc, max(low, CHANTLER_BOTTOM_EV), bounds[-1])
+    if low == 0.0:
+        below[-1] = (0.0,) + below[-1][1:]
+    return intervals + below
+
+
+def stand_ins_1987(z, edges, weights, chantler):
     """The 1987 stand-in intervals of element z as (lowest eV, highest eV, C, n), highest first."""
     def mac(e):
         return chantler_mac(chantler[z], e)
@@ -358,9 +498,14 @@ def stand_ins_1987(z, edges, chantler):
         missing = [e for e in below if e >= EDGE_FLOOR_EV]
         next_ev = below[len(missing)] if len(below) > len(missing) else None
         intervals += below_edges(mac, hc, n1, missing, next_ev)
-    start = scattering_onset_kev(z)
-    if start is not None:
-        intervals += high_energy_pieces(mac, hc, start)
+    if z >= FIRST_K_STAND_IN_1987:
+        intervals += high_energy_pieces(mac, hc, edges[z]["K"] / 1000.0)
+    else:
+        start = scattering_onset_kev(z)
+        if start is not None:
+            intervals += high_energy_pieces(mac, hc, start)
+    for low, high in negative_bands(z, edges[z], weights[z], mac, intervals):
+        intervals += band_pieces(mac, hc, low, high, edges[z])
     return sorted(intervals, key=lambda i: -i[1])
 
 
@@ -373,9 +518,12 @@ STAND_IN_PROLOGUE = """// Generated by tools/make_heinrich1966.py; do not edit.
 // (data/chantler2005/FFastMAC.csv) where a scheme has no interval of its own: below the absorption
 // edges it lacks (edges of Elam, Ravel and Sieber from 30 eV up), between the M4 and M5 edges of the
 // 1966 table, above the K edge that the 1966 table lacks from Z = 40, and from the energy where
-// scattering makes up a fifth of the attenuation (the schemes' laws describe photoabsorption). An
-// interval is split where one power law would stray more than 10 % from the table. The generator's
-// docstring gives the recipe.
+// scattering makes up a fifth of the attenuation (the schemes' laws describe photoabsorption). Where
+// the 1987 scheme has no sound value of its own: above the K edge of Sb to U (its K interval is 1.3
+// to 3.5 times low there), and where its value is not above 0 (Zr from the M5 edge to 187 eV, the N
+// intervals of Kr to Ag, the light elements below 20 to 80 eV), up to where it comes back within
+// 10 % of the table. An interval is split where one power law would stray more than 10 % from the
+// table. The generator's docstring gives the recipe.
 // clang-format off
 #include "models/xray/HeinrichStandIns.h"
 
@@ -383,6 +531,7 @@ STAND_IN_PROLOGUE = """// Generated by tools/make_heinrich1966.py; do not edit.
 
 
 def write_stand_ins(root, rows, edges, chantler):
+    weights = read_atomic_weights()
     lines = [STAND_IN_PROLOGUE]
     lines.append("// 1966: C * lambda^n for shortest < lambda <= longest, lambda = 12.3779 / E (A).\n")
     lines.append("const HeinrichStandIn heinrich1966StandIns[] = {\n")
@@ -399,7 +548,7 @@ def write_stand_ins(root, rows, edges, chantler):
     lines.append("    // Z, lowest, highest, C, n\n")
     count = 0
     for z in range(3, HEAVIEST_1987 + 1):
-        for low, high, coefficient, exponent in stand_ins_1987(z, edges, chantler):
+        for low, high, coefficient, exponent in stand_ins_1987(z, edges, weights, chantler):
             lines.append("    {%d, %s, %s, %s, %s},\n" % (z, bound(low), bound(high), literal(repr(coefficient)),
                                                           literal(repr(exponent))))
             count += 1

@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "ValueRange.h"
 #include "geometry/MicroscopeParameters.h"
+#include "models/Element.h"
 #include "models/Ran3.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
@@ -193,6 +194,17 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                      << " is beyond the absorption data of XRayMassAbsorptionCoefficientModel=" << mac
                      << " (elements 1 to " << getLastMacAtomicNumber(mac) << ")";
                 return {text.str(), kSpecimenFile | kModelFile};
+            }
+            // A source may lack sound coefficients above some energy for a few elements only.
+            const double top_keV = getHighestMacEnergy_keV(mac, Z);
+            if (E0 > top_keV) {
+                std::ostringstream text;
+                text << "region " << i << ": AtomicNumber=" << Z << " ("
+                     << getElementSymbol(static_cast<int>(Z)) << ") takes beams only up to "
+                     << shortestNumberText(top_keV) << " keV with XRayMassAbsorptionCoefficientModel=" << mac
+                     << ", not BeamEnergy=" << shortestNumberText(E0) << ": above its K edge "
+                     << getMacDataName(mac) << " has no sound coefficients for it";
+                return {text.str(), kMicroscopeFile | kSpecimenFile | kModelFile};
             }
         }
     }

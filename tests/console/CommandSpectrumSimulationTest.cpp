@@ -231,15 +231,15 @@ TEST(CommandSpectrumSimulationTest, EveryModelChoiceWritesFiniteResults) {
 }
 
 // Above 30 keV every absorption source but Henke's has data: the example runs to a clean end with
-// Heinrich's 1966 coefficients and Chantler's table at 40 and 100 keV, and with Heinrich's 1987
-// parameterisation up to its top, its backscattering coefficient in copper's range.
+// Heinrich's two schemes and Chantler's table at 40 and 100 keV, its backscattering coefficient in
+// copper's range.
 TEST(CommandSpectrumSimulationTest, BeamEnergiesAboveThirtyKeVRunWithTheSourcesThatCoverThem) {
     struct Case {
         const char* mac;
         const char* energy;
     };
-    for (const Case& c :
-         {Case{"1", "40"}, Case{"1", "100"}, Case{"2", "35.98"}, Case{"3", "40"}, Case{"3", "100"}}) {
+    for (const Case& c : {Case{"1", "40"}, Case{"1", "100"}, Case{"2", "40"}, Case{"2", "100"},
+                          Case{"3", "40"}, Case{"3", "100"}}) {
         SCOPED_TRACE(std::string("model ") + c.mac + " at " + c.energy + " keV");
         ConsoleProgram program;
         copyExample(program.folder(), "100");
@@ -271,6 +271,30 @@ std::vector<std::string> defaultResultFiles(const std::filesystem::path& folder)
         if (name.rfind("Quillon_", 0) == 0) names.push_back(name);
     }
     return names;
+}
+
+// Heinrich's 1987 parameterisation has no sound coefficients above the K edges of Np to Cm, which
+// Chantler's table lacks: a specimen of neptunium is refused above its K edge, one of uranium runs.
+TEST(CommandSpectrumSimulationTest, Heinrich1987RefusesOnlyTheSpecimenOfAnElementWithoutStandIns) {
+    const std::string sam = std::string(kExample) + ".sam";
+    ConsoleProgram program;
+    copyExample(program.folder(), "10");
+    setKey(program.folder() / (std::string(kExample) + ".mdl"), "XRayMassAbsorptionCoefficientModel", "2");
+    setKey(program.folder() / (std::string(kExample) + ".mic"), "BeamEnergy", "150");
+    setKey(program.folder() / sam, "AtomicNumber", "93");
+    const ConsoleRun refused = program.run({std::string(kExample) + ".sim"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(
+        refused.err.find("region 0: AtomicNumber=93 (Np) takes beams only up to 118.66 keV with "
+                         "XRayMassAbsorptionCoefficientModel=2, not BeamEnergy=150: above its K edge "
+                         "Heinrich's 1987 absorption parameterisation has no sound coefficients for it"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(resultFiles(program.folder()).empty());
+    setKey(program.folder() / sam, "AtomicNumber", "92");
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 // A named file that exists but cannot be used, or settings that no run can go with, end the command
@@ -342,12 +366,6 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
                  "BeamEnergy=40 is above 30 keV, the top of the Henke absorption table "
                  "(XRayMassAbsorptionCoefficientModel=0); choose model 3 for higher energies"),
          mdl, "XRayMassAbsorptionCoefficientModel", "0"},
-        {"beam energy above Heinrich's 1987 parameterisation", mic, "BeamEnergy", "966.26674",
-         refused(
-             mdl + " and " + mic,
-             "BeamEnergy=966.26674 is above 35.98 keV, the top of Heinrich's 1987 absorption "
-             "parameterisation (XRayMassAbsorptionCoefficientModel=2); choose model 3 for higher energies"),
-         mdl, "XRayMassAbsorptionCoefficientModel", "2"},
         {"beam tilted into the surface", mic, "BeamTilt", "90",
          badMic("BeamTilt=90 must be in [-180, 180] and at least 0.0001 from +-90")},
         {"negative beam diameter", mic, "BeamDiameter", "-1",

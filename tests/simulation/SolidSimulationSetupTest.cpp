@@ -52,6 +52,23 @@ TEST_P(SetupRefusal, RefusesAndWritesNothing) {
 constexpr unsigned S = SolidSimulation::kSpecimenFile, D = SolidSimulation::kModelFile,
                    M = SolidSimulation::kMicroscopeFile, P = SolidSimulation::kParametersFile;
 
+std::function<void(SolidSimulation&)> beam(MACSOURCE mac, double energy_keV) {
+    return [=](SolidSimulation& s) {
+        s.physicalModel.setXRayMassAbsorptionCoefficientModel(mac);
+        s.microscope.incidentEnergy_keV = energy_keV;
+    };
+}
+
+// Copper and an element of atomic number z, half and half, with Heinrich's 1987 parameterisation.
+std::function<void(SolidSimulation&)> heinrich1987With(int z, double energy_keV) {
+    return [=](SolidSimulation& s) {
+        beam(kMacSourceHeinrichParameters, energy_keV)(s);
+        s.specimen.getRegion(0).getAtom(0).setMassFraction(0.5);
+        s.specimen.getRegion(0).addElement(z, 0.5);
+        s.specimen.getRegion(0).update();
+    };
+}
+
 const RefusalCase kRefusalCases[] = {
     {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; },
      "ElectronNbr must be at least 1, not 0", P},
@@ -82,14 +99,13 @@ const RefusalCase kRefusalCases[] = {
      "BeamEnergy=970 is above 966.26674 keV, the top of the Chantler absorption table "
      "(XRayMassAbsorptionCoefficientModel=3); choose model 1 for higher energies",
      M | D},
-    {"BeamEnergyAboveHeinrichs1987Parameterisation",
-     [](SolidSimulation& s) {
-         s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
-         s.microscope.incidentEnergy_keV = 35.98001;
-     },
-     "BeamEnergy=35.98001 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
-     "(XRayMassAbsorptionCoefficientModel=2); choose model 3 for higher energies",
-     M | D},
+    // Above its K edge Heinrich's 1987 scheme is far too low for the heavy elements, and Chantler's
+    // table, which stands in for it up to uranium, ends there.
+    {"NeptuniumAboveItsKEdgeWithHeinrichs1987Parameterisation", heinrich1987With(93, 118.67),
+     "region 0: AtomicNumber=93 (Np) takes beams only up to 118.66 keV with "
+     "XRayMassAbsorptionCoefficientModel=2, not BeamEnergy=118.67: above its K edge Heinrich's 1987 "
+     "absorption parameterisation has no sound coefficients for it",
+     M | S | D},
     // The energy as the file gives it, however close to the top.
     {"BeamEnergyJustAboveTheChantlerTable",
      [](SolidSimulation& s) {
@@ -256,13 +272,6 @@ TEST_P(SetupLimit, RefusesOnlyBeyondTheBound) {
     EXPECT_GT(simulation->electronResults.collisionCount, 0u);
 }
 
-std::function<void(SolidSimulation&)> beam(MACSOURCE mac, double energy_keV) {
-    return [=](SolidSimulation& s) {
-        s.physicalModel.setXRayMassAbsorptionCoefficientModel(mac);
-        s.microscope.incidentEnergy_keV = energy_keV;
-    };
-}
-
 // With an extent, the region is a box that wide on either side of the beam and that deep: at the
 // lowest densities the electrons cross a box of the default size without a collision.
 std::function<void(SolidSimulation&)> userDensity(double density_g_cm3, double extent_A = 0.0) {
@@ -298,9 +307,7 @@ std::function<void(SolidSimulation&)> fractions(double copper, double zinc) {
 const char* const kHenkeTop =
     "BeamEnergy=30.1 is above 30 keV, the top of the Henke absorption table "
     "(XRayMassAbsorptionCoefficientModel=0)";
-const char* const kHeinrich1987Top =
-    "BeamEnergy=36 is above 35.98 keV, the top of Heinrich's 1987 absorption parameterisation "
-    "(XRayMassAbsorptionCoefficientModel=2)";
+const char* const kNeptuniumTop = "region 0: AtomicNumber=93 (Np) takes beams only up to 118.66 keV";
 const char* const kDensityRange = "region 0: UserDefinedMassDensity must be in [1e-287, 100] g/cm3, not ";
 
 const LimitCase kLimitCases[] = {
@@ -320,8 +327,16 @@ const LimitCase kLimitCases[] = {
     {"Heinrich1987_30", beam(kMacSourceHeinrichParameters, 30.0), nullptr},
     {"Heinrich1987_30_1", beam(kMacSourceHeinrichParameters, 30.1), nullptr},
     {"Heinrich1987_35_98", beam(kMacSourceHeinrichParameters, 35.98), nullptr},
-    {"Heinrich1987_36", beam(kMacSourceHeinrichParameters, 36.0), kHeinrich1987Top},
-    {"Heinrich1987_100", beam(kMacSourceHeinrichParameters, 100.0), "BeamEnergy=100 is above 35.98 keV"},
+    {"Heinrich1987_36", beam(kMacSourceHeinrichParameters, 36.0), nullptr},
+    {"Heinrich1987_100", beam(kMacSourceHeinrichParameters, 100.0), nullptr},
+    {"Heinrich1987_1000", beam(kMacSourceHeinrichParameters, 1000.0),
+     "BeamEnergy * 1000 / EnergyChannelWidth"},
+    // Only an element without stand-ins above its K edge lowers the top, and only for its specimen.
+    {"Heinrich1987Uranium200", heinrich1987With(92, 200.0), nullptr},
+    {"Heinrich1987Neptunium118_66", heinrich1987With(93, 118.66), nullptr},
+    {"Heinrich1987Neptunium118_67", heinrich1987With(93, 118.67), kNeptuniumTop},
+    {"Heinrich1987Curium", heinrich1987With(96, 128.1),
+     "region 0: AtomicNumber=96 (Cm) takes beams only up to 128.08 keV"},
     {"Heinrich1987_1000_1", beam(kMacSourceHeinrichParameters, 1000.1),
      "BeamEnergy must be in [0.001, 1000], not"},
     {"Chantler29_9", beam(kMacSourceChantler2005, 29.9), nullptr},

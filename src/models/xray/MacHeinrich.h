@@ -8,8 +8,8 @@ double MacHeinrichData_cm2_g(double energy_keV, double atomicNumber);
 // K. F. J. Heinrich (1987): closed-form polynomials in Z per absorption interval.
 double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber);
 
-// The highest photon energy (keV) of the 1987 parameterisation: just below the K edge of caesium
-// (35.985 keV). Above it the scheme's own K-interval forms of Cs to Nd give a quarter to a half of
-// the tables' coefficients (Ba at 39 keV: 0.28 of Chantler's), and a stand-in may not replace an
-// interval that the scheme fits.
-inline constexpr double kHeinrich1987HighestEnergy_keV = 35.98;
+// The highest photon energy (keV) at which the 1987 parameterisation has sound coefficients for
+// absorber Z: every energy (infinity) up to uranium, where stand-in intervals fitted to Chantler's
+// table serve above the K edges of Sb to U (the scheme's own K interval there is 1.3 to 3.5 times
+// low); for Np to Cm, which that table lacks, 10 eV or less below their K edge (Np: 118.66 keV).
+double getHeinrich1987HighestEnergy_keV(double atomicNumber);

@@ -3,16 +3,25 @@
 // (1987) 67: per absorption interval MAC = c Z^4 / A (12397 / e)^n (1 - exp((b - e) / a)), with
 // c, n, a and b polynomials in Z and e the photon energy in eV.
 #include <cmath>
+#include <limits>
 
 #include "models/Element.h"
 #include "models/xray/EdgeEnergy.h"
 #include "models/xray/HeinrichStandIns.h"
 #include "models/xray/IonizationEnergyElements.h"
+#include "models/xray/MacChantler2005.h"
 #include "models/xray/MacHeinrich.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XraySubshell.h"
 
 namespace {
+
+// The K edge (eV) that the scheme's K interval starts at. The edge table has no K edge for curium;
+// without one the K law would cover every energy.
+double kEdge_eV(double atomicNumber) {
+    const double table = getEdgeEnergy<kSubshellK>(atomicNumber);
+    return table > 0.0 ? table : 1000.0 * getIonizationEnergy_keV(static_cast<int>(atomicNumber), kSubshellK);
+}
 
 double heinrich1987_cm2_g(double energy_keV, double atomicNumber) {
     if (energy_keV == 0.0) return 1e7;
@@ -33,10 +42,7 @@ double heinrich1987_cm2_g(double energy_keV, double atomicNumber) {
     const double Z3 = Z2 * Z;
     const double Z4 = Z3 * Z;
     const double Z5 = Z4 * Z;
-    // The edge table has no K edge for curium; without one the K law would cover every energy.
-    const double tableEK = getEdgeEnergy<kSubshellK>(Z);
-    const double EK =
-        tableEK > 0.0 ? tableEK : 1000.0 * getIonizationEnergy_keV(static_cast<int>(Z), kSubshellK);
+    const double EK = kEdge_eV(Z);
     const double EL1 = getEdgeEnergy<kSubshellL1>(Z);
     const double EL2 = getEdgeEnergy<kSubshellL2>(Z);
     const double EL3 = getEdgeEnergy<kSubshellL3>(Z);
@@ -122,6 +128,14 @@ double heinrich1987_cm2_g(double energy_keV, double atomicNumber) {
 }
 
 }  // namespace
+
+double getHeinrich1987HighestEnergy_keV(double atomicNumber) {
+    // A NaN or huge Z must not reach the integer conversion; such a Z has no coefficient anyway.
+    if (!(atomicNumber < 1000.0)) return 0.0;
+    if (atomicNumber <= MacChantler2005::kLastAtomicNumber) return std::numeric_limits<double>::infinity();
+    // Below the K edge, to whole 10 eV: a beam of that energy makes no photon that the K law takes.
+    return std::floor(kEdge_eV(atomicNumber) / 10.0) / 100.0;
+}
 
 double MacHeinrichParameters_cm2_g(double energy_keV, double atomicNumber) {
     return acceptedMac_cm2_g(heinrich1987_cm2_g(energy_keV, atomicNumber), kMacSourceHeinrichParameters,

@@ -148,14 +148,20 @@ double getHighestMacEnergy_keV(MACSOURCE model) {
         case kMacSourceHenke:
             return stcElementMac::kHighestEnergy_keV;
         case kMacSourceHeinrichData:
-            return std::numeric_limits<double>::infinity();
         case kMacSourceHeinrichParameters:
-            return kHeinrich1987HighestEnergy_keV;
+            return std::numeric_limits<double>::infinity();
         case kMacSourceChantler2005:
             return MacChantler2005::kHighestEnergy_keV;
         default:
             return 0.0;
     }
+}
+
+double getHighestMacEnergy_keV(MACSOURCE model, double atomicNumber) {
+    const double top = getHighestMacEnergy_keV(model);
+    if (model != kMacSourceHeinrichParameters) return top;
+    const double own = getHeinrich1987HighestEnergy_keV(atomicNumber);
+    return own < top ? own : top;
 }
 
 const char* getMacDataName(MACSOURCE model) {

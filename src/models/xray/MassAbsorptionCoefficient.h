@@ -45,9 +45,12 @@ bool isMacDataAvailable(MACSOURCE model, std::filesystem::path* missingFile = nu
 int getLastMacAtomicNumber(MACSOURCE model);
 
 // The highest photon energy (keV) that source `model` has sound coefficients for: the top of the
-// Henke and Chantler tables and of Heinrich's 1987 parameterisation; infinity for Heinrich's 1966
-// coefficients, whose stand-in intervals reach every energy; 0 for a number that names no source.
+// Henke and Chantler tables; infinity for Heinrich's two schemes, whose stand-in intervals reach
+// every energy; 0 for a number that names no source.
 double getHighestMacEnergy_keV(MACSOURCE model);
+// The same for absorber Z alone: lower only for the elements that Heinrich's 1987 parameterisation
+// has no stand-ins for above their K edge (Np to Cm, beyond Chantler's table).
+double getHighestMacEnergy_keV(MACSOURCE model, double atomicNumber);
 // The name of the data that end there, for messages ("the Henke absorption table"); empty for a
 // source without an end.
 const char* getMacDataName(MACSOURCE model);

@@ -83,8 +83,28 @@ TEST(HeinrichStandIns, LinesAndEnergiesWhereTheSchemesHadNoIntervalFollowTheTabl
         {"O Ka in Ba, below its M5 edge", k1966, 56, 0.0, 8, 0.9, 1.1},
         {"O Ka in Sn, below its M3 edge", k1966, 50, 0.0, 8, 0.9, 1.1},
         {"150 keV in Pb, above its K edge", k1966, 82, 150.0, 0, 0.9, 1.1},
-        // The 1987 scheme's own K interval, above the energies it accepts: as before.
-        {"150 keV in Pb, above its K edge", k1987, 82, 150.0, 0, 0.9, 1.0},
+        // Above the K edges of Sb to U the 1987 scheme's own K interval was 1.3 to 3.5 times low: was
+        // 0.88 here, and for Ba at 40 and 100 keV 0.28 and 0.35, for Au at 100 keV 0.80. Below them,
+        // and for the lighter elements, the scheme's own values or the scattering stand-ins.
+        {"150 keV in Pb, above its K edge", k1987, 82, 150.0, 0, 0.9, 1.1},
+        {"40 keV in Cu", k1987, 29, 40.0, 0, 0.9, 1.1},
+        {"100 keV in Cu", k1987, 29, 100.0, 0, 0.9, 1.1},
+        {"500 keV in Cu", k1987, 29, 500.0, 0, 0.9, 1.1},
+        {"40 keV in Fe", k1987, 26, 40.0, 0, 0.9, 1.1},
+        {"100 keV in Fe", k1987, 26, 100.0, 0, 0.9, 1.1},
+        {"500 keV in Fe", k1987, 26, 500.0, 0, 0.9, 1.1},
+        {"40 keV in Ba", k1987, 56, 40.0, 0, 0.9, 1.1},
+        {"100 keV in Ba", k1987, 56, 100.0, 0, 0.9, 1.1},
+        {"500 keV in Ba", k1987, 56, 500.0, 0, 0.9, 1.1},
+        {"40 keV in Au", k1987, 79, 40.0, 0, 0.9, 1.1},
+        {"100 keV in Au", k1987, 79, 100.0, 0, 0.9, 1.1},
+        {"500 keV in Au", k1987, 79, 500.0, 0, 0.9, 1.1},
+        // Where the 1987 formula goes negative (0 was used): B K-alpha in Zr, just above its M4 edge;
+        // the N intervals of Zr and Ag; Mo just above its M5 edge.
+        {"B Ka in Zr, below the cut-off of its M4 interval", k1987, 40, 0.0, 5, 0.9, 1.2},
+        {"Zr in its N interval", k1987, 40, 0.06, 0, 0.9, 1.1},
+        {"Ag in its N interval", k1987, 47, 0.0975, 0, 0.9, 1.1},
+        {"Mo just above its M5 edge", k1987, 42, 0.2285, 0, 0.9, 1.1},
         // Was 0 (no constants between the M4 and M5 edges).
         {"2.25 keV in Au, between its M4 and M5 edges", k1966, 79, 2.25, 0, 0.9, 1.1},
         // Below N1, where the 1987 scheme had only a ramp to 10 eV: was 19.2, 40.4, 1.56.
@@ -149,10 +169,11 @@ std::vector<double> schemeEdges_keV(MACSOURCE model, int z) {
 
 // Heinrich's two schemes against Chantler's table for every absorber of the scheme up to uranium,
 // at 200 log-spaced energies from 0.1 keV to 1 MeV: every point more than 3 % from an edge of either
-// table lies within a factor 2 of the table, or above the beam energies that the scheme accepts.
-// Left out are a few stretches of the schemes' own intervals, which stay as the schemes give them:
-// next to the edge that ends them, a law fitted over a long interval (or, for the 1987 N interval,
-// its own cut-off factor) departs from the table by more than 2.
+// table lies within a factor 2 of the table, and so does every point of the bands, next to edges,
+// where the 1987 formula went negative. Left out are a few stretches of the schemes' own intervals,
+// which stay as the schemes give them: next to the edge that ends them, a law fitted over a long
+// interval (or, for the 1987 N interval of Cd and In, its own cut-off factor) departs from the table
+// by more than 2.
 TEST(HeinrichStandIns, BothSchemesWithinAFactorTwoOfTheTableOverTheGrid) {
     struct OwnStretch {
         MACSOURCE model;
@@ -165,13 +186,33 @@ TEST(HeinrichStandIns, BothSchemesWithinAFactorTwoOfTheTableOverTheGrid) {
         {kMacSourceHeinrichData, 13, 13, 0.118, 0.16, 1.9, 2.9},         // Al's K interval down to L1: 2.8
         {kMacSourceHeinrichData, 33, 34, 0.2, 0.26, 1.9, 2.35},          // As, Se L3 near M1: 2.3
         {kMacSourceHeinrichData, 63, 63, 0.36, 0.39, 1.9, 2.2},          // Eu M5 interval near N1: 2.1
-        {kMacSourceHeinrichParameters, 42, 49, 0.1, 0.165, 0.015, 0.5},  // N interval's cut-off: 0.016
+        {kMacSourceHeinrichParameters, 48, 49, 0.11, 0.155, 0.25, 0.5},  // N interval's cut-off: 0.26
         {kMacSourceHeinrichParameters, 52, 52, 0.18, 0.28, 1.9, 2.25},   // Te N interval: 2.2
     };
+    // Where the published 1987 formula is negative (keV), from 0.1 keV up: its M4 and M5 intervals
+    // below the energy b of their cut-off factor, within 3 % of their edges.
+    struct NegativeBand {
+        int z;
+        double low_keV, high_keV;
+    };
+    const NegativeBand negative[] = {
+        {36, 0.0938, 0.10715}, {37, 0.112, 0.12469},  {38, 0.1342, 0.14685}, {39, 0.1558, 0.16668},
+        {40, 0.1788, 0.1874},  {41, 0.2023, 0.20775}, {42, 0.2279, 0.22943},
+    };
+    for (const NegativeBand& b : negative) {
+        for (int i = 0; i <= 20; ++i) {
+            const double e = b.low_keV * std::pow(b.high_keV / b.low_keV, i / 20.0);
+            const double ratio = MacHeinrichParameters_cm2_g(e, b.z) / chantler(e, b.z);
+            EXPECT_TRUE(ratio >= 0.5 && ratio <= 2.0)
+                << getElementSymbol(b.z) << " at " << e << " keV: " << ratio << " of Chantler's";
+        }
+    }
+
     const std::vector<std::vector<double>> tableEdges = chantlerEdges_keV();
     ASSERT_FALSE(tableEdges[28].empty());
     for (MACSOURCE model : {kMacSourceHeinrichData, kMacSourceHeinrichParameters}) {
         const double top_keV = Microscope::getMaximumIncidentEnergy_keV(model);
+        ASSERT_EQ(top_keV, Microscope::kIncidentEnergyRange_keV.maximum);
         const int lastZ = std::min(getLastMacAtomicNumber(model), MacChantler2005::kLastAtomicNumber);
         int checked = 0, outside = 0;
         for (int z = 3; z <= lastZ; ++z) {
@@ -202,7 +243,7 @@ TEST(HeinrichStandIns, BothSchemesWithinAFactorTwoOfTheTableOverTheGrid) {
             }
         }
         EXPECT_EQ(outside, 0) << "model " << model;
-        EXPECT_GT(checked, model == kMacSourceHeinrichData ? 10000 : 4000);
+        EXPECT_GT(checked, 15000);
     }
 }
 

@@ -104,7 +104,8 @@ TEST(MacHeinrichParameters, GoldenValuesPerInterval) {
         EXPECT_NEAR(MacHeinrichParameters_cm2_g(c.energy_keV, c.Z) / c.mac, 1.0, 1e-12);
     }
     EXPECT_EQ(MacHeinrichParameters_cm2_g(0.0, 29.0), 1e7);
-    EXPECT_EQ(MacHeinrichParameters_cm2_g(0.010, 14.0), 0.0);  // Si at 10 eV: the formula gives -5.8e4
+    // Si at 10 eV, where the formula gives -5.8e4: a stand-in interval holds it.
+    EXPECT_GT(MacHeinrichParameters_cm2_g(0.010, 14.0), 1e3);
     EXPECT_EQ(MacHeinrichParameters_cm2_g(5.0, 0.0), 0.0);
     EXPECT_EQ(MacHeinrichParameters_cm2_g(5.0, 97.0), 0.0);
 }
