@@ -10,6 +10,7 @@
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
 #include "Platform.h"
+#include "TextFormat.h"
 #include "ValueRange.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Ran3.h"
@@ -135,7 +136,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                        p.spectraInterpolationType);
     }
     if (!SimulationParameters::endsInFileName(p.getBaseFilename())) {
-        return {"BaseFileName must end in a file name (as results/run), not " + p.getBaseFilename(),
+        return {"BaseFileName must end in a file name (as results/run), not " +
+                    escapeControlBytes(p.getBaseFilename()),
                 kParametersFile};
     }
     const std::string scalingRequirement = SimulationParameters::kScalingFactorRange.requirement();
@@ -540,7 +542,8 @@ std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem) c
     for (const auto& file : files) {
         if ((problem.files & file.bit) == 0) continue;
         named += named.empty() ? "" : " and ";
-        named += file.name.empty() ? "the " + std::string(file.kind) + " settings" : file.name;
+        named +=
+            file.name.empty() ? "the " + std::string(file.kind) + " settings" : escapeControlBytes(file.name);
     }
     return named.empty() ? problem.cause : named + ": " + problem.cause;
 }
