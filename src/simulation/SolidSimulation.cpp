@@ -83,8 +83,17 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         return SetupProblem{text.str(), files};
     };
     const auto positive = [](double value) { return value > 0.0 && std::isfinite(value); };
-    if (p.numberElectrons < 1)
-        return problem(kParametersFile, "ElectronNbr must be at least 1", p.numberElectrons);
+    // The dialogs edit the counts as well: the reader's ranges hold for every run.
+    if (!SimulationParameters::kElectronCountRange.contains(p.numberElectrons)) {
+        return problem(kParametersFile,
+                       ("ElectronNbr " + SimulationParameters::kElectronCountRange.requirement()).c_str(),
+                       p.numberElectrons);
+    }
+    if (!SimulationParameters::kPhotonCountRange.contains(p.numberPhotons)) {
+        return problem(kParametersFile,
+                       ("PhotonNbr " + SimulationParameters::kPhotonCountRange.requirement()).c_str(),
+                       p.numberPhotons);
+    }
     if (p.numberEnergyWindows < 1)
         return problem(kParametersFile, "WindowNbr must be at least 1", p.numberEnergyWindows);
     if (p.numberLayersX < 1) return problem(kParametersFile, "FilmNbrX must be at least 1", p.numberLayersX);

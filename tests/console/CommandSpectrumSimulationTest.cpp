@@ -312,7 +312,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         return "the run could not be set up: " + files + ": " + why;
     };
     const Case cases[] = {
-        {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not at least 1")},
+        {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not from 1 to 4294967295")},
         {"no window", par, "WindowNbr", "0", badPar("WindowNbr=0 is not from 1 to 100000")},
         {"elastic factor 0", par, "ElasticCrossSectionScalingFactor", "0",
          badPar("ElasticCrossSectionScalingFactor=0 must be in [0.001, 1000]")},
