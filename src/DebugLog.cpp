@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "TextFormat.h"
 
 namespace {
 
@@ -127,10 +128,19 @@ void LogRecord::writeHeader(bool flag) {
     lineOpen_ = true;
 }
 
+LogRecord& LogRecord::operator<<(const std::string& text) {
+    return *this << std::string_view(text);
+}
+
+LogRecord& LogRecord::operator<<(std::string_view text) {
+    if (buffer_) *buffer_ << escapeControlBytes(text);
+    return *this;
+}
+
 LogRecord& LogRecord::operator<<(const std::filesystem::path& path) {
     if (!buffer_) return *this;
     // Quoted with '&' as the escape character, as paths are shown throughout the log.
-    std::string text = path.string();
+    const std::string text = escapeControlBytes(path.string());
     *buffer_ << '"';
     for (char c : text) {
         if (c == '"' || c == '&') *buffer_ << '&';

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 struct LogSeverity {
     int number;     // printed in the header
@@ -55,6 +56,11 @@ class LogRecord {
         if (buffer_) *buffer_ << value;
         return *this;
     }
+    // Strings and paths are text from outside (a line of a file, a file name, an argument): their
+    // control bytes are escaped (escapeControlBytes), so that none reaches the log raw. The program's
+    // own words come as literals and are written as they are.
+    LogRecord& operator<<(const std::string& text);
+    LogRecord& operator<<(std::string_view text);
     LogRecord& operator<<(const std::filesystem::path& path);
     LogRecord& operator<<(bool value);
     LogRecord& operator<<(std::ostream& (*manipulator)(std::ostream&));

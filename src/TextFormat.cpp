@@ -32,3 +32,20 @@ void printText(std::ostream& out, const char* format, ...) {
     out << formatTextList(format, arguments);
     va_end(arguments);
 }
+
+std::string escapeControlBytes(std::string_view text) {
+    static const char kHexDigits[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+            continue;
+        }
+        shown += "\\x";
+        shown += kHexDigits[byte >> 4];
+        shown += kHexDigits[byte & 0xf];
+    }
+    return shown;
+}

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #if defined(__GNUC__)
 #define QUILLON_PRINTF_FORMAT(formatIndex, firstArgument) \
@@ -17,3 +18,9 @@ std::string formatTextList(const char* format, va_list arguments);
 std::string formatText(const char* format, ...) QUILLON_PRINTF_FORMAT(1, 2);
 // The same text written to `out`.
 void printText(std::ostream& out, const char* format, ...) QUILLON_PRINTF_FORMAT(2, 3);
+
+// `text` with every control byte (0x00 to 0x1f) and DEL written as a backslash, "x" and two hex
+// digits ("\x1b"): for text from outside (a value read from a file, a file name, a typed cell) that a
+// message, the debug log or a message box quotes. Raw, such a byte would re-title or clear a terminal,
+// erase the message before it on screen or end the text early. Other bytes, UTF-8 included, stay.
+std::string escapeControlBytes(std::string_view text);

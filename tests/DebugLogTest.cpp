@@ -136,6 +136,23 @@ TEST(DebugLog, RecordsBuiltAcrossStatementsAndThreadsStayWhole) {
     EXPECT_EQ(capture.text().find("never"), std::string::npos);
 }
 
+// A string or path from outside reaches the log with its control bytes escaped; the program's own line
+// ends (literals, std::endl) stay line ends.
+TEST(DebugLog, TextFromOutsideIsWrittenWithItsControlBytesEscaped) {
+    LogCapture capture;
+    const std::string value =
+        "\x1b]0;x\x07"
+        "20\b\r\x7f";
+    LOG_ERROR("DebugLogTest::escape")
+        << "value " << value << " path " << std::filesystem::path("run\x1b[2J.sim") << " view "
+        << std::string_view(value).substr(0, 2) << '\n'
+        << "next" << std::endl;
+    EXPECT_NE(capture.text().find(", value \\x1b]0;x\\x0720\\x08\\x0d\\x7f path \"run\\x1b[2J.sim\" view "
+                                  "\\x1b]\nnext\n"),
+              std::string::npos)
+        << capture.text();
+}
+
 TEST(DebugLog, SourceFileName) {
     EXPECT_EQ(logSourceFileName("a\\b\\c.cpp"), "c.cpp");
     EXPECT_EQ(logSourceFileName("a/b/c.cpp"), "a/b/c.cpp");

@@ -40,6 +40,12 @@ inline std::string refusalLine(const RefusedInput& input, const std::string& ste
     return setUpLead + files + ": " + input.reason;
 }
 
+inline std::string repeatedText(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 inline std::vector<RefusedInput> refusedInputs() {
     const std::string crystal = " is not Si or Ge, the crystals the detector model computes";
     const std::string channels =
@@ -86,13 +92,36 @@ inline std::vector<RefusedInput> refusedInputs() {
          "it holds no Version line and no setting (cut short?)"},
         {"results selection of another kind", "rp", "",
          "Name:\tquillon_console\nUmask:\t0022\nState:\tR (running)\nPid:\t4242\n",
-         "the line \"Name:\tquillon_console\" is not a known key with a valid value"},
+         "the line \"Name:\\x09quillon_console\" is not a known key with a valid value"},
         // Base names without a name of their own: "out/_Options.txt" and the rest.
         {"base name ending in /", "par", "BaseFileName", "out/", "BaseFileName=out/" + noName},
         {"base name ending in \\", "par", "BaseFileName", "out\\", "BaseFileName=out\\" + noName},
         // A NUL byte cut the line that told the cause.
         {"NUL byte inside a line", "mic", "", std::string("Version=1.7.1\nBeamEnergy=20") + '\0' + " keV\n",
-         "line 2 holds a NUL byte: BeamEnergy=20\\0 keV"},
+         "line 2 holds a NUL byte: BeamEnergy=20\\x00 keV"},
+        // Control bytes of a file are quoted escaped: raw, ESC ] re-titled the terminal, backspaces
+        // erased the message on screen and a box showed a binary file's bytes. A CR ends the line.
+        {"escape sequence in a value", "mic", "BeamEnergy",
+         "\x1b]0;x\x07"
+         "20",
+         "BeamEnergy=\\x1b]0;x\\x0720 is not a number"},
+        {"bell in a value", "mic", "BeamEnergy",
+         "2\x07"
+         "0",
+         "BeamEnergy=2\\x070 is not a number"},
+        {"backspaces in a value", "mic", "BeamEnergy", "20\b\b\b\b\b\b\b\b\b\b\b\b\bok",
+         "BeamEnergy=20" + repeatedText("\\x08", 13) + "ok is not a number"},
+        {"DEL in a value", "mic", "BeamEnergy",
+         "\x7f"
+         "20",
+         "BeamEnergy=\\x7f20 is not a number"},
+        {"CR after an escape sequence", "mic", "BeamEnergy", "\x1b[2J\r20",
+         "BeamEnergy=\\x1b[2J is not a number"},
+        {"binary file", "mic", "",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\x1b\x08\r\n",
+                     14),
+         "line 1 holds a NUL byte: \\x7fELF\\x02\\x01\\x01\\x00\\x00\\x1b\\x08"},
         // The graphical program read it and refused it only at Run.
         {"curium beyond the absorption data",
          "sam",

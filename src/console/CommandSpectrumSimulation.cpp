@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "TextFormat.h"
 #include "console/ProgressDisplay.h"
 #include "options/Options.h"
 #include "options/RunLock.h"
@@ -32,7 +33,8 @@ bool CommandSpectrumSimulation::execute() {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         LOG_ERROR("CommandSpectrumSimulation::execute") << "Simulation filepath does not exist.";
-        std::cerr << "quillon_console: simulation file not found: " << path.string() << '\n';
+        std::cerr << "quillon_console: simulation file not found: " << escapeControlBytes(path.string())
+                  << '\n';
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DebugLog.h"
+#include "TextFormat.h"
 #include "console/ApplicationOptionsParser.h"
 #include "console/Command.h"
 
@@ -29,12 +30,14 @@ bool QuillonApplication::initialize(int argc, const char* const argv[]) {
     try {
         parser.parseArguments(argc, argv);
     } catch (const std::filesystem::filesystem_error& error) {
-        LOG_ERROR("QuillonApplication::initialize") << "Cannot move to the program folder: " << error.what();
-        std::cerr << "quillon_console: cannot move to the program folder: " << error.what() << '\n';
+        LOG_ERROR("QuillonApplication::initialize")
+            << "Cannot move to the program folder: " << std::string(error.what());
+        std::cerr << "quillon_console: cannot move to the program folder: "
+                  << escapeControlBytes(error.what()) << '\n';
         return false;
     } catch (const std::exception& error) {
-        LOG_ERROR("QuillonApplication::initialize") << "Invalid command line: " << error.what();
-        std::cerr << "quillon_console: " << error.what() << " (see --help)\n";
+        LOG_ERROR("QuillonApplication::initialize") << "Invalid command line: " << std::string(error.what());
+        std::cerr << "quillon_console: " << escapeControlBytes(error.what()) << " (see --help)\n";
         return false;
     }
     delete command_;

@@ -411,8 +411,9 @@ void qelResultPhiRoDlg::drawRegionSpectra() {
         second = first;
         for (int i = 0; i < second.length(); ++i) second[i] = 0.0;
         xMaximum = simulation_->simulationParameters.getMaximumEnergy_keV();
-        std::snprintf(title, sizeof title, "Region[%d] %s [%d photons]", region_, "EDS Spectra",
-                      static_cast<int>(region.getPhotonsToSimulate()));
+        // Photon counts reach the largest unsigned 32-bit number, beyond an int.
+        std::snprintf(title, sizeof title, "Region[%d] %s [%.0f photons]", region_, "EDS Spectra",
+                      region.getPhotonsToSimulate());
     } else {
         first = region.getSpectrum(Region::kBroadenedTotal);
         second = region.getSpectrum(Region::kBroadenedContinuum);
@@ -432,8 +433,8 @@ void qelResultPhiRoDlg::drawSpecimenSpectra() {
         second = first;
         for (int i = 0; i < second.length(); ++i) second[i] = 0.0;
         xMaximum = simulation_->simulationParameters.getMaximumEnergy_keV();
-        std::snprintf(title, sizeof title, "Specimen %s [%d photons]", "Spectra",
-                      static_cast<int>(simulation_->simulationParameters.numberPhotons));
+        std::snprintf(title, sizeof title, "Specimen %s [%u photons]", "Spectra",
+                      static_cast<unsigned>(simulation_->simulationParameters.numberPhotons));
     } else {
         first = specimen.getSpectrum(Specimen::kTotalDetected);
         second = specimen.getSpectrum(Specimen::kContinuumDetected);

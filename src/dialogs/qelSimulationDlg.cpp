@@ -19,7 +19,6 @@ using Row = SettingsRow<SimulationParameters>;
 const char* const kInterpolationNames[] = {"Copy",         "Linear",       "Linear Double", "Spline",
                                            "Spline Batch", "Spline Point", nullptr};
 
-constexpr ValueRange kCountRange = closedRange(1, 1000000000);
 constexpr ValueRange kWindowRange = SimulationParameters::kWindowAndLayerCountRange;
 // The width's bounds follow from the beam energy: checkChannelWidth applies them.
 constexpr ValueRange kAnyChannelWidth_eV = aboveRange(0.0, std::numeric_limits<double>::max());
@@ -41,8 +40,8 @@ void setChannelWidth(SimulationParameters& p, double width_eV) {
 // clang-format off
 const Row kRows[qelSimulationDlg::kRowCount] = {
     Row::text("Output File", "Results file name", {baseName, setBaseName}),
-    Row::integer("Electron Number", "Number of electrons to simulate", RowFormat::kUnsigned, kCountRange, "electrons", [](auto& p) -> auto& { return p.numberElectrons; }),
-    Row::integer("Photon Number in EDS", "Number of photons to simulate in EDS", RowFormat::kUnsigned, kCountRange, "photons", [](auto& p) -> auto& { return p.numberPhotons; }),
+    Row::integer("Electron Number", "Number of electrons to simulate", RowFormat::kUnsigned, SimulationParameters::kElectronCountRange, "electrons", [](auto& p) -> auto& { return p.numberElectrons; }),
+    Row::integer("Photon Number in EDS", "Number of photons to simulate in EDS", RowFormat::kUnsigned, SimulationParameters::kPhotonCountRange, "photons", [](auto& p) -> auto& { return p.numberPhotons; }),
     Row::integer("Energy Windows Number", "Number of energy windows used in PhiRoZ computation", RowFormat::kSigned, kWindowRange, "windows", [](auto& p) -> auto& { return p.numberEnergyWindows; }),
     Row::integer("Layers Number in X", "Number of layers used in PhiRoX computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersX; }),
     Row::integer("Layers Number in Y", "Number of layers used in PhiRoY computation", RowFormat::kSigned, kWindowRange, "layers", [](auto& p) -> auto& { return p.numberLayersY; }),

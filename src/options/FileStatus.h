@@ -2,8 +2,13 @@
 // The outcome of reading or writing a file for the user: success, or one line that names the file
 // and the first thing that went wrong ("cannot read the microscope file run.mic: BeamEnergy=abc is
 // not a number"). The engine returns it; each program decides how to show the line.
+//
+// The line quotes file names and values from outside; whoever builds it escapes their control bytes,
+// and failure() makes sure of it, so that no raw control byte reaches a terminal or a message box.
 #include <string>
 #include <utility>
+
+#include "TextFormat.h"
 
 class FileStatus {
   public:
@@ -11,7 +16,7 @@ class FileStatus {
     static FileStatus failure(std::string message) {
         FileStatus status;
         status.ok_ = false;
-        status.message_ = std::move(message);
+        status.message_ = escapeControlBytes(message);
         return status;
     }
 

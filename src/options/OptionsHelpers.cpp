@@ -118,11 +118,10 @@ bool TrimmedLineReader::readRawLine() {
 
 void TrimmedLineReader::refuseNulBytes() const {
     if (raw_.find('\0') == std::string::npos) return;
-    // No text file of settings holds one, and a NUL would end the line wherever it is shown: the
-    // line is named with each NUL written as \0.
-    std::string shown;
-    for (const char c : keyValueTextOf(raw_)) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    throw UnreadableFile("line " + std::to_string(lineNumber_) + " holds a NUL byte: " + shown);
+    // No text file of settings holds one; the line is named as every quoted line is, with each
+    // NUL written as \x00 (raw, it would end the line wherever it is shown).
+    throw UnreadableFile("line " + std::to_string(lineNumber_) +
+                         " holds a NUL byte: " + keyValueTextOf(raw_));
 }
 
 bool TrimmedLineReader::next(std::string& line) {

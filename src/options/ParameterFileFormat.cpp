@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "TextFormat.h"
+
 namespace {
 
 const std::size_t kLoggedLength = 200;
@@ -16,11 +18,12 @@ std::string withThousands(std::size_t number) {
     return digits;
 }
 
-// The text itself when short; else its start, then "... (a <what> of 5,000 characters)".
+// The text itself when short; else its start, then "... (a <what> of 5,000 characters)". Control
+// bytes are escaped; the length is the file's.
 std::string shownText(const std::string& text, const char* what) {
-    if (text.size() <= kShownLength) return text;
-    return text.substr(0, kShownLength) + "... (a " + what + " of " + withThousands(text.size()) +
-           " characters)";
+    if (text.size() <= kShownLength) return escapeControlBytes(text);
+    return escapeControlBytes(std::string_view(text).substr(0, kShownLength)) + "... (a " + what + " of " +
+           withThousands(text.size()) + " characters)";
 }
 
 // Whether `text` is a whole number in decimal digits, with an optional sign.
@@ -46,8 +49,8 @@ void writeHeaderLines(std::ostream& out, const std::vector<std::string>& lines) 
 }
 
 std::string shortenForLog(const std::string& text) {
-    if (text.size() <= kLoggedLength) return text;
-    return text.substr(0, kLoggedLength) + "...";
+    if (text.size() <= kLoggedLength) return escapeControlBytes(text);
+    return escapeControlBytes(std::string_view(text).substr(0, kLoggedLength)) + "...";
 }
 
 std::string valueTextOf(const std::string& line) {

@@ -130,7 +130,8 @@ void logStartUpBanner(const std::string& programName, const char* functionName) 
                            << "START LOGGING " << programName << std::endl;
     LOG_INFO(functionName) << "Current version: " << currentProgramVersion.toString() << std::endl;
     LOG_INFO(functionName) << "Current program build: " << programVersionInfo.getProgramBuild() << std::endl;
-    LOG_INFO(functionName) << "Current program compiler build: " << programVersionInfo.getCompilerBuild()
-                           << std::endl;
+    // The program's own text, its tabs kept (a string is escaped as text from outside).
+    LOG_INFO(functionName) << "Current program compiler build: "
+                           << programVersionInfo.getCompilerBuild().c_str() << std::endl;
     LOG_INFO(functionName) << "Boost library version: " << BOOST_LIB_VERSION << std::endl;
 }

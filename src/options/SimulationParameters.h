@@ -5,6 +5,7 @@
 // The channel count, channel width and maximum energy agree only after a coupled setter has run; the
 // defaults (1024 channels, 5 eV, 20 keV) do not.
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -12,6 +13,14 @@
 #include "ValueRange.h"
 
 struct SimulationParameters {
+    // "ElectronNbr": a run is at least one electron (0 would still simulate one and have every tally
+    // divided by 0); the file holds an unsigned 32-bit count, and a run's counters, progress and
+    // normalisation take the largest.
+    static constexpr ValueRange kElectronCountRange =
+        closedRange(1, std::numeric_limits<std::uint32_t>::max());
+    // "PhotonNbr": the photons of the simulated EDS spectrum, shared among the regions by their
+    // detected intensities. 0 simulates none: the spectrum of no counts, at no cost.
+    static constexpr ValueRange kPhotonCountRange = closedRange(0, std::numeric_limits<std::uint32_t>::max());
     // "ElasticCrossSectionScalingFactor" divides the free path and "EnergyLossScalingFactor" scales
     // every loss. A factor a thousand times off either way no longer describes the material: at
     // 1e-300 an electron crosses the specimen without a collision, at 1e300 its steps vanish.

@@ -30,17 +30,21 @@ const char* const kReadWhere = "SimulationParametersOptions::readWithFileVersion
 const char* const kReadOldWhere = "SimulationParametersOptions::readOldFile";
 
 // The checks of the values that later divide or size tables; `line` names the value in the record.
-void checkElectronNumber(std::uint32_t value, const char* where, const std::string& line) {
-    if (value < 1) rejectParameterValue(where, kElectronNbrKey, line, "is not at least 1");
-}
-
-void checkCount(std::int32_t value, const char* key, const char* where, const std::string& line,
+void checkCount(double value, const char* key, const char* where, const std::string& line,
                 const ValueRange& range = SimulationParameters::kWindowAndLayerCountRange) {
     if (!range.contains(value)) {
         const std::string reason =
             "is not from " + shortestNumberText(range.minimum) + " to " + shortestNumberText(range.maximum);
         rejectParameterValue(where, key, line, reason.c_str());
     }
+}
+
+void checkElectronNumber(std::uint32_t value, const char* where, const std::string& line) {
+    checkCount(value, kElectronNbrKey, where, line, SimulationParameters::kElectronCountRange);
+}
+
+void checkPhotonNumber(std::uint32_t value, const char* where, const std::string& line) {
+    checkCount(value, kPhotonNbrKey, where, line, SimulationParameters::kPhotonCountRange);
 }
 
 void checkInterpolation(std::int32_t value, const char* where, const std::string& line) {
@@ -88,7 +92,11 @@ void readLine(const std::string& line, SimulationParameters& p) {
         p.numberElectrons = value;
     }
     if (hasKey(line, kBeamShotNoiseKey)) p.setBeamShotNoise(readFlag(line, kBeamShotNoiseKey));
-    if (hasKey(line, kPhotonNbrKey)) p.numberPhotons = readValue<unsigned>(line, kPhotonNbrKey);
+    if (hasKey(line, kPhotonNbrKey)) {
+        const unsigned value = readValue<unsigned>(line, kPhotonNbrKey);
+        checkPhotonNumber(value, kReadWhere, line);
+        p.numberPhotons = value;
+    }
     if (hasKey(line, kSimulatedNumberPhotonsKey)) {
         p.setSimulatedNumberPhotons(readFlag(line, kSimulatedNumberPhotonsKey));
     }
@@ -139,6 +147,7 @@ bool readOldLine(const std::string& key, OldFormatReader& value, const std::stri
             checkElectronNumber(number, kReadOldWhere, line);
             p.numberElectrons = number;
         } else {
+            checkPhotonNumber(number, kReadOldWhere, line);
             p.numberPhotons = number;
         }
         return true;

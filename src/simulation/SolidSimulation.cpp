@@ -10,6 +10,7 @@
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
 #include "Platform.h"
+#include "TextFormat.h"
 #include "ValueRange.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Element.h"
@@ -84,8 +85,17 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         return SetupProblem{text.str(), files};
     };
     const auto positive = [](double value) { return value > 0.0 && std::isfinite(value); };
-    if (p.numberElectrons < 1)
-        return problem(kParametersFile, "ElectronNbr must be at least 1", p.numberElectrons);
+    // The dialogs edit the counts as well: the reader's ranges hold for every run.
+    if (!SimulationParameters::kElectronCountRange.contains(p.numberElectrons)) {
+        return problem(kParametersFile,
+                       ("ElectronNbr " + SimulationParameters::kElectronCountRange.requirement()).c_str(),
+                       p.numberElectrons);
+    }
+    if (!SimulationParameters::kPhotonCountRange.contains(p.numberPhotons)) {
+        return problem(kParametersFile,
+                       ("PhotonNbr " + SimulationParameters::kPhotonCountRange.requirement()).c_str(),
+                       p.numberPhotons);
+    }
     if (p.numberEnergyWindows < 1)
         return problem(kParametersFile, "WindowNbr must be at least 1", p.numberEnergyWindows);
     if (p.numberLayersX < 1) return problem(kParametersFile, "FilmNbrX must be at least 1", p.numberLayersX);
@@ -137,7 +147,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                        p.spectraInterpolationType);
     }
     if (!SimulationParameters::endsInFileName(p.getBaseFilename())) {
-        return {"BaseFileName must end in a file name (as results/run), not " + p.getBaseFilename(),
+        return {"BaseFileName must end in a file name (as results/run), not " +
+                    escapeControlBytes(p.getBaseFilename()),
                 kParametersFile};
     }
     const std::string scalingRequirement = SimulationParameters::kScalingFactorRange.requirement();
@@ -541,7 +552,8 @@ std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem) c
     for (const auto& file : files) {
         if ((problem.files & file.bit) == 0) continue;
         named += named.empty() ? "" : " and ";
-        named += file.name.empty() ? "the " + std::string(file.kind) + " settings" : file.name;
+        named +=
+            file.name.empty() ? "the " + std::string(file.kind) + " settings" : escapeControlBytes(file.name);
     }
     return named.empty() ? problem.cause : named + ": " + problem.cause;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TextFormat.h"
+
 namespace {
 
 std::string printed(const char* format, double value) {
@@ -31,11 +33,12 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A typed text as a warning quotes it: a text pasted by mistake can be long.
+// A typed text as a warning quotes it: a text pasted by mistake can be long, and hold tabs or other
+// control bytes.
 std::string quoted(const char* text) {
     if (text == nullptr) text = "";
     constexpr std::size_t kShown = 40;
-    std::string shown(text, std::min(std::strlen(text), kShown));
+    std::string shown = escapeControlBytes(std::string_view(text, std::min(std::strlen(text), kShown)));
     if (std::strlen(text) > kShown) shown += "...";
     return "\"" + shown + "\"";
 }

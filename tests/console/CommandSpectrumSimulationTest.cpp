@@ -336,7 +336,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         return "the run could not be set up: " + files + ": " + why;
     };
     const Case cases[] = {
-        {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not at least 1")},
+        {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not from 1 to 4294967295")},
         {"no window", par, "WindowNbr", "0", badPar("WindowNbr=0 is not from 1 to 100000")},
         {"elastic factor 0", par, "ElasticCrossSectionScalingFactor", "0",
          badPar("ElasticCrossSectionScalingFactor=0 must be in [0.001, 1000]")},
@@ -439,7 +439,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badMic("Version=abc is not a version (three whole numbers joined by dots, as 1.7.1)")},
         // The name up to the NUL byte was opened, and the run went on.
         {"NUL byte inside a file name", sim, "microscope", mic + '\0' + "x",
-         badSim("line 4 holds a NUL byte: microscope=" + mic + "\\0x")},
+         badSim("line 4 holds a NUL byte: microscope=" + mic + "\\x00x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -539,4 +539,41 @@ TEST(CommandSpectrumSimulationTest, UncreatableResultFolderIsRefusedBeforeTheFir
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(readTextFile(program.folder() / "blocker"), "not a folder\n");
     EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}
+
+// A file name holds control bytes on Linux: the refusal line and the debug log quote it with each of
+// them escaped, as they quote a value (LastSilentInputsAreRefusedWithOneLine).
+TEST(CommandSpectrumSimulationTest, ControlBytesOfFileNamesNeverReachTheTerminalOrTheLog) {
+    const std::string controls = "\r\x1b]0;x\x07\b\x7f";
+    const std::string shown = "\\x0d\\x1b]0;x\\x07\\x08\\x7f";
+    ConsoleProgram program;
+    copyExample(program.folder(), "10");
+    writeTextFile(program.folder() / ("run" + controls + ".sim"), "Version=abc\n");
+    writeTextFile(program.folder() / "names.sim",
+                  readTextFile(program.folder() / (std::string(kExample) + ".sim")));
+    // A line of the simulation file ends at its CR: the name it gives holds the others.
+    setKey(program.folder() / "names.sim", "microscope", "absent" + controls.substr(1) + ".mic");
+    struct Case {
+        std::string argument;
+        std::string error;
+    } const cases[] = {
+        {"run" + controls + ".sim",
+         "cannot read the simulation file run" + shown +
+             ".sim: Version=abc is not a version (three whole numbers joined by dots, as 1.7.1)"},
+        {"names.sim", "cannot read the microscope file absent" + shown.substr(4) + ".mic: no such file"},
+        {"absent" + controls + ".sim",
+         "simulation file not found: " + (program.folder() / ("absent" + shown + ".sim")).string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ConsoleRun run = program.run({c.argument});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, "quillon_console: " + c.error + "\n");
+    }
+    const std::string log = program.debugLog();
+    for (const char c : log) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7f) << "byte " << int(byte) << " in the log";
+    }
+    EXPECT_NE(log.find("run" + shown + ".sim"), std::string::npos);
 }

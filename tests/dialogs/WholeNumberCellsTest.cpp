@@ -44,6 +44,7 @@ struct WholeNumberCell {
     std::string name;
     std::string range;  // "[1, 1000000000] electrons"
     std::function<std::string()> stored;
+    const char* outOfRange = "0";  // a whole number the row refuses
 };
 
 class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
@@ -79,7 +80,7 @@ class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
         {
             SCOPED_TRACE(cell.list + " row " + std::to_string(cell.row) + " out of range");
             guitest::DialogAnswerer answerer;
-            edit(*cell.view, cell.row, "0");
+            edit(*cell.view, cell.row, cell.outOfRange);
             ASSERT_EQ(answerer.boxes().size(), 1u);
             EXPECT_EQ(answerer.boxes()[0].text, cell.name + " must be in " + cell.range);
         }
@@ -98,10 +99,10 @@ TEST_F(WholeNumberCellsTest, SimulationSettings) {
     qelSimulationDlg& d = *dialog;
     const auto whole = [](double value) { return std::to_string(static_cast<long long>(value)); };
     const WholeNumberCell cells[] = {
-        {"simulation", &d.getList(), 1, "Electron Number", "[1, 1000000000] electrons",
+        {"simulation", &d.getList(), 1, "Electron Number", "[1, 4294967295] electrons",
          [&] { return whole(d.numberElectrons); }},
-        {"simulation", &d.getList(), 2, "Photon Number in EDS", "[1, 1000000000] photons",
-         [&] { return whole(d.numberPhotons); }},
+        {"simulation", &d.getList(), 2, "Photon Number in EDS", "[0, 4294967295] photons",
+         [&] { return whole(d.numberPhotons); }, "4294967296"},
         {"simulation", &d.getList(), 3, "Energy Windows Number", "[1, 100000] windows",
          [&] { return whole(d.numberEnergyWindows); }},
         {"simulation", &d.getList(), 4, "Layers Number in X", "[1, 100000] layers",

@@ -219,6 +219,18 @@ TEST_F(SpectrumViewTest, RegionSelectorBeforeAnyGraphButtonRedrawsTheContinuum) 
     EXPECT_GT(view->bitmap.getWidth(), 0);
 }
 
+// The photon counts of the EDS spectra's titles reach the largest a file may ask for.
+TEST_F(SpectrumViewTest, EdsSpectraTitlesGiveTheLargestPhotonCountWhole) {
+    finishRun();
+    worker->simulation.simulationParameters.numberPhotons = 4294967295u;
+    worker->simulation.specimen.getRegion(0).setPhotonsToSimulate(4294967295.0);
+    click(IDC_SV_EDS_SPECTRA);
+    click(IDC_SV_SPECIMEN_SPECTRA);
+    EXPECT_EQ(title(), "Specimen Spectra [4294967295 photons]");
+    click(IDC_SV_REGION_SPECTRA);
+    EXPECT_EQ(title().rfind("Region[0] EDS Spectra [4294967295 photons]", 0), 0u) << title();
+}
+
 TEST_F(SpectrumViewTest, GraphsDrawTheirBitmapsWithTheirTitles) {
     finishRun();
     const int n = worker->simulation.simulationParameters.numberLayersX;

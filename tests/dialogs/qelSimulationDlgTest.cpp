@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "SimulationCountEdges.h"
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/qelSimulationDlg.h"
 #include "framework/FrameworkTestSupport.h"
@@ -40,11 +41,11 @@ TEST_F(SimulationDialogTest, ShowsTheRunSettings) {
 
 TEST_F(SimulationDialogTest, RefusedNumbers) {
     const settingstest::RefusedEdit edits[] = {
-        {"NoElectrons", 1, "0", "1000", "Electron Number must be in [1, 1000000000] electrons"},
+        {"NoElectrons", 1, "0", "1000", "Electron Number must be in [1, 4294967295] electrons"},
         {"Letters", 1, "abc", "1000",
-         "Electron Number \"abc\" is not a number; it must be a whole number in [1, 1000000000] electrons"},
-        {"TooManyPhotons", 2, "2000000000", "10000",
-         "Photon Number in EDS must be in [1, 1000000000] photons"},
+         "Electron Number \"abc\" is not a number; it must be a whole number in [1, 4294967295] electrons"},
+        {"TooManyPhotons", 2, "4294967296", "10000",
+         "Photon Number in EDS must be in [0, 4294967295] photons"},
         {"NoWindows", 3, "0", "64", "Energy Windows Number must be in [1, 100000] windows"},
         {"TooManyLayers", 6, "100001", "128", "Layers Number in Z must be in [1, 100000] layers"},
         // At 20 keV the 65536 channels that a run takes at most are 0.30517578125 eV wide, and one
@@ -96,6 +97,43 @@ TEST_F(SimulationDialogTest, OkStoresTheSettings) {
     EXPECT_EQ(parameters.numberElectrons, 200u);
     EXPECT_EQ(parameters.numberChannels, 2000);
     EXPECT_EQ(parameters.energyChannelWidth_eV, 10.0);
+}
+
+// The counts that a simulation-parameter file may hold and set-up runs, no more and no fewer
+// (SolidSimulationSetup.ElectronAndPhotonCountsTakeTheReadersRange).
+TEST_F(SimulationDialogTest, CountsTakeTheReadersRange) {
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    for (const CountEdge& edge : kCountEdges) {
+        SCOPED_TRACE(std::string(edge.key) + "=" + edge.text);
+        const bool electrons = std::string(edge.key) == "ElectronNbr";
+        const int row = electrons ? 1 : 2;
+        const std::string before = cellText(list, row);
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(list, row, edge.text);
+        EXPECT_EQ(answerer.boxes().empty(), edge.accepted);
+        EXPECT_EQ(cellText(list, row), edge.accepted ? edge.text : before);
+        if (edge.accepted) {
+            const std::uint32_t held = electrons ? dialog->numberElectrons.load() : dialog->numberPhotons;
+            EXPECT_EQ(std::to_string(held), edge.text);
+        }
+    }
+}
+
+// A set that the reader and set-up take is taken by OK with nothing edited, its counts unchanged.
+TEST_F(SimulationDialogTest, OkKeepsTheLargestElectronCountAndNoPhotons) {
+    parameters.numberElectrons = 4294967295u;
+    parameters.numberPhotons = 0u;
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    EXPECT_EQ(cellText(list, 1), "4294967295");
+    EXPECT_EQ(cellText(list, 2), "0");
+    guitest::DialogAnswerer answerer;
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.numberElectrons, 4294967295u);
+    EXPECT_EQ(parameters.numberPhotons, 0u);
 }
 
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {

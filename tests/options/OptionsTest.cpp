@@ -299,12 +299,14 @@ TEST(Options, FileOfNoFormatIsRefused) {
         // A NUL byte, in whatever line of whatever format, is named with its line: shown as it is, it
         // would cut the message short.
         {std::string(4096, '\0'),
-         "line 1 holds a NUL byte: " + repeated("\\0", 60) + "... (a line of 4,096 characters)"},
-        {std::string("*** header\n\0\0BeamEnergy=20\n", 27), "line 2 holds a NUL byte: \\0\\0BeamEnergy=20"},
+         "line 1 holds a NUL byte: " + repeated("\\x00", 60) + "... (a line of 4,096 characters)"},
+        {std::string("*** header\n\0\0BeamEnergy=20\n", 27),
+         "line 2 holds a NUL byte: \\x00\\x00BeamEnergy=20"},
         {std::string("Version=1.7.1\0abc\nBeamEnergy=20\n", 33),
-         "line 1 holds a NUL byte: Version=1.7.1\\0abc"},
-        {std::string("Version=1.7.1\nBeamEnergy=2\0 0\n", 31), "line 2 holds a NUL byte: BeamEnergy=2\\0 0"},
-        {std::string("Version=1.7.1\nBeamEnergy=20\n\0", 29), "line 3 holds a NUL byte: \\0"},
+         "line 1 holds a NUL byte: Version=1.7.1\\x00abc"},
+        {std::string("Version=1.7.1\nBeamEnergy=2\0 0\n", 31),
+         "line 2 holds a NUL byte: BeamEnergy=2\\x00 0"},
+        {std::string("Version=1.7.1\nBeamEnergy=20\n\0", 29), "line 3 holds a NUL byte: \\x00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

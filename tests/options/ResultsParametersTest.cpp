@@ -129,7 +129,7 @@ TEST(ResultsParameters, ReadCases) {
         {"cut before its Version line", kHeader.substr(0, 100), false, every,
          "it holds no Version line and no setting (cut short?)"},
         {"a process's status", "Name:\tcat\nUmask:\t0022\nState:\tR (running)\n", false, every,
-         "the line \"Name:\tcat\" is not a known key with a valid value"},
+         "the line \"Name:\\x09cat\" is not a known key with a valid value"},
         {"a microscope file of the old format", "*** old\nBeamEnergy=20\nDetectorCrystalAtom=Si\n", false,
          every, "the line \"BeamEnergy=20\" is not a known key with a valid value"},
         {"a switch among other lines", "ComputeXrayPhirhoz=0\nElectronNbr=10\n", false, every,

@@ -222,7 +222,7 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         const char* reason;
     } const cases[] = {
         {"ElectronNbr=12a\nWindowNbr=0\n", "ElectronNbr=12a is not a whole number from 0 to 4294967295"},
-        {"ElectronNbr=0\n", "ElectronNbr=0 is not at least 1"},
+        {"ElectronNbr=0\n", "ElectronNbr=0 is not from 1 to 4294967295"},
         {"WindowNbr=abc\n", "WindowNbr=abc is not a whole number"},
         {"EnergyChannelWidth=x\n", "EnergyChannelWidth=x is not a number"},
         {"ElasticCrossSectionScalingFactor=0\n",

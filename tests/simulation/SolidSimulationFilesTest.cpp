@@ -196,7 +196,7 @@ TEST(SolidSimulationFiles, ReadReturnsTheFirstFailureAndReadsOn) {
               "cannot read the physical-model file set.mdl: AtomCollisionModel=x is not a whole number");
     EXPECT_EQ(run->microscope.incidentEnergy_keV, 20.0);  // read after the failure
     EXPECT_EQ(run->readSimulationParametersOptions((folder / "set.par").string()).message(),
-              "cannot read the simulation-parameter file set.par: ElectronNbr=0 is not at least 1");
+              "cannot read the simulation-parameter file set.par: ElectronNbr=0 is not from 1 to 4294967295");
     EXPECT_EQ(run->readResultsParameters((folder / "set.rp").string()).message(),
               "cannot read the results-selection file set.rp: ComputeXrayPhirhoz=yes is not 0 or 1");
     // Missing or of the old format, it selects everything and is no failure.

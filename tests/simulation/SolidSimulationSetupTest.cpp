@@ -9,8 +9,10 @@
 #include <limits>
 #include <ostream>
 
+#include "SimulationCountEdges.h"
 #include "TestFiles.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
+#include "options/SimulationParametersOptions.h"
 #include "simulation/BulkSimulation.h"
 #include "simulation/SolidSimulationTestAccess.h"
 
@@ -71,7 +73,7 @@ std::function<void(SolidSimulation&)> heinrich1987With(int z, double energy_keV)
 
 const RefusalCase kRefusalCases[] = {
     {"NoElectron", [](SolidSimulation& s) { s.simulationParameters.numberElectrons = 0; },
-     "ElectronNbr must be at least 1, not 0", P},
+     "ElectronNbr must be in [1, 4294967295], not 0", P},
     {"NoWindow", [](SolidSimulation& s) { s.simulationParameters.numberEnergyWindows = 0; },
      "WindowNbr must be at least 1, not 0", P},
     {"NoLayerX", [](SolidSimulation& s) { s.simulationParameters.numberLayersX = 0; }, "FilmNbrX must be", P},
@@ -433,6 +435,59 @@ TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
 
 // A front end that refuses at read what a run would refuse leaves out what depends on this computer:
 // the user may still lower the settings, or bring the data file.
+// What a simulation-parameter file may hold is what set-up runs: the same edges accepted and refused
+// (the Simulation Settings dialog takes the same table, qelSimulationDlgTest).
+TEST(SolidSimulationSetup, ElectronAndPhotonCountsTakeTheReadersRange) {
+    TestFolder folder;
+    for (const CountEdge& edge : kCountEdges) {
+        const std::string line = std::string(edge.key) + "=" + edge.text;
+        SCOPED_TRACE(line);
+        for (const char* version : {"Version=1.7.1\n", ""}) {  // the current format and the old one
+            writeTextFile(folder / "run.par", version + line + "\n");
+            SimulationParameters read;
+            SimulationParametersOptions file(Version(1, 7, 1));
+            file.setSimulationParameters(&read);
+            file.read(folder / "run.par");
+            EXPECT_EQ(file.isFileOk(), edge.accepted) << version << file.getFailureReason();
+        }
+
+        // Set-up sees only what the unsigned 32-bit field holds.
+        const long long value = std::stoll(edge.text);
+        if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) continue;
+        RunSettings settings;
+        auto simulation = makeSimulation(settings);
+        SimulationParameters& p = simulation->simulationParameters;
+        if (std::string(edge.key) == "ElectronNbr")
+            p.numberElectrons = static_cast<std::uint32_t>(value);
+        else
+            p.numberPhotons = static_cast<std::uint32_t>(value);
+        const std::string cause = simulation->findSetupProblem().cause;
+        EXPECT_EQ(cause.empty(), edge.accepted) << cause;
+    }
+}
+
+// A run of the most electrons a file can ask for counts to the last without wrapping around and
+// normalises by it.
+TEST(SolidSimulationSetup, TheLargestElectronCountEndsTheRunAtItsLastElectron) {
+    TestFolder folder;
+    RunSettings s;
+    s.voxels = 8;
+    s.baseFilename = (folder / "largest").string();
+    auto simulation = makeSimulation(s);
+    const std::uint32_t largest = std::numeric_limits<std::uint32_t>::max();
+    simulation->simulationParameters.numberElectrons = largest;
+    ASSERT_TRUE(simulation->setupSimulation()) << simulation->getSetupFailure();
+    simulation->electron.electronNumber = largest - 2;
+    EXPECT_FALSE(simulation->simulateElectron());
+    EXPECT_TRUE(simulation->simulateElectron());
+    EXPECT_EQ(simulation->getSimulatedElectronCount(), largest);
+    EXPECT_TRUE(simulation->isCompleted());
+    simulation->normalizeResults();
+    EXPECT_TRUE(std::isfinite(simulation->electronResults.backscatteringCoefficient));
+    EXPECT_GE(simulation->electronResults.backscatteringCoefficient, 0.0);
+    EXPECT_LT(simulation->electronResults.backscatteringCoefficient, 1e-8);
+}
+
 TEST(SolidSimulationSetup, ProblemsOfThisComputerAreToldApart) {
     struct Case {
         const char* name;

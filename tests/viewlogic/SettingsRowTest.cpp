@@ -242,6 +242,11 @@ TEST(SettingsRowTest, RealNumberRequirementsGiveTheTextTheRangeAndTheUnit) {
               "\"\" is not a number; it must be a number in (0, 0.001]");
     EXPECT_EQ(realNumberRequirement(nullptr, "[1, 2]", "A"),
               "\"\" is not a number; it must be a number in [1, 2] A");
+    // A pasted text's control bytes are quoted escaped.
+    EXPECT_EQ(realNumberRequirement("\x1b]0;x\x07"
+                                    "2\b\r\x7f",
+                                    "[1, 2]", "A"),
+              "\"\\x1b]0;x\\x072\\x08\\x0d\\x7f\" is not a number; it must be a number in [1, 2] A");
 
     struct Case {
         const char* label;
