@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DebugLog.h"
+#include "options/Options.h"
 #include "options/OutputFile.h"
 
 namespace {
@@ -65,13 +66,23 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
 
     // A holder that ends between our open and our lock has removed the file we opened: the lock on
     // that one is worth nothing, so the name is tried again.
+    const auto refuse = [&](const std::string& cause) {
+        LOG_ERROR("RunLock::acquire") << "Cannot open the run lock " << path << ": " << cause;
+        return FileStatus::failure("cannot take the lock " + path + " of the base name " + baseFilename +
+                                   ": " + cause);
+    };
     for (int attempt = 0; attempt < 8; ++attempt) {
+        // Opening a device may act on it, and a pipe is no file to lock: neither is opened, and what
+        // stands there stays.
+        const std::string notAFile = Options::whyNotARegularFile(path);
+        if (!notAFile.empty()) return refuse(notAFile);
         std::string cause;
         const platform::FileHandle file = platform::openLockFile(path, cause);
-        if (file == platform::kNoFile) {
-            LOG_ERROR("RunLock::acquire") << "Cannot open the run lock " << path << ": " << cause;
-            return FileStatus::failure("cannot take the lock " + path + " of the base name " + baseFilename +
-                                       ": " + cause);
+        if (file == platform::kNoFile) return refuse(cause);
+        if (!platform::isRegularFile(file)) {  // put there since the look above
+            closeQuietly(file);
+            const std::string why = Options::whyNotARegularFile(path);
+            return refuse(why.empty() ? "it is not a regular file" : why);
         }
         if (!platform::tryLockFile(file)) {
             const std::string holder = holderOf(file).process;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -48,6 +49,26 @@ TEST(RunLock, AFolderThatCannotBeMadeGivesTheFolderAndTheCause) {
                   "cannot write the result files in the folder " + c.folder + ": " + c.cause);
         EXPECT_FALSE(lock.isHeld());
     }
+}
+
+// A lock name held by something that is no file to lock is refused with what it is, and left alone: a
+// pipe is neither opened nor emptied nor removed.
+TEST(RunLock, ALockNameThatIsNoRegularFileIsRefusedAndKept) {
+    TestFolder folder;
+    const std::string base = (folder / "run").string();
+    ASSERT_EQ(mkfifo((base + ".lock").c_str(), 0600), 0);
+    RunLock lock;
+    EXPECT_EQ(lock.acquire(base).message(), "cannot take the lock " + base + ".lock of the base name " +
+                                                base +
+                                                ": it is not a regular file (a device, pipe or socket)");
+    EXPECT_FALSE(lock.isHeld());
+    EXPECT_TRUE(std::filesystem::is_fifo(base + ".lock"));
+
+    const std::string other = (folder / "other").string();
+    std::filesystem::create_directory(other + ".lock");
+    EXPECT_EQ(lock.acquire(other).message(), "cannot take the lock " + other + ".lock of the base name " +
+                                                 other + ": it is a folder, not a file");
+    EXPECT_TRUE(std::filesystem::is_directory(other + ".lock"));
 }
 
 // The run that takes over a lock whose holder has ended removes the temporaries that this holder left
