@@ -212,6 +212,11 @@ std::uint64_t processId() {
 }
 
 FileKind fileKind(const std::string& path) {
+    std::string ignored;
+    return fileKind(path, ignored);
+}
+
+FileKind fileKind(const std::string& path, std::string& cause) {
     // The system's own reading of the name tells a device: NUL, CON, COM1 ... name a device in any
     // folder and with any extension, and they and the pipes resolve into the device namespace.
     std::string full(MAX_PATH, '\0');
@@ -225,7 +230,8 @@ FileKind fileKind(const std::string& path) {
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
                                                                        : FileKind::kRegular;
-    switch (GetLastError()) {
+    const DWORD error = GetLastError();
+    switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_DIRECTORY:
@@ -236,8 +242,25 @@ FileKind fileKind(const std::string& path) {
         case ERROR_INVALID_PARAMETER:
             return FileKind::kOther;
         default:
+            cause = errorText(error);
             return FileKind::kUnknown;
     }
+}
+
+std::string whyNotReadable(const std::string& path) {
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return errorText(GetLastError());
+    CloseHandle(file);
+    return std::string();
+}
+
+bool isRegularFile(FileHandle file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileType(handleOf(file)) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handleOf(file), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 void watchTerminationSignals(void (*handler)(int signal)) {
@@ -430,11 +453,36 @@ std::uint64_t processId() {
 }
 
 FileKind fileKind(const std::string& path) {
+    std::string ignored;
+    return fileKind(path, ignored);
+}
+
+FileKind fileKind(const std::string& path, std::string& cause) {
     struct stat info = {};
-    if (stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileKind::kNothing : FileKind::kUnknown;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileKind::kNothing;
+        fail(cause);
+        return FileKind::kUnknown;
+    }
     if (S_ISREG(info.st_mode)) return FileKind::kRegular;
     return S_ISDIR(info.st_mode) ? FileKind::kFolder : FileKind::kOther;
+}
+
+std::string whyNotReadable(const std::string& path) {
+    // Without waiting, should a pipe have taken the name meanwhile.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string cause;
+    if (file < 0) {
+        fail(cause);
+        return cause;
+    }
+    ::close(file);
+    return cause;
+}
+
+bool isRegularFile(FileHandle file) {
+    struct stat info = {};
+    return fstat(descriptorOf(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void watchTerminationSignals(void (*handler)(int signal)) {

@@ -88,6 +88,14 @@ enum class FileKind {
     kUnknown,  // the system does not tell (no permission to look)
 };
 FileKind fileKind(const std::string& path);
+// As fileKind; for kUnknown `cause` gets the system's text for why it cannot look ("Permission denied"
+// for a folder on the way that the user may not search, "Too many levels of symbolic links").
+FileKind fileKind(const std::string& path, std::string& cause);
+// Opens `path` for reading and closes it again: empty when that works, else the system's text for why
+// not ("Permission denied"). Only for what fileKind calls a regular file: opening a pipe may wait.
+std::string whyNotReadable(const std::string& path);
+// The handle is that of a regular file (not a folder, device, pipe or socket).
+bool isRegularFile(FileHandle file);
 
 // Calls `handler` (on a thread of its own, not in a signal handler, so it may log and take locks)
 // once SIGINT or SIGTERM (Ctrl+C, Ctrl+Break or a console close on Windows) arrives; when it

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Platform.h"
@@ -41,26 +42,48 @@ TEST(Platform, LargeBlocksAreZeroedWritableAndReleasable) {
 }
 
 // What a reader learns of a name before it opens it: a device may never end, and opening a pipe waits
-// for a writer.
+// for a writer. A name that the system cannot look into is not taken for one that leads nowhere: its
+// cause is the system's own. (Names the user may not search or read are the console's tests, run as
+// another user where the tests run as root.)
 TEST(Platform, FileKindTellsFilesFromFoldersDevicesAndPipes) {
     TestFolder folder;
     writeTextFile(folder / "file", "x");
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop2", folder / "loop1");
+    std::filesystem::create_symlink("loop1", folder / "loop2");
+    // Linux follows at most 40 links in a name.
+    std::string chain = "file";
+    for (int i = 1; i <= 45; ++i) {
+        std::filesystem::create_symlink(chain, folder / ("link" + std::to_string(i)));
+        chain = "link" + std::to_string(i);
+    }
+    const std::string loop = "Too many levels of symbolic links";
     using platform::FileKind;
     const struct {
         std::string path;
         FileKind kind;
-    } cases[] = {{(folder / "file").string(), FileKind::kRegular},
-                 {folder.path().string(), FileKind::kFolder},
-                 {(folder / "none").string(), FileKind::kNothing},
-                 {(folder / "file" / "under").string(), FileKind::kNothing},
-                 {"", FileKind::kNothing},
-                 {"/dev/null", FileKind::kOther},
-                 {(folder / "pipe").string(), FileKind::kOther}};
+        std::string cause;
+    } cases[] = {{(folder / "file").string(), FileKind::kRegular, ""},
+                 {(folder / "link40").string(), FileKind::kRegular, ""},
+                 {folder.path().string(), FileKind::kFolder, ""},
+                 {(folder / "none").string(), FileKind::kNothing, ""},
+                 {(folder / "file" / "under").string(), FileKind::kNothing, ""},
+                 {"", FileKind::kNothing, ""},
+                 {"/dev/null", FileKind::kOther, ""},
+                 {(folder / "pipe").string(), FileKind::kOther, ""},
+                 {(folder / "loop1").string(), FileKind::kUnknown, loop},
+                 {(folder / "loop1" / "under").string(), FileKind::kUnknown, loop},
+                 {(folder / "link45").string(), FileKind::kUnknown, loop},
+                 {(folder / std::string(300, 'n')).string(), FileKind::kUnknown, "File name too long"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        std::string cause;
+        EXPECT_EQ(platform::fileKind(c.path, cause), c.kind);
+        EXPECT_EQ(cause, c.cause);
         EXPECT_EQ(platform::fileKind(c.path), c.kind);
     }
+    EXPECT_EQ(platform::whyNotReadable((folder / "file").string()), "");
+    EXPECT_EQ(platform::whyNotReadable((folder / "none").string()), "No such file or directory");
 }
 
 // A child process that sets a process-owned record lock (fcntl F_SETLK) on the locked byte of `path`,

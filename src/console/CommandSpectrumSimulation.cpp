@@ -30,8 +30,9 @@ bool CommandSpectrumSimulation::execute() {
     LOG_INFO("CommandSpectrumSimulation::execute") << "Program path is: " << programFolder_;
 
     const std::filesystem::path path = getSimulationFilepath();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // A name that the system cannot look into (a folder on the way that the user may not search, a
+    // loop of links) is there for all the user knows: its reader tells the cause.
+    if (!Options::fileExists(path)) {
         LOG_ERROR("CommandSpectrumSimulation::execute") << "Simulation filepath does not exist.";
         std::cerr << "quillon_console: simulation file not found: " << escapeControlBytes(path.string())
                   << '\n';

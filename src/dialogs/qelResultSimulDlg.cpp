@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "dialogs/QuillonMessages.h"
@@ -358,7 +360,7 @@ void qelResultSimulDlg::updateStatistics(bool force) {
 
     char elapsed[128] = "00:00:00";
     char electrons[128] = "0";
-    unsigned long collisions = 0;
+    std::uint64_t collisions = 0;
     double maximumDepth = 0.0;
     double deposited = 0.0;
     double yield = 0.0;
@@ -411,7 +413,7 @@ void qelResultSimulDlg::updateStatistics(bool force) {
     if (!editingCell) list.setCellValue(kRowElectronsPerSlice, 1, kCellInt, &perSlice);
     list.setCellText(kRowElapsedTime, 1, elapsed);
     list.setCellText(kRowElectronNumber, 1, electrons);
-    list.setCellValue(kRowCollisions, 1, kCellUnsignedLong, &collisions);
+    list.setCellText(kRowCollisions, 1, std::to_string(collisions).c_str());
     list.setCellDouble(kRowMaximumDepth, 1, maximumDepth);
     list.setCellDouble(kRowEnergyDeposited, 1, deposited);
     list.setCellDouble(kRowBseYield, 1, yield);

@@ -30,10 +30,17 @@ void Options::read(const std::filesystem::path& path) {
     filePath_ = path;
     folder_ = path.parent_path();
     // Checked before the file is opened: a device may never end, and opening a pipe waits for a writer.
-    const std::string notAFile = whyNotARegularFile(path);
-    if (!notAFile.empty()) {
-        LOG_ERROR("Options::read") << "Not a regular file (" << notAFile << "): " << path;
-        failureReason_ = notAFile;
+    // A file that cannot be opened would read as an empty one, "cut short", and a name that the system
+    // cannot look into as no file at all: the user is told the system's cause instead.
+    std::string refusal = whyNotARegularFile(path);
+    if (!refusal.empty()) {
+        LOG_ERROR("Options::read") << "Not a regular file (" << refusal << "): " << path;
+    } else {
+        refusal = whyNotReadable(path);
+        if (!refusal.empty()) LOG_ERROR("Options::read") << "Cannot read " << path << ": " << refusal;
+    }
+    if (!refusal.empty()) {
+        failureReason_ = refusal;
         refused_ = true;
         return;
     }
@@ -72,6 +79,18 @@ std::string Options::whyNotARegularFile(const std::filesystem::path& path) {
             return "it is a folder, not a file";
         case platform::FileKind::kOther:
             return "it is not a regular file (a device, pipe or socket)";
+        default:
+            return "";
+    }
+}
+
+std::string Options::whyNotReadable(const std::filesystem::path& path) {
+    std::string cause;
+    switch (platform::fileKind(path.string(), cause)) {
+        case platform::FileKind::kUnknown:
+            return cause;
+        case platform::FileKind::kRegular:
+            return platform::whyNotReadable(path.string());
         default:
             return "";
     }

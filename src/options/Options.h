@@ -30,8 +30,9 @@ class Options {
     // readBeforeFileVersion (1.1.1 or older) or readWithFileVersion. The concrete reader sets the flag.
     // A file without a version line that holds nothing but its comment header (a file cut short) is
     // not read: an error record, and the flag stays false. Nor is anything but a regular file (a
-    // folder, a device, a pipe), a file with a line longer than kMaximumLineLength or holding a NUL
-    // byte, or a version line that is no version: isRefused() then holds.
+    // folder, a device, a pipe), a file that cannot be opened or a name the system cannot look into
+    // (see whyNotReadable), a file with a line longer than kMaximumLineLength or holding a NUL byte,
+    // or a version line that is no version: isRefused() then holds.
     // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
     void read(const std::filesystem::path& path);
 
@@ -45,6 +46,11 @@ class Options {
     // Why `path` cannot be a parameter file although something is there ("it is a folder, not a
     // file"); empty when it is a regular file or nothing is there.
     static std::string whyNotARegularFile(const std::filesystem::path& path);
+
+    // Why `path` cannot be read although it may be there, in the system's words: a file the user may
+    // not read, or a name that the system cannot look into (a folder on the way that the user may not
+    // search, a loop of links, a name too long); empty when it can be read or nothing is there.
+    static std::string whyNotReadable(const std::filesystem::path& path);
 
     // Version := 1.1.1, then the file's last version line; logs both versions when the result is not
     // the program's.

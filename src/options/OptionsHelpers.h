@@ -84,6 +84,15 @@ class UnreadableFile : public std::runtime_error {
     explicit UnreadableFile(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+// The value text of a "key=value" line (trimmed text after the first "=", up to a second one), or
+// the whole line trimmed when it has no "=".
+std::string valueTextOf(const std::string& line);
+
+// The line as the user wrote the pair: trimmed key, "=", value text (the whole line trimmed when it
+// has no "="); a key, value or line longer than 60 characters is cut after 60, with its length.
+// Control bytes are escaped (escapeControlBytes).
+std::string keyValueTextOf(const std::string& line);
+
 // The lines of a parameter file, trimmed as trimKeyValueText does, the empty ones skipped. A line ends
 // at a line feed, a carriage return and line feed, or a carriage return alone (files of every system
 // read alike); the last needs none; a byte-order mark before the first is dropped.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <utility>
 
 #include "DebugLog.h"
@@ -53,10 +55,17 @@ FaultPlan& faultPlan() {
 }
 
 // A temporary's name: this prefix, a serial number and this extension.
-std::string temporaryPrefix(std::uint64_t processId) {
-    return "quillon-" + std::to_string(processId) + "-";
+std::string temporaryPrefix(std::uint64_t processId, const std::string& instance) {
+    return "quillon-" + std::to_string(processId) + "-" + instance + "-";
 }
 constexpr const char* kTemporaryExtension = ".tmp";
+
+// SplitMix64's finaliser (Steele, Lea and Flood 2014): every input bit reaches every output bit.
+std::uint64_t mixBits(std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -191,10 +200,10 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     // every name that fits a folder has a temporary that fits too; unique within the process, whose
     // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
-    const std::string temporary =
-        (std::filesystem::path(name).parent_path() /
-         (temporaryPrefix(platform::processId()) + std::to_string(serial++) + kTemporaryExtension))
-            .string();
+    const std::string temporary = (std::filesystem::path(name).parent_path() /
+                                   (temporaryPrefix(platform::processId(), processInstance()) +
+                                    std::to_string(serial++) + kTemporaryExtension))
+                                      .string();
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
     {
@@ -297,8 +306,31 @@ FileStatus prepareResultFolder(const std::string& baseFilename) {
     return FileStatus::success();
 }
 
-std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId) {
-    const std::string prefix = temporaryPrefix(processId);
+const std::string& processInstance() {
+    static const std::string instance = [] {
+        // The clock alone would do on most systems; the random device covers two processes started
+        // within the clock's resolution, the clock a random device that repeats itself.
+        std::random_device device;
+        const std::uint64_t drawn = (std::uint64_t(device()) << 32) ^ device();
+        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+        const std::uint64_t mixed = mixBits(drawn ^ mixBits(static_cast<std::uint64_t>(now)));
+        static const char digits[] = "0123456789abcdef";
+        std::string text(kProcessInstanceLength, '0');
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = digits[(mixed >> (4 * i)) & 0xf];
+        return text;
+    }();
+    return instance;
+}
+
+bool isProcessInstance(const std::string& text) {
+    return text.size() == kProcessInstanceLength &&
+           text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId,
+                                             const std::string& instance) {
+    if (!isProcessInstance(instance)) return {};
+    const std::string prefix = temporaryPrefix(processId, instance);
     const std::string extension = kTemporaryExtension;
     std::vector<std::string> removed;
     std::error_code error;

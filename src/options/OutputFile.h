@@ -4,6 +4,7 @@
 // removed, and an earlier file of the same name stays until its replacement is complete. A write
 // or close failure (full disk, lost network share) is never taken for success, and its cause is
 // kept for the one line that reports it.
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -63,9 +64,20 @@ FileStatus makeResultFolder(const std::string& baseFilename);
 // again), failing with the same line.
 FileStatus prepareResultFolder(const std::string& baseFilename);
 
+// A temporary is named "quillon-<process id>-<instance>-<serial>.tmp". The instance, 8 hexadecimal
+// digits drawn once per process, tells this process's temporaries from those of an ended process
+// that had the same id: ids are reused, quickly on Windows, and a run that cleans up after an ended
+// one must not remove the files of a live one.
+inline constexpr std::size_t kProcessInstanceLength = 8;
+const std::string& processInstance();
+// `text` has the form of an instance.
+bool isProcessInstance(const std::string& text);
+
 // A process killed outright leaves the temporary it was writing. Removes those of process `processId`
-// in `folder` (the current folder when empty) and returns their paths.
-std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId);
+// with `instance` in `folder` (the current folder when empty) and returns their paths; nothing when
+// `instance` is no instance.
+std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId,
+                                             const std::string& instance);
 
 // Keeps, while it exists, the name of the first output file of its thread that could not be opened
 // or completely written, and why: the output files report their failures to it. A run writes some

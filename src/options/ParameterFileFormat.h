@@ -42,15 +42,6 @@ class InvalidParameterValue : public std::runtime_error {
 // control bytes escaped.
 std::string shortenForLog(const std::string& text);
 
-// The value text of a "key=value" line (trimmed text after the first "=", up to a second one), or
-// the whole line trimmed when it has no "=".
-std::string valueTextOf(const std::string& line);
-
-// The line as the user wrote the pair: trimmed key, "=", value text (the whole line trimmed when it
-// has no "="); a key, value or line longer than 60 characters is cut after 60, with its length.
-// Control bytes are escaped (escapeControlBytes).
-std::string keyValueTextOf(const std::string& line);
-
 // Writes the error record "Value out of range for <key>: <value text of line>" from `where`, then
 // raises InvalidParameterValue with `reason`.
 [[noreturn]] void rejectParameterValue(const char* where, const std::string& key, const std::string& line,

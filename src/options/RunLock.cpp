@@ -1,19 +1,34 @@
 #include "options/RunLock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
 #include "DebugLog.h"
+#include "options/Options.h"
 #include "options/OutputFile.h"
 
 namespace {
 
-// The lock file's text without its line end.
-std::string holderOf(platform::FileHandle file) {
-    std::string text = platform::readFromStart(file);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
+// The lock file's lines: the holder's process id, then the instance that its temporaries bear.
+struct Holder {
+    std::string process;
+    std::string instance;
+};
+
+Holder holderOf(platform::FileHandle file) {
+    const std::string text = platform::readFromStart(file);
+    const auto line = [&text](std::size_t from, std::size_t& end) {
+        end = std::min(text.find('\n', from), text.size());
+        std::string taken = text.substr(from, end - from);
+        while (!taken.empty() && (taken.back() == '\r' || taken.back() == ' ')) taken.pop_back();
+        return taken;
+    };
+    Holder holder;
+    std::size_t end = 0;
+    holder.process = line(0, end);
+    if (end < text.size()) holder.instance = line(end + 1, end);
+    return holder;
 }
 
 void closeQuietly(platform::FileHandle file) {
@@ -21,17 +36,19 @@ void closeQuietly(platform::FileHandle file) {
     platform::closeFile(file, ignored);
 }
 
-// The temporaries that the lock's last holder, ended without cleaning up, left in `folder`. Not when
-// the lock names this process: its number then came back to a new process, this one, whose own
-// temporaries bear the same number.
-void removeLeftovers(const std::string& folder, const std::string& holder) {
-    if (holder.empty() || holder.size() > 19 || holder.find_first_not_of("0123456789") != std::string::npos)
+// The temporaries that the lock's last holder, ended without cleaning up, left in `folder`: only those
+// of its instance, since its process id may since have come back to a live process (this one or
+// another) whose temporaries bear the same number. A lock that names no instance removes nothing.
+void removeLeftovers(const std::string& folder, const Holder& holder) {
+    const std::string& process = holder.process;
+    if (process.empty() || process.size() > 19 ||
+        process.find_first_not_of("0123456789") != std::string::npos)
         return;
-    const std::uint64_t process = std::stoull(holder);
-    if (process == platform::processId()) return;
-    for (const std::string& removed : removeTemporariesOf(folder, process))
+    const std::uint64_t id = std::stoull(process);
+    if (id == platform::processId() && holder.instance == processInstance()) return;
+    for (const std::string& removed : removeTemporariesOf(folder, id, holder.instance))
         LOG_WARNING("removeLeftovers")
-            << "Removed the temporary " << removed << " left by process " << holder;
+            << "Removed the temporary " << removed << " left by process " << process;
 }
 
 }  // namespace
@@ -49,16 +66,26 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
 
     // A holder that ends between our open and our lock has removed the file we opened: the lock on
     // that one is worth nothing, so the name is tried again.
+    const auto refuse = [&](const std::string& cause) {
+        LOG_ERROR("RunLock::acquire") << "Cannot open the run lock " << path << ": " << cause;
+        return FileStatus::failure("cannot take the lock " + path + " of the base name " + baseFilename +
+                                   ": " + cause);
+    };
     for (int attempt = 0; attempt < 8; ++attempt) {
+        // Opening a device may act on it, and a pipe is no file to lock: neither is opened, and what
+        // stands there stays.
+        const std::string notAFile = Options::whyNotARegularFile(path);
+        if (!notAFile.empty()) return refuse(notAFile);
         std::string cause;
         const platform::FileHandle file = platform::openLockFile(path, cause);
-        if (file == platform::kNoFile) {
-            LOG_ERROR("RunLock::acquire") << "Cannot open the run lock " << path << ": " << cause;
-            return FileStatus::failure("cannot take the lock " + path + " of the base name " + baseFilename +
-                                       ": " + cause);
+        if (file == platform::kNoFile) return refuse(cause);
+        if (!platform::isRegularFile(file)) {  // put there since the look above
+            closeQuietly(file);
+            const std::string why = Options::whyNotARegularFile(path);
+            return refuse(why.empty() ? "it is not a regular file" : why);
         }
         if (!platform::tryLockFile(file)) {
-            const std::string holder = holderOf(file);
+            const std::string holder = holderOf(file).process;
             closeQuietly(file);
             LOG_ERROR("RunLock::acquire") << "The run lock " << path << " is held by process " << holder;
             return FileStatus::failure("the base name " + baseFilename + " is in use by another run (" +
@@ -69,15 +96,16 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
             closeQuietly(file);
             continue;
         }
-        const std::string previous = holderOf(file);
-        if (!previous.empty()) {
+        const Holder previous = holderOf(file);
+        if (!previous.process.empty()) {
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
-                                            << previous << ", which has ended";
+                                            << previous.process << ", which has ended";
             removeLeftovers(std::filesystem::path(path).parent_path().string(), previous);
         }
         // Ours from here: a signal from now on removes it, also before it names its holder.
         registerRemovalAtTermination(path);
-        if (!platform::rewriteFile(file, std::to_string(platform::processId()) + "\n", cause)) {
+        const std::string text = std::to_string(platform::processId()) + "\n" + processInstance() + "\n";
+        if (!platform::rewriteFile(file, text, cause)) {
             unregisterRemovalAtTermination(path);
             platform::removeFile(path);
             closeQuietly(file);

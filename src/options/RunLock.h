@@ -2,10 +2,11 @@
 // One run per base name at a time. Two runs writing under one base name would leave a set of result
 // files taken partly from each; a run therefore holds the lock file "<base name>.lock" beside its
 // results while it runs. The file holds the process id of its holder, for the line that refuses a
-// second run, and is locked through the system as long as its holder lives: a lock left by a
-// process that has ended (killed, crashed) is taken over, with a record in the debug log, and the
-// temporaries that process left beside the results are removed. The lock is one that both programs
-// see, also quillon_gui under Wine beside quillon_console.
+// second run, and the instance that its temporaries bear (see processInstance), each on a line of its
+// own. It is locked through the system as long as its holder lives: a lock left by a process that has
+// ended (killed, crashed) is taken over, with a record in the debug log, and the temporaries that this
+// process left beside the results are removed. The lock is one that both programs see, also
+// quillon_gui under Wine beside quillon_console.
 #include <string>
 
 #include "Platform.h"

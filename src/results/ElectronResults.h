@@ -35,8 +35,9 @@ class ElectronResults : public ElectronDepthTally {
     RelaxedAtomic<std::uint32_t> backscatteredCount = 0u;
     std::uint32_t transmittedCount = 0;
     std::uint32_t skirtedCount = 0;
-    // Elastic collisions of the whole run and of the electron being followed.
-    RelaxedAtomic<std::uint32_t> collisionCount = 0u;
+    // Elastic collisions of the whole run and of the electron being followed. The run's count passes
+    // 2^32 within a few hours (some 650 collisions per 20 keV electron in copper).
+    RelaxedAtomic<std::uint64_t> collisionCount = 0u;
     std::uint32_t currentElectronCollisions = 0;
 
     // Exit-class counts / electrons, after normalisation.

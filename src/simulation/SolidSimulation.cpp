@@ -226,7 +226,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         return {text.str(), kModelFile, true};
     }
 
-    const double needed_bytes = estimateRunMemory();
+    const double tally_bytes = estimateTallyMemory();
+    const double needed_bytes = tally_bytes + estimateArrayMemory();
     const std::uint64_t available_bytes = platform::availablePhysicalMemory();
     LOG_INFO("SolidSimulation::findSetupProblem")
         << "Memory the run needs at most: " << std::lround(needed_bytes / 1048576.0)
@@ -252,8 +253,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
              << (regions == 1 ? " region" : " regions") << " with " << elements
              << (elements == 1 ? " element" : " elements") << " and " << channels
              << " spectrum channels need about " << size(needed_bytes) << " of memory (the voxel tallies "
-             << size(computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1)) << "), only "
-             << size(static_cast<double>(available_bytes)) << " are available";
+             << size(tally_bytes) << "), only " << size(static_cast<double>(available_bytes))
+             << " are available";
         return {text.str(), kParametersFile | kSpecimenFile, true};
     }
     return {};
@@ -486,15 +487,23 @@ double SolidSimulation::estimateOccupiedVoxels(const double axes[3]) const {
 }
 
 double SolidSimulation::computeMemoryLoadEnergy(std::int32_t voxelCount) const {
+    return voxelCount >= 0 ? energyTallyBytes(voxelCount)
+                           : energyTallyBytes(estimateOccupiedVoxels(findTallyReach().axes));
+}
+
+double SolidSimulation::energyTallyBytes(double voxels) const {
     const double X = simulationParameters.numberLayersX, Y = simulationParameters.numberLayersY;
-    const double v = voxelCount >= 0 ? voxelCount : estimateOccupiedVoxels(findTallyReach().axes);
-    return X * Y * 24.0 + 704.0 + 8.0 * v;
+    return X * Y * 24.0 + 704.0 + 8.0 * voxels;
 }
 
 // A region's entry holds up to 2 W floats behind a 64-byte header (its stored window count, padded
 // so that the values start on a cache line), plus its Z index and pointer in the cell; an atom's
 // entry 14 floats. Every tally also holds its grid's cells.
 double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
+    return xrayTallyBytes(voxelCount, voxelCount < 0 ? findTallyReach() : TallyReach{});
+}
+
+double SolidSimulation::xrayTallyBytes(std::int32_t voxelCount, const TallyReach& reach) const {
     const SimulationParameters& p = simulationParameters;
     const double X = p.numberLayersX, Y = p.numberLayersY;
     const double B = X * Y * 24.0 + 1048.0;
@@ -514,7 +523,6 @@ double SolidSimulation::computeMemoryLoad3D(std::int32_t voxelCount) const {
         // regions it crosses: together they take no more than the grid's count along its three axes
         // per electron (measured in stacks of 255 films on Si, 10 to 100 films in a voxel: 0.6 of it
         // at most). Every atom of a region has an entry wherever the region deposits.
-        const TallyReach reach = findTallyReach();
         const double v = estimateOccupiedVoxels(reach.axes);
         const double reached = reach.axes[0] * reach.axes[1] * reach.axes[2];
         const double share = reached > 0.0 ? v / reached : 0.0;
@@ -559,6 +567,17 @@ std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem) c
 }
 
 double SolidSimulation::estimateRunMemory() const {
+    return estimateTallyMemory() + estimateArrayMemory();
+}
+
+// The search for the voxels that the electrons reach takes some tens of milliseconds on a large
+// specimen: one search serves both tallies.
+double SolidSimulation::estimateTallyMemory() const {
+    const TallyReach reach = findTallyReach();
+    return energyTallyBytes(estimateOccupiedVoxels(reach.axes)) + xrayTallyBytes(-1, reach);
+}
+
+double SolidSimulation::estimateArrayMemory() const {
     const SimulationParameters& p = simulationParameters;
     const double channels = std::ceil(microscope.incidentEnergy_keV * 1000.0 / p.energyChannelWidth_eV);
     // Per energy window: the region's continuum, absorption and spectrum arrays, the line matrices
@@ -569,8 +588,7 @@ double SolidSimulation::estimateRunMemory() const {
     const double windows =
         8.0 * p.numberEnergyWindows *
         (16.0 * specimen.getNumberOfRegions() + 16.0 * specimen.countRegionElements() + largestRegion + 16.0);
-    return computeMemoryLoadEnergy(-1) + computeMemoryLoad3D(-1) + windows +
-           computeMemoryLoadSpectra(channels) + kFixedRunMemory_bytes;
+    return windows + computeMemoryLoadSpectra(channels) + kFixedRunMemory_bytes;
 }
 
 FileStatus SolidSimulation::writeResults() {

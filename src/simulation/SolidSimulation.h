@@ -223,6 +223,13 @@ class SolidSimulation {
     TallyReach findTallyReach() const;
     // Occupied voxels of one tally whose electrons reach a box of the grid with these voxel counts.
     double estimateOccupiedVoxels(const double axes[3]) const;
+    // computeMemoryLoadEnergy for a voxel count; computeMemoryLoad3D with the reach that a negative
+    // count asks for.
+    double energyTallyBytes(double voxels) const;
+    double xrayTallyBytes(std::int32_t voxelCount, const TallyReach& reach) const;
+    // estimateRunMemory in its two parts: the voxel tallies at most, and everything else.
+    double estimateTallyMemory() const;
+    double estimateArrayMemory() const;
     double computeMemoryLoadSpectra(double channels) const;
     void setupModels();
     void computeEnergyWindows();

@@ -310,7 +310,7 @@ check_one_lock_for_both_programs() {
         fi
     fi
     if [ "$status" -eq 0 ]; then
-        holder=$(tr -d '\n' <"$base.lock")
+        holder=$(head -n 1 "$base.lock")
         said=$("$console" "$root/console/bulk_cu_20kev.sim" 2>&1 >/dev/null)
         local console_status=$?
         expected="quillon_console: the base name $base is in use by another run (process $holder, lock file $base.lock)"

@@ -1,9 +1,12 @@
 // Runs the bundled example through quillon_console as a user would, on copies in a private folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -570,10 +573,154 @@ TEST(CommandSpectrumSimulationTest, ControlBytesOfFileNamesNeverReachTheTerminal
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.err, "quillon_console: " + c.error + "\n");
     }
+    // The names hold no tab: the only tabs in the log are the start-up banner's own.
     const std::string log = program.debugLog();
     for (const char c : log) {
         const auto byte = static_cast<unsigned char>(c);
-        EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7f) << "byte " << int(byte) << " in the log";
+        EXPECT_FALSE((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7f)
+            << "byte " << int(byte) << " in the log";
     }
     EXPECT_NE(log.find("run" + shown + ".sim"), std::string::npos);
+}
+
+namespace {
+
+// A file the system cannot look into or open, and what the refusal ends with.
+struct UnreadableName {
+    const char* name;
+    std::string argument;  // the simulation file given to the console
+    std::string line;      // standard error
+};
+
+// The example set with files that its user may not read, a folder that its user may not search,
+// loops and chains of links, a name too long, each named by a simulation file of its own.
+void makeUnreadableNames(const std::filesystem::path& folder) {
+    const std::string stem = kExample;
+    const auto variant = [&](const std::string& sim, const std::string& key, const std::string& value) {
+        std::filesystem::copy_file(folder / (stem + ".sim"), folder / sim);
+        setKey(folder / sim, key, value);
+    };
+    std::filesystem::create_directory(folder / "locked");
+    for (const char* extension : {".sam", ".rp", ".sim"})
+        std::filesystem::copy_file(folder / (stem + extension), folder / "locked" / (stem + extension));
+    for (const char* extension : {".par", ".rp", ".sim"})
+        std::filesystem::copy_file(folder / (stem + extension),
+                                   folder / (std::string("mode000") + extension));
+    variant("par000.sim", "parameters", "mode000.par");
+    variant("rp000.sim", "results", "mode000.rp");
+    variant("lockedsam.sim", "specimen", "locked/" + stem + ".sam");
+    variant("lockedrp.sim", "results", "locked/" + stem + ".rp");
+    std::filesystem::create_symlink("loop2.sam", folder / "loop1.sam");
+    std::filesystem::create_symlink("loop1.sam", folder / "loop2.sam");
+    variant("loopsam.sim", "specimen", "loop1.sam");
+    std::filesystem::create_symlink("loop2.rp", folder / "loop1.rp");
+    std::filesystem::create_symlink("loop1.rp", folder / "loop2.rp");
+    variant("looprp.sim", "results", "loop1.rp");
+    std::filesystem::create_symlink("loop2.sim", folder / "loop1.sim");
+    std::filesystem::create_symlink("loop1.sim", folder / "loop2.sim");
+    std::string chain = stem + ".sam";
+    for (int i = 1; i <= 45; ++i) {
+        std::filesystem::create_symlink(chain, folder / ("chain" + std::to_string(i) + ".sam"));
+        chain = "chain" + std::to_string(i) + ".sam";
+    }
+    variant("chainsam.sim", "specimen", chain);
+    variant("longrp.sim", "results", std::string(300, 'n') + ".rp");
+    variant("missingrp.sim", "results", "missing.rp");
+    for (const char* extension : {".par", ".rp", ".sim"})
+        std::filesystem::permissions(folder / (std::string("mode000") + extension),
+                                     std::filesystem::perms::none);
+    // Readable, not searchable: its names are listed, but nothing in it is reached.
+    std::filesystem::permissions(folder / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+std::string cannotRead(const std::string& kind, const std::string& file, const std::string& cause) {
+    return "quillon_console: cannot read the " + kind + " file " + file + ": " + cause + "\n";
+}
+
+// How to start the console as a user to whom file permissions apply: as it is, unless the tests run
+// as root, whom permissions do not stop; then as nobody, through setpriv. False when root has no
+// setpriv.
+bool unprivilegedStart(std::string& prefix) {
+    prefix.clear();
+    if (geteuid() != 0) return true;
+    if (std::system("command -v setpriv > /dev/null 2>&1") != 0) return false;
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    return true;
+}
+
+void expectRefusals(const ConsoleProgram& program, const std::vector<UnreadableName>& cases,
+                    const std::string& prefix = "") {
+    for (const UnreadableName& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConsoleRun run = program.run({c.argument}, prefix);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.line);
+        EXPECT_EQ(countMarks(run.out), 0u);
+        EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+
+// A file that its user may not read, or one behind a folder that its user may not search, is refused
+// with the system's cause, not as a file cut short or missing; a results selection so hidden selects
+// nothing. Where the tests run as root, whom permissions do not stop, the console runs as nobody.
+TEST(CommandSpectrumSimulationTest, FilesTheUserMayNotReadAreRefusedWithTheCause) {
+    std::string prefix;
+    if (!unprivilegedStart(prefix)) GTEST_SKIP() << "running as root without setpriv: no user to refuse";
+    ConsoleProgram program;
+    copyExample(program.folder(), "1");
+    makeUnreadableNames(program.folder());
+    std::filesystem::permissions(program.folder(), std::filesystem::perms::all);
+    const std::string denied = "Permission denied";
+    expectRefusals(
+        program,
+        {{"parameter file of mode 000", "par000.sim",
+          cannotRead("simulation-parameter", "mode000.par", denied)},
+         {"results selection of mode 000", "rp000.sim",
+          cannotRead("results-selection", "mode000.rp", denied)},
+         {"simulation file of mode 000", "mode000.sim", cannotRead("simulation", "mode000.sim", denied)},
+         {"specimen in a folder not searchable", "lockedsam.sim",
+          cannotRead("specimen", "locked/bulk_cu_20kev.sam", denied)},
+         {"results selection in a folder not searchable", "lockedrp.sim",
+          cannotRead("results-selection", "locked/bulk_cu_20kev.rp", denied)},
+         {"simulation file in a folder not searchable", "locked/bulk_cu_20kev.sim",
+          cannotRead("simulation", "bulk_cu_20kev.sim", denied)}},
+        prefix);
+    std::filesystem::permissions(program.folder() / "locked", std::filesystem::perms::owner_all);
+}
+
+// A loop of links, a chain of links longer than the system follows and a name too long are refused
+// with the system's cause, not as missing files; a results selection among them selects nothing. A
+// pipe where the run's lock goes is refused as what it is, and left there. A results selection that
+// is truly missing still selects every result.
+TEST(CommandSpectrumSimulationTest, NamesTheSystemCannotFollowAreRefusedWithTheCause) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "1");
+    makeUnreadableNames(program.folder());
+    const std::filesystem::path lock = program.folder() / (std::string(kExample) + ".lock");
+    ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+    const std::string loop = "Too many levels of symbolic links";
+    expectRefusals(
+        program,
+        {{"specimen in a loop of links", "loopsam.sim", cannotRead("specimen", "loop1.sam", loop)},
+         {"specimen at the end of 45 links", "chainsam.sim", cannotRead("specimen", "chain45.sam", loop)},
+         {"results selection in a loop of links", "looprp.sim",
+          cannotRead("results-selection", "loop1.rp", loop)},
+         {"simulation file in a loop of links", "loop1.sim", cannotRead("simulation", "loop1.sim", loop)},
+         {"results selection of a name too long", "longrp.sim",
+          cannotRead("results-selection", std::string(300, 'n') + ".rp", "File name too long")},
+         {"a pipe where the lock goes", std::string(kExample) + ".sim",
+          "quillon_console: cannot take the lock bulk_cu_20kev.lock of the base name bulk_cu_20kev: it is "
+          "not a "
+          "regular file (a device, pipe or socket)\n"}});
+    EXPECT_TRUE(std::filesystem::is_fifo(lock));
+
+    std::filesystem::remove(lock);
+    const ConsoleRun run = program.run({"missingrp.sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
+    std::filesystem::permissions(program.folder() / "locked", std::filesystem::perms::owner_all);
 }

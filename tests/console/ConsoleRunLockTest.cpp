@@ -16,6 +16,8 @@
 
 #include "ConsoleProgram.h"
 #include "ExampleSet.h"
+#include "options/OutputFile.h"
+#include "options/RunLock.h"
 #include "simulation/RunResultFiles.h"
 
 extern char** environ;
@@ -141,8 +143,14 @@ TEST(ConsoleRunLock, NextRunRemovesTheTemporaryOfAKilledRun) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         killed = std::to_string(run.pid());
     }
-    ASSERT_EQ(readTextFile(program.folder() / kLock), killed + "\n");
-    const std::string temporary = "quillon-" + killed + "-4.tmp";
+    // The lock names the process and, on its second line, the instance that its temporaries bear.
+    const std::string lock = readTextFile(program.folder() / kLock);
+    ASSERT_EQ(lock.compare(0, killed.size() + 1, killed + "\n"), 0) << lock;
+    const std::string instance = lock.substr(killed.size() + 1, kProcessInstanceLength);
+    ASSERT_EQ(lock, killed + "\n" + instance + "\n");
+    ASSERT_TRUE(isProcessInstance(instance)) << lock;
+    EXPECT_NE(instance, processInstance());  // each process draws its own
+    const std::string temporary = "quillon-" + killed + "-" + instance + "-4.tmp";
     writeTextFile(program.folder() / temporary, "Total simulated elec");
 
     setKey(program.folder() / (std::string(kExample) + ".par"), "ElectronNbr", "2");
@@ -155,6 +163,41 @@ TEST(ConsoleRunLock, NextRunRemovesTheTemporaryOfAKilledRun) {
     EXPECT_NE(log.find("Removed the temporary " + temporary + " left by process " + killed),
               std::string::npos)
         << log;
+}
+
+// Process ids are reused, quickly on Windows: a lock left by an ended run may name a process that now
+// runs and writes in the same folder, here this test's process with a run of its own. The run that
+// takes the lock over removes what the ended run left, and nothing of the live one, which ends with
+// all its files.
+TEST(ConsoleRunLock, LockNamingALiveProcessLeavesThatProcessItsFiles) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const std::string live = (program.folder() / "live").string();
+    RunLock liveLock;
+    ASSERT_TRUE(liveLock.acquire(live).ok());
+    OutputFile liveFile;
+    ASSERT_TRUE(liveFile.open(live + "_ElectronResults.dat", "", "test"));
+    liveFile << "Electrons Parameters and Results:\n";
+    liveFile.flush();
+    ASSERT_TRUE(std::filesystem::exists(liveFile.temporaryName()));
+
+    const std::string self = std::to_string(getpid());
+    const std::string endedTemporary = "quillon-" + self + "-0badcafe-4.tmp";
+    writeTextFile(program.folder() / endedTemporary, "Total simulated elec");
+    writeTextFile(program.folder() / kLock, self + "\n0badcafe\n");
+    const ConsoleRun next = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(std::filesystem::exists(program.folder() / endedTemporary));
+    EXPECT_NE(program.debugLog().find("Taking over the run lock " + kLock + " left by process " + self),
+              std::string::npos);
+
+    EXPECT_TRUE(liveFile.commit());
+    EXPECT_EQ(readTextFile(live + "_ElectronResults.dat"), "Electrons Parameters and Results:\n");
+    EXPECT_EQ(readTextFile(live + ".lock"), self + "\n" + processInstance() + "\n");
+    liveLock.release();
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }
 
 // SIGINT or SIGTERM during a run: the lock goes, nothing unfinished stays, an earlier run's files

@@ -109,6 +109,20 @@ TEST_F(RunControlTest, SpectrumRunFromTheSpectrumView) {
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
 }
 
+// A run of a few hours passes 2^32 collisions; the view shows the whole count, not its low 32 bits.
+TEST_F(RunControlTest, CollisionNumberShowsCountsPast32Bits) {
+    smallRun(10);
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    status->updateStatistics(true);
+    const std::string small = cell(qelResultSimulDlg::kRowCollisions);
+    EXPECT_EQ(small, std::to_string(worker->simulation.electronResults.collisionCount.load()));
+    EXPECT_NE(small, "0");
+    worker->simulation.electronResults.collisionCount = (std::uint64_t(1) << 32) + 5;
+    status->updateStatistics(true);
+    EXPECT_EQ(cell(qelResultSimulDlg::kRowCollisions), "4294967301");
+}
+
 // The status view's settings buttons ask the main window for its commands of the same name; its ids
 // are not the main window's (they repeat them: Continue is "<"), so the view stays where it is.
 TEST_F(RunControlTest, StatusViewSettingsButtonsOpenTheirDialogs) {

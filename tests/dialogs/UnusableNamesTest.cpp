@@ -30,23 +30,25 @@ bool isListed(const std::string& path) {
     return true;
 }
 
-// A pipe, "gui_test_output/unusable_pipe/fifo", made as a Unix program makes it: a Windows program
+// A pipe, "gui_test_output/unusable_pipe/<name>", made as a Unix program makes it: a Windows program
 // cannot make one, but Wine starts Unix programs (without a process to wait for: the pipe's name is
 // waited for instead). Removed the same way, so that no Windows call ever opens it: the library's
 // folder removal blocks on it. Elsewhere than under Wine there is none (`made` false).
 class UnixPipe {
   public:
-    static constexpr const char* kPath = "gui_test_output/unusable_pipe/fifo";
-    UnixPipe() {
-        made = shell("rm -rf unusable_pipe && mkdir unusable_pipe && mkfifo unusable_pipe/fifo") &&
-               waitUntil([] { return isListed(kPath); });
+    explicit UnixPipe(const std::string& name = "fifo") : path_("gui_test_output/unusable_pipe/" + name) {
+        made = shell("rm -rf unusable_pipe && mkdir unusable_pipe && mkfifo unusable_pipe/" + name) &&
+               waitUntil([this] { return isListed(path_); });
     }
     ~UnixPipe() {
-        if (shell("rm -rf unusable_pipe")) waitUntil([] { return !isListed(kPath); });
+        if (shell("rm -rf unusable_pipe")) waitUntil([this] { return !isListed(path_); });
     }
+    // Still there, a pipe.
+    bool stands() const { return isListed(path_); }
     bool made = false;
 
   private:
+    const std::string path_;
     static bool shell(const std::string& script) {
         const std::string where = std::filesystem::absolute("gui_test_output").string();
         std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
@@ -110,6 +112,25 @@ TEST_F(UnusableNamesTest, ASetNamingADeviceOrAPipeIsRefusedWhenRead) {
                                                 ": it is not a regular file (a device, pipe or socket)");
     }
     CloseHandle(server);
+}
+
+// A pipe where the run's lock goes is no lock file: the run is refused, saying what stands there, and
+// the pipe stays, neither opened nor removed.
+TEST_F(UnusableNamesTest, APipeWhereTheLockGoesRefusesTheRunAndStays) {
+    const UnixPipe unixPipe("run.lock");
+    ASSERT_TRUE(unixPipe.made);
+    const std::string base = "gui_test_output/unusable_pipe/run";
+    workertest::setUpSmallRun(worker->simulation, 10, base);
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration\ncannot take the lock " +
+                                            base + ".lock of the base name " + base +
+                                            ": it is not a regular file (a device, pipe or socket)");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_TRUE(unixPipe.stands());
 }
 
 // The run takes the base name's lock before set-up, and the lock makes the folder: a folder that

@@ -135,6 +135,31 @@ TEST(ElectronResults, WritesTheElectronResultsFile) {
     EXPECT_NE(written.find("\n   Backscattering coefficient        = 0.25\n"), std::string::npos);
 }
 
+// Five thousand million collisions (about ten hours of copper at 20 keV) are counted and averaged
+// whole: a 32-bit count would have wrapped to 705032704 and put the mean azimuth near 1277 degrees.
+TEST(ElectronResults, CollisionCountPast32BitsGivesTheCountAndTheMeans) {
+    TestFolder folder;
+    ElectronResults r = makeRun((folder / "run").string());
+    const std::uint64_t collisions = 5000000000u;
+    r.collisionCount = collisions;
+    r.totalPolarAngle_rad = double(collisions) * PI / 4.0;
+    r.totalAzimuthalAngle_rad = double(collisions) * PI;
+    r.totalPathLength_A = double(collisions + 1000u) * 100.0;
+    r.normalize(1000, 20.0, 1e4);
+    EXPECT_EQ(r.collisionCount, collisions);
+    EXPECT_DOUBLE_EQ(r.meanCollisionsPerElectron, 5e6);
+    EXPECT_DOUBLE_EQ(r.meanDistanceBetweenCollisions_A, 100.0);
+    EXPECT_DOUBLE_EQ(r.meanPolarAngle_rad, PI / 4.0);
+    EXPECT_DOUBLE_EQ(r.meanAzimuthalAngle_rad, PI);
+    ASSERT_TRUE(r.writeFile(1000));
+    const std::string written = readTextFile(folder / "run_ElectronResults.dat");
+    for (const char* line : {"\n   Number of electron collisions     = 5000000000\n",
+                             "\n   Mean number of collisions per electron  = 5e+06\n",
+                             "\n   Mean polar angle of collision  (deg)    = 45\n",
+                             "\n   Mean azimuthal angle of collision (deg) = 180\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+}
+
 TEST(ElectronResults, DegreeLinesUseTheTenDecimalFactor) {
     TestFolder folder;
     ElectronResults r;

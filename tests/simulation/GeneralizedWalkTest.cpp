@@ -77,7 +77,8 @@ namespace {
 
 // The run's figures that the walk must leave alone when it stops no electron.
 struct RunFigures {
-    std::uint32_t collisions, backscattered, internal;
+    std::uint64_t collisions;
+    std::uint32_t backscattered, internal;
     double absorbed_keV, path_A;
 };
 

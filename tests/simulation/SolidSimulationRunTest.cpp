@@ -177,6 +177,40 @@ TEST(SolidSimulationRun, ASeedRepeatsTheRunExactly) {
     EXPECT_EQ(files[0], files[1]);
 }
 
+// A run of a few hours passes 2^32 collisions. Started just below, the count carries on past it:
+// the same run from 0 plus the start, and the means of the file are those of the whole count.
+TEST(SolidSimulationRun, CollisionCountCarriesPast32Bits) {
+    TestFolder folder;
+    RunSettings s;
+    s.electrons = 20;
+    s.seed = 5;
+    std::uint64_t counted[2] = {};
+    ElectronResults results[2];
+    const std::uint64_t start = (std::uint64_t(1) << 32) - 3;
+    for (int run = 0; run < 2; ++run) {
+        s.baseFilename = (folder / ("run" + std::to_string(run))).string();
+        auto simulation = makeSimulation(s);
+        ASSERT_TRUE(simulation->setupSimulation());
+        if (run == 1) simulation->electronResults.collisionCount = start;
+        while (!simulation->simulateElectron()) {
+        }
+        simulation->normalizeResults();
+        ASSERT_TRUE(simulation->electronResults.writeFile(s.electrons));
+        counted[run] = simulation->electronResults.collisionCount;
+        results[run] = simulation->electronResults;
+    }
+    ASSERT_GT(counted[0], 3u);
+    EXPECT_EQ(counted[1], start + counted[0]);
+    EXPECT_EQ(results[1].totalAzimuthalAngle_rad, results[0].totalAzimuthalAngle_rad);
+    EXPECT_DOUBLE_EQ(results[1].meanCollisionsPerElectron, double(counted[1]) / s.electrons);
+    EXPECT_DOUBLE_EQ(results[1].meanAzimuthalAngle_rad,
+                     results[0].totalAzimuthalAngle_rad / double(counted[1]));
+    const std::string file = readBytes(s.baseFilename + "_ElectronResults.dat");
+    EXPECT_NE(file.find("   Number of electron collisions     = " + std::to_string(counted[1]) + "\n"),
+              std::string::npos)
+        << file;
+}
+
 }  // namespace
 
 // A run set up in code, as the graphical program's is until the user opens the microscope settings,
