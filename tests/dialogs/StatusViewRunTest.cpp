@@ -370,9 +370,9 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     guitest::pumpFor(50);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(
-        answerer.boxes()[0].text,
-        "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in [0.001, 1000], not 1000.5");
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Couldn't setup simulation configuration:\nbeam.mic: BeamEnergy must be in [0.001, 1000], not "
+              "1000.5");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
 }
@@ -453,8 +453,8 @@ TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
         guitest::pumpFor(50);
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration\nthe base name " + base +
-                                                " is in use by another run (process " +
+        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\nthe base name " +
+                                                base + " is in use by another run (process " +
                                                 std::to_string(GetCurrentProcessId()) + ", lock file " +
                                                 base + ".lock)");
         EXPECT_FALSE(worker->everStarted);
