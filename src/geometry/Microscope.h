@@ -53,6 +53,10 @@ class Microscope {
 
     Microscope();
     Microscope(const Microscope& other);
+
+    // Whether the other microscope has the same settings, to the last bit: the beam with its spot and
+    // probe model, and the detector; what they derive is not compared.
+    bool hasSameSettings(const Microscope& other) const;
     Microscope& operator=(const Microscope& other);
 
     void setDefaultBeam();

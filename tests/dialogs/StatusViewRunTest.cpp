@@ -257,7 +257,7 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
     worker->simulation.writeSpecimenParameters(folder.base("film.sam"));
     worker->simulation.writeMicroscopeParameters(folder.base("beam.mic"));
     worker->simulation.writeModelsParameters(folder.base("models.mdl"));
-    const auto confirm = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) { return true; };
+    // Each OK changes one setting of its dialog's: an OK that changes nothing keeps the stop.
     struct Case {
         const char* name;
         std::function<void()> forget;
@@ -265,17 +265,29 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
     const Case cases[] = {
         {"Specimen OK",
          [&] {
-             openSpecimenSettings = confirm;
+             openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 Region& region = s.specimen.getRegion(0);
+                 region.setUserDensity_g_cm3(region.getUserDensity_g_cm3() + 1.0);
+                 return true;
+             };
              EXPECT_TRUE(main->getUserSpecimen());
          }},
         {"Microscope OK",
          [&] {
-             openMicroscopeSettings = confirm;
+             openMicroscopeSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 s.microscope.detector.noise_eV += 1.0;
+                 return true;
+             };
              EXPECT_TRUE(main->getUserMicroscope());
          }},
         {"Model OK",
          [&] {
-             openModelSettings = confirm;
+             openModelSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 ModelChoice& collision =
+                     s.physicalModel.getAtomModels().getCollisionModel().getModelChoice();
+                 collision.setModel(collision.getModel() == 2 ? 1 : 2);
+                 return true;
+             };
              EXPECT_TRUE(main->getUserModel());
          }},
         {"read sample",
