@@ -283,6 +283,16 @@ void QuillonDialog::forgetStoppedRun() {
     if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
 }
 
+// The figures of the last run are not those of the settings read: the status view shows the new set
+// idle, as before its first run, beside the voxels its regions hold.
+void QuillonDialog::showReadSetIdle() {
+    if (simulationThreadObject != nullptr) simulationThreadObject->everStarted = false;
+    if (qelResultSimulDlg* view = statusView()) {
+        view->setProgressPosition(0);
+        view->updateStatistics();
+    }
+}
+
 // The views that keep something of the run drop it on this message. The spectrum view points into the
 // run, whose settings changed; the map, SNR and tomography views keep their scans' results in their
 // own stores, which only another specimen makes meaningless (a scan writes no file: what they drop is
@@ -300,6 +310,7 @@ bool QuillonDialog::runReadCommand(const FileCommand& command, HWND owner, Views
     if (!runFileCommand(command, owner, &read)) return false;
     if (read) {
         forgetStoppedRun();
+        showReadSetIdle();
         postViewRefresh(views);
     }
     return true;

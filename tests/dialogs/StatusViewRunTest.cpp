@@ -216,6 +216,47 @@ TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
 
+// Read Simulation replaces the stopped run's settings: the status view shows the set read, idle, and
+// no figure of the stopped run beside the voxels of the new set. A run of that set that set-up refuses
+// changes none of its figures.
+TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
+    smallRun(50);
+    worker->simulation.simulationParameters.setBaseFilename(folder.base("other"));
+    worker->simulation.writeSimulationFile(folder.base("other.sim"));
+    smallRun(3000);
+    runAndStopAt(20);
+    ASSERT_NE(cell(qelResultSimulDlg::kRowElectronNumber), "0");
+    ASSERT_NE(cell(qelResultSimulDlg::kRowCollisions), "0");
+    ASSERT_GT(progressPosition(), 0);
+
+    {
+        guitest::FileNameAnswers answers({folder.base("other.sim")});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty());
+    }
+    const int figures[] = {qelResultSimulDlg::kRowElapsedTime,     qelResultSimulDlg::kRowElectronNumber,
+                           qelResultSimulDlg::kRowCollisions,      qelResultSimulDlg::kRowMaximumDepth,
+                           qelResultSimulDlg::kRowEnergyDeposited, qelResultSimulDlg::kRowBseYield,
+                           qelResultSimulDlg::kRowTotalVoxels,     qelResultSimulDlg::kRowMemoryLoadEnergy,
+                           qelResultSimulDlg::kRowMemoryLoad3d};
+    const std::vector<std::string> idle = {"00:00:00", "0", "0", "0", "0", "0"};
+    for (size_t i = 0; i < idle.size(); ++i) EXPECT_EQ(cell(figures[i]), idle[i]) << figures[i];
+    EXPECT_EQ(progressPosition(), 0);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    std::vector<std::string> shown;
+    for (int row : figures) shown.push_back(cell(row));
+
+    worker->simulation.microscope.incidentEnergy_keV = 1000.5;
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(cell(figures[i]), shown[i]) << figures[i];
+    EXPECT_EQ(progressPosition(), 0);
+}
+
 TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
     smallRun(4000);
     const auto stopEarly = [&] {
