@@ -216,9 +216,9 @@ TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
 
-// Read Simulation replaces the stopped run's settings: the status view shows the set read, idle, and
-// no figure of the stopped run beside the voxels of the new set. A run of that set that set-up refuses
-// changes none of its figures.
+// Read Simulation replaces the stopped run's settings: the status view shows the set read idle, as a
+// program that has just read it does, and no figure of the stopped run. A run of that set that set-up
+// refuses changes none of its figures.
 TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
     smallRun(50);
     worker->simulation.simulationParameters.setBaseFilename(folder.base("other"));
@@ -228,6 +228,7 @@ TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
     ASSERT_NE(cell(qelResultSimulDlg::kRowElectronNumber), "0");
     ASSERT_NE(cell(qelResultSimulDlg::kRowCollisions), "0");
     ASSERT_GT(progressPosition(), 0);
+    ASSERT_NE(cell(qelResultSimulDlg::kRowTotalVoxels), "0");
 
     {
         guitest::FileNameAnswers answers({folder.base("other.sim")});
@@ -240,7 +241,7 @@ TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
                            qelResultSimulDlg::kRowEnergyDeposited, qelResultSimulDlg::kRowBseYield,
                            qelResultSimulDlg::kRowTotalVoxels,     qelResultSimulDlg::kRowMemoryLoadEnergy,
                            qelResultSimulDlg::kRowMemoryLoad3d};
-    const std::vector<std::string> idle = {"00:00:00", "0", "0", "0", "0", "0"};
+    const std::vector<std::string> idle = {"00:00:00", "0", "0", "0", "0", "0", "0"};
     for (size_t i = 0; i < idle.size(); ++i) EXPECT_EQ(cell(figures[i]), idle[i]) << figures[i];
     EXPECT_EQ(progressPosition(), 0);
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
