@@ -145,6 +145,7 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool askFileName(bool save, const char* title, const char* filterName, const char* extension, HWND owner,
                      std::string& path);
     void forgetStoppedRun();
+    void showReadSetIdle();
     // Before the worker starts or continues: the views drop their pointers into the run.
     void releaseRunResults();
     // Takes the run lock of the worker's base name, or tells the user why the run cannot start.

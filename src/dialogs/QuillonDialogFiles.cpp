@@ -3,6 +3,8 @@
 // worker's simulation, and the four settings dialogs on it. It calls down into QuillonDialog.cpp only.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "DebugLog.h"
 #include "dialogs/QuillonDialog.h"
@@ -13,7 +15,9 @@
 #include "dialogs/qelResultDisplayDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/utilities.h"
+#include "models/ModelsParameters.h"
 #include "options/OutputFile.h"
+#include "results/SpecimenParameters.h"
 
 struct QuillonDialog::FileCommand {
     // What the command does with its file: the dialog that asks for the name and the caption of a
@@ -279,6 +283,16 @@ void QuillonDialog::forgetStoppedRun() {
     if (qelResultSimulDlg* view = statusView()) view->enableButtons(true);
 }
 
+// The figures of the last run are not those of the settings read: the status view shows the new set
+// idle, as before its first run, beside the voxels its regions hold.
+void QuillonDialog::showReadSetIdle() {
+    if (simulationThreadObject != nullptr) simulationThreadObject->everStarted = false;
+    if (qelResultSimulDlg* view = statusView()) {
+        view->setProgressPosition(0);
+        view->updateStatistics();
+    }
+}
+
 // The views that keep something of the run drop it on this message. The spectrum view points into the
 // run, whose settings changed; the map, SNR and tomography views keep their scans' results in their
 // own stores, which only another specimen makes meaningless (a scan writes no file: what they drop is
@@ -296,6 +310,7 @@ bool QuillonDialog::runReadCommand(const FileCommand& command, HWND owner, Views
     if (!runFileCommand(command, owner, &read)) return false;
     if (read) {
         forgetStoppedRun();
+        showReadSetIdle();
         postViewRefresh(views);
     }
     return true;
@@ -361,22 +376,40 @@ bool QuillonDialog::openSettingsDialog(const char* cannotOpenText, SettingsDialo
     return opener(instance_, getDialogWindowHandle(-1), &cell, 1, 1, simulationThreadObject->simulation);
 }
 
+// To the user an OK that changed nothing is a Cancel: the stopped run, the views and the map stay.
+// The settings as they were are kept only when there is a worker, and so a run, to keep.
 bool QuillonDialog::getUserSpecimen() {
+    std::unique_ptr<Specimen> before;
+    if (simulationThreadObject != nullptr) {
+        before = std::make_unique<Specimen>();
+        before->copy(simulationThreadObject->simulation.specimen);
+    }
     if (!openSettingsDialog("Couldn't create specimen dialog", openSpecimenSettings)) return false;
+    if (before != nullptr &&
+        SpecimenParameters::haveSameSettings(*before, simulationThreadObject->simulation.specimen))
+        return true;
     forgetStoppedRun();
     postViewRefresh(kEveryView);
     return true;
 }
 
 bool QuillonDialog::getUserMicroscope() {
+    std::optional<Microscope> before;
+    if (simulationThreadObject != nullptr) before = simulationThreadObject->simulation.microscope;
     if (!openSettingsDialog("Couldn't create microscope dialog", openMicroscopeSettings)) return false;
+    if (before && before->hasSameSettings(simulationThreadObject->simulation.microscope)) return true;
     forgetStoppedRun();
     postViewRefresh(kSpectrumViewOnly);
     return true;
 }
 
 bool QuillonDialog::getUserModel() {
+    std::optional<PhysicalModel> before;
+    if (simulationThreadObject != nullptr) before = simulationThreadObject->simulation.physicalModel;
     if (!openSettingsDialog("Couldn't create physical model dialog", openModelSettings)) return false;
+    if (before &&
+        ModelsParameters::haveSameChoices(*before, simulationThreadObject->simulation.physicalModel))
+        return true;
     forgetStoppedRun();
     postViewRefresh(kSpectrumViewOnly);
     return true;

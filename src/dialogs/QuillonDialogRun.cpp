@@ -212,7 +212,7 @@ bool QuillonDialog::startSimulationThread() {
         // The user learns that nothing runs, why, and which files hold the settings to mend.
         const std::string why = worker->simulation.describeSetupFailure();
         LOG_ERROR("QuillonDialog::startSimulationThread") << "The simulation could not be set up: " << why;
-        showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration\n" + why).c_str(),
+        showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration:\n" + why).c_str(),
                     "Setup Error");
         // The set-up refused the run before it changed anything: the last run's results are whole,
         // and shown again.
@@ -234,7 +234,7 @@ bool QuillonDialog::lockBaseName(const SolidThreadResult& worker) {
     if (locked.ok()) return true;
     LOG_ERROR("QuillonDialog::lockBaseName") << "The run cannot start: " << locked.message();
     showWarning(getDialogWindowHandle(-1),
-                ("Couldn't setup simulation configuration\n" + locked.message()).c_str(), "Setup Error");
+                ("Couldn't setup simulation configuration:\n" + locked.message()).c_str(), "Setup Error");
     return false;
 }
 

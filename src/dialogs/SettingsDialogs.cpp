@@ -4,13 +4,21 @@
 #include "dialogs/qelModelDlg.h"
 #include "dialogs/qelSimulationDlg.h"
 #include "dialogs/qelSpecimenDlg.h"
+#include "results/SpecimenParameters.h"
 #include "simulation/SolidSimulation.h"
 
 namespace {
 
 bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                   SolidSimulation& simulation) {
-    return createSpecimenDlg(instance, owner, cell, modal, tooltips, &simulation.specimen);
+    // The dialog's OK copies a whole specimen, which makes its regions anew without the tallies of the
+    // run: the run's specimen takes the copy only when it changes a setting, so that an OK that
+    // changes nothing leaves a stopped run whole.
+    Specimen edited;
+    edited.copy(simulation.specimen);
+    if (!createSpecimenDlg(instance, owner, cell, modal, tooltips, &edited)) return false;
+    if (!SpecimenParameters::haveSameSettings(edited, simulation.specimen)) simulation.specimen.copy(edited);
+    return true;
 }
 
 bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,

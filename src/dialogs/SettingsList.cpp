@@ -160,7 +160,7 @@ bool readRangedCell(qelListView& list, int row, const char* name, double& value,
 }
 
 bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const std::string& unit,
-                  const ValueRange& range, double& shown) {
+                  const ValueRange& range, double& shown, RowFormat format) {
     const bool engineText = (rules & kEngineRangeText) != 0;
     // Without the engine's text both bounds are taken and written with "%.15g".
     const ValueRange wanted = engineText ? range : closedRange(range.minimum, range.maximum);
@@ -171,14 +171,21 @@ bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, 
         shown = read;
         return true;
     }
-    list.setCellDouble(row, 1, shown);
+    if ((rules & kRestoredAsShown) != 0) {
+        list.setCellText(row, 1, formatRowValue(format, shown).c_str());
+    } else {
+        list.setCellDouble(row, 1, shown);
+    }
     const std::string rangeText =
         engineText ? range.text()
                    : "[" + formatRowValue(RowFormat::kFifteenDigits, range.minimum) + ", " +
                          formatRowValue(RowFormat::kFifteenDigits, range.maximum) + "]";
-    showRequirementError(
-        list.getWindow(), name,
-        (number ? "must be in " + rangeText : realNumberRequirement(typed.c_str(), rangeText, unit)).c_str());
+    std::string requirement = realNumberRequirement(typed.c_str(), rangeText, unit);
+    if (number) {
+        requirement = "must be in " + rangeText;
+        if ((rules & kRangeInUnit) != 0 && !unit.empty()) requirement += " " + unit;
+    }
+    showRequirementError(list.getWindow(), name, requirement.c_str());
     return false;
 }
 

@@ -44,12 +44,13 @@ SettingsRowTexts settingsRowTexts(const Rows& rows) {
 }
 
 // Column 1 of a real row, typed in the shown unit: a text that is wholly one finite number inside
-// `range` is stored in `shown` and true returned. Otherwise the old value is written back ("%.15g")
-// and one warning "<name> Error" says "<name> must be in [min, max]" for a number outside the range
-// (with kEngineRangeText: the range's own text, an open bound open), or for any other text quotes it,
-// says it "is not a number" and gives the range in `unit`.
+// `range` is stored in `shown` and true returned. Otherwise the old value is written back ("%.15g",
+// with kRestoredAsShown in `format`) and one warning "<name> Error" says "<name> must be in [min, max]"
+// for a number outside the range (with kEngineRangeText: the range's own text, an open bound open;
+// with kRangeInUnit followed by `unit`), or for any other text quotes it, says it "is not a number"
+// and gives the range in `unit`.
 bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, const std::string& unit,
-                  const ValueRange& range, double& shown);
+                  const ValueRange& range, double& shown, RowFormat format = RowFormat::kFifteenDigits);
 // Column 1 of a whole-number row: taken only when the text is wholly a whole number (blanks around it
 // allowed) inside `range`; then stored in `value`, written back in `format` and true returned.
 // Otherwise one warning "<name> Error" whose text names the value, says what the text is ("is not a
@@ -86,7 +87,7 @@ bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& descrip
                           ? readWholeNumberCell(list, row, description.warningName(), description.countedUnit,
                                                 range, description.format, shown)
                           : readRealCell(list, row, description.rules, description.warningName(),
-                                         description.unitName(), range, shown);
+                                         description.unitName(), range, shown, description.format);
     if (!read) return false;
     description.storeShown(target, shown);
     return true;
@@ -98,12 +99,18 @@ bool readRowValue(qelListView& list, int row, const SettingsRow<Target>& descrip
 }
 
 // Every typed row's cell into its field as it stands, untested (OK after each row passed its test).
+// A cell that still shows its field's value leaves the field as it is, at full precision: an OK without
+// an edit hands back the settings it was opened on.
 template <class Target, size_t kCount>
 void readBackRowValues(qelListView& list, const SettingsRow<Target> (&rows)[kCount],
                        RowTarget<Target>& target) {
     int row = 0;
     for (const auto& description : rows) {
-        if (description.kind == RowKind::kText) {
+        const RowKind kind = description.kind;
+        const bool typed = kind == RowKind::kText || kind == RowKind::kInteger || kind == RowKind::kReal;
+        if (!typed || list.getCellText(row, 1) == description.cellText(target)) {
+            // Nothing to read, or unchanged.
+        } else if (description.kind == RowKind::kText) {
             description.field.setText(target, list.getCellText(row, 1));
         } else if (description.kind == RowKind::kInteger && description.format == RowFormat::kUnsigned) {
             description.field.setNumber(target, static_cast<double>(list.getCellUnsigned(row, 1)));

@@ -96,7 +96,8 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     HWND mainWindow = nullptr;
     std::int32_t electronsPerTimeSlice = 1;
     std::atomic<bool> finished{false};
-    // At least one run has been started.
+    // A run has been started on the settings the simulation holds: its figures are the simulation's.
+    // Cleared when a read replaces the settings, whose figures are then those of no run.
     bool everStarted = false;
 
   private:

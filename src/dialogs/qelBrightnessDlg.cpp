@@ -1,5 +1,6 @@
 #include "dialogs/qelBrightnessDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 #include "geometry/Microscope.h"
+#include "options/SimulationParameters.h"
 
 using namespace settings_colours;
 
@@ -16,6 +18,7 @@ qelDialog* brightnessDialogObject = nullptr;
 namespace {
 
 using Row = SettingsRow<Brightness>;
+using OpenedBrightness = OpenedSettings<Brightness, MicroscopeRunLimits>;
 
 constexpr double kSmallestCurrent_A = 1e-20;
 constexpr RowUnit kAngstroms{kAngstromsPerCentimetre, kCentimetresPerAngstrom};
@@ -29,10 +32,12 @@ const Row kRows[qelBrightnessDlg::kRowCount] = {
     Row::real("Chromatic Cc (mm)", "Chromatic aberration constant", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.Cc_mm; }).named("Chromatic Constant"),
     Row::real("Spherical Cs (mm)", "Spherical aberration constant", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.Cs_mm; }).named("Spherical Constant"),
     Row::real("Energy deltaE (eV)", "Diffraction aberration Delta E", RowFormat::kSevenDecimals, closedRange(1e-6, 1000.0), [](auto& b) -> auto& { return b.deltaE_eV; }).named("Diffraction Delta E"),
-    Row::real("Beam energy (KeV)", "Beam energy", RowFormat::kSevenDecimals, closedRange(0.001, 1000.0), [](auto& b) -> auto& { return b.beamEnergy_keV; }).named("Beam energy"),
+    // Narrowed to the run's absorption data when the dialog is opened on the run's beam.
+    Row::real("Beam energy (KeV)", "Beam energy", RowFormat::kSevenDecimals, Microscope::kIncidentEnergyRange_keV, [](auto& b) -> auto& { return b.beamEnergy_keV; }).named("Beam energy").withRules(kEngineRangeText | kRangeInUnit),
     Row::header("Bound Values"),
     Row::real("Beam current (Amp)", "Beam current", RowFormat::kFifteenDigits, Microscope::kBeamCurrentRange_A, [](auto& b) -> auto& { return b.beamCurrent_A; }).named("Beam current").withRules(kEngineRangeText),
-    Row::real("Beam diameter (A)", "Beam diameter", RowFormat::kFifteenDigits, Microscope::kSpotDiameterRange_A, [](auto& b) -> auto& { return b.beamDiameter_cm; }).shownIn(kAngstroms).named("Beam Diameter").withRules(kEngineRangeText),
+    // Mostly derived: shown with the digits of the fixed parameters, not the rounding of a formula.
+    Row::real("Beam diameter (A)", "Beam diameter", RowFormat::kSevenDecimals, Microscope::kSpotDiameterRange_A, [](auto& b) -> auto& { return b.beamDiameter_cm; }).shownIn(kAngstroms).named("Beam Diameter").withRules(kEngineRangeText | kRestoredAsShown),
 };
 // clang-format on
 
@@ -59,11 +64,18 @@ std::string beamOutOfRange(double current_A, double diameter_cm) {
 
 qelBrightnessDlg::qelBrightnessDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_BRIGHTNESS_LIST, settingsRowTexts(kRows)),
-      fixedQuantity_(IDC_FIXED_CURRENT) {
+      fixedQuantity_(IDC_FIXED_CURRENT),
+      energyRange_keV_(kRows[kRowBeamEnergy].range) {
     setBeam(0.0, 0.0, 0.0);
-    if (record != nullptr && record->data != nullptr) {
-        edited_ = static_cast<Brightness*>(record->data);
+    const OpenedBrightness* opened = openedSettings<Brightness, MicroscopeRunLimits>(record);
+    if (opened != nullptr && opened->edited != nullptr) {
+        edited_ = opened->edited;
         copy(*edited_);
+        if (const MicroscopeRunLimits* run = opened->run) {
+            const double top = Microscope::getMaximumIncidentEnergy_keV(run->mac);
+            if (top > 0.0) energyRange_keV_.maximum = std::min(energyRange_keV_.maximum, top);
+            channelWidth_eV_ = run->channelWidth_eV;
+        }
     }
 }
 
@@ -95,11 +107,19 @@ void qelBrightnessDlg::deriveCurrentFromDiameter() {
 bool qelBrightnessDlg::applyRow(int row) {
     if (row < 0 || row >= kRowCount || !kRows[row].isEditable()) return true;
     const Brightness before = *this;
-    if (!readRowValue(list_.list(), row, kRows[row], *this)) return false;
+    const ValueRange& range = row == kRowBeamEnergy ? energyRange_keV_ : kRows[row].range;
+    if (!readRowValue(list_.list(), row, kRows[row], *this, range)) return false;
     deriveBeam(row);
     // The beam goes back to the microscope: a value that leaves it a current or diameter the
-    // microscope refuses is refused here, in the words of the row that was edited.
-    const std::string outOfRange = beamOutOfRange(beamCurrent_A, beamDiameter_cm);
+    // microscope refuses is refused here, in the words of the row that was edited; so is an energy
+    // that gives the run's spectrum a channel count that set-up refuses.
+    std::string outOfRange = beamOutOfRange(beamCurrent_A, beamDiameter_cm);
+    if (outOfRange.empty() && channelWidth_eV_ > 0.0 &&
+        !SimulationParameters::isChannelWidthAcceptable(beamEnergy_keV, channelWidth_eV_))
+        outOfRange = "gives " +
+                     shortNumber(SimulationParameters::countChannels(beamEnergy_keV, channelWidth_eV_)) +
+                     " channels of the run's " + shortestNumberText(channelWidth_eV_) +
+                     " eV; the channel count must be in " + SimulationParameters::kChannelCountRange.text();
     if (outOfRange.empty()) return true;
     static_cast<Brightness&>(*this) = before;
     showRowValue(list_.list(), row, kRows[row], *this);
@@ -154,7 +174,13 @@ void qelBrightnessDlg::onOK() {
 bool createBrightnessDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          Brightness* brightness) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_BRIGHTNESS,
-                                brightnessDialogProcedure, brightness);
+                                brightnessDialogProcedure, OpenedBrightness{brightness, nullptr});
+}
+
+bool createBrightnessDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         Brightness* brightness, const MicroscopeRunLimits& run) {
+    return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_BRIGHTNESS,
+                                brightnessDialogProcedure, OpenedBrightness{brightness, &run});
 }
 
 INT_PTR CALLBACK brightnessDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,9 +3,18 @@
 // parameters and the current or the diameter; the dialog derives the other one, keeping the current
 // or the diameter (the radio buttons) when a fixed parameter changes. Opened by the microscope
 // settings on a copy of the beam's model.
+#include "ValueRange.h"
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "geometry/Brightness.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
+
+// What a run asks of its microscope's beam energy: that the absorption data it uses reach it, and that
+// with the spectrum's channel width it gives a channel count that set-up takes.
+struct MicroscopeRunLimits {
+    MACSOURCE mac = -1;            // the run's absorption source (-1: none)
+    double channelWidth_eV = 0.0;  // the run's spectrum channel width (0: none)
+};
 
 class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
   public:
@@ -50,12 +59,19 @@ class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
 
     Brightness* edited_ = nullptr;
     int fixedQuantity_;
+    // The beam energies the run takes: up to the top of its absorption data, and with its channel
+    // width (0: none) a channel count that set-up takes.
+    ValueRange energyRange_keV_;
+    double channelWidth_eV_ = 0.0;
 };
 
 // The Brightness dialog on `brightness` (its beam holds energy, current and diameter in cm); true
-// after OK.
+// after OK. On the beam of the run's microscope, it takes only a beam energy within the run's limits
+// `run`.
 bool createBrightnessDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          Brightness* brightness);
+bool createBrightnessDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                         Brightness* brightness, const MicroscopeRunLimits& run);
 INT_PTR CALLBACK brightnessDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The opener's cell of the Brightness dialog.

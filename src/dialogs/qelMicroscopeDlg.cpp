@@ -165,7 +165,9 @@ void qelMicroscopeDlg::openBrightness() {
     Brightness local;
     local.copy(brightness);
     local.setBeam(incidentEnergy_keV, beamCurrent_A, spotDiameter_A * kCentimetresPerAngstrom);
-    if (!createBrightnessDlg(instance_, window_, &brightnessDialogObject, 1, 0, &local)) return;
+    // The beam goes back to the microscope: only an energy the run takes is taken.
+    const MicroscopeRunLimits run{runMac_, channelWidth_eV_};
+    if (!createBrightnessDlg(instance_, window_, &brightnessDialogObject, 1, 0, &local, run)) return;
     brightness = local;
     double energy = 0.0;
     double current = 0.0;
@@ -192,7 +194,10 @@ void qelMicroscopeDlg::openNormal() {
     spot.mean = gaussianMean_A;
     spot.standardDeviation = gaussianSigma_A;
     spot.maximum = kNormalPeakFactor / gaussianSigma_A;
-    if (createNormalDlg(instance_, window_, &normalDialogObject, 1, &spot, spotDiameter_A, 0.0, 1) != 1)
+    // The deviation goes back to the microscope: only what it takes is taken.
+    const NormalDeviationLimits limits{Microscope::kSpotStandardDeviationRange_A, "A"};
+    if (createNormalDlg(instance_, window_, &normalDialogObject, 1, &spot, spotDiameter_A, 0.0, 1, &limits) !=
+        1)
         return;
     setGaussianDistribution(spot.mean, spot.standardDeviation);
     keepSpot(spot.mean, spot.standardDeviation);

@@ -2,17 +2,11 @@
 // The "Microscope Settings" dialog: the beam (energy, current, diameter, time, position, tilt and the
 // Gaussian spot, with the Brightness and Normal dialogs on their rows) and the X-ray detector. Edits
 // a working copy; OK applies it to the simulation's microscope.
+#include "dialogs/qelBrightnessDlg.h"
 #include "dialogs/qelNormalDlg.h"
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "geometry/Microscope.h"
-
-// What a run asks of its microscope's beam energy: that the absorption data it uses reach it, and that
-// with the spectrum's channel width it gives a channel count that set-up takes.
-struct MicroscopeRunLimits {
-    MACSOURCE mac = -1;            // the run's absorption source (-1: none)
-    double channelWidth_eV = 0.0;  // the run's spectrum channel width (0: none)
-};
 
 class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
   public:

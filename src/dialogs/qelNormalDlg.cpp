@@ -35,13 +35,18 @@ qelNormalDlg::qelNormalDlg(HWND window, const stcNormalDialogParm* record)
     : qelNormalDlg(window, record, baseRecord(record)) {}
 
 qelNormalDlg::qelNormalDlg(HWND window, const stcNormalDialogParm* record, stcDialogParm base)
-    : qelSettingsDlg(window, &base, IDC_NORMAL_LIST, settingsRowTexts(kRows), kMidGrey) {
+    : qelSettingsDlg(window, &base, IDC_NORMAL_LIST, settingsRowTexts(kRows), kMidGrey),
+      deviationRange_(kRows[kRowStandardDeviation].range) {
     if (record != nullptr) {
         // The record lives on the opener's stack; only what it points to outlives the creation.
         edited_ = record->normal;
         horizontalRange_ = record->horizontalRange;
         verticalRange_ = record->verticalRange;
         meanFixed_ = record->meanFixed;
+        if (record->limits != nullptr) {
+            deviationRange_ = record->limits->range;
+            deviationUnit_ = record->limits->unit;
+        }
         if (edited_ != nullptr) static_cast<qelStatNormal&>(*this) = *edited_;
     }
     if (meanFixed_) list_.setKind(kRowMean, RowKind::kDerived);
@@ -64,8 +69,12 @@ void qelNormalDlg::showValues() {
 }
 
 void qelNormalDlg::readValues() {
-    standardDeviation = list_->getCellDouble(kRowStandardDeviation, 1);
-    mean = list_->getCellDouble(kRowMean, 1);
+    // A cell that still shows the value keeps it at full precision: an OK without an edit gives back
+    // the distribution it was opened on.
+    for (const int row : {kRowStandardDeviation, kRowMean}) {
+        if (list_->getCellText(row, 1) != kRows[row].cellText(*this))
+            kRows[row].storeShown(*this, list_->getCellDouble(row, 1));
+    }
     maximum = kNormalPeakFactor / standardDeviation;
 }
 
@@ -122,12 +131,13 @@ INT_PTR qelNormalDlg::onListNotify(const NMHDR* header, INT_PTR result) {
                 showRequirementError(list.getWindow(), kRows[kRowMean].warningName(),
                                      "must be a finite number");
             }
-            // A deviation of 0 or below has no finite peak: the previous one comes back.
+            // A deviation of 0 or below has no finite peak, and the opener's settings may take less:
+            // the previous one comes back.
             if (row == kRowStandardDeviation) {
-                const auto& deviation = kRows[kRowStandardDeviation];
                 double kept = standardDeviation;
-                readListViewDouble(&list, row, deviation.warningName(), kept, deviation.range.minimum,
-                                   deviation.range.maximum);
+                readRealCell(list, row, kEngineRangeText | kRangeInUnit,
+                             kRows[kRowStandardDeviation].warningName(), deviationUnit_, deviationRange_,
+                             kept);
             }
             drawCurve();
             showRowValue(list, kRowMaximum, kRows[kRowMaximum], *this);
@@ -156,7 +166,8 @@ void qelNormalDlg::onOK() {
 }
 
 int createNormalDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, qelStatNormal* normal,
-                    double horizontalRange, double verticalRange, int meanFixed) {
+                    double horizontalRange, double verticalRange, int meanFixed,
+                    const NormalDeviationLimits* limits) {
     stcNormalDialogParm record;
     record.cell = cell;
     record.modal = modal;
@@ -164,6 +175,7 @@ int createNormalDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal
     record.verticalRange = verticalRange;
     record.meanFixed = meanFixed;
     record.normal = normal;
+    record.limits = limits;
     return createDialog(instance, IDD_NORMAL, parent, normalDialogProcedure, modal,
                         reinterpret_cast<stcDialogParm*>(&record));
 }

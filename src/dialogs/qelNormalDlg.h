@@ -1,6 +1,9 @@
 #pragma once
 // The "Normal" dialog: the mean and standard deviation of a normal distribution, the peak of its
 // density and the density curve. The microscope settings open it for the beam's Gaussian spot.
+#include <string>
+
+#include "ValueRange.h"
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelBitmap.h"
 #include "framework/qelDialog.h"
@@ -14,12 +17,20 @@ struct qelStatNormal {
     double maximum = kNormalPeakFactor;  // kNormalPeakFactor / standardDeviation
 };
 
+// What the opener's settings take of the standard deviation: the range (which must leave out 0, whose
+// peak is not finite) and the unit it is given in, which its warnings name.
+struct NormalDeviationLimits {
+    ValueRange range;
+    const char* unit;
+};
+
 // The creation record of the dialog, read by its own class procedure.
 struct stcNormalDialogParm : stcDialogParmBase {
     double horizontalRange = 0.0;  // span of the curve; 0 or less: twice the mean (2 for mean 0)
     double verticalRange = 0.0;    // height of the curve; 0 or less: the peak
     int meanFixed = 0;             // non-zero: only the standard deviation is edited
     qelStatNormal* normal = nullptr;
+    const NormalDeviationLimits* limits = nullptr;  // none: any deviation with a finite peak and curve
 };
 
 class qelNormalDlg : public qelSettingsDlg<qelDialog>, public qelStatNormal {
@@ -50,13 +61,17 @@ class qelNormalDlg : public qelSettingsDlg<qelDialog>, public qelStatNormal {
     double horizontalRange_ = 1.0;
     double verticalRange_ = 1.0;
     int meanFixed_ = 0;
+    ValueRange deviationRange_;
+    std::string deviationUnit_;
     double horizontalSpan_ = 0.0;
     qelBitmap curve_;
 };
 
-// The Normal dialog on `normal`; the result of createDialog (1 after OK for a modal one).
+// The Normal dialog on `normal`; the result of createDialog (1 after OK for a modal one). With
+// `limits`, a standard deviation is taken only within them.
 int createNormalDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, qelStatNormal* normal,
-                    double horizontalRange, double verticalRange, int meanFixed);
+                    double horizontalRange, double verticalRange, int meanFixed,
+                    const NormalDeviationLimits* limits = nullptr);
 INT_PTR CALLBACK normalDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The opener's cell of the Normal dialog.

@@ -94,10 +94,6 @@ qelResultMapDlg::qelResultMapDlg(HWND window, const stcDialogParm* record)
 
 qelResultMapDlg::~qelResultMapDlg() {
     closeImageWindow();
-    if (dataFile.dataFile != nullptr) {
-        std::fclose(dataFile.dataFile);
-        dataFile.dataFile = nullptr;
-    }
 }
 
 void qelResultMapDlg::closeImageWindow() {

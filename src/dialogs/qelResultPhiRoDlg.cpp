@@ -126,12 +126,7 @@ qelResultPhiRoDlg::qelResultPhiRoDlg(HWND window, const stcDialogParm* record)
     setSimulation(nullptr);
 }
 
-qelResultPhiRoDlg::~qelResultPhiRoDlg() {
-    if (dataFile.dataFile != nullptr) {
-        std::fclose(dataFile.dataFile);
-        dataFile.dataFile = nullptr;
-    }
-}
+qelResultPhiRoDlg::~qelResultPhiRoDlg() = default;
 
 HBRUSH qelResultPhiRoDlg::onCtlColor(HWND control, HDC context, UINT message) {
     return onResultViewCtlColor(*this, control, context, message);

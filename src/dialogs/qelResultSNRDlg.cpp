@@ -144,10 +144,6 @@ qelResultSNRDlg::qelResultSNRDlg(HWND window, const stcDialogParm* record)
 
 qelResultSNRDlg::~qelResultSNRDlg() {
     results_.abandonMapFiles();
-    if (kit_.dataFile.dataFile != nullptr) {
-        std::fclose(kit_.dataFile.dataFile);
-        kit_.dataFile.dataFile = nullptr;
-    }
 }
 
 HBRUSH qelResultSNRDlg::onCtlColor(HWND control, HDC context, UINT message) {

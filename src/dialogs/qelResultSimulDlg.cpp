@@ -396,12 +396,16 @@ void qelResultSimulDlg::updateStatistics(bool force) {
         } else {
             worker->formatElapsedTime(nullptr, elapsed);
         }
-        collisions = simulation.electronResults.collisionCount;
-        maximumDepth = simulation.electronResults.maximumPositionZ_A;
-        deposited = simulation.specimen.getAbsorbedEnergy_keV();
+        // Without a run of these settings the results, and the voxel maps a read left allocated, are an
+        // earlier set's, or none.
+        if (worker->everStarted) {
+            collisions = simulation.electronResults.collisionCount;
+            maximumDepth = simulation.electronResults.maximumPositionZ_A;
+            deposited = simulation.specimen.getAbsorbedEnergy_keV();
+            voxels = countVoxels(simulation);
+        }
         // Before the first electron there is no yield to speak of: 0.
         yield = n > 0 ? static_cast<double>(simulation.electronResults.backscatteredCount) / n : 0.0;
-        voxels = countVoxels(simulation);
         loadEnergy = simulation.computeMemoryLoadEnergy(voxels);
         load3d = simulation.computeMemoryLoad3D(voxels);
     }

@@ -57,10 +57,6 @@ stcDataFileRecord::stcDataFileRecord() {
     GetCurrentDirectoryA(MAX_PATH, directory);
 }
 
-stcDataFileRecord::~stcDataFileRecord() {
-    if (dataFile != nullptr) std::fclose(dataFile);
-}
-
 bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
                      const char* extension, char* path) {
     if (chooseFile(window, record, title, filterName, extension, path, false)) return true;

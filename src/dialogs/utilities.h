@@ -14,16 +14,14 @@
 class qelBitmap;
 class stcMtx;
 
-// What a view keeps for its file commands: the dialog record, the data file it writes, the default
-// extension and the folder of the last choice (the current folder at first).
+// What a view keeps for its file commands: the dialog record, the default extension and the folder of
+// the last choice (the current folder at first).
 struct stcDataFileRecord {
     stcDataFileRecord();
-    ~stcDataFileRecord();
     stcDataFileRecord(const stcDataFileRecord&) = delete;
     stcDataFileRecord& operator=(const stcDataFileRecord&) = delete;
 
     stcOPENFILENAME fileDialog;
-    FILE* dataFile = nullptr;
     char defaultExtension[MAX_PATH] = "txt";
     char directory[MAX_PATH] = {};
 };

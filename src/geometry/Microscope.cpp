@@ -128,6 +128,35 @@ std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOUR
     return "is above " + shortestNumberText(top) + " keV, the top of " + data;
 }
 
+bool Microscope::hasSameSettings(const Microscope& other) const {
+    const Brightness& b = brightness;
+    const Brightness& ob = other.brightness;
+    const XRayDetector& d = detector;
+    const XRayDetector& od = other.detector;
+    const auto sameRange = [](const double(&x)[2], const double(&y)[2]) {
+        return x[0] == y[0] && x[1] == y[1];
+    };
+    return incidentEnergy_keV == other.incidentEnergy_keV && beamCurrent_A == other.beamCurrent_A &&
+           acquisitionTime_s == other.acquisitionTime_s && spotDiameter_A == other.spotDiameter_A &&
+           beamPosition == other.beamPosition && beamAngles.first == other.beamAngles.first &&
+           beamAngles.second == other.beamAngles.second && gaussianMean_A == other.gaussianMean_A &&
+           gaussianSigma_A == other.gaussianSigma_A && b.alpha_rad == ob.alpha_rad &&
+           b.deltaE_eV == ob.deltaE_eV && b.Cs_mm == ob.Cs_mm && b.Cc_mm == ob.Cc_mm &&
+           b.maximumBrightness == ob.maximumBrightness && b.referenceEnergy_keV == ob.referenceEnergy_keV &&
+           d.crystalAtomicNumber == od.crystalAtomicNumber &&
+           d.crystalThickness_cm == od.crystalThickness_cm && d.crystalRadius_cm == od.crystalRadius_cm &&
+           d.crystalDistance_cm == od.crystalDistance_cm && d.noise_eV == od.noise_eV &&
+           d.deadLayer_A == od.deadLayer_A && d.diffusionLength_A == od.diffusionLength_A &&
+           d.surfaceQualityFactor == od.surfaceQualityFactor && d.beWindow_cm == od.beWindow_cm &&
+           d.alWindow_cm == od.alWindow_cm && d.tiWindow_cm == od.tiWindow_cm && d.oil_cm == od.oil_cm &&
+           d.h2o_cm == od.h2o_cm && d.moxtekWindow_cm == od.moxtekWindow_cm &&
+           d.airPath_cm == od.airPath_cm && d.angles.first == od.angles.first &&
+           d.angles.second == od.angles.second && d.takeOffAngle_rad == od.takeOffAngle_rad &&
+           sameRange(d.brightFieldRange_rad, od.brightFieldRange_rad) &&
+           sameRange(d.darkFieldRange_rad, od.darkFieldRange_rad) &&
+           sameRange(d.haadfRange_rad, od.haadfRange_rad);
+}
+
 double Microscope::computeNumberOfElectrons() const {
     return acquisitionTime_s * beamCurrent_A / kElementaryCharge_C;
 }

@@ -35,6 +35,10 @@ class Microscope {
     static constexpr double kClosestTiltToTheSurface_deg = 1e-4;
     // 0 keeps the spot's previous Gaussian.
     static constexpr ValueRange kBeamStandardDeviationRange_A = closedRange(0.0, 1e8);
+    // A spot's own standard deviation, as the user sets it: above 0 (a peak that is finite) and no
+    // wider than the file takes.
+    static constexpr ValueRange kSpotStandardDeviationRange_A =
+        aboveRange(0.0, kBeamStandardDeviationRange_A.maximum);
 
     // A tilt as held (rad), against the bounds in degrees converted as the microscope file converts.
     static bool isAcceptableTilt_rad(double tilt_rad);
@@ -49,6 +53,10 @@ class Microscope {
 
     Microscope();
     Microscope(const Microscope& other);
+
+    // Whether the other microscope has the same settings, to the last bit: the beam with its spot and
+    // probe model, and the detector; what they derive is not compared.
+    bool hasSameSettings(const Microscope& other) const;
     Microscope& operator=(const Microscope& other);
 
     void setDefaultBeam();

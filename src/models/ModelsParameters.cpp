@@ -176,6 +176,19 @@ bool readOldLine(const std::string& key, OldFormatReader& value, PhysicalModel& 
 
 }  // namespace
 
+bool ModelsParameters::haveSameChoices(const PhysicalModel& a, const PhysicalModel& b) {
+    if (a.getXRayMassAbsorptionCoefficientModel() != b.getXRayMassAbsorptionCoefficientModel() ||
+        a.getRandomNumberGeneratorModel() != b.getRandomNumberGeneratorModel())
+        return false;
+    // The keys reach their choices through a model they may change; these copies are only read.
+    PhysicalModel x(a);
+    PhysicalModel y(b);
+    for (const ChoiceKey& key : kChoiceKeys) {
+        if (key.choice(x) != key.choice(y)) return false;
+    }
+    return true;
+}
+
 ModelsParameters::ModelsParameters(const Version& version) : Options(version) {}
 
 void ModelsParameters::readWithFileVersion(const std::filesystem::path& path) {

@@ -16,6 +16,10 @@ class ModelsParameters : public Options {
     // The model that the readers fill and the writers write; not owned.
     void setPhysicalModel(PhysicalModel* model) { model_ = model; }
 
+    // Whether the two models make the same choices: every choice the file holds, the absorption source
+    // and the generator.
+    static bool haveSameChoices(const PhysicalModel& a, const PhysicalModel& b);
+
     // Reads into a default PhysicalModel and assigns it to the target. A choice outside its family's
     // range is dropped silently (the default stays); the absorption and generator choices are taken as
     // read. A value that is no integer fails the read with the target unchanged.

@@ -381,6 +381,25 @@ std::string SpecimenParameters::createParametersString(const qelVolume& volume) 
     return text;
 }
 
+bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) {
+    if (a.getNumberOfRegions() != b.getNumberOfRegions() || a.getTopology() != b.getTopology()) return false;
+    for (int r = 0; r < a.getNumberOfRegions(); ++r) {
+        const Region& x = a.getRegion(r);
+        const Region& y = b.getRegion(r);
+        if (x.getNumberOfAtoms() != y.getNumberOfAtoms() || x.getUseUserDensity() != y.getUseUserDensity() ||
+            x.getUserDensity_g_cm3() != y.getUserDensity_g_cm3() ||
+            x.getVolume().getKind() != y.getVolume().getKind() ||
+            extentsOf(x.getVolume()) != extentsOf(y.getVolume()))
+            return false;
+        for (int i = 0; i < x.getNumberOfAtoms(); ++i) {
+            if (x.getAtom(i).getAtomicNumber() != y.getAtom(i).getAtomicNumber() ||
+                x.getAtom(i).getMassFraction() != y.getAtom(i).getMassFraction())
+                return false;
+        }
+    }
+    return true;
+}
+
 void SpecimenParameters::extractRegionParameters(Region& region, const std::string& text) {
     const std::size_t count = extentCount(region.getVolume().getKind());
     if (count == 0) return;

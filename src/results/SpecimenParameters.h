@@ -76,6 +76,10 @@ class SpecimenParameters : public Options {
     // raise InvalidParameterValue with the volume unchanged; a cylinder direction is normalised.
     static void extractRegionParameters(Region& region, const std::string& text);
 
+    // Whether the two specimens hold the same settings, to the last bit: the regions with their
+    // elements, mass fractions, densities and volumes, and the topology.
+    static bool haveSameSettings(const Specimen& a, const Specimen& b);
+
     static std::vector<std::string> createHeaderLines();
     static void writeHeader(std::ostream& out);
     static void writeOldHeader(std::ostream& out);

@@ -71,6 +71,8 @@ enum RowRule : unsigned {
     // The range is the engine's and is told as the engine writes it, an open bound open: "(0, 0.001]",
     // "[0, 1e+08]" (otherwise both bounds are taken and written with "%.15g").
     kEngineRangeText = 1u << 2,
+    // A number outside the range is told the range in the row's unit: "must be in [0.001, 1000] keV".
+    kRangeInUnit = 1u << 3,
 };
 
 namespace settings_row_detail {

@@ -196,17 +196,64 @@ TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeam
     setMacModel(processMac);
 }
 
-TEST_F(SettingsCommandsTest, MicroscopeSettingsAfterAStopMakesContinueUnavailable) {
-    smallRun(1000);
-    runAndStopAt(2);
-    ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
-    bool seen = false;
-    answerSettingsDialog<qelMicroscopeDlg>(
-        "Microscope Settings", [](qelMicroscopeDlg&) {}, &seen);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(worker->rememberedElectronTotal, 0u);
-    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+// To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its
+// results looked at. An OK that changed something forgets the stopped run, as before.
+TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
+    struct Case {
+        const char* caption;
+        int command;
+        std::function<void(qelDialog&)> change;
+    };
+    const Case cases[] = {
+        {"Microscope Settings", ID_SETTINGS_MICROSCOPE,
+         [](qelDialog& d) { settingstest::editCell(dynamic_cast<qelMicroscopeDlg&>(d).getList(), 1, "15"); }},
+        {"Physical Model Settings", ID_SETTINGS_MODEL,
+         [](qelDialog& d) { settingstest::pickChoice(dynamic_cast<qelModelDlg&>(d).getList(), 6, 2); }},
+        {"Specimen Settings", ID_SETTINGS_SPECIMEN,
+         [](qelDialog& d) {
+             auto& specimen = dynamic_cast<qelSpecimenDlg&>(d);
+             specimen.getAvailableList().selectRow(25, false);
+             SendMessageA(GetDlgItem(d.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+         }},
+    };
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    const MACSOURCE processMac = getMacModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        smallRun(1000);
+        runAndStopAt(2);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        const auto confirm = [&](const std::function<void(qelDialog&)>& edit) {
+            bool seen = false;
+            settingstest::confirmModal(c.caption, &seen, edit);
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+            guitest::pumpFor(50);
+            EXPECT_TRUE(seen);
+        };
+
+        status->updateStatistics();
+        const std::string voxels = cell(qelResultSimulDlg::kRowTotalVoxels);
+        confirm(nullptr);
+        EXPECT_EQ(worker->rememberedElectronTotal, 1000u);
+        // The run's tallies are those it stopped with.
+        status->updateStatistics();
+        EXPECT_EQ(cell(qelResultSimulDlg::kRowTotalVoxels), voxels);
+        EXPECT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+        EXPECT_TRUE(spectrum->isBound());
+        // The stopped run is whole: Continue runs it to its end on what it was set up with.
+        clickStatus(IDC_STATUS_CONTINUE);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1000u);
+
+        runAndStopAt(2);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        confirm(c.change);
+        EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+        EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+        EXPECT_FALSE(spectrum->isBound());
+    }
+    setMacModel(processMac);
 }
 
 // Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of

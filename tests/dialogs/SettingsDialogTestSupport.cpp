@@ -117,10 +117,16 @@ void pressButton(HWND dialog, int id) {
 }
 
 void confirmModal(const char* caption, bool* seen) {
-    fwtest::runFromMessageLoop([caption, seen] {
+    confirmModal(caption, seen, nullptr);
+}
+
+void confirmModal(const char* caption, bool* seen, std::function<void(qelDialog&)> edit) {
+    fwtest::runFromMessageLoop([caption, seen, edit] {
         HWND dialog = FindWindowA(nullptr, caption);
-        if (dialog == nullptr) return;
+        qelDialog* object = dialog != nullptr ? getDialogObject(dialog) : nullptr;
+        if (object == nullptr) return;
         *seen = true;
+        if (edit) edit(*object);
         pressButton(dialog, IDOK);
     });
 }

@@ -36,6 +36,8 @@ void pressButton(HWND dialog, int id);
 // OK, with nothing changed, on the dialog captioned `caption` that the next command opens modally,
 // pressed from inside its modal loop; `*seen` is set when the dialog was up.
 void confirmModal(const char* caption, bool* seen);
+// The same after `edit` on the dialog's object.
+void confirmModal(const char* caption, bool* seen, std::function<void(qelDialog&)> edit);
 
 // A dialog made modeless by `open` (with the cell it is given), closed with Cancel at the end
 // when it is still there.

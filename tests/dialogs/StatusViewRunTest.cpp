@@ -230,6 +230,48 @@ TEST_F(RunControlTest, AReadAfterAStopMakesContinueUnavailable) {
     EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
 }
 
+// Read Simulation replaces the stopped run's settings: the status view shows the set read idle, as a
+// program that has just read it does, and no figure of the stopped run. A run of that set that set-up
+// refuses changes none of its figures.
+TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
+    smallRun(50);
+    worker->simulation.simulationParameters.setBaseFilename(folder.base("other"));
+    worker->simulation.writeSimulationFile(folder.base("other.sim"));
+    smallRun(3000);
+    runAndStopAt(20);
+    ASSERT_NE(cell(qelResultSimulDlg::kRowElectronNumber), "0");
+    ASSERT_NE(cell(qelResultSimulDlg::kRowCollisions), "0");
+    ASSERT_GT(progressPosition(), 0);
+    ASSERT_NE(cell(qelResultSimulDlg::kRowTotalVoxels), "0");
+
+    {
+        guitest::FileNameAnswers answers({folder.base("other.sim")});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationFile());
+        ASSERT_TRUE(answerer.boxes().empty());
+    }
+    const int figures[] = {qelResultSimulDlg::kRowElapsedTime,     qelResultSimulDlg::kRowElectronNumber,
+                           qelResultSimulDlg::kRowCollisions,      qelResultSimulDlg::kRowMaximumDepth,
+                           qelResultSimulDlg::kRowEnergyDeposited, qelResultSimulDlg::kRowBseYield,
+                           qelResultSimulDlg::kRowTotalVoxels,     qelResultSimulDlg::kRowMemoryLoadEnergy,
+                           qelResultSimulDlg::kRowMemoryLoad3d};
+    const std::vector<std::string> idle = {"00:00:00", "0", "0", "0", "0", "0", "0"};
+    for (size_t i = 0; i < idle.size(); ++i) EXPECT_EQ(cell(figures[i]), idle[i]) << figures[i];
+    EXPECT_EQ(progressPosition(), 0);
+    EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+    std::vector<std::string> shown;
+    for (int row : figures) shown.push_back(cell(row));
+
+    worker->simulation.microscope.incidentEnergy_keV = 1000.5;
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    guitest::pumpFor(50);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(cell(figures[i]), shown[i]) << figures[i];
+    EXPECT_EQ(progressPosition(), 0);
+}
+
 TEST_F(RunControlTest, SimulationSettingsAfterOkAndAStoppedRun) {
     smallRun(4000);
     const auto stopEarly = [&] {
@@ -271,7 +313,7 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
     worker->simulation.writeSpecimenParameters(folder.base("film.sam"));
     worker->simulation.writeMicroscopeParameters(folder.base("beam.mic"));
     worker->simulation.writeModelsParameters(folder.base("models.mdl"));
-    const auto confirm = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) { return true; };
+    // Each OK changes one setting of its dialog's: an OK that changes nothing keeps the stop.
     struct Case {
         const char* name;
         std::function<void()> forget;
@@ -279,17 +321,29 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
     const Case cases[] = {
         {"Specimen OK",
          [&] {
-             openSpecimenSettings = confirm;
+             openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 Region& region = s.specimen.getRegion(0);
+                 region.setUserDensity_g_cm3(region.getUserDensity_g_cm3() + 1.0);
+                 return true;
+             };
              EXPECT_TRUE(main->getUserSpecimen());
          }},
         {"Microscope OK",
          [&] {
-             openMicroscopeSettings = confirm;
+             openMicroscopeSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 s.microscope.detector.noise_eV += 1.0;
+                 return true;
+             };
              EXPECT_TRUE(main->getUserMicroscope());
          }},
         {"Model OK",
          [&] {
-             openModelSettings = confirm;
+             openModelSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+                 ModelChoice& collision =
+                     s.physicalModel.getAtomModels().getCollisionModel().getModelChoice();
+                 collision.setModel(collision.getModel() == 2 ? 1 : 2);
+                 return true;
+             };
              EXPECT_TRUE(main->getUserModel());
          }},
         {"read sample",
@@ -384,9 +438,9 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     guitest::pumpFor(50);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(
-        answerer.boxes()[0].text,
-        "Couldn't setup simulation configuration\nbeam.mic: BeamEnergy must be in [0.001, 1000], not 1000.5");
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Couldn't setup simulation configuration:\nbeam.mic: BeamEnergy must be in [0.001, 1000], not "
+              "1000.5");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
 }
@@ -467,8 +521,8 @@ TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
         guitest::pumpFor(50);
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration\nthe base name " + base +
-                                                " is in use by another run (process " +
+        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\nthe base name " +
+                                                base + " is in use by another run (process " +
                                                 std::to_string(GetCurrentProcessId()) + ", lock file " +
                                                 base + ".lock)");
         EXPECT_FALSE(worker->everStarted);

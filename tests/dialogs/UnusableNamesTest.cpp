@@ -151,7 +151,7 @@ TEST_F(UnusableNamesTest, ABaseNameWhoseFolderCannotBeMadeRefusesTheRunWithTheFo
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
         EXPECT_EQ(answerer.boxes()[0].text,
-                  "Couldn't setup simulation configuration\ncannot write the result "
+                  "Couldn't setup simulation configuration:\ncannot write the result "
                   "files in the folder " +
                       c.folder + ": " + c.cause);
         EXPECT_FALSE(worker->everStarted);

@@ -36,7 +36,7 @@ TEST_F(BrightnessDialogTest, OpensOnTheBeamWithFixedCurrent) {
     EXPECT_STREQ(list.getCellText(qelBrightnessDlg::kRowDiameter, 0), "Beam diameter (A)");
     EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowBeamEnergy), "20.0000000");
     EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowCurrent), "1e-09");
-    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), "50");
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), "50.0000000");
     EXPECT_EQ(IsDlgButtonChecked(dialog.window(), IDC_FIXED_CURRENT), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(dialog.window(), IDC_FIXED_DIAMETER), BST_UNCHECKED);
     fixDiameter(dialog);
@@ -53,7 +53,8 @@ TEST_F(BrightnessDialogTest, FixedQuantityDecidesWhatANewEnergyRecomputes) {
     const double diameter = expected.computeBeamDiameter(10.0, 1e-9);
     EXPECT_EQ(dialog->beamCurrent_A, 1e-9);
     EXPECT_DOUBLE_EQ(dialog->beamDiameter_cm, diameter);
-    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), doubleText(diameter * 1e8));
+    // Derived, it has the digits of the other rows.
+    EXPECT_EQ(cellText(list, qelBrightnessDlg::kRowDiameter), settingstest::floatText(diameter * 1e8));
 
     // Fixed diameter: the current follows.
     fixDiameter(dialog);
@@ -84,7 +85,7 @@ TEST_F(BrightnessDialogTest, DiameterBelowTheAberrationsGivesTheSmallestCurrent)
 
 TEST_F(BrightnessDialogTest, RefusedValuesComeBack) {
     const settingstest::RefusedEdit edits[] = {
-        {"Diameter", qelBrightnessDlg::kRowDiameter, "200000000", "50",
+        {"Diameter", qelBrightnessDlg::kRowDiameter, "200000000", "50.0000000",
          "Beam Diameter must be in [0, 1e+08]"},
         {"AlphaZero", qelBrightnessDlg::kRowAlpha, "0", "0.01",
          "Angle of Convergence must be in [1e-20, 0.1]"},
@@ -110,7 +111,7 @@ TEST_F(BrightnessDialogTest, EditsThatDeriveABeamOutOfRangeAreRefused) {
         // 6,000,000 A would carry 888 A.
         {false,
          "Beam Diameter Error",
-         {"HugeDiameter", qelBrightnessDlg::kRowDiameter, "6000000", "50",
+         {"HugeDiameter", qelBrightnessDlg::kRowDiameter, "6000000", "50.0000000",
           "Beam Diameter gives a beam current of 888.264 A; the beam current must be in (0, 0.001] A"}},
         // A brighter gun through the same fixed diameter.
         {true,

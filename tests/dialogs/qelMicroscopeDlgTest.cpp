@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/qelBrightnessDlg.h"
@@ -402,6 +404,113 @@ TEST_F(MicroscopeDialogTest, OkRefusesAnglePairsOutOfOrder) {
     settingstest::pressButton(dialog.window(), IDOK);
     EXPECT_FALSE(dialog.isOpen());
     EXPECT_EQ(microscope.detector.brightFieldRange_rad[1], 4.0);
+}
+
+// The Brightness and Normal dialogs that the microscope opens hand back only what its OK takes: a value
+// the sub-dialog takes, the microscope's OK takes; a number it refuses, in its own row's words and
+// unit, the microscope's OK would refuse too.
+TEST_F(MicroscopeDialogTest, SubDialogsTakeWhatTheMicroscopesOkTakes) {
+    struct Case {
+        const char* name;
+        bool normal;  // else the Brightness dialog's beam energy
+        std::string text;
+        MACSOURCE mac;
+        double channelWidth_eV;
+        std::string refusal;  // empty: taken
+    };
+    const auto text = [](double value) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        return std::string(buffer);
+    };
+    const std::string deviationRange = "Standard Deviation must be in (0, 1e+08] A";
+    const auto energyRange = [](MACSOURCE mac) {
+        return "Beam energy must be in [0.001, " +
+               shortestNumberText(Microscope::getMaximumIncidentEnergy_keV(mac)) + "] KeV";
+    };
+    const double heinrichTop = Microscope::getMaximumIncidentEnergy_keV(kMacSourceHeinrichParameters);
+    const double henkeTop = Microscope::getMaximumIncidentEnergy_keV(kMacSourceHenke);
+    const Case cases[] = {
+        {"SmallestDeviation", true, "1e-30", kMacSourceChantler2005, 0.0, ""},
+        {"WidestDeviation", true, "1e8", kMacSourceChantler2005, 0.0, ""},
+        {"DeviationAboveTheFile", true, "1.0000001e8", kMacSourceChantler2005, 0.0, deviationRange},
+        {"HugeDeviation", true, "1e20", kMacSourceChantler2005, 0.0, deviationRange},
+        {"NegativeDeviation", true, "-1", kMacSourceChantler2005, 0.0, deviationRange},
+        {"DeviationText", true, "abc", kMacSourceChantler2005, 0.0,
+         "Standard Deviation \"abc\" is not a number; it must be a number in (0, 1e+08] A"},
+        {"ChantlerTop", false, "966.26674", kMacSourceChantler2005, 0.0, ""},
+        {"AboveChantler", false, "966.3", kMacSourceChantler2005, 0.0,
+         "Beam energy must be in [0.001, 966.26674] KeV"},
+        {"AboveChantlerAtTheRowsTop", false, "1000", kMacSourceChantler2005, 0.0,
+         energyRange(kMacSourceChantler2005)},
+        {"HeinrichTop", false, text(heinrichTop), kMacSourceHeinrichParameters, 0.0, ""},
+        {"AboveHeinrich", false, text(heinrichTop * (1.0 + 1e-9)), kMacSourceHeinrichParameters, 0.0,
+         energyRange(kMacSourceHeinrichParameters)},
+        {"HenkeTop", false, text(henkeTop), kMacSourceHenke, 0.0, ""},
+        {"AboveHenke", false, text(henkeTop + 0.5), kMacSourceHenke, 0.0, energyRange(kMacSourceHenke)},
+        {"ChannelsInRange", false, "26", kMacSourceChantler2005, 0.4, ""},
+        {"TooManyChannels", false, "27", kMacSourceChantler2005, 0.4,
+         "Beam energy gives 67500 channels of the run's 0.4 eV; the channel count must be in [1, 65536]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MicroscopeRunLimits run{c.mac, c.channelWidth_eV};
+        const auto openOnRun = [&](Microscope& m) {
+            return Dialog([&](qelDialog** cell) {
+                createMicroscopeDlg(fwtest::instance(), nullptr, cell, 0, 1, &m, run);
+            });
+        };
+        Microscope edited(microscope);
+        Dialog dialog = openOnRun(edited);
+        const double sigmaBefore = dialog->gaussianSigma_A;
+        std::vector<std::string> boxes;
+        bool seen = false;
+        fwtest::runFromMessageLoop([&] {
+            qelDialog* sub = c.normal ? normalDialogObject : brightnessDialogObject;
+            if (sub == nullptr) return;
+            seen = true;
+            qelListView& list = c.normal ? static_cast<qelNormalDlg*>(sub)->getList()
+                                         : static_cast<qelBrightnessDlg*>(sub)->getList();
+            guitest::DialogAnswerer answerer;
+            const int row = c.normal ? static_cast<int>(qelNormalDlg::kRowStandardDeviation)
+                                     : static_cast<int>(qelBrightnessDlg::kRowBeamEnergy);
+            settingstest::editCell(list, row, c.text.c_str());
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::pressButton(sub->getWindow(), IDOK);
+        });
+        settingstest::doubleClick(dialog->getList(), c.normal ? qelMicroscopeDlg::kRowGaussianDeviation
+                                                              : qelMicroscopeDlg::kRowCurrent);
+        ASSERT_TRUE(seen);
+        const double value = std::strtod(c.text.c_str(), nullptr);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(c.normal ? dialog->gaussianSigma_A : dialog->incidentEnergy_keV, value);
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_FALSE(dialog.isOpen());
+            EXPECT_EQ(c.normal ? edited.gaussianSigma_A : edited.incidentEnergy_keV, value);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.refusal);
+        EXPECT_EQ(dialog->gaussianSigma_A, sigmaBefore);
+        EXPECT_EQ(dialog->incidentEnergy_keV, 20.0);
+        if (c.text == "abc") continue;
+        // The microscope's rule refuses that number too: the file's for a spot, OK's for the energy.
+        Microscope direct(microscope);
+        if (c.normal) {
+            direct.gaussianSigma_A = value;
+            EXPECT_NE(MicroscopeParameters::findUnacceptableValue(direct), "");
+            continue;
+        }
+        direct.incidentEnergy_keV = value;
+        Dialog refusing = openOnRun(direct);
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(refusing.window(), IDOK);
+        EXPECT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_TRUE(refusing.isOpen());
+    }
 }
 
 }  // namespace

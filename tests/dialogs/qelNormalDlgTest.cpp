@@ -77,7 +77,10 @@ TEST(NormalDialog, EditsOfTheStandardDeviation) {
     EXPECT_LT(findPeak(dialog->getCurveBitmap()).row, flatPeak);
 
     // 0 or below has no finite peak, and a cleared cell no value: refused, the previous value back.
-    for (const char* text : {"0", "-3", ""}) {
+    for (const auto& [text, box] :
+         {std::pair{"0", "Standard Deviation must be in [1e-30, 1e+30]"},
+          {"-3", "Standard Deviation must be in [1e-30, 1e+30]"},
+          {"", "Standard Deviation \"\" is not a number; it must be a number in [1e-30, 1e+30]"}}) {
         SCOPED_TRACE(text);
         guitest::DialogAnswerer answerer;
         settingstest::editCell(list, qelNormalDlg::kRowStandardDeviation, text);
@@ -85,7 +88,7 @@ TEST(NormalDialog, EditsOfTheStandardDeviation) {
         EXPECT_EQ(cellText(list, qelNormalDlg::kRowMaximum), "0.398942280401433");
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Standard Deviation Error");
-        EXPECT_EQ(answerer.boxes()[0].text, "Standard Deviation must be in [1e-30, 1e+30]");
+        EXPECT_EQ(answerer.boxes()[0].text, box);
     }
 
     // A cleared mean is refused too; OK copies the distribution.

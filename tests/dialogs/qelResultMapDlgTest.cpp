@@ -27,6 +27,7 @@
 #include "dialogs/WorkerTestSupport.h"
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
+#include "dialogs/qelSpecimenDlg.h"
 #include "dialogs/resource.h"
 #include "framework/GuiTestSupport.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
@@ -704,10 +705,11 @@ TEST_F(CompleteScanTest, TheMapsSurviveEveryChangeButAnotherSpecimen) {
         SendMessageA(view->getWindow(), kImageWindowSaveData, 0, 0);
         return readTextFile(folder.base(name));
     };
-    const auto settingsOk = [&](const char* caption, int command) {
-        return [this, caption, command] {
+    const auto settingsOk = [&](const char* caption, int command,
+                                std::function<void(qelDialog&)> edit = nullptr) {
+        return [this, caption, command, edit] {
             bool seen = false;
-            settingstest::confirmModal(caption, &seen);
+            settingstest::confirmModal(caption, &seen, edit);
             SendMessageA(main->getWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
             EXPECT_TRUE(seen) << caption;
         };
@@ -734,7 +736,16 @@ TEST_F(CompleteScanTest, TheMapsSurviveEveryChangeButAnotherSpecimen) {
         {"read parameters", read(&QuillonDialog::readSimulationParametersOptions, ".par"), false},
         {"Read Simulation", read(&QuillonDialog::readSimulationFile, ".sim"), true},
         {"Read Sample File", read(&QuillonDialog::readSpecimenParameters, ".sam"), true},
-        {"Specimen OK", settingsOk("Specimen Settings", ID_SETTINGS_SPECIMEN), true},
+        // An OK that changed nothing is a Cancel.
+        {"Specimen OK", settingsOk("Specimen Settings", ID_SETTINGS_SPECIMEN), false},
+        {"Specimen OK with iron added",
+         settingsOk("Specimen Settings", ID_SETTINGS_SPECIMEN,
+                    [](qelDialog& dialog) {
+                        dynamic_cast<qelSpecimenDlg&>(dialog).getAvailableList().selectRow(25, false);
+                        SendMessageA(GetDlgItem(dialog.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0,
+                                     0);
+                    }),
+         true},
     };
     const MACSOURCE processMac = getMacModel();
     for (const Case& c : cases) {

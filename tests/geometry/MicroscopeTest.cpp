@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pi.h"
@@ -305,4 +306,40 @@ TEST(MicroscopeTest, DefaultParameterBlocksMatchTheGoldenCopy) {
         std::string(QUILLON_SOURCE_DIR) + "/tests/geometry/golden/MicroscopeParameters.txt";
     if (std::getenv("QUILLON_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << out.str();
     EXPECT_EQ(out.str(), readFile(path));
+}
+
+// Every setting of the beam, its probe model and the detector counts, to the last bit; what the
+// microscope derives from them does not.
+TEST(Microscope, SameSettingsComparesEverySetting) {
+    using Change = void (*)(Microscope&);
+    const std::pair<const char*, Change> changes[] = {
+        {"energy", [](Microscope& m) { m.incidentEnergy_keV = std::nextafter(m.incidentEnergy_keV, 1e9); }},
+        {"current", [](Microscope& m) { m.beamCurrent_A *= 2.0; }},
+        {"time", [](Microscope& m) { m.acquisitionTime_s += 1.0; }},
+        {"diameter", [](Microscope& m) { m.spotDiameter_A += 1.0; }},
+        {"position", [](Microscope& m) { m.beamPosition.y = 5.0; }},
+        {"tilt", [](Microscope& m) { m.beamAngles.first = 0.1; }},
+        {"rotation", [](Microscope& m) { m.beamAngles.second = 0.1; }},
+        {"spot", [](Microscope& m) { m.setGaussianDistribution(0.0, 3.0); }},
+        {"spot mean", [](Microscope& m) { m.gaussianMean_A = 1.0; }},
+        {"brightness", [](Microscope& m) { m.brightness.alpha_rad *= 2.0; }},
+        {"crystal", [](Microscope& m) { m.detector.setCrystal(32.0, 1.0, 1.0, 1.0); }},
+        {"noise", [](Microscope& m) { m.detector.noise_eV += 1.0; }},
+        {"take-off", [](Microscope& m) { m.detector.takeOffAngle_rad += 0.01; }},
+        {"detector pitch", [](Microscope& m) { m.detector.angles.second += 0.01; }},
+        {"dark field", [](Microscope& m) { m.detector.darkFieldRange_rad[1] += 0.01; }},
+    };
+    const Microscope reference;
+    EXPECT_TRUE(reference.hasSameSettings(Microscope(reference)));
+    Microscope derived(reference);
+    derived.beamDirection.x = 0.5;
+    derived.gaussianLowerBound = 1.0;
+    EXPECT_TRUE(reference.hasSameSettings(derived));
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Microscope changed(reference);
+        change(changed);
+        EXPECT_FALSE(reference.hasSameSettings(changed));
+        EXPECT_FALSE(changed.hasSameSettings(reference));
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "DebugLog.h"
 #include "TestFiles.h"
@@ -272,5 +273,33 @@ TEST(ModelsParameters, GarbledFilesNeitherCrashNorChangeTheTargetOnFailure) {
                 }
             },
             6, 24);
+    }
+}
+
+// Every choice the file holds counts, and the absorption source and the generator beside them.
+TEST(ModelsParameters, SameChoicesComparesEveryChoice) {
+    using Change = void (*)(PhysicalModel&);
+    const std::pair<const char*, Change> changes[] = {
+        {"collision",
+         [](PhysicalModel& m) {
+             ModelChoice& c = m.getAtomModels().getCollisionModel().getModelChoice();
+             c.setModel(c.getModel() == 2 ? 1 : 2);
+         }},
+        {"region energy loss",
+         [](PhysicalModel& m) {
+             ModelChoice& c = m.getRegionModels().getEnergyLossModel().getModelChoice();
+             c.setModel(c.getModel() == 0 ? 1 : 0);
+         }},
+        {"absorption", [](PhysicalModel& m) { m.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke); }},
+        {"generator",
+         [](PhysicalModel& m) { m.setRandomNumberGeneratorModel(kRandomNumberModelSubtractive); }},
+    };
+    const PhysicalModel reference;
+    EXPECT_TRUE(ModelsParameters::haveSameChoices(reference, PhysicalModel(reference)));
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        PhysicalModel changed(reference);
+        change(changed);
+        EXPECT_FALSE(ModelsParameters::haveSameChoices(reference, changed));
     }
 }

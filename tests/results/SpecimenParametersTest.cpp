@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DebugLog.h"
@@ -708,5 +710,41 @@ TEST(SpecimenParameters, GarbledFilesNeverCrash) {
                                EXPECT_GE(target.getNumberOfRegions(), 1);
                                EXPECT_LE(target.getNumberOfRegions(), Specimen::kMaximumRegions);
                            });
+    }
+}
+
+// Every setting the file holds counts, to the last bit: regions, elements, fractions, densities,
+// volumes, and the topology.
+TEST(SpecimenParameters, SameSettingsComparesEverySetting) {
+    Specimen reference(2);
+    reference.getRegion(0).addElement(29, 1.0);
+    reference.getRegion(1).addElement(26, 0.5);
+    reference.getRegion(1).addElement(28, 0.5);
+    using Change = void (*)(Specimen&);
+    const std::pair<const char*, Change> changes[] = {
+        {"region count", [](Specimen& s) { s.addRegions(1); }},
+        {"element", [](Specimen& s) { s.getRegion(0).addElement(14, 0.1); }},
+        {"fraction",
+         [](Specimen& s) { s.getRegion(1).getAtom(0).setMassFraction(std::nextafter(0.5, 1.0)); }},
+        {"use density", [](Specimen& s) { s.getRegion(1).setUseUserDensity(true); }},
+        {"density", [](Specimen& s) { s.getRegion(1).setUserDensity_g_cm3(3.0); }},
+        {"extent", [](Specimen& s) { s.getRegion(0).getVolume().getBox()->max.z += 1.0; }},
+        {"volume kind",
+         [](Specimen& s) {
+             qelVolume& volume = s.getRegion(1).getVolume();
+             volume.setVolumeType(volume.getKind() == 0 ? 1 : 0);
+         }},
+        {"topology", [](Specimen& s) { s.setTopology(Specimen::kTopologyStackZ); }},
+    };
+    Specimen same;
+    same.copy(reference);
+    EXPECT_TRUE(SpecimenParameters::haveSameSettings(reference, same));
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Specimen changed;
+        changed.copy(reference);
+        change(changed);
+        EXPECT_FALSE(SpecimenParameters::haveSameSettings(reference, changed));
+        EXPECT_FALSE(SpecimenParameters::haveSameSettings(changed, reference));
     }
 }
