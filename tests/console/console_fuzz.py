@@ -746,7 +746,12 @@ def names_its_file(case, line):
             value = value_of(l)[:200].decode("latin-1")
             names += [value, os.path.basename(value)]
     text = line.decode("latin-1")
-    return any(name and name in text for name in names)
+    return any(name and (name in text or escaped(name) in text) for name in names)
+
+
+def escaped(text):
+    """The text as messages quote it: each control byte and DEL written as \\xHH."""
+    return "".join("\\x%02x" % ord(c) if ord(c) < 0x20 or ord(c) == 0x7f else c for c in text)
 
 
 def error_messages(log):
