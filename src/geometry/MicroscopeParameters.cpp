@@ -8,6 +8,7 @@
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
 #include "models/Element.h"
+#include "options/NumberText.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -184,8 +185,13 @@ std::string crystalSymbol(const Microscope& m) {
     return getElementSymbol(static_cast<int>(m.detector.crystalAtomicNumber));
 }
 
-int precisionOf(Format format) {
-    return format == Format::kShortest ? -1 : 6;
+// The text of a key written with six digits after the point: in all the digits it needs where those
+// would not read back as the value the microscope holds (through the conversion from degrees for an
+// angle). `exponent` as the old files write the spot's standard deviation.
+std::string decimalText(const Key& key, Microscope& m, bool exponent) {
+    const double held = key.kind == Kind::kSigma ? m.getBeamStandardDeviation() : key.field(m);
+    return exactDecimalText(held, 6, exponent ? DecimalNotation::kExponent : DecimalNotation::kFixed,
+                            key.inDegrees() ? kRadiansPerDegree : 1.0);
 }
 
 // The atomic number that a crystal text names, 0 when it names no element.
@@ -374,9 +380,10 @@ void MicroscopeParameters::writeWithFileVersion(const std::filesystem::path& pat
     for (const Key& key : kKeys) {
         if (key.kind == Kind::kCrystal) {
             writeValue(file, key.key, crystalSymbol(*microscope_));
+        } else if (key.format == Format::kShortest) {
+            writeValue(file, key.key, fileValue(key, *microscope_));
         } else {
-            writeValue(file, key.key, fileValue(key, *microscope_), precisionOf(key.format),
-                       key.format == Format::kScientific);
+            writeValue(file, key.key, decimalText(key, *microscope_, key.format == Format::kScientific));
         }
     }
     fileOk_ = finishWriting(file, path);
@@ -401,8 +408,7 @@ bool MicroscopeParameters::writeOldFile(const std::filesystem::path& path) {
         } else {
             // The old files give the spot's standard deviation in exponent notation as well.
             const bool exponent = key.format == Format::kScientific || key.kind == Kind::kSigma;
-            const char* format = exponent ? "%s=%e\n" : "%s=%lf\n";
-            file << formatOldText(format, key.key, fileValue(key, *microscope_));
+            file << key.key << '=' << decimalText(key, *microscope_, exponent) << '\n';
         }
     }
     return finishWriting(file, path);

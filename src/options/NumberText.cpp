@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "ValueRange.h"
 
 bool isNumberText(const char* text) {
     if (text == nullptr || text[0] == '\0') return false;
@@ -35,4 +40,37 @@ std::string formatSignificant(double value, int digits) {
     std::string formatted = text;
     if (std::isfinite(value) && formatted.find_first_of(".e") == std::string::npos) formatted += '.';
     return formatted;
+}
+
+double readBackNumber(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+std::string exactDecimalText(double held, int decimals, DecimalNotation notation, double heldPerFileUnit) {
+    // The inverse of the reader's product; for an angle the file's number is not the held one times
+    // the degrees per radian, as the two rounded factors do not multiply to 1.
+    const double fileValue = held / heldPerFileUnit;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(notation == DecimalNotation::kFixed ? std::ios_base::fixed : std::ios_base::scientific,
+              std::ios_base::floatfield);
+    text.precision(decimals);
+    text << fileValue;
+    if (!std::isfinite(fileValue) || readBackNumber(text.str()) * heldPerFileUnit == held) return text.str();
+    // The product rounds: the number that gives `held` back may lie a few steps beside the quotient.
+    const auto error = [&](double candidate) { return std::fabs(candidate * heldPerFileUnit - held); };
+    double closest = fileValue;
+    double up = fileValue;
+    double down = fileValue;
+    for (int step = 0; step < 4 && error(closest) != 0.0; ++step) {
+        up = std::nextafter(up, std::numeric_limits<double>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+        if (error(up) < error(closest)) closest = up;
+        if (error(down) < error(closest)) closest = down;
+    }
+    return shortestNumberText(closest);
 }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "TextFormat.h"
+#include "options/NumberText.h"
 
 namespace {
 
@@ -238,10 +239,8 @@ void writeValue(std::ostream& out, const std::string& key, double value, int pre
         if (precision < 0) {
             out << boost::lexical_cast<std::string>(value);
         } else {
-            out.setf(scientific ? std::ios_base::scientific : std::ios_base::fixed,
-                     std::ios_base::floatfield);
-            out.precision(precision);
-            out << value;
+            out << exactDecimalText(value, precision,
+                                    scientific ? DecimalNotation::kExponent : DecimalNotation::kFixed);
         }
     });
 }

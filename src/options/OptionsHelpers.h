@@ -49,8 +49,9 @@ double readRealValue(const std::string& line, const std::string& key);
 
 // Writes the line key, "=", value, "\n". A precision below 0 writes the lexical text (a double with 17
 // significant digits, so it reads back exactly); 0 or more writes a double in fixed notation with that
-// many decimals, or in exponent notation when `scientific` is set. Integers and text ignore the
-// precision. The stream's own precision and notation are restored afterwards.
+// many decimals, or in exponent notation when `scientific` is set, unless that text would read back
+// as another number (exactDecimalText). Integers and text ignore the precision. The stream's own
+// precision and notation are restored afterwards.
 void writeValue(std::ostream& out, const std::string& key, int value, int precision = -1,
                 bool scientific = false);
 void writeValue(std::ostream& out, const std::string& key, unsigned value, int precision = -1,

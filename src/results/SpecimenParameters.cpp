@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DebugLog.h"
+#include "options/NumberText.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -26,6 +27,10 @@ const char* const kRegionParametersKey = "RegionParameters";
 const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
 
 const int kMaximumElements = 96;
+// The decimals of the extents (angstrom), and of the fractions and the old format's density; a value
+// that these would not give back is written in all the digits it needs (exactDecimalText).
+const int kExtentDecimals = 6;
+const int kFractionDecimals = 15;
 // Old fractions that sum to 1 within this margin are kept as they are.
 const double kFractionSumTolerance = 10.0 * std::numeric_limits<double>::epsilon();
 
@@ -122,14 +127,6 @@ Region& currentRegion(Region* region, const std::string& line) {
     return *region;
 }
 
-double readBack(const std::string& text) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
-    return value;
-}
-
 // A sum of fractions in 15 significant digits, as the dialog shows numbers; all its digits where 15
 // would not show it above the bound.
 std::string sumText(double sum) {
@@ -137,7 +134,8 @@ std::string sumText(double sum) {
     text.imbue(std::locale::classic());
     text.precision(15);
     text << sum;
-    return readBack(text.str()) > Region::kMaximumMassFractionSum ? text.str() : shortestNumberText(sum);
+    return readBackNumber(text.str()) > Region::kMaximumMassFractionSum ? text.str()
+                                                                        : shortestNumberText(sum);
 }
 
 // The state of the line-by-line reader.
@@ -376,7 +374,7 @@ std::string SpecimenParameters::createParametersString(const qelVolume& volume) 
     std::string text;
     for (double value : extentsOf(volume)) {
         if (!text.empty()) text += ' ';
-        text += formatOldText("%f", value);
+        text += exactDecimalText(value, kExtentDecimals);
     }
     return text;
 }
@@ -525,7 +523,7 @@ SpecimenParameters::CompositionProblem SpecimenParameters::findCompositionProble
             problem.value = fraction;
             return problem;
         }
-        // The sum of what a save gives back, which may differ from the fractions' own in the last digits.
+        // The sum of what a save gives back.
         sum += heldMassFraction(fraction);
     }
     if (!(sum <= Region::kMaximumMassFractionSum)) {
@@ -536,20 +534,11 @@ SpecimenParameters::CompositionProblem SpecimenParameters::findCompositionProble
 }
 
 std::string SpecimenParameters::massFractionText(double fraction) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    text.precision(15);
-    text << fraction;
-    // A trace below half the last decimal would be written 0, which the reader refuses: it is written
-    // exactly instead.
-    if (kMassFractionRange.contains(fraction) && !kMassFractionRange.contains(readBack(text.str())))
-        return shortestNumberText(fraction);
-    return text.str();
+    return exactDecimalText(fraction, kFractionDecimals);
 }
 
 double SpecimenParameters::heldMassFraction(double fraction) {
-    return readBack(massFractionText(fraction));
+    return readBackNumber(massFractionText(fraction));
 }
 
 bool SpecimenParameters::hasWritableVolumes() const {
@@ -627,16 +616,17 @@ bool SpecimenParameters::writeOldFile(const std::filesystem::path& path) {
         const Region& region = specimen_->getRegion(i);
         const int atoms = region.getNumberOfAtoms();
         if (atoms == 0) {
-            file << formatOldText("%d\n%d %15.15f\n", 1, 0, 1.0);
+            file << formatOldText("%d\n%d ", 1, 0) << massFractionText(1.0) << '\n';
         } else {
             file << formatOldText("%d\n", atoms);
             for (int a = 0; a < atoms; ++a) {
                 const Atom& atom = region.getAtom(a);
-                file << formatOldText("%d %15.15f\n", static_cast<int>(atom.getAtomicNumber()),
-                                      atom.getMassFraction());
+                file << formatOldText("%d ", static_cast<int>(atom.getAtomicNumber()))
+                     << massFractionText(atom.getMassFraction()) << '\n';
             }
         }
-        if (region.getUseUserDensity()) file << formatOldText("%15.15f\n", region.getUserDensity_g_cm3());
+        if (region.getUseUserDensity())
+            file << exactDecimalText(region.getUserDensity_g_cm3(), kFractionDecimals) << '\n';
         writeOldVolume(file, region.getVolume());
         file << "\n";
     }
@@ -646,10 +636,7 @@ bool SpecimenParameters::writeOldFile(const std::filesystem::path& path) {
 void SpecimenParameters::writeOldVolume(std::ostream& out, const qelVolume& volume) {
     const int kind = volume.getKind();
     if (extentCount(kind) == 0) return;
-    out << kVolumeWords[kind] << '\n';
-    const std::vector<double> values = extentsOf(volume);
-    for (std::size_t i = 0; i < values.size(); ++i) out << formatOldText(i == 0 ? "%f" : " %f", values[i]);
-    out << '\n';
+    out << kVolumeWords[kind] << '\n' << createParametersString(volume) << '\n';
 }
 
 std::vector<std::string> SpecimenParameters::createHeaderLines() {

@@ -35,8 +35,9 @@ class SpecimenParameters : public Options {
     };
     // The first problem of the region's composition; none for a region without elements.
     static CompositionProblem findCompositionProblem(const Region& region);
-    // The text the file holds for a mass fraction (15 decimals; a trace that they would write as 0, in
-    // the shortest exact text), and the fraction read back from it.
+    // The text the file holds for a mass fraction (15 decimals; a fraction that they would not give
+    // back, as a trace they would write as 0, in the shortest exact text), and the fraction read back
+    // from it: the same fraction.
     static std::string massFractionText(double fraction);
     static double heldMassFraction(double fraction);
 
@@ -67,8 +68,9 @@ class SpecimenParameters : public Options {
     // The word of a kind; any other kind is logged ("Invalid volume type: ") and raises
     // InvalidParameterValue.
     static std::string getVolumeTypeString(int kind);
-    // The extents in file order, 6 decimals each, separated by blanks. Raises as above for a volume of
-    // another kind.
+    // The extents in file order, 6 decimals each (a value that they would not give back, as a radius
+    // of 1e-7 they would write as 0, in the shortest exact text), separated by blanks. Raises as above
+    // for a volume of another kind.
     static std::string createParametersString(const qelVolume& volume);
     // Reads the 4, 6 or 8 extents of the region volume's kind from the text (nothing for a volume of
     // another kind). Missing, malformed or surplus numbers, a radius not above 0, a box whose minimum

@@ -3,6 +3,7 @@
 
 #include "RefusedInputs.h"
 #include "dialogs/RunControlTestSupport.h"
+#include "results/SpecimenParameters.h"
 
 namespace {
 
@@ -327,6 +328,51 @@ TEST_F(FileCommandsTest, ReadSimulationRefusesWhatTheConsoleRefuses) {
         }
     }
     setMacModel(processMac);
+}
+
+// Geometry below the sample file's six decimals, as the Specimen Settings take it, comes back from
+// Write Sample File and Read Sample File as it was, and runs: six decimals would have written the
+// film 1e-7 A thick as one without extent, which set-up refuses, and the sphere's radius as 0, which
+// the reader refuses.
+TEST_F(FileCommandsTest, WriteAndReadSampleFileKeepGeometryBelowTheDecimals) {
+    smallRun(20);
+    Specimen& specimen = worker->simulation.specimen;
+    specimen.addRegions(2);
+    Region& film = specimen.getRegion(1);
+    film.addElement(79, 1.0);
+    film.getVolume().getBox()->min = {-1e10, -1e10, 0.0};
+    film.getVolume().getBox()->max = {1e10, 1e10, 1e-7};
+    film.update();
+    Region& grain = specimen.getRegion(2);
+    grain.addElement(26, 1.0);
+    grain.getVolume().setVolumeType(qelVolumeConvex::kSphere);
+    grain.getVolume().getSphere()->centre = {0.0, 0.0, 250.0};
+    grain.getVolume().getSphere()->radius = 1e-7;
+    grain.update();
+    Specimen saved(1);
+    saved.copy(specimen);
+    {
+        guitest::FileNameAnswers answers({folder.base("film.sam")});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(main->writeSpecimenParameters());
+        EXPECT_TRUE(answerer.boxes().empty());
+    }
+    EXPECT_NE(
+        readTextFile(folder.base("film.sam")).find("\nRegionParameters=0.000000 0.000000 250.000000 1e-07\n"),
+        std::string::npos);
+    specimen.clearRegions();
+    {
+        guitest::FileNameAnswers answers({folder.base("film.sam")});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(main->readSpecimenParameters());
+        EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    }
+    EXPECT_TRUE(SpecimenParameters::haveSameSettings(specimen, saved));
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
 }
 
 // A file that cannot be read or written is named to the user; the command still counts as done, and a

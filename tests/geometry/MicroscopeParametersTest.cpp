@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DebugLog.h"
+#include "PhysicalConstants.h"
 #include "TestFiles.h"
 #include "geometry/MicroscopeParameters.h"
 #include "options/ParameterFileFuzz.h"
@@ -111,20 +112,83 @@ TEST(MicroscopeParameters, ChangedValuesSurviveTheTrip) {
     writer.setMicroscope(&written);
     writer.write(folder / "changed.mic");
     const std::string text = readTextFile(folder / "changed.mic");
-    EXPECT_NE(text.find("\nBeamTilt=28.647890\n"), std::string::npos);
     EXPECT_NE(text.find("\nBeamCurrent=2.500000e-10\n"), std::string::npos);
     EXPECT_NE(text.find("\nDetectorCrystalAtom=Ge\n"), std::string::npos);
 
     Microscope read;
     ASSERT_TRUE(readMicroscope(folder, text, read));
-    // The tilt goes through 6 decimals of degrees and two rounded factors.
-    EXPECT_NE(read.beamAngles.first, 0.5);
-    EXPECT_NEAR(read.beamAngles.first, 0.5, 1e-7);
-    read.beamAngles.first = written.beamAngles.first;
+    // Six decimals of degrees would not give the tilt back: it is written in all the digits it needs.
+    EXPECT_EQ(text.find("\nBeamTilt=28.647890\n"), std::string::npos);
+    EXPECT_EQ(read.beamAngles.first, 0.5);
     written.detector.set(written.detector.angles, written.detector.takeOffAngle_rad, written);
     written.detector.setCrystal(32.0, 0.25, 0.5, 5.0);
     expectSameMicroscope(read, written);
     EXPECT_EQ(read.detector.crystalKind, XRayDetector::kCrystalGermanium);
+}
+
+// Values the dialogs take with more digits than the file's six decimals, or below them, are written
+// so that both formats read them back as they were, to the last bit; those the decimals give back
+// keep them.
+TEST(MicroscopeParameters, EveryValueReadsBackAsWritten) {
+    struct Case {
+        const char* name;
+        void (*change)(Microscope&);
+        const char* versionedLine;  // what the versioned file holds
+    };
+    const Case cases[] = {
+        {"energy", [](Microscope& m) { m.incidentEnergy_keV = 15.1234567; }, "BeamEnergy=15.1234567"},
+        {"energy in six decimals", [](Microscope& m) { m.incidentEnergy_keV = 15.123456; },
+         "BeamEnergy=15.123456"},
+        {"current", [](Microscope& m) { m.beamCurrent_A = 1.23456789e-10; }, "BeamCurrent=1.23456789e-10"},
+        {"acquisition time below the decimals", [](Microscope& m) { m.acquisitionTime_s = 1.4e-6; },
+         "AcquisitionTime=1.4e-06"},
+        {"thickness below the decimals", [](Microscope& m) { m.detector.crystalThickness_cm = 4e-7; },
+         "DetectorCrystalThickness=4e-07"},
+        {"surface quality", [](Microscope& m) { m.detector.surfaceQualityFactor = 0.12345678; },
+         "DetectorSurfaceQuality=0.12345678"},
+        {"take-off angle typed in degrees",
+         [](Microscope& m) { m.detector.takeOffAngle_rad = 40.1234567 * kRadiansPerDegree; },
+         "DetectorTOA=40.1234567"},
+        {"take-off angle in six decimals",
+         [](Microscope& m) { m.detector.takeOffAngle_rad = 35.5 * kRadiansPerDegree; },
+         "DetectorTOA=35.500000"},
+        {"pitch typed in degrees",
+         [](Microscope& m) { m.detector.angles.second = 123.45678912 * kRadiansPerDegree; },
+         "DetectorPitch=123.45678912"},
+        {"tilt typed in degrees", [](Microscope& m) { m.beamAngles.first = -0.0000004 * kRadiansPerDegree; },
+         "BeamTilt=-4e-07"},
+        {"bright-field angle below the decimals",
+         [](Microscope& m) { m.detector.brightFieldRange_rad[1] = 3e-7; }, "DetectorBFHigh=3e-07"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+            SCOPED_TRACE(std::string(c.name) + ", version " + version->toString());
+            Microscope written;
+            c.change(written);
+            ASSERT_EQ(MicroscopeParameters::findUnacceptableValue(written), "");
+            MicroscopeParameters writer(*version);
+            writer.setMicroscope(&written);
+            writer.write(folder / "run.mic");
+            ASSERT_TRUE(writer.isFileOk());
+            const std::string text = readTextFile(folder / "run.mic");
+            if (*version > fileVersion_1_1_1)
+                EXPECT_NE(text.find(std::string("\n") + c.versionedLine + "\n"), std::string::npos) << text;
+
+            Microscope read = changedMicroscope();
+            MicroscopeParameters reader(currentProgramVersion);
+            reader.setMicroscope(&read);
+            reader.read(folder / "run.mic");
+            ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+            if (*version == fileVersion_1_1_1) read.acquisitionTime_s = written.acquisitionTime_s;
+            written.detector.set(written.detector.angles, written.detector.takeOffAngle_rad, written);
+            written.detector.updateGeometry(nullptr);
+            expectSameMicroscope(read, written);
+            EXPECT_EQ(read.beamAngles.first, written.beamAngles.first);
+            EXPECT_EQ(read.detector.takeOffAngle_rad, written.detector.takeOffAngle_rad);
+            EXPECT_EQ(read.detector.angles.second, written.detector.angles.second);
+        }
+    }
 }
 
 TEST(MicroscopeParameters, OnlyBeamEnergyGivesDefaultsAndDetectorConstantsOfTheDefaultBeam) {

@@ -148,8 +148,16 @@ TEST(OptionsHelpers, WriteValue) {
         {"double lexical nan",
          [](std::ostream& o) { writeValue(o, "K", std::numeric_limits<double>::quiet_NaN()); }, "K=nan\n"},
         {"double fixed", [](std::ostream& o) { writeValue(o, "K", 20.0, 6); }, "K=20.000000\n"},
-        {"double fixed 0", [](std::ostream& o) { writeValue(o, "K", 2.5, 0); }, "K=2\n"},
+        {"double fixed 0", [](std::ostream& o) { writeValue(o, "K", 2.0, 0); }, "K=2\n"},
         {"double scientific", [](std::ostream& o) { writeValue(o, "K", 1e-9, 6, true); }, "K=1.000000e-09\n"},
+        // Digits that would save another number give way to the shortest text that reads back.
+        {"double fixed, a half", [](std::ostream& o) { writeValue(o, "K", 2.5, 0); }, "K=2.5\n"},
+        {"double fixed, below the decimals", [](std::ostream& o) { writeValue(o, "K", 1e-7, 6); },
+         "K=1e-07\n"},
+        {"double fixed, a seventh decimal", [](std::ostream& o) { writeValue(o, "K", 15.1234567, 6); },
+         "K=15.1234567\n"},
+        {"double scientific, more digits",
+         [](std::ostream& o) { writeValue(o, "K", 1.23456789e-9, 6, true); }, "K=1.23456789e-09\n"},
         {"int lexical", [](std::ostream& o) { writeValue(o, "K", -3); }, "K=-3\n"},
         {"int with precision", [](std::ostream& o) { writeValue(o, "K", -3, 6, true); }, "K=-3\n"},
         {"unsigned", [](std::ostream& o) { writeValue(o, "K", 4294967295u, 3); }, "K=4294967295\n"},
@@ -168,10 +176,11 @@ TEST(OptionsHelpers, WriteValue) {
 TEST(OptionsHelpers, WriteValueRestoresStreamFormat) {
     std::ostringstream out;
     out.precision(6);
-    writeValue(out, "A", 1.0 / 3.0, 15);
-    writeValue(out, "B", 1.0 / 3.0, 3, true);
+    writeValue(out, "A", 0.25, 15);
+    writeValue(out, "B", 0.125, 3, true);
+    writeValue(out, "C", 1.0 / 3.0, 3, true);
     out << 1.0 / 3.0;
-    EXPECT_EQ(out.str(), "A=0.333333333333333\nB=3.333e-01\n0.333333");
+    EXPECT_EQ(out.str(), "A=0.250000000000000\nB=1.250e-01\nC=0.3333333333333333\n0.333333");
 }
 
 TEST(OptionsHelpers, LexicalValuesReadBack) {

@@ -95,6 +95,38 @@ TEST(SimulationParametersOptions, BulkCopperFileReadsBackAndWritesBackIdentical)
     EXPECT_EQ(readTextFile(folder / "again.par"), text);
 }
 
+// The scaling factors keep their five decimals where those give them back, and are written in all
+// the digits they need where five would save another factor than the run used.
+TEST(SimulationParametersOptions, ScalingFactorsReadBackAsWritten) {
+    struct Case {
+        double factor;
+        const char* text;
+    } const cases[] = {
+        {1.0, "1.00000"},         {0.001, "0.00100"},           {1000.0, "1000.00000"},
+        {0.0012345, "0.0012345"}, {999.9999999, "999.9999999"}, {1.0 / 3.0, "0.3333333333333333"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SimulationParameters written;
+        written.setElasticCrossSectionScalingFactor(c.factor);
+        written.setEnergyLossScalingFactor(c.factor);
+        SimulationParametersOptions writer(currentProgramVersion);
+        writer.setSimulationParameters(&written);
+        writer.write(folder / "run.par");
+        ASSERT_TRUE(writer.isFileOk());
+        const std::string text = readTextFile(folder / "run.par");
+        EXPECT_NE(text.find(std::string("\nElasticCrossSectionScalingFactor=") + c.text + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::string("\nEnergyLossScalingFactor=") + c.text + "\n"), std::string::npos);
+        SimulationParameters read;
+        ASSERT_TRUE(readParameters(folder, text, read));
+        EXPECT_EQ(read.getElasticCrossSectionScalingFactor(), c.factor);
+        EXPECT_EQ(read.getEnergyLossScalingFactor(), c.factor);
+    }
+}
+
 TEST(SimulationParametersOptions, WriterGatesFollowTheVersion) {
     struct Case {
         const Version* version;

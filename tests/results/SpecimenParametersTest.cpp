@@ -7,6 +7,7 @@
 
 #include "DebugLog.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
 #include "options/ParameterFileFormat.h"
 #include "options/ParameterFileFuzz.h"
 #include "results/SpecimenParameters.h"
@@ -474,14 +475,15 @@ TEST(SpecimenParameters, CompositionRuleIsWhatASaveGivesBack) {
     } cases[] = {
         {"one element", {1.0}, "", {"1.000000000000000"}},
         {"a thin mixture", {0.5, 0.3}, "", {"0.500000000000000", "0.300000000000000"}},
+        // Fifteen decimals would save other fractions than the run used: all the digits are written.
         {"thirds",
          {third, third, third},
          "",
-         {"0.333333333333333", "0.333333333333333", "0.333333333333333"}},
+         {"0.3333333333333333", "0.3333333333333333", "0.3333333333333333"}},
         {"a sum at the bound", {0.505, 0.505}, "", {"0.505000000000000", "0.505000000000000"}},
         // Fifteen decimals would write a trace as 0, which the reader refuses.
         {"a trace", {1.0, 1e-300}, "", {"1.000000000000000", "1e-300"}},
-        {"the last bit", {0.9999999999999999, 0x1p-54}, "", {"1.000000000000000", "5.551115123125783e-17"}},
+        {"the last bit", {0.9999999999999999, 0x1p-54}, "", {"0.9999999999999999", "5.551115123125783e-17"}},
         {"an element at 0",
          {1.0, 0.0},
          "region 0: the WeightFraction of element 28 must be in (0, 1], not 0",
@@ -495,11 +497,11 @@ TEST(SpecimenParameters, CompositionRuleIsWhatASaveGivesBack) {
          "region 0: the WeightFraction of element 26 must be in (0, 1], not 1.0000000000000002",
          {}},
         {"a sum of 1.4", {1.0, 0.4}, "region 0: weight fractions sum to 1.4, more than 1.01", {}},
-        // The sum of what the file holds: the last bits beyond 15 decimals are not saved.
-        {"a sum above the bound by bits not saved",
+        // The file holds every bit, and so does the sum.
+        {"a sum above the bound by the last bit",
          {0.505, 0.5050000000000001},
-         "",
-         {"0.505000000000000", "0.505000000000000"}},
+         "region 0: weight fractions sum to 1.0100000000000002, more than 1.01",
+         {}},
         {"a sum above the bound",
          {0.505, 0.506},
          "region 0: weight fractions sum to 1.011, more than 1.01",
@@ -549,6 +551,114 @@ TEST(SpecimenParameters, CompositionRuleIsWhatASaveGivesBack) {
                       SpecimenParameters::heldMassFraction(c.fractions[i]));
         }
         EXPECT_FALSE(SpecimenParameters::findCompositionProblem(back.getRegion(0)).found());
+    }
+}
+
+// Every extent and density that the reader takes is written so that both formats read it back to the
+// last bit: six decimals where they give it back (the common case, as the files always had it), all
+// the digits it needs where they would save another value. Six decimals would write a radius of 1e-7
+// as 0, which the reader refuses, and a box 1e-7 thick as one without extent, which set-up refuses.
+TEST(SpecimenParameters, EveryGeometryReadsBackAsWritten) {
+    const double huge = 1e300;
+    const std::string hugeText = formatText("%f", huge);
+    const struct {
+        const char* name;
+        int kind;
+        std::vector<double> extents;  // file order
+        std::string text;             // RegionParameters
+        double userDensity;           // 0: none
+        const char* oldDensityLine;   // how the old format writes it
+    } cases[] = {
+        {"a unit sphere",
+         qelVolumeConvex::kSphere,
+         {0.0, 0.0, 0.0, 1.0},
+         "0.000000 0.000000 0.000000 1.000000"},
+        {"a sphere of radius 1e-7",
+         qelVolumeConvex::kSphere,
+         {0.0, 0.0, 0.0, 1e-7},
+         "0.000000 0.000000 0.000000 1e-07"},
+        {"a sphere at a seventh decimal",
+         qelVolumeConvex::kSphere,
+         {0.1234567, -5e-7, 1000.0, 250.25},
+         "0.1234567 -5e-07 1000.000000 250.250000"},
+        {"a film 1e-7 thick",
+         qelVolumeConvex::kBox,
+         {-1e10, 1e10, -1e10, 1e10, 0.0, 1e-7},
+         "-10000000000.000000 10000000000.000000 -10000000000.000000 10000000000.000000 0.000000 1e-07"},
+        {"a box whose minimum and maximum are 1e-7 apart",
+         qelVolumeConvex::kBox,
+         {1000.0, 1000.0000001, -1.0, 1.0, 5.0, 5.0000001},
+         "1000.000000 1000.0000001 -1.000000 1.000000 5.000000 5.0000001"},
+        {"a box of 1e300 extents",
+         qelVolumeConvex::kBox,
+         {-huge, huge, -huge, huge, -huge, huge},
+         "-" + hugeText + " " + hugeText + " -" + hugeText + " " + hugeText + " -" + hugeText + " " +
+             hugeText},
+        {"a thin short cylinder",
+         qelVolumeConvex::kCylinder,
+         {0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 1e-7, 3e-7},
+         "0.000000 0.000000 0.000000 0.000000 0.000000 1.000000 1e-07 3e-07"},
+        {"a user density of all digits",
+         qelVolumeConvex::kSphere,
+         {0.0, 0.0, 0.0, 1.0},
+         "0.000000 0.000000 0.000000 1.000000",
+         0.12345678901234568,
+         "0.12345678901234568"},
+        {"a user density below fifteen decimals",
+         qelVolumeConvex::kSphere,
+         {0.0, 0.0, 0.0, 1.0},
+         "0.000000 0.000000 0.000000 1.000000",
+         1e-20,
+         "1e-20"},
+        {"a user density in fifteen decimals",
+         qelVolumeConvex::kSphere,
+         {0.0, 0.0, 0.0, 1.0},
+         "0.000000 0.000000 0.000000 1.000000",
+         18.5,
+         "18.500000000000000"},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+            SCOPED_TRACE(std::string(c.name) + ", version " + version->toString());
+            Specimen written;
+            written.clearRegions();
+            written.addRegions(1);
+            Region& region = written.getRegion(1);
+            region.addElement(79, 1.0);
+            region.getVolume().setVolumeType(c.kind);
+            if (c.userDensity > 0.0) {
+                region.setUserDensity_g_cm3(c.userDensity);
+                region.setUseUserDensity(true);
+            }
+            std::string exact;
+            for (double extent : c.extents) exact += shortestNumberText(extent) + " ";
+            SpecimenParameters::extractRegionParameters(region, exact);
+            region.update();
+            ASSERT_EQ(extentsOf(region.getVolume()), c.extents);
+            EXPECT_EQ(SpecimenParameters::createParametersString(region.getVolume()), c.text);
+
+            SpecimenParameters writer(*version);
+            writer.setSpecimen(&written);
+            writer.write(folder / "geometry.sam");
+            ASSERT_TRUE(writer.isFileOk());
+            const std::string text = readTextFile(folder / "geometry.sam");
+            const bool old = *version == fileVersion_1_1_1;
+            EXPECT_NE(text.find((old ? "\n" : "\nRegionParameters=") + c.text + "\n"), std::string::npos)
+                << text;
+            if (old && c.userDensity > 0.0)
+                EXPECT_NE(text.find(std::string("\n") + c.oldDensityLine + "\n"), std::string::npos) << text;
+
+            Specimen read;
+            SpecimenParameters reader(currentProgramVersion);
+            reader.setSpecimen(&read);
+            reader.read(folder / "geometry.sam");
+            ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+            expectSameSpecimen(read, written);
+            EXPECT_TRUE(SpecimenParameters::haveSameSettings(read, written));
+            reader.write(folder / "again.sam");
+            EXPECT_EQ(readTextFile(folder / "again.sam"), text);
+        }
     }
 }
 
