@@ -802,6 +802,12 @@ bool qelSpecimenDlg::checkOnOK() {
 }
 
 void qelSpecimenDlg::onOK() {
+    // The direction rules keep every cylinder direction some length; the specimen takes it unit, as
+    // a read specimen file gives it, so that a reopened dialog and a saved file show what runs.
+    for (int i = 0; i < getNumberOfRegions(); ++i) {
+        if (stcCylinder* cylinder = getRegion(i).getVolume().getCylinder())
+            SpecimenParameters::normaliseCylinderDirection(cylinder->direction);
+    }
     if (edited_ != nullptr) edited_->copy(*this);
 }
 

@@ -78,8 +78,7 @@ std::string extentProblem(int kind, std::vector<double>& v) {
             if (!(v[6] > 0.0)) return "the length is not above 0";
             if (!(v[7] > 0.0)) return "the radius is not above 0";
             stcPoint direction{v[3], v[4], v[5]};
-            const double norm = direction.normalize();
-            if (!(norm > 0.0) || !std::isfinite(norm)) return "the direction is zero";
+            if (!SpecimenParameters::normaliseCylinderDirection(direction)) return "the direction is zero";
             v[3] = direction.x;
             v[4] = direction.y;
             v[5] = direction.z;
@@ -395,6 +394,14 @@ bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) 
                 return false;
         }
     }
+    return true;
+}
+
+bool SpecimenParameters::normaliseCylinderDirection(stcPoint& direction) {
+    stcPoint unit = direction;
+    const double norm = unit.normalize();
+    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+    direction = unit;
     return true;
 }
 

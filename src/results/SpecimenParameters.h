@@ -77,6 +77,10 @@ class SpecimenParameters : public Options {
     // exceeds its maximum, or a cylinder of length not above 0 or of zero direction are logged and
     // raise InvalidParameterValue with the volume unchanged; a cylinder direction is normalised.
     static void extractRegionParameters(Region& region, const std::string& text);
+    // A cylinder direction as the reader keeps it, made unit in place: the cylinder code takes its
+    // distances along a unit axis. False, the direction left as it is, when it is zero or not finite.
+    // The reader, the Specimen Settings dialog's OK and the run set-up all hold a direction so.
+    static bool normaliseCylinderDirection(stcPoint& direction);
 
     // Whether the two specimens hold the same settings, to the last bit: the regions with their
     // elements, mass fractions, densities and volumes, and the topology.

@@ -164,6 +164,17 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     int regionsWithElements = 0;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
         const Region& region = specimen.getRegion(i);
+        // setupSimulation makes the direction unit, as the specimen file's reader does.
+        if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
+            stcPoint direction = cylinder->direction;
+            if (!SpecimenParameters::normaliseCylinderDirection(direction)) {
+                std::ostringstream text;
+                text << "region " << i << ": the cylinder direction (" << shortestNumberText(direction.x)
+                     << ", " << shortestNumberText(direction.y) << ", " << shortestNumberText(direction.z)
+                     << ") has no length";
+                return {text.str(), kSpecimenFile};
+            }
+        }
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
         if (region.getUseUserDensity() &&
@@ -268,6 +279,12 @@ bool SolidSimulation::setupSimulation() {
     if (!setupFailure_.empty()) {
         LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
         return false;
+    }
+    // The cylinder code measures along a unit axis; a specimen set up by a program or a dialog holds
+    // the direction as a read specimen file would.
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
+        if (stcCylinder* cylinder = specimen.getRegion(i).getVolume().getCylinder())
+            SpecimenParameters::normaliseCylinderDirection(cylinder->direction);
     }
     // A folder that cannot take the result files is known now, not after hours of electrons.
     if (writeResultsEnabled) {

@@ -1,6 +1,7 @@
 // The Specimen Settings dialog on a specimen of the test, driven by messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -622,6 +623,67 @@ TEST_F(SpecimenDialogTest, EveryCompositionOkTakesIsSavedAndReadBack) {
                       SpecimenParameters::heldMassFraction(accepted.getAtom(i).getMassFraction()));
             EXPECT_GT(back.getRegion(0).getAtom(i).getMassFraction(), 0.0);
         }
+    }
+}
+
+// The cylinder code measures along a unit axis: OK hands the specimen the direction made unit, as
+// Read Sample File gives it, and a reopened dialog shows it so; Write Sample File then Read Sample
+// File gives back the cylinder that OK handed over.
+TEST_F(SpecimenDialogTest, OkHandsOverTheCylinderDirectionAsTheReaderHoldsIt) {
+    const double third = 1.0 / std::sqrt(3.0);
+    const struct {
+        const char* name;
+        std::vector<const char*> typed;  // x, y and z in turn; none keeps the new cylinder's (1, 1, 1)
+        stcPoint unit;
+        std::vector<std::string> shown;  // the direction rows when the dialog is opened again
+    } cases[] = {
+        {"along z, length 2", {"0", "0", "2"}, {0.0, 0.0, 1.0}, {"0", "0", "1"}},
+        {"a 3-4-5 direction", {"3", "0", "4"}, {0.6, 0.0, 0.8}, {"0.6", "0", "0.8"}},
+        {"short and backward", {"0", "-1e-3", "0"}, {0.0, -1.0, 0.0}, {"0", "-1", "0"}},
+        {"as the new cylinder has it", {}, {third, third, third}, {}},
+        {"already unit", {"0", "1", "0"}, {0.0, 1.0, 0.0}, {"0", "1", "0"}},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        compose({kIron});
+        {
+            Dialog dialog = open();
+            qelListView& list = dialog->getRegionList();
+            settingstest::pickChoice(list, qelSpecimenDlg::kRowGeometry, qelVolumeConvex::kCylinder);
+            for (size_t i = 0; i < c.typed.size(); ++i)
+                settingstest::editCell(list, 9 + static_cast<int>(i), c.typed[i]);
+            settingstest::editCell(list, 12, "3");
+            settingstest::editCell(list, 13, "7");
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            EXPECT_TRUE(answerer.boxes().empty());
+            ASSERT_FALSE(dialog.isOpen());
+        }
+        const stcCylinder* accepted = specimen.getRegion(0).getVolume().getCylinder();
+        ASSERT_NE(accepted, nullptr);
+        EXPECT_EQ(accepted->direction.x, c.unit.x);
+        EXPECT_EQ(accepted->direction.y, c.unit.y);
+        EXPECT_EQ(accepted->direction.z, c.unit.z);
+        EXPECT_EQ(accepted->length, 30.0);
+        EXPECT_EQ(accepted->radius, 70.0);
+        if (!c.shown.empty()) {
+            Dialog dialog = open();
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(cellText(dialog->getRegionList(), 9 + i), c.shown[i]) << i;
+            settingstest::pressButton(dialog.window(), IDCANCEL);
+        }
+
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&specimen);
+        writer.write(folder / "cylinder.sam");
+        ASSERT_TRUE(writer.isFileOk());
+        Specimen back;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&back);
+        reader.read(folder / "cylinder.sam");
+        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        EXPECT_TRUE(SpecimenParameters::haveSameSettings(back, specimen));
     }
 }
 

@@ -225,6 +225,13 @@ const RefusalCase kRefusalCases[] = {
      "WindowNbr=64, "
      "1 region with 2 elements and 4000 spectrum channels need about ",
      P | S},
+    {"CylinderOfNoDirection",
+     [](SolidSimulation& s) {
+         qelVolume& volume = s.specimen.getRegion(0).getVolume();
+         volume.setVolumeType(qelVolumeConvex::kCylinder);
+         volume.getCylinder()->direction = {0.0, 0.0, 0.0};
+     },
+     "region 0: the cylinder direction (0, 0, 0) has no length", S},
     // A kind picked in the specimen dialog starts at its default size: a sphere of radius 0.
     {"SphereOfRadiusZero",
      [](SolidSimulation& s) { s.specimen.getRegion(0).getVolume().setVolumeType(qelVolumeConvex::kSphere); },
@@ -552,6 +559,36 @@ TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {
         const ElectronResults& r = simulation->electronResults;
         EXPECT_EQ(r.internalCount + r.backscatteredCount + r.transmittedCount + r.skirtedCount, n);
     }
+}
+
+// A film of 500 angstrom as a cylinder along z: a direction of length 2 would double its thickness in
+// the cylinder code, which measures along a unit axis; set-up holds it as the specimen file's reader
+// does, so the run is the one of the unit direction.
+TEST(SolidSimulationSetup, ACylinderDirectionIsRunAsItsUnitVector) {
+    const auto run = [](const stcPoint& direction) {
+        RunSettings s;
+        s.electrons = 40;
+        s.voxels = 4;
+        auto simulation = makeSimulation(s);
+        qelVolume& volume = simulation->specimen.getRegion(0).getVolume();
+        volume.setVolumeType(qelVolumeConvex::kCylinder);
+        *volume.getCylinder() = stcCylinder({0.0, 0.0, 0.0}, direction, 500.0, 1e8);
+        EXPECT_TRUE(runAll(*simulation));
+        const stcCylinder& held = *simulation->specimen.getRegion(0).getVolume().getCylinder();
+        EXPECT_EQ(held.direction.x, 0.0);
+        EXPECT_EQ(held.direction.y, 0.0);
+        EXPECT_EQ(held.direction.z, 1.0);
+        return simulation;
+    };
+    const auto unit = run({0.0, 0.0, 1.0});
+    const auto doubled = run({0.0, 0.0, 2.0});
+    const ElectronResults& a = unit->electronResults;
+    const ElectronResults& b = doubled->electronResults;
+    ASSERT_GT(a.transmittedCount, 0u);  // the thickness shows in what the run gives
+    EXPECT_EQ(b.transmittedCount, a.transmittedCount);
+    EXPECT_EQ(b.backscatteredCount, a.backscatteredCount);
+    EXPECT_EQ(b.collisionCount, a.collisionCount);
+    EXPECT_EQ(doubled->specimen.getAbsorbedEnergy_keV(), unit->specimen.getAbsorbedEnergy_keV());
 }
 
 TEST(SolidSimulationSetup, OneWindowIsCentredAtHalfTheBeamEnergy) {
