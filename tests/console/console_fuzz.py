@@ -750,7 +750,9 @@ def names_its_file(case, line):
 
 
 def escaped(text):
-    """The text as messages quote it: each control byte and DEL written as \\xHH."""
+    """The text (str or bytes) as messages and the log quote it: each control byte and DEL as \\xHH."""
+    if isinstance(text, bytes):
+        return b"".join(b"\\x%02x" % c if c < 0x20 or c == 0x7f else bytes([c]) for c in text)
     return "".join("\\x%02x" % ord(c) if ord(c) < 0x20 or ord(c) == 0x7f else c for c in text)
 
 
@@ -762,7 +764,8 @@ def error_messages(log):
 def is_documented_fallback(message, results_paths):
     """An error record that a sound run may leave (see the module's description)."""
     text = message.rstrip(b"\"/")
-    return any(text.endswith(b": " + p) or text.endswith(b': "' + p) for p in results_paths)
+    return any(text.endswith(b": " + q) or text.endswith(b': "' + q)
+               for p in results_paths for q in (p, escaped(p)))
 
 
 def asks_for_more_work(case):
