@@ -80,7 +80,7 @@ TEST_F(SettingsCommandsTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
 }
 
 // The run's microscope takes only the beam energies the run takes: up to the top of its absorption
-// data in the cell, and at OK no more channels than a spectrum holds.
+// data, and no more channels than a spectrum holds.
 TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     smallRun(10);
     SolidSimulation& simulation = worker->simulation;
@@ -94,7 +94,6 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
             guitest::DialogAnswerer answerer;
             settingstest::editCell(d.getList(), 1, "30.5");
             settingstest::editCell(d.getList(), 1, "30");
-            settingstest::pressButton(d.getWindow(), IDOK);
             for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
             settingstest::editCell(d.getList(), 1, "26");
         },
@@ -103,9 +102,9 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     EXPECT_TRUE(seen);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Beam Energy must be in [0.001, 30]");
-    EXPECT_EQ(boxes[1],
-              "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be in "
-              "[1, 65536]");
+    EXPECT_EQ(
+        boxes[1],
+        "Beam Energy gives 75000 channels of the run's 0.4 eV; the channel count must be in [1, 65536]");
     EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 26.0);
     // What OK took, the run takes.
     main->runSpectrumSimulation();
