@@ -126,7 +126,7 @@ TEST_F(UnusableNamesTest, APipeWhereTheLockGoesRefusesTheRunAndStays) {
     guitest::pumpFor(50);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration\ncannot take the lock " +
+    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\ncannot take the lock " +
                                             base + ".lock of the base name " + base +
                                             ": it is not a regular file (a device, pipe or socket)");
     EXPECT_FALSE(worker->everStarted);
