@@ -145,6 +145,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     bool askFileName(bool save, const char* title, const char* filterName, const char* extension, HWND owner,
                      std::string& path);
     void forgetStoppedRun();
+    // The settings changed: the last run, stopped or finished, is forgotten, and `views` refreshed.
+    void onSettingsChanged(ViewsToRefresh views);
     void showReadSetIdle();
     // Before the worker starts or continues: the views drop their pointers into the run.
     void releaseRunResults();
@@ -195,6 +197,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     std::vector<std::string> batchFiles_;
     unsigned long long batchIndex_ = 0;
     static constexpr UINT_PTR kBatchPauseTimer = 1;
+    // A run was started whose results the refresh hands to the spectrum view once it has finished; a
+    // change of the settings withdraws them.
     std::atomic<bool> resultsPending_{false};
     int currentView_ = kStatusView;
     std::atomic<bool> runFinished_{false};

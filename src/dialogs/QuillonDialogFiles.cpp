@@ -304,14 +304,22 @@ void QuillonDialog::postViewRefresh(ViewsToRefresh views) {
     }
 }
 
+// The settings are no longer those of the last run: neither Continue nor a view may take it on. The
+// refresh hands a finished run to the spectrum view, and may come after this, or before the finish of
+// a stopped run has been handled: the finish is left with nothing to hand over, whatever the order.
+void QuillonDialog::onSettingsChanged(ViewsToRefresh views) {
+    forgetStoppedRun();
+    resultsPending_.store(false);
+    postViewRefresh(views);
+}
+
 // A read that failed has changed nothing: the stopped run and every view's results stay.
 bool QuillonDialog::runReadCommand(const FileCommand& command, HWND owner, ViewsToRefresh views) {
     bool read = false;
     if (!runFileCommand(command, owner, &read)) return false;
     if (read) {
-        forgetStoppedRun();
+        onSettingsChanged(views);
         showReadSetIdle();
-        postViewRefresh(views);
     }
     return true;
 }
@@ -388,8 +396,7 @@ bool QuillonDialog::getUserSpecimen() {
     if (before != nullptr &&
         SpecimenParameters::haveSameSettings(*before, simulationThreadObject->simulation.specimen))
         return true;
-    forgetStoppedRun();
-    postViewRefresh(kEveryView);
+    onSettingsChanged(kEveryView);
     return true;
 }
 
@@ -398,8 +405,7 @@ bool QuillonDialog::getUserMicroscope() {
     if (simulationThreadObject != nullptr) before = simulationThreadObject->simulation.microscope;
     if (!openSettingsDialog("Couldn't create microscope dialog", openMicroscopeSettings)) return false;
     if (before && before->hasSameSettings(simulationThreadObject->simulation.microscope)) return true;
-    forgetStoppedRun();
-    postViewRefresh(kSpectrumViewOnly);
+    onSettingsChanged(kSpectrumViewOnly);
     return true;
 }
 
@@ -410,8 +416,7 @@ bool QuillonDialog::getUserModel() {
     if (before &&
         ModelsParameters::haveSameChoices(*before, simulationThreadObject->simulation.physicalModel))
         return true;
-    forgetStoppedRun();
-    postViewRefresh(kSpectrumViewOnly);
+    onSettingsChanged(kSpectrumViewOnly);
     return true;
 }
 
@@ -438,8 +443,9 @@ void QuillonDialog::applySimulationSettings(const SimulationParameters& before) 
                                after.numberLayersY != before.numberLayersY ||
                                after.numberLayersZ != before.numberLayersZ;
     if (layoutChanged) {
-        // The voxel tallies of a stopped run no longer match the settings.
+        // The voxel tallies of the last run no longer match the settings: no view may be handed them.
         forgetStoppedRun();
+        resultsPending_.store(false);
         return;
     }
     if (worker.rememberedElectronTotal != 0u && after.numberElectrons != before.numberElectrons) {

@@ -1,6 +1,5 @@
 #include "dialogs/qelBrightnessDlg.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 #include "geometry/Microscope.h"
-#include "options/SimulationParameters.h"
 
 using namespace settings_colours;
 
@@ -72,9 +70,8 @@ qelBrightnessDlg::qelBrightnessDlg(HWND window, const stcDialogParm* record)
         edited_ = opened->edited;
         copy(*edited_);
         if (const MicroscopeRunLimits* run = opened->run) {
-            const double top = Microscope::getMaximumIncidentEnergy_keV(run->mac);
-            if (top > 0.0) energyRange_keV_.maximum = std::min(energyRange_keV_.maximum, top);
-            channelWidth_eV_ = run->channelWidth_eV;
+            run_ = *run;
+            energyRange_keV_ = run_.narrowEnergyRange_keV(energyRange_keV_);
         }
     }
 }
@@ -114,12 +111,7 @@ bool qelBrightnessDlg::applyRow(int row) {
     // microscope refuses is refused here, in the words of the row that was edited; so is an energy
     // that gives the run's spectrum a channel count that set-up refuses.
     std::string outOfRange = beamOutOfRange(beamCurrent_A, beamDiameter_cm);
-    if (outOfRange.empty() && channelWidth_eV_ > 0.0 &&
-        !SimulationParameters::isChannelWidthAcceptable(beamEnergy_keV, channelWidth_eV_))
-        outOfRange = "gives " +
-                     shortNumber(SimulationParameters::countChannels(beamEnergy_keV, channelWidth_eV_)) +
-                     " channels of the run's " + shortestNumberText(channelWidth_eV_) +
-                     " eV; the channel count must be in " + SimulationParameters::kChannelCountRange.text();
+    if (outOfRange.empty()) outOfRange = run_.findChannelCountProblem(beamEnergy_keV);
     if (outOfRange.empty()) return true;
     static_cast<Brightness&>(*this) = before;
     showRowValue(list_.list(), row, kRows[row], *this);

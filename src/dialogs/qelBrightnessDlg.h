@@ -4,17 +4,10 @@
 // or the diameter (the radio buttons) when a fixed parameter changes. Opened by the microscope
 // settings on a copy of the beam's model.
 #include "ValueRange.h"
+#include "dialogs/MicroscopeRunLimits.h"
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "geometry/Brightness.h"
-#include "models/xray/MassAbsorptionCoefficient.h"
-
-// What a run asks of its microscope's beam energy: that the absorption data it uses reach it, and that
-// with the spectrum's channel width it gives a channel count that set-up takes.
-struct MicroscopeRunLimits {
-    MACSOURCE mac = -1;            // the run's absorption source (-1: none)
-    double channelWidth_eV = 0.0;  // the run's spectrum channel width (0: none)
-};
 
 class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
   public:
@@ -60,9 +53,9 @@ class qelBrightnessDlg : public qelSettingsDlg<qelDialogTT>, public Brightness {
     Brightness* edited_ = nullptr;
     int fixedQuantity_;
     // The beam energies the run takes: up to the top of its absorption data, and with its channel
-    // width (0: none) a channel count that set-up takes.
+    // width a channel count that set-up takes (none without a run).
     ValueRange energyRange_keV_;
-    double channelWidth_eV_ = 0.0;
+    MicroscopeRunLimits run_;
 };
 
 // The Brightness dialog on `brightness` (its beam holds energy, current and diameter in cm); true

@@ -15,7 +15,6 @@
 #include "framework/qelPaint.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/Element.h"
-#include "options/SimulationParameters.h"
 
 using namespace settings_colours;
 
@@ -94,12 +93,11 @@ qelMicroscopeDlg::qelMicroscopeDlg(HWND window, const stcDialogParm* record)
         // While the spot size stays, OK gives the microscope the spot it had, which its file may have
         // set apart from the diameter.
         keepSpot(edited_->gaussianMean_A, edited_->gaussianSigma_A);
-        // The run's microscope: its beam energy is bounded by the absorption data the run uses.
+        // The run's microscope: its beam energy is bounded by the absorption data and the channel
+        // width the run uses.
         if (const MicroscopeRunLimits* run = opened->run) {
-            runMac_ = run->mac;
-            const double top = Microscope::getMaximumIncidentEnergy_keV(runMac_);
-            if (top > 0.0) maximumEnergy_keV_ = std::min(maximumEnergy_keV_, top);
-            channelWidth_eV_ = run->channelWidth_eV;
+            run_ = *run;
+            energyRange_keV_ = run_.narrowEnergyRange_keV(energyRange_keV_);
         }
     }
 }
@@ -122,26 +120,27 @@ bool qelMicroscopeDlg::checkRow(int row) {
     const Row& description = kRows[row];
     qelListView& list = list_.list();
     // The run's own range: what a cell takes, set-up takes too.
-    ValueRange range = description.range;
-    if (row == kRowEnergy) range.maximum = std::min(range.maximum, maximumEnergy_keV_);
+    const ValueRange& range = row == kRowEnergy ? energyRange_keV_ : description.range;
     const std::string typed = list.getCellText(row, 1);
     double shown = 0.0;
-    const bool number = parseFiniteDouble(typed.c_str(), shown);
-    bool accepted = number && range.contains(shown);
-    if (accepted && row == kRowTilt)
-        accepted = Microscope::isAcceptableTilt_rad(description.unit.toStored(shown));
-    if (!accepted) {
+    std::string requirement;
+    if (!parseFiniteDouble(typed.c_str(), shown)) {
+        requirement = realNumberRequirement(typed.c_str(), range.text(), description.unitName());
+    } else if (!range.contains(shown)) {
+        requirement = range.requirement();
+    } else if (row == kRowTilt && !Microscope::isAcceptableTilt_rad(description.unit.toStored(shown))) {
+        requirement = range.requirement() + ", not within " +
+                      shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";
+    } else if (row == kRowEnergy) {
+        requirement = run_.findChannelCountProblem(shown);
+    }
+    if (!requirement.empty()) {
         const double previous = description.shownValue(*this);
         if (description.has(kRestoredAsShown)) {
             list.setCellText(row, 1, formatRowValue(description.format, previous).c_str());
         } else {
             list.setCellDouble(row, 1, previous);
         }
-        std::string requirement = range.requirement();
-        if (!number) requirement = realNumberRequirement(typed.c_str(), range.text(), description.unitName());
-        if (number && row == kRowTilt && range.contains(shown))
-            requirement +=
-                ", not within " + shortestNumberText(Microscope::kClosestTiltToTheSurface_deg) + " of +-90";
         showRequirementError(list.getWindow(), description.warningName(), requirement.c_str());
         return false;
     }
@@ -166,8 +165,7 @@ void qelMicroscopeDlg::openBrightness() {
     local.copy(brightness);
     local.setBeam(incidentEnergy_keV, beamCurrent_A, spotDiameter_A * kCentimetresPerAngstrom);
     // The beam goes back to the microscope: only an energy the run takes is taken.
-    const MicroscopeRunLimits run{runMac_, channelWidth_eV_};
-    if (!createBrightnessDlg(instance_, window_, &brightnessDialogObject, 1, 0, &local, run)) return;
+    if (!createBrightnessDlg(instance_, window_, &brightnessDialogObject, 1, 0, &local, run_)) return;
     brightness = local;
     double energy = 0.0;
     double current = 0.0;
@@ -260,15 +258,14 @@ void qelMicroscopeDlg::onOK() {
 
 bool qelMicroscopeDlg::checkOnOK() {
     std::string problem = MicroscopeParameters::findUnacceptableValue(*this);
-    const std::string aboveAbsorptionData = findEnergyAboveAbsorptionData(incidentEnergy_keV, runMac_);
+    const std::string aboveAbsorptionData = findEnergyAboveAbsorptionData(incidentEnergy_keV, run_.mac);
     if (problem.empty() && !aboveAbsorptionData.empty())
         problem =
             "The beam energy of " + shortestNumberText(incidentEnergy_keV) + " keV " + aboveAbsorptionData;
-    if (problem.empty() && channelWidth_eV_ > 0.0 &&
-        !SimulationParameters::isChannelWidthAcceptable(incidentEnergy_keV, channelWidth_eV_))
-        problem = "Beam Energy * 1000 / the channel width of " + shortestNumberText(channelWidth_eV_) +
-                  " eV, the spectrum's channel count, must be in " +
-                  SimulationParameters::kChannelCountRange.text();
+    // An energy the dialog was opened on (a microscope file read on its own) has passed no row.
+    const std::string channels = run_.findChannelCountProblem(incidentEnergy_keV);
+    if (problem.empty() && !channels.empty())
+        problem = std::string(kRows[kRowEnergy].warningName()) + " " + channels;
     if (problem.empty()) return true;
     MessageBoxA(window_, problem.c_str(), "Microscope Settings Error", MB_TASKMODAL | MB_ICONWARNING);
     return false;

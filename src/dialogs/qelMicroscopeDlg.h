@@ -16,11 +16,11 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
     // Before OK: the microscope as edited is one a run takes (the angle pairs in order, the beam
-    // energy within the run's absorption data); otherwise a warning, and false.
+    // energy within the run's absorption data and channel counts); otherwise a warning, and false.
     bool checkOnOK() override;
 
-    // Reads the row's cell into the working copy, range tested; true when the beam and detector
-    // should be applied.
+    // Reads the row's cell into the working copy, range tested (the beam energy against the run's
+    // limits too); true when the beam and detector should be applied.
     bool checkRow(int row);
     const qelStatNormal& getSpotRecord() const { return spotRecord_; }
 
@@ -50,11 +50,10 @@ class qelMicroscopeDlg : public qelSettingsDlg<qelDialogTT>, public Microscope {
     // the working copy derives from them is OK's.
     double spotDiameterOfRecord_A_ = 0.0;
     double spotCosTiltOfRecord_ = 1.0;
-    // The run's absorption source as it stands (-1, no source: none) and the highest beam energy it takes.
-    MACSOURCE runMac_ = -1;
-    double maximumEnergy_keV_ = Microscope::kIncidentEnergyRange_keV.maximum;
-    // The run's spectrum channel width (eV), which with the energy gives its channel count; 0: none.
-    double channelWidth_eV_ = 0.0;
+    // What the run asks of the beam energy (nothing on a microscope of no run), and the energies the
+    // row takes up to the top of the run's absorption data.
+    MicroscopeRunLimits run_;
+    ValueRange energyRange_keV_ = Microscope::kIncidentEnergyRange_keV;
 };
 
 // The Microscope Settings dialog on `microscope`; true after OK. On the run's microscope, OK takes only

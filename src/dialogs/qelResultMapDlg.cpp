@@ -50,9 +50,8 @@ constexpr RowUnit kNanometres{kNanometresPerAngstrom, kAngstromsPerNanometre};
 // A beam position lies on the specimen: the row's range is narrowed to its box when a value is read.
 constexpr ValueRange kAnyPosition = closedRange(-HUGE_VAL, HUGE_VAL);
 constexpr ValueRange kPositionCountRange = closedRange(1, 1000000);
-// From 1: the run's intensities are divided by its electron count.
-constexpr ValueRange kElectronRange = closedRange(1, 100000000);
 
+// The electron count is the run's request: whatever its file holds, the row shows and takes.
 // clang-format off
 const Row kRows[qelResultMapDlg::kRowCount] = {
     Row::real("Beam Position X Start (nm)", "Beam starting coordinate in X", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.xStart_A; }).shownIn(kNanometres),
@@ -61,7 +60,7 @@ const Row kRows[qelResultMapDlg::kRowCount] = {
     Row::real("Beam Position Y Start (nm)", "Beam starting coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yStart_A; }).shownIn(kNanometres),
     Row::real("Beam Position Y End (nm)", "Beam ending coordinate in Y", RowFormat::kFifteenDigits, kAnyPosition, [](auto& t) -> auto& { return t.grid.yEnd_A; }).shownIn(kNanometres),
     Row::integer("Beam Position Y Step", "Beam number of step in Y", RowFormat::kSigned, kPositionCountRange, "positions", [](auto& t) -> auto& { return t.grid.numberPositionsY; }),
-    Row::integer("Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned, kElectronRange, "electrons", [](auto& t) -> auto& { return t.run->numberElectrons; }),
+    Row::integer("Electron Number", "Number of simulated electrons at each position", RowFormat::kUnsigned, SimulationParameters::kElectronCountRange, "electrons", [](auto& t) -> auto& { return t.run->numberElectrons; }),
 };
 // clang-format on
 

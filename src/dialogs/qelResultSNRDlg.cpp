@@ -66,13 +66,14 @@ void setSpectraWindow_keV(SnrRowTarget& t, double size_keV) {
 constexpr RowUnit kElectronVolts{1000.0, 0.0};
 constexpr ValueRange kWindowRange = closedRange(1.0, 1000.0);
 
-// Each energy of the scan is a run's beam energy.
+// Each energy of the scan is a run's beam energy; the electron count is the run's request, whatever its
+// file holds.
 // clang-format off
 const Row kRows[qelResultSNRDlg::kRowCount] = {
     Row::real("Beam Energy Start (KeV)", "Starting energy value", RowFormat::kFifteenDigits, Microscope::kIncidentEnergyRange_keV, [](auto& t) -> auto& { return t.scan.startEnergy_keV; }).withRules(kEngineRangeText),
     Row::real("Beam Energy End (KeV)", "Ending energy value", RowFormat::kFifteenDigits, Microscope::kIncidentEnergyRange_keV, [](auto& t) -> auto& { return t.scan.endEnergy_keV; }).withRules(kEngineRangeText),
     Row::integer("Beam Energy Step", "Energy number of step", RowFormat::kSigned, closedRange(1, 1000), "energies", [](auto& t) -> auto& { return t.scan.energyCount; }),
-    Row::integer("Electron Number", "Number of simulated electrons at each energy", RowFormat::kUnsigned, closedRange(1, 100000000), "electrons", [](auto& t) -> auto& { return t.simulation->simulationParameters.numberElectrons; }),
+    Row::integer("Electron Number", "Number of simulated electrons at each energy", RowFormat::kUnsigned, SimulationParameters::kElectronCountRange, "electrons", [](auto& t) -> auto& { return t.simulation->simulationParameters.numberElectrons; }),
     Row::real("Background Window Size (eV)", "Size of background energy windows", RowFormat::kFifteenDigits, kWindowRange, {backgroundWindow_keV, setBackgroundWindow_keV}).shownIn(kElectronVolts),
     Row::real("Spectra Window Size (KeV)", "Size of spectra energy window", RowFormat::kFifteenDigits, kWindowRange, {spectraWindow_keV, setSpectraWindow_keV}),
 };

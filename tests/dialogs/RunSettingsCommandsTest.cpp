@@ -80,7 +80,7 @@ TEST_F(SettingsCommandsTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
 }
 
 // The run's microscope takes only the beam energies the run takes: up to the top of its absorption
-// data in the cell, and at OK no more channels than a spectrum holds.
+// data, and no more channels than a spectrum holds.
 TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     smallRun(10);
     SolidSimulation& simulation = worker->simulation;
@@ -94,7 +94,6 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
             guitest::DialogAnswerer answerer;
             settingstest::editCell(d.getList(), 1, "30.5");
             settingstest::editCell(d.getList(), 1, "30");
-            settingstest::pressButton(d.getWindow(), IDOK);
             for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
             settingstest::editCell(d.getList(), 1, "26");
         },
@@ -103,9 +102,9 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     EXPECT_TRUE(seen);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Beam Energy must be in [0.001, 30]");
-    EXPECT_EQ(boxes[1],
-              "Beam Energy * 1000 / the channel width of 0.4 eV, the spectrum's channel count, must be in "
-              "[1, 65536]");
+    EXPECT_EQ(
+        boxes[1],
+        "Beam Energy gives 75000 channels of the run's 0.4 eV; the channel count must be in [1, 65536]");
     EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 26.0);
     // What OK took, the run takes.
     main->runSpectrumSimulation();
@@ -228,7 +227,7 @@ TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
             bool seen = false;
             settingstest::confirmModal(c.caption, &seen, edit);
             SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
-            guitest::pumpFor(50);
+            guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
             EXPECT_TRUE(seen);
         };
 
@@ -246,14 +245,86 @@ TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1000u);
 
+        // Confirmed at once after the Stop, mostly before the refresh has handed the run over.
         runAndStopAt(2);
-        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
         confirm(c.change);
         EXPECT_EQ(worker->rememberedElectronTotal, 0u);
         EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
         EXPECT_FALSE(spectrum->isBound());
     }
     setMacModel(processMac);
+}
+
+// An OK that changes the settings withdraws the stopped run whenever it comes: before the main window
+// has handled the worker's finish, or after it but before the refresh that hands a finished run to the
+// spectrum view.
+TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWithTheFinish) {
+    struct Change {
+        const char* name;
+        bool (QuillonDialog::*command)();
+        SettingsDialogOpener* opener;
+        SettingsDialogOpener change;
+    };
+    const Change changes[] = {
+        {"Specimen OK", &QuillonDialog::getUserSpecimen, &openSpecimenSettings,
+         [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+             Region& region = s.specimen.getRegion(0);
+             region.setUserDensity_g_cm3(region.getUserDensity_g_cm3() + 1.0);
+             return true;
+         }},
+        {"Microscope OK", &QuillonDialog::getUserMicroscope, &openMicroscopeSettings,
+         [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+             s.microscope.detector.noise_eV += 1.0;
+             return true;
+         }},
+        {"Model OK", &QuillonDialog::getUserModel, &openModelSettings,
+         [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+             ModelChoice& collision = s.physicalModel.getAtomModels().getCollisionModel().getModelChoice();
+             collision.setModel(collision.getModel() == 2 ? 1 : 2);
+             return true;
+         }},
+        // Another voxel grid: the run's tallies are of none the settings describe.
+        {"Simulation OK with more layers", &QuillonDialog::getUserSimulation, &openSimulationSettings,
+         [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation& s) {
+             s.simulationParameters.numberLayersX += 1;
+             return true;
+         }},
+    };
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    for (const bool finishHandledFirst : {false, true}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (finishHandledFirst ? ", the finish handled first" : ""));
+            smallRun(3000);
+            main->setElectronsPerTimeSlice(1);
+            main->runSpectrumSimulation();
+            while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
+            clickStatus(IDC_STATUS_STOP);
+            // The worker's messages up to its finish are handled, the finish too when it comes first,
+            // but no refresh after it.
+            MSG message;
+            for (int waited_ms = 0;
+                 !PeekMessageA(&message, window, kSimulationFinished, kSimulationFinished, PM_NOREMOVE);
+                 waited_ms += 5) {
+                ASSERT_LT(waited_ms, 60000) << "no finish";
+                Sleep(5);
+            }
+            ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
+            // A timed refresh asked for meanwhile comes first: it finds the finish still in the queue.
+            while (PeekMessageA(&message, window, kRefreshRequest, kRefreshRequest, PM_REMOVE))
+                DispatchMessageA(&message);
+            const UINT last = finishHandledFirst ? kSimulationFinished : kSimulationFinished - 1;
+            while (PeekMessageA(&message, window, kSimulationStarted, last, PM_REMOVE))
+                DispatchMessageA(&message);
+            *c.opener = c.change;
+            EXPECT_TRUE((main->*c.command)());
+            ASSERT_TRUE(waitUntilIdle());
+            guitest::pumpFor(300);  // a refresh or two
+            EXPECT_FALSE(spectrum->isBound());
+            EXPECT_EQ(worker->rememberedElectronTotal, 0u);
+            EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
+        }
+    }
 }
 
 // Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of

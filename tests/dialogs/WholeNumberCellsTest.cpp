@@ -14,6 +14,7 @@
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/SolidThreadResult.h"
+#include "dialogs/WorkerTestSupport.h"
 #include "dialogs/qelResultMapDlg.h"
 #include "dialogs/qelResultSNRDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
@@ -131,17 +132,60 @@ TEST_F(WholeNumberCellsTest, ResultViews) {
         {"map", &map->getParameterList(), qelResultMapDlg::kRowYCount, "Beam Position Y Step",
          "[1, 1000000] positions", [&] { return std::to_string(grid.numberPositionsY); }},
         {"map", &map->getParameterList(), qelResultMapDlg::kRowElectrons, "Electron Number",
-         "[1, 100000000] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
+         "[1, 4294967295] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
         {"SNR", &snr->getList(), qelResultSNRDlg::kRowEnergyCount, "Beam Energy Step", "[1, 1000] energies",
          [&] { return std::to_string(snr->settings.energyCount); }},
         {"SNR", &snr->getList(), qelResultSNRDlg::kRowElectrons, "Electron Number",
-         "[1, 100000000] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
+         "[1, 4294967295] electrons", [&] { return std::to_string(run.numberElectrons.load()); }},
         {"tomography", &tomo->getList(), qelResultTomoDlg::kRowXCount, "Angle X Step", "[3, 10000] angles",
          [&] { return std::to_string(tomo->xCount); }},
         {"tomography", &tomo->getList(), qelResultTomoDlg::kRowYCount, "Angle Y Step", "[3, 10000] angles",
          [&] { return std::to_string(tomo->yCount); }},
     };
     for (const WholeNumberCell& cell : cells) expectRefused(cell);
+}
+
+// The map and SNR views edit the run's electron count: whatever a parameter file may hold they show
+// and take back, an edit that leaves the cell as it was included.
+TEST_F(WholeNumberCellsTest, ResultViewsTakeTheElectronCountsAFileHolds) {
+    auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+    auto* snr = dynamic_cast<qelResultSNRDlg*>(snrViewObject);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(snr, nullptr);
+    const workertest::Folder folder("electron_counts");
+    const std::string path = folder.base("many.par");
+    SimulationParameters& run = worker->simulation.simulationParameters;
+    run.numberElectrons = 200000000u;
+    worker->simulation.writeSimulationParametersOptions(path);
+    run.numberElectrons = 1000u;
+    {
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        ASSERT_TRUE(main->readSimulationParametersOptions());
+        ASSERT_TRUE(answerer.boxes().empty());
+    }
+    ASSERT_EQ(run.numberElectrons.load(), 200000000u);
+    map->fillParameterList();
+    snr->initControls();
+    const std::pair<qelListView*, int> cells[] = {{&map->getParameterList(), qelResultMapDlg::kRowElectrons},
+                                                  {&snr->getList(), qelResultSNRDlg::kRowElectrons}};
+    for (const auto& [list, row] : cells) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list->getCellText(row, 1), std::string("200000000"));
+        for (const char* text : {"200000000", "4294967295", "200000000"}) {
+            guitest::DialogAnswerer answerer;
+            edit(*list, row, text);
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
+            EXPECT_EQ(std::to_string(run.numberElectrons.load()), text);
+            EXPECT_EQ(list->getCellText(row, 1), std::string(text));
+        }
+        // One more than the file holds is refused.
+        guitest::DialogAnswerer answerer;
+        edit(*list, row, "4294967296");
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text, "Electron Number must be in [1, 4294967295] electrons");
+        EXPECT_EQ(run.numberElectrons.load(), 200000000u);
+    }
 }
 
 // The status view's cell once showed "10abc" after taking 10.

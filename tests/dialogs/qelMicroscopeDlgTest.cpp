@@ -513,4 +513,66 @@ TEST_F(MicroscopeDialogTest, SubDialogsTakeWhatTheMicroscopesOkTakes) {
     }
 }
 
+// The energy row takes only an energy whose spectrum has a channel count that set-up takes with the
+// run's channel width, and refuses in the Brightness dialog's words; OK gives them too for an energy
+// the dialog was opened on, which passed no row.
+TEST_F(MicroscopeDialogTest, TheEnergyRowTakesOnlyTheRunsChannelCounts) {
+    struct Case {
+        const char* text;
+        double channelWidth_eV;
+        std::string refusal;  // after "Beam Energy "; empty: taken
+    };
+    const Case cases[] = {
+        {"26", 0.4, ""},
+        {"27", 0.4, "gives 67500 channels of the run's 0.4 eV; the channel count must be in [1, 65536]"},
+        {"600", 0.01, "gives 6e+07 channels of the run's 0.01 eV; the channel count must be in [1, 65536]"},
+        // Not one whole channel.
+        {"0.5", 1000.0, "gives 0.5 channels of the run's 1000 eV; the channel count must be in [1, 65536]"},
+        {"1", 1000.0, ""},
+        // Without a channel width, only the absorption data bound the energy.
+        {"600", 0.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " keV in " + std::to_string(c.channelWidth_eV) + " eV");
+        const MicroscopeRunLimits run{kMacSourceChantler2005, c.channelWidth_eV};
+        const auto openOnRun = [&](Microscope& m) {
+            return Dialog([&](qelDialog** cell) {
+                createMicroscopeDlg(fwtest::instance(), nullptr, cell, 0, 1, &m, run);
+            });
+        };
+        Microscope edited(microscope);
+        Dialog dialog = openOnRun(edited);
+        ASSERT_TRUE(dialog.isOpen());
+        qelListView& list = dialog->getList();
+        const double value = std::strtod(c.text, nullptr);
+        {
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(list, qelMicroscopeDlg::kRowEnergy, c.text);
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(answerer.boxes().empty());
+                EXPECT_EQ(dialog->incidentEnergy_keV, value);
+                settingstest::pressButton(dialog.window(), IDOK);
+                EXPECT_TRUE(answerer.boxes().empty());
+                EXPECT_FALSE(dialog.isOpen());
+                EXPECT_EQ(edited.incidentEnergy_keV, value);
+                continue;
+            }
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Beam Energy Error");
+            EXPECT_EQ(answerer.boxes()[0].text, "Beam Energy " + c.refusal);
+            EXPECT_EQ(dialog->incidentEnergy_keV, 20.0);
+            EXPECT_EQ(std::strtod(list.getCellText(qelMicroscopeDlg::kRowEnergy, 1), nullptr), 20.0);
+        }
+        Microscope opened(microscope);
+        opened.incidentEnergy_keV = value;
+        Dialog refusing = openOnRun(opened);
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(refusing.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Microscope Settings Error");
+        EXPECT_EQ(answerer.boxes()[0].text, "Beam Energy " + c.refusal);
+        EXPECT_TRUE(refusing.isOpen());
+    }
+}
+
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
     };
     const Case refused[] = {
         {qelResultMapDlg::kRowElectrons, "0", "Electron Number Error",
-         "Electron Number must be in [1, 100000000] electrons"},
+         "Electron Number must be in [1, 4294967295] electrons"},
         {qelResultMapDlg::kRowXStart, "1500", "Beam Position X Start (nm) Error",
          "Beam Position X Start (nm) must be in [-1000"},
         {qelResultMapDlg::kRowYEnd, "-1000.5", "Beam Position Y End (nm) Error",
