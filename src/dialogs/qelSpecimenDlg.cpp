@@ -768,6 +768,31 @@ void qelSpecimenDlg::onCommand(int id) {
     }
 }
 
+namespace {
+
+// The refusal of a region's volume in the dialog's words: "Region 2: Length (nm) must be above 0".
+std::string describeExtentProblem(const Region& region, int index,
+                                  const SpecimenParameters::ExtentProblem& problem) {
+    const std::vector<GeometryRow>& rows = geometryRows(region.getVolume().getKind());
+    const auto label = [&rows](int value) { return std::string(rows[static_cast<size_t>(value)].row.label); };
+    std::string text = "Region " + std::to_string(index + 1) + ": ";
+    switch (problem.kind) {
+        case SpecimenParameters::ExtentProblem::kNotFinite:
+            return text + label(problem.value) + " must be a finite number";
+        case SpecimenParameters::ExtentProblem::kNotAboveZero:
+            return text + label(problem.value) + " must be above 0";
+        case SpecimenParameters::ExtentProblem::kAboveMaximum:
+            return text + label(problem.value) + " must not exceed " + label(problem.value + 1);
+        case SpecimenParameters::ExtentProblem::kZeroDirection:
+            return text + label(problem.value) + ", " + label(problem.value + 1) + " and " +
+                   label(problem.value + 2) + " must not all be 0";
+        default:
+            return text + problem.reason;
+    }
+}
+
+}  // namespace
+
 bool qelSpecimenDlg::checkOnOK() {
     for (int i = 0; i < getNumberOfRegions(); ++i) {
         const Region& r = getRegion(i);
@@ -786,6 +811,16 @@ bool qelSpecimenDlg::checkOnOK() {
             MessageBoxA(window_, text.c_str(), "Mass Fraction Error", MB_TASKMODAL | MB_ICONWARNING);
             showRegion(i);
             if (!composition.sumRefused) setRowSelected(elements_, composition.atom, true);
+            return false;
+        }
+        // The reader's rule for the volume: a new cylinder keeps its length of -1 and a new sphere its
+        // radius of 0 until one is typed, and neither could be saved.
+        const SpecimenParameters::ExtentProblem extents =
+            SpecimenParameters::findExtentProblem(r.getVolume());
+        if (extents.found()) {
+            MessageBoxA(window_, describeExtentProblem(r, i, extents).c_str(), "Geometry Error",
+                        MB_TASKMODAL | MB_ICONWARNING);
+            showRegion(i);
             return false;
         }
         // A region that uses its own density needs one the run takes: one left unset is 0.

@@ -64,28 +64,14 @@ std::vector<double> extentsOf(const qelVolume& volume) {
 // Why these extents cannot make a volume of the kind (empty when they can). A cylinder direction is
 // normalised in place.
 std::string extentProblem(int kind, std::vector<double>& v) {
-    for (double x : v) {
-        if (!std::isfinite(x)) return "a value is not finite";
-    }
-    switch (kind) {
-        case qelVolumeConvex::kSphere:
-            if (!(v[3] > 0.0)) return "the radius is not above 0";
-            break;
-        case qelVolumeConvex::kBox:
-            if (v[0] > v[1] || v[2] > v[3] || v[4] > v[5]) return "a minimum exceeds its maximum";
-            break;
-        case qelVolumeConvex::kCylinder: {
-            if (!(v[6] > 0.0)) return "the length is not above 0";
-            if (!(v[7] > 0.0)) return "the radius is not above 0";
-            stcPoint direction{v[3], v[4], v[5]};
-            if (!SpecimenParameters::normaliseCylinderDirection(direction)) return "the direction is zero";
-            v[3] = direction.x;
-            v[4] = direction.y;
-            v[5] = direction.z;
-            break;
-        }
-        default:
-            break;
+    const SpecimenParameters::ExtentProblem problem = SpecimenParameters::findExtentProblem(kind, v);
+    if (problem.found()) return problem.reason;
+    if (kind == qelVolumeConvex::kCylinder) {
+        stcPoint direction{v[3], v[4], v[5]};
+        SpecimenParameters::normaliseCylinderDirection(direction);
+        v[3] = direction.x;
+        v[4] = direction.y;
+        v[5] = direction.z;
     }
     return {};
 }
@@ -544,6 +530,40 @@ std::string SpecimenParameters::massFractionText(double fraction) {
     return exactDecimalText(fraction, kFractionDecimals);
 }
 
+SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(int kind,
+                                                                        const std::vector<double>& v) {
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!std::isfinite(v[i]))
+            return {ExtentProblem::kNotFinite, static_cast<int>(i), "a value is not finite"};
+    }
+    switch (kind) {
+        case qelVolumeConvex::kSphere:
+            if (!(v[3] > 0.0)) return {ExtentProblem::kNotAboveZero, 3, "the radius is not above 0"};
+            break;
+        case qelVolumeConvex::kBox:
+            for (int axis = 0; axis < 3; ++axis) {
+                if (v[2 * axis] > v[2 * axis + 1])
+                    return {ExtentProblem::kAboveMaximum, 2 * axis, "a minimum exceeds its maximum"};
+            }
+            break;
+        case qelVolumeConvex::kCylinder: {
+            if (!(v[6] > 0.0)) return {ExtentProblem::kNotAboveZero, 6, "the length is not above 0"};
+            if (!(v[7] > 0.0)) return {ExtentProblem::kNotAboveZero, 7, "the radius is not above 0"};
+            stcPoint direction{v[3], v[4], v[5]};
+            if (!normaliseCylinderDirection(direction))
+                return {ExtentProblem::kZeroDirection, 3, "the direction is zero"};
+            break;
+        }
+        default:
+            break;
+    }
+    return {};
+}
+
+SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(const qelVolume& volume) {
+    return findExtentProblem(volume.getKind(), extentsOf(volume));
+}
+
 double SpecimenParameters::heldMassFraction(double fraction) {
     return readBackNumber(massFractionText(fraction));
 }
@@ -559,12 +579,16 @@ bool SpecimenParameters::hasWritableVolumes() const {
     return true;
 }
 
-bool SpecimenParameters::hasReadableCompositions(const std::filesystem::path& path) const {
+bool SpecimenParameters::hasReadableRegions(const std::filesystem::path& path) const {
     for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
         const Region& region = specimen_->getRegion(i);
         const CompositionProblem problem = findCompositionProblem(region);
-        if (!problem.found()) continue;
-        const std::string reason = problem.describe(region, i);
+        const ExtentProblem extents = findExtentProblem(region.getVolume());
+        if (!problem.found() && !extents.found()) continue;
+        const std::string reason = problem.found()
+                                       ? problem.describe(region, i)
+                                       : "region " + std::to_string(i) + ": " + kRegionParametersKey +
+                                             " are not valid extents: " + extents.reason;
         LOG_ERROR("SpecimenParameters::writeWithFileVersion")
             << "Not written, " << path.string() << ": " << reason;
         noteOutputFileFailure(path.string(), reason);
@@ -582,7 +606,7 @@ void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path)
     numberRegions_ = specimen_->getNumberOfRegions();
     // Checked before the file is opened, so that an existing file is not replaced by a partial one,
     // nor by one that the reader refuses.
-    if (!hasWritableVolumes() || !hasReadableCompositions(path)) return;
+    if (!hasWritableVolumes() || !hasReadableRegions(path)) return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
     writeHeader(file);

@@ -77,6 +77,20 @@ class SpecimenParameters : public Options {
     // exceeds its maximum, or a cylinder of length not above 0 or of zero direction are logged and
     // raise InvalidParameterValue with the volume unchanged; a cylinder direction is normalised.
     static void extractRegionParameters(Region& region, const std::string& text);
+    // The first extent of a volume that the reader refuses, by its index in file order (the order of
+    // the Specimen Settings dialog's geometry rows): a value not finite, a sphere or cylinder radius or
+    // a cylinder length not above 0, a box minimum above its maximum (the index is the minimum's, the
+    // maximum's follows), a cylinder direction of no length (the index is its x). What the reader,
+    // the writer, the run set-up and the dialog's OK all refuse.
+    struct ExtentProblem {
+        enum Kind { kNone, kNotFinite, kNotAboveZero, kAboveMaximum, kZeroDirection };
+        Kind kind = kNone;
+        int value = -1;
+        const char* reason = "";  // as the reader tells it: "the length is not above 0"
+        bool found() const { return kind != kNone; }
+    };
+    static ExtentProblem findExtentProblem(int kind, const std::vector<double>& extents);
+    static ExtentProblem findExtentProblem(const qelVolume& volume);
     // A cylinder direction as the reader keeps it, made unit in place: the cylinder code takes its
     // distances along a unit axis. False, the direction left as it is, when it is zero or not finite.
     // The reader, the Specimen Settings dialog's OK and the run set-up all hold a direction so.
@@ -101,9 +115,9 @@ class SpecimenParameters : public Options {
   private:
     // True when every region has a volume of a known kind; logs the first that has not.
     bool hasWritableVolumes() const;
-    // True when the reader takes every region's composition back; otherwise the first that it would
-    // refuse is logged and noted as the failure of the file at `path`.
-    bool hasReadableCompositions(const std::filesystem::path& path) const;
+    // True when the reader takes every region's composition and extents back; otherwise the first
+    // region that it would refuse is logged and noted as the failure of the file at `path`.
+    bool hasReadableRegions(const std::filesystem::path& path) const;
 
     Specimen* specimen_ = nullptr;
     std::int32_t numberRegions_ = 0;

@@ -175,6 +175,14 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                 return {text.str(), kSpecimenFile};
             }
         }
+        // The specimen file's own rule: a run takes no volume that a save could not give back.
+        const SpecimenParameters::ExtentProblem extents =
+            SpecimenParameters::findExtentProblem(region.getVolume());
+        if (extents.found()) {
+            return {
+                "region " + std::to_string(i) + ": RegionParameters are not valid extents: " + extents.reason,
+                kSpecimenFile};
+        }
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
         if (region.getUseUserDensity() &&

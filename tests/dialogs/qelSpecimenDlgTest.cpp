@@ -687,6 +687,92 @@ TEST_F(SpecimenDialogTest, OkHandsOverTheCylinderDirectionAsTheReaderHoldsIt) {
     }
 }
 
+// A shape picked and not sized keeps its default: a cylinder of length -1, a sphere of radius 0.
+// OK refuses what Read Sample File would refuse, naming the row, shows that region and changes
+// nothing; once sized, OK takes the region and Write then Read Sample File gives it back.
+TEST_F(SpecimenDialogTest, OkRefusesAVolumeTheReaderRefuses) {
+    const struct {
+        const char* name;
+        int kind;
+        std::vector<std::pair<int, const char*>> typed;  // region rows and their texts
+        const char* okWarning;                           // none: OK takes it
+    } cases[] = {
+        {"new cylinder", qelVolumeConvex::kCylinder, {}, "Region 2: Length (nm) must be above 0"},
+        {"new sphere", qelVolumeConvex::kSphere, {}, "Region 2: Radius (nm) must be above 0"},
+        {"sphere sized", qelVolumeConvex::kSphere, {{9, "4"}}, nullptr},
+        {"cylinder of length typed", qelVolumeConvex::kCylinder, {{12, "2.5"}}, nullptr},
+        {"cylinder sized", qelVolumeConvex::kCylinder, {{12, "2.5"}, {13, "0.5"}, {11, "-1"}}, nullptr},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        compose({kIron});
+        specimen.addRegions(1);
+        specimen.getRegion(1).addElement(kNickel, 1.0);
+        specimen.getRegion(1).update();
+        Specimen before;
+        before.copy(specimen);
+        Dialog dialog = open();
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
+        qelListView& list = dialog->getRegionList();
+        settingstest::pickChoice(list, qelSpecimenDlg::kRowGeometry, c.kind);
+        for (const auto& [row, text] : c.typed) settingstest::editCell(list, row, text);
+        click(dialog, IDC_SPECIMEN_PREVIOUS_REGION);
+        {
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            if (c.okWarning == nullptr) {
+                EXPECT_TRUE(answerer.boxes().empty());
+            } else {
+                ASSERT_EQ(answerer.boxes().size(), 1u);
+                EXPECT_EQ(answerer.boxes()[0].caption, "Geometry Error");
+                EXPECT_EQ(answerer.boxes()[0].text, c.okWarning);
+            }
+        }
+        if (c.okWarning != nullptr) {
+            EXPECT_TRUE(dialog.isOpen());
+            EXPECT_EQ(dialog->getCurrentRegion(), 1);
+            EXPECT_TRUE(SpecimenParameters::haveSameSettings(specimen, before));
+            settingstest::pressButton(dialog.window(), IDCANCEL);
+            continue;
+        }
+        ASSERT_FALSE(dialog.isOpen());
+        ASSERT_EQ(specimen.getRegion(1).getVolume().getKind(), c.kind);
+
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&specimen);
+        writer.write(folder / "shape.sam");
+        ASSERT_TRUE(writer.isFileOk());
+        Specimen back;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&back);
+        reader.read(folder / "shape.sam");
+        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        EXPECT_TRUE(SpecimenParameters::haveSameSettings(back, specimen));
+    }
+}
+
+// A specimen handed to the dialog with a box turned inside out (the edits keep a minimum below its
+// maximum, so only a specimen built so reaches OK) names both rows.
+TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
+    compose({kIron});
+    specimen.addRegions(1);
+    specimen.getRegion(1).getVolume().setVolumeType(qelVolumeConvex::kBox);
+    specimen.getRegion(1).getVolume().getBox()->min.y = 20.0;
+    Dialog dialog = open();
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "Region 2: Y position min (nm) must not exceed Y position max (nm)");
+    }
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_EQ(dialog->getCurrentRegion(), 1);
+    settingstest::pressButton(dialog.window(), IDCANCEL);
+}
+
 // A region that uses its own density with none given (0) is refused at OK, naming the region; the
 // run would refuse it.
 TEST_F(SpecimenDialogTest, OkRefusesAUserDensityThatTheRunRefuses) {

@@ -789,6 +789,40 @@ TEST(SpecimenParameters, WritersRefuseARegionWithoutVolumeBeforeTouchingTheFile)
     }
 }
 
+// Write Sample File writes no file that Read Sample File refuses: the shapes a new kind starts as,
+// and a box turned inside out.
+TEST(SpecimenParameters, WriterRefusesExtentsTheReaderRefusesBeforeTouchingTheFile) {
+    const struct {
+        const char* name;
+        int kind;
+        const char* reason;
+    } cases[] = {
+        {"new sphere, radius 0", qelVolumeConvex::kSphere,
+         "region 2: RegionParameters are not valid extents: the radius is not above 0"},
+        {"new cylinder, length -1", qelVolumeConvex::kCylinder,
+         "region 2: RegionParameters are not valid extents: the length is not above 0"},
+        {"box min above max", qelVolumeConvex::kBox,
+         "region 2: RegionParameters are not valid extents: a minimum exceeds its maximum"},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Specimen s;
+        makeLayered(s);
+        qelVolume& volume = s.getRegion(2).getVolume();
+        volume.setVolumeType(c.kind);
+        if (stcBox* box = volume.getBox()) box->min.z = 2.0;
+        writeTextFile(folder / "kept.sam", "earlier file");
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&s);
+        LogCapture log;
+        writer.write(folder / "kept.sam");
+        EXPECT_FALSE(writer.isFileOk());
+        EXPECT_TRUE(log.contains(c.reason)) << log.text();
+        EXPECT_EQ(readTextFile(folder / "kept.sam"), "earlier file");
+    }
+}
+
 TEST(SpecimenParameters, VolumeWordsAndParameterStrings) {
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString(" sphere\t"), 0);
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("Box"), 1);

@@ -232,9 +232,23 @@ const RefusalCase kRefusalCases[] = {
          volume.getCylinder()->direction = {0.0, 0.0, 0.0};
      },
      "region 0: the cylinder direction (0, 0, 0) has no length", S},
-    // A kind picked in the specimen dialog starts at its default size: a sphere of radius 0.
+    // A kind picked in the specimen dialog starts at its default size: a sphere of radius 0, a
+    // cylinder of length -1 (no end along its axis). The specimen file could hold neither.
     {"SphereOfRadiusZero",
      [](SolidSimulation& s) { s.specimen.getRegion(0).getVolume().setVolumeType(qelVolumeConvex::kSphere); },
+     "region 0: RegionParameters are not valid extents: the radius is not above 0", S},
+    {"CylinderOfDefaultLength",
+     [](SolidSimulation& s) {
+         s.specimen.getRegion(0).getVolume().setVolumeType(qelVolumeConvex::kCylinder);
+     },
+     "region 0: RegionParameters are not valid extents: the length is not above 0", S},
+    // A box of no width the file holds, but the voxel grid cannot.
+    {"FlatBox",
+     [](SolidSimulation& s) {
+         qelVolume& volume = s.specimen.getRegion(0).getVolume();
+         volume.setVolumeType(qelVolumeConvex::kBox);
+         volume.getBox()->max.x = volume.getBox()->min.x;
+     },
      "region 0: its volume has no extent along X", S},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
