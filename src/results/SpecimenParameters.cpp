@@ -516,8 +516,8 @@ SpecimenParameters::CompositionProblem SpecimenParameters::findCompositionProble
             problem.value = fraction;
             return problem;
         }
-        // The sum of what a save gives back.
-        sum += heldMassFraction(fraction);
+        // A save gives every fraction back to the last bit (massFractionText): the sum is the file's.
+        sum += fraction;
     }
     if (!(sum <= Region::kMaximumMassFractionSum)) {
         problem.sumRefused = true;
@@ -562,10 +562,6 @@ SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(int kind
 
 SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(const qelVolume& volume) {
     return findExtentProblem(volume.getKind(), extentsOf(volume));
-}
-
-double SpecimenParameters::heldMassFraction(double fraction) {
-    return readBackNumber(massFractionText(fraction));
 }
 
 bool SpecimenParameters::hasWritableVolumes() const {

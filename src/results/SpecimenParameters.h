@@ -36,10 +36,9 @@ class SpecimenParameters : public Options {
     // The first problem of the region's composition; none for a region without elements.
     static CompositionProblem findCompositionProblem(const Region& region);
     // The text the file holds for a mass fraction (15 decimals; a fraction that they would not give
-    // back, as a trace they would write as 0, in the shortest exact text), and the fraction read back
-    // from it: the same fraction.
+    // back, as a trace they would write as 0, in the shortest exact text): it reads back as the same
+    // fraction.
     static std::string massFractionText(double fraction);
-    static double heldMassFraction(double fraction);
 
     explicit SpecimenParameters(const Version& version);
 

@@ -59,6 +59,18 @@ class SpecimenDialogTest : public ::testing::Test {
         specimen.getRegion(0).update();
     }
 
+    // Writes the specimen as Write Sample File does, then reads it into `back` as Read Sample File does.
+    void saveAndReadBack(const std::filesystem::path& path, Specimen& back) {
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&specimen);
+        writer.write(path);
+        ASSERT_TRUE(writer.isFileOk());
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&back);
+        reader.read(path);
+        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+    }
+
     Specimen specimen;
 };
 
@@ -607,20 +619,12 @@ TEST_F(SpecimenDialogTest, EveryCompositionOkTakesIsSavedAndReadBack) {
         const Region& accepted = specimen.getRegion(0);
         ASSERT_EQ(accepted.getNumberOfAtoms(), static_cast<int>(c.elements.size()));
 
-        SpecimenParameters writer(currentProgramVersion);
-        writer.setSpecimen(&specimen);
-        writer.write(folder / "saved.sam");
-        ASSERT_TRUE(writer.isFileOk());
         Specimen back;
-        SpecimenParameters reader(currentProgramVersion);
-        reader.setSpecimen(&back);
-        reader.read(folder / "saved.sam");
-        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        ASSERT_NO_FATAL_FAILURE(saveAndReadBack(folder / "saved.sam", back));
         ASSERT_EQ(back.getRegion(0).getNumberOfAtoms(), accepted.getNumberOfAtoms());
         for (int i = 0; i < accepted.getNumberOfAtoms(); ++i) {
             EXPECT_EQ(back.getRegion(0).getAtom(i).getAtomicNumber(), accepted.getAtom(i).getAtomicNumber());
-            EXPECT_EQ(back.getRegion(0).getAtom(i).getMassFraction(),
-                      SpecimenParameters::heldMassFraction(accepted.getAtom(i).getMassFraction()));
+            EXPECT_EQ(back.getRegion(0).getAtom(i).getMassFraction(), accepted.getAtom(i).getMassFraction());
             EXPECT_GT(back.getRegion(0).getAtom(i).getMassFraction(), 0.0);
         }
     }
@@ -674,15 +678,8 @@ TEST_F(SpecimenDialogTest, OkHandsOverTheCylinderDirectionAsTheReaderHoldsIt) {
             settingstest::pressButton(dialog.window(), IDCANCEL);
         }
 
-        SpecimenParameters writer(currentProgramVersion);
-        writer.setSpecimen(&specimen);
-        writer.write(folder / "cylinder.sam");
-        ASSERT_TRUE(writer.isFileOk());
         Specimen back;
-        SpecimenParameters reader(currentProgramVersion);
-        reader.setSpecimen(&back);
-        reader.read(folder / "cylinder.sam");
-        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        ASSERT_NO_FATAL_FAILURE(saveAndReadBack(folder / "cylinder.sam", back));
         EXPECT_TRUE(SpecimenParameters::haveSameSettings(back, specimen));
     }
 }
@@ -740,15 +737,8 @@ TEST_F(SpecimenDialogTest, OkRefusesAVolumeTheReaderRefuses) {
         ASSERT_FALSE(dialog.isOpen());
         ASSERT_EQ(specimen.getRegion(1).getVolume().getKind(), c.kind);
 
-        SpecimenParameters writer(currentProgramVersion);
-        writer.setSpecimen(&specimen);
-        writer.write(folder / "shape.sam");
-        ASSERT_TRUE(writer.isFileOk());
         Specimen back;
-        SpecimenParameters reader(currentProgramVersion);
-        reader.setSpecimen(&back);
-        reader.read(folder / "shape.sam");
-        ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+        ASSERT_NO_FATAL_FAILURE(saveAndReadBack(folder / "shape.sam", back));
         EXPECT_TRUE(SpecimenParameters::haveSameSettings(back, specimen));
     }
 }

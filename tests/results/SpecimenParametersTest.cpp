@@ -547,8 +547,7 @@ TEST(SpecimenParameters, CompositionRuleIsWhatASaveGivesBack) {
         ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
         ASSERT_EQ(back.getRegion(0).getNumberOfAtoms(), static_cast<int>(c.fractions.size()));
         for (size_t i = 0; i < c.fractions.size(); ++i) {
-            EXPECT_EQ(back.getRegion(0).getAtom(static_cast<int>(i)).getMassFraction(),
-                      SpecimenParameters::heldMassFraction(c.fractions[i]));
+            EXPECT_EQ(back.getRegion(0).getAtom(static_cast<int>(i)).getMassFraction(), c.fractions[i]);
         }
         EXPECT_FALSE(SpecimenParameters::findCompositionProblem(back.getRegion(0)).found());
     }
