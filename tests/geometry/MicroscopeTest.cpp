@@ -3,13 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Pi.h"
+#include "TestFiles.h"
 #include "geometry/Microscope.h"
+#include "geometry/MicroscopeParameters.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
@@ -308,38 +312,144 @@ TEST(MicroscopeTest, DefaultParameterBlocksMatchTheGoldenCopy) {
     EXPECT_EQ(out.str(), readFile(path));
 }
 
-// Every setting of the beam, its probe model and the detector counts, to the last bit; what the
-// microscope derives from them does not.
-TEST(Microscope, SameSettingsComparesEverySetting) {
+namespace {
+
+// The lines "Key=value" of the microscope file that `m` writes, by key (the version line left out).
+std::map<std::string, std::string> fileValues(Microscope& m) {
+    TestFolder folder;
+    MicroscopeParameters writer(currentProgramVersion);
+    writer.setMicroscope(&m);
+    writer.write(folder / "run.mic");
+    EXPECT_TRUE(writer.isFileOk());
+    std::map<std::string, std::string> values;
+    std::istringstream lines(readTextFile(folder / "run.mic"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (line.rfind("***", 0) == 0 || equals == std::string::npos || line.rfind("Version=", 0) == 0)
+            continue;
+        values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+double nextUp(double value) {
+    return std::nextafter(value, HUGE_VAL);
+}
+
+}  // namespace
+
+// Each value the microscope file holds, each probe-model constant that the Brightness dialog edits and
+// each other setting of the beam and the detector counts, to the last bit: a microscope that differs in
+// any of them has not the same settings, whichever is asked. What the microscope derives does not
+// count. A key that the file gains fails this test until its change is listed.
+TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
     using Change = void (*)(Microscope&);
-    const std::pair<const char*, Change> changes[] = {
-        {"energy", [](Microscope& m) { m.incidentEnergy_keV = std::nextafter(m.incidentEnergy_keV, 1e9); }},
-        {"current", [](Microscope& m) { m.beamCurrent_A *= 2.0; }},
-        {"time", [](Microscope& m) { m.acquisitionTime_s += 1.0; }},
-        {"diameter", [](Microscope& m) { m.spotDiameter_A += 1.0; }},
-        {"position", [](Microscope& m) { m.beamPosition.y = 5.0; }},
-        {"tilt", [](Microscope& m) { m.beamAngles.first = 0.1; }},
-        {"rotation", [](Microscope& m) { m.beamAngles.second = 0.1; }},
-        {"spot", [](Microscope& m) { m.setGaussianDistribution(0.0, 3.0); }},
-        {"spot mean", [](Microscope& m) { m.gaussianMean_A = 1.0; }},
-        {"brightness", [](Microscope& m) { m.brightness.alpha_rad *= 2.0; }},
-        {"crystal", [](Microscope& m) { m.detector.setCrystal(32.0, 1.0, 1.0, 1.0); }},
-        {"noise", [](Microscope& m) { m.detector.noise_eV += 1.0; }},
-        {"take-off", [](Microscope& m) { m.detector.takeOffAngle_rad += 0.01; }},
-        {"detector pitch", [](Microscope& m) { m.detector.angles.second += 0.01; }},
-        {"dark field", [](Microscope& m) { m.detector.darkFieldRange_rad[1] += 0.01; }},
+    // In the file's order; each change alters the key's own line of the file and no other.
+    const std::pair<const char*, Change> fileChanges[] = {
+        {"BeamEnergy", [](Microscope& m) { m.incidentEnergy_keV = nextUp(m.incidentEnergy_keV); }},
+        {"BeamCurrent", [](Microscope& m) { m.beamCurrent_A = nextUp(m.beamCurrent_A); }},
+        {"AcquisitionTime", [](Microscope& m) { m.acquisitionTime_s = nextUp(m.acquisitionTime_s); }},
+        {"BeamDiameter", [](Microscope& m) { m.spotDiameter_A = nextUp(m.spotDiameter_A); }},
+        {"BeamPosX", [](Microscope& m) { m.beamPosition.x = nextUp(m.beamPosition.x); }},
+        {"BeamPosY", [](Microscope& m) { m.beamPosition.y = nextUp(m.beamPosition.y); }},
+        {"BeamTilt", [](Microscope& m) { m.beamAngles.first = 0.1; }},
+        {"BeamStandardDeviation",
+         [](Microscope& m) { m.setGaussianDistribution(m.gaussianMean_A, nextUp(m.gaussianSigma_A)); }},
+        {"DetectorCrystalAtom",
+         [](Microscope& m) {
+             XRayDetector& d = m.detector;
+             d.setCrystal(32.0, d.crystalRadius_cm, d.crystalThickness_cm, d.crystalDistance_cm);
+         }},
+        {"DetectorCrystalThickness",
+         [](Microscope& m) { m.detector.crystalThickness_cm = nextUp(m.detector.crystalThickness_cm); }},
+        {"DetectorCrystalRadius",
+         [](Microscope& m) { m.detector.crystalRadius_cm = nextUp(m.detector.crystalRadius_cm); }},
+        {"DetectorCrystalDistance",
+         [](Microscope& m) { m.detector.crystalDistance_cm = nextUp(m.detector.crystalDistance_cm); }},
+        {"DetectorDeadLayer", [](Microscope& m) { m.detector.deadLayer_A = nextUp(m.detector.deadLayer_A); }},
+        {"DetectorDiffusionLenght",
+         [](Microscope& m) { m.detector.diffusionLength_A = nextUp(m.detector.diffusionLength_A); }},
+        {"DetectorSurfaceQuality",
+         [](Microscope& m) { m.detector.surfaceQualityFactor = nextUp(m.detector.surfaceQualityFactor); }},
+        {"DetectorNoise", [](Microscope& m) { m.detector.noise_eV = nextUp(m.detector.noise_eV); }},
+        {"DetectorTOA", [](Microscope& m) { m.detector.takeOffAngle_rad += 0.01; }},
+        {"DetectorPitch", [](Microscope& m) { m.detector.angles.second += 0.01; }},
+        {"DetectorBFLow",
+         [](Microscope& m) {
+             m.detector.brightFieldRange_rad[0] = nextUp(m.detector.brightFieldRange_rad[0]);
+         }},
+        {"DetectorBFHigh",
+         [](Microscope& m) {
+             m.detector.brightFieldRange_rad[1] = nextUp(m.detector.brightFieldRange_rad[1]);
+         }},
+        {"DetectorDFLow",
+         [](Microscope& m) { m.detector.darkFieldRange_rad[0] = nextUp(m.detector.darkFieldRange_rad[0]); }},
+        {"DetectorDFHigh",
+         [](Microscope& m) { m.detector.darkFieldRange_rad[1] = nextUp(m.detector.darkFieldRange_rad[1]); }},
+        {"DetectorHAADFLow",
+         [](Microscope& m) { m.detector.haadfRange_rad[0] = nextUp(m.detector.haadfRange_rad[0]); }},
+        {"DetectorHAADFHigh",
+         [](Microscope& m) { m.detector.haadfRange_rad[1] = nextUp(m.detector.haadfRange_rad[1]); }},
     };
-    const Microscope reference;
+    // Not in the file: the probe model of the Brightness dialog, the spot's mean that the Normal
+    // dialog shows, and the beam and detector settings that only a program sets.
+    const std::pair<const char*, Change> otherChanges[] = {
+        {"maximum brightness",
+         [](Microscope& m) { m.brightness.maximumBrightness = nextUp(m.brightness.maximumBrightness); }},
+        {"energy of the maximum brightness",
+         [](Microscope& m) { m.brightness.referenceEnergy_keV = nextUp(m.brightness.referenceEnergy_keV); }},
+        {"convergence angle", [](Microscope& m) { m.brightness.alpha_rad = nextUp(m.brightness.alpha_rad); }},
+        {"chromatic constant", [](Microscope& m) { m.brightness.Cc_mm = nextUp(m.brightness.Cc_mm); }},
+        {"spherical constant", [](Microscope& m) { m.brightness.Cs_mm = nextUp(m.brightness.Cs_mm); }},
+        {"energy spread", [](Microscope& m) { m.brightness.deltaE_eV = nextUp(m.brightness.deltaE_eV); }},
+        {"spot mean", [](Microscope& m) { m.gaussianMean_A = nextUp(m.gaussianMean_A); }},
+        {"beam position z", [](Microscope& m) { m.beamPosition.z = nextUp(m.beamPosition.z); }},
+        {"beam rotation", [](Microscope& m) { m.beamAngles.second = nextUp(m.beamAngles.second); }},
+        {"detector to the normal",
+         [](Microscope& m) { m.detector.angles.first = nextUp(m.detector.angles.first); }},
+        {"beryllium window", [](Microscope& m) { m.detector.beWindow_cm = nextUp(m.detector.beWindow_cm); }},
+        {"aluminium window", [](Microscope& m) { m.detector.alWindow_cm = nextUp(m.detector.alWindow_cm); }},
+        {"titanium window", [](Microscope& m) { m.detector.tiWindow_cm = nextUp(m.detector.tiWindow_cm); }},
+        {"oil", [](Microscope& m) { m.detector.oil_cm = nextUp(m.detector.oil_cm); }},
+        {"water", [](Microscope& m) { m.detector.h2o_cm = nextUp(m.detector.h2o_cm); }},
+        {"polymer window",
+         [](Microscope& m) { m.detector.moxtekWindow_cm = nextUp(m.detector.moxtekWindow_cm); }},
+        {"air path", [](Microscope& m) { m.detector.airPath_cm = nextUp(m.detector.airPath_cm); }},
+    };
+    Microscope reference;
+    reference.update();
     EXPECT_TRUE(reference.hasSameSettings(Microscope(reference)));
     Microscope derived(reference);
     derived.beamDirection.x = 0.5;
     derived.gaussianLowerBound = 1.0;
+    derived.brightness.beta = nextUp(derived.brightness.beta);
+    derived.detector.crystalDensity_g_cm3 += 1.0;
     EXPECT_TRUE(reference.hasSameSettings(derived));
-    for (const auto& [name, change] : changes) {
+
+    const std::map<std::string, std::string> referenceFile = fileValues(reference);
+    std::set<std::string> listed;
+    for (const auto& [key, change] : fileChanges) {
+        SCOPED_TRACE(key);
+        listed.insert(key);
+        Microscope changed(reference);
+        change(changed);
+        std::map<std::string, std::string> changedFile = fileValues(changed);
+        ASSERT_EQ(changedFile.count(key), 1u);
+        EXPECT_NE(changedFile[key], referenceFile.at(key));
+        changedFile[key] = referenceFile.at(key);
+        EXPECT_EQ(changedFile, referenceFile) << "the change reaches another key of the file";
+        EXPECT_FALSE(reference.hasSameSettings(changed));
+        EXPECT_FALSE(changed.hasSameSettings(reference));
+    }
+    for (const auto& [key, value] : referenceFile)
+        EXPECT_EQ(listed.count(key), 1u) << key << " is not listed";
+    for (const auto& [name, change] : otherChanges) {
         SCOPED_TRACE(name);
         Microscope changed(reference);
         change(changed);
+        EXPECT_EQ(fileValues(changed), referenceFile);
         EXPECT_FALSE(reference.hasSameSettings(changed));
         EXPECT_FALSE(changed.hasSameSettings(reference));
     }
 }
+
