@@ -823,6 +823,41 @@ TEST(SpecimenParameters, WriterRefusesExtentsTheReaderRefusesBeforeTouchingTheFi
     }
 }
 
+// Nor a specimen in which no region has an element, which no run takes: the cause is the one set-up
+// gives. One element in any region is enough, the other regions written empty.
+TEST(SpecimenParameters, WriterRefusesASpecimenWithoutElementsBeforeTouchingTheFile) {
+    TestFolder folder;
+    Specimen s;
+    makeLayered(s);
+    for (int r = 0; r < s.getNumberOfRegions(); ++r) {
+        Region& region = s.getRegion(r);
+        while (region.getNumberOfAtoms() > 0) region.removeElement(0);
+        region.update();
+    }
+    writeTextFile(folder / "kept.sam", "earlier file");
+    SpecimenParameters writer(currentProgramVersion);
+    writer.setSpecimen(&s);
+    OutputFailureRecorder failures;
+    {
+        LogCapture log;
+        writer.write(folder / "kept.sam");
+    }
+    EXPECT_FALSE(writer.isFileOk());
+    EXPECT_EQ(failures.firstFailureCause(), "no region of the specimen has elements");
+    EXPECT_EQ(readTextFile(folder / "kept.sam"), "earlier file");
+
+    s.getRegion(3).addElement(29, 1.0);
+    s.getRegion(3).update();
+    writer.write(folder / "kept.sam");
+    ASSERT_TRUE(writer.isFileOk());
+    Specimen back;
+    SpecimenParameters reader(currentProgramVersion);
+    reader.setSpecimen(&back);
+    reader.read(folder / "kept.sam");
+    ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+    expectSameSpecimen(back, s);
+}
+
 TEST(SpecimenParameters, VolumeWordsAndParameterStrings) {
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString(" sphere\t"), 0);
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("Box"), 1);
