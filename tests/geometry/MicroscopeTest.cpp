@@ -453,3 +453,49 @@ TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
     }
 }
 
+// A specimen's elements lower the beam energies a run takes only where the absorption source has no
+// sound coefficients above an element's K edge (Heinrich's 1987 parameterisation for Np to Cm), the
+// rule set-up applies; the lowest such edge sets the top and is named. A source's own top comes first.
+TEST(Microscope, AbsorptionDataTopForTheSpecimensElements) {
+    const std::string above =
+        ", above which Heinrich's 1987 absorption parameterisation has no sound "
+        "coefficients for it";
+    const struct {
+        MACSOURCE model;
+        std::vector<double> elements;
+        double energy_keV;
+        double top_keV;
+        std::string reason;
+    } cases[] = {
+        {kMacSourceHeinrichParameters, {}, 1000.0, 1000.0, ""},
+        {kMacSourceHeinrichParameters, {29.0, 92.0}, 200.0, 1000.0, ""},
+        {kMacSourceHeinrichParameters, {29.0, 93.0}, 118.66, 118.66, ""},
+        {kMacSourceHeinrichParameters,
+         {29.0, 93.0},
+         118.67,
+         118.66,
+         "is above 118.66 keV, the K edge of Neptunium" + above},
+        {kMacSourceHeinrichParameters,
+         {96.0, 94.0},
+         125.0,
+         121.79,
+         "is above 121.79 keV, the K edge of Plutonium" + above},
+        {kMacSourceHeinrichParameters,
+         {96.0},
+         128.1,
+         128.08,
+         "is above 128.08 keV, the K edge of Curium" + above},
+        {kMacSourceHenke, {93.0}, 40.0, 30.0, "is above 30 keV, the top of the Henke absorption table"},
+        // Chantler's table ends at uranium: set-up refuses neptunium itself, at any energy.
+        {kMacSourceChantler2005,
+         {93.0},
+         150.0,
+         Microscope::getMaximumIncidentEnergy_keV(kMacSourceChantler2005),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " at " + std::to_string(c.energy_keV) + " keV");
+        EXPECT_EQ(Microscope::getMaximumIncidentEnergy_keV(c.model, c.elements), c.top_keV);
+        EXPECT_EQ(Microscope::findEnergyAboveAbsorptionData(c.energy_keV, c.model, c.elements), c.reason);
+    }
+}
