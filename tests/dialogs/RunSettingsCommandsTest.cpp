@@ -327,6 +327,59 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
     }
 }
 
+// An OK in Simulation Settings that changes nothing is a Cancel too, after a Stop and after a finished
+// run: Continue stays offered after the Stop, the spectrum view bound and its graph window open. A
+// changed electron count does what it did: Continue, after the Stop, runs to the new count, and the
+// spectrum view lets go of the run.
+TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    const auto confirm = [&](const std::function<void(qelDialog&)>& edit) {
+        bool seen = false;
+        settingstest::confirmModal("Simulation Settings", &seen, edit);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+        EXPECT_TRUE(seen);
+    };
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "after a Stop" : "after a finished run");
+        smallRun(stopped ? 1000 : 20);
+        if (stopped) {
+            runAndStopAt(2);
+        } else {
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(waitUntilIdle());
+        }
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
+        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        const std::uint32_t simulated = worker->simulation.getSimulatedElectronCount();
+
+        const SimulationParameters before = worker->simulation.simulationParameters;
+        confirm(nullptr);
+        EXPECT_TRUE(before.hasSameSettings(worker->simulation.simulationParameters));
+        EXPECT_EQ(worker->rememberedElectronTotal, stopped ? 1000u : 0u);
+        EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        EXPECT_TRUE(spectrum->isBound());
+        EXPECT_NE(spectrum->getImageWindow(), nullptr);
+
+        confirm([](qelDialog& d) {
+            settingstest::editCell(dynamic_cast<qelSimulationDlg&>(d).getList(), 1, "1200");
+        });
+        EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 1200u);
+        EXPECT_EQ(worker->rememberedElectronTotal, stopped ? 1200u : 0u);
+        EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        EXPECT_FALSE(spectrum->isBound());
+        EXPECT_EQ(spectrum->getImageWindow(), nullptr);
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), simulated);
+        if (stopped) {
+            clickStatus(IDC_STATUS_CONTINUE);
+            ASSERT_TRUE(waitUntilIdle());
+            EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1200u);
+        }
+    }
+}
+
 // Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of
 // each is recorded and `edit` runs on it before OK.
 class SettingsAnswerer {
