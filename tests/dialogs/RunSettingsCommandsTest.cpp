@@ -30,7 +30,10 @@ TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration");
+    EXPECT_EQ(
+        answerer.boxes()[0].text,
+        "Couldn't setup simulation configuration:\nthe specimen settings: no region of the specimen has "
+        "elements");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
     delete opened;
@@ -384,8 +387,10 @@ TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
 // each is recorded and `edit` runs on it before OK.
 class SettingsAnswerer {
   public:
-    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit)
-        : edit_(std::move(edit)) {
+    // `cancelled`: the caption of a dialog answered with Cancel instead.
+    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit,
+                              std::string cancelled = std::string())
+        : edit_(std::move(edit)), cancelled_(std::move(cancelled)) {
         active = this;
         timer_ = SetTimer(nullptr, 0, 50, tick);
     }
@@ -407,13 +412,14 @@ class SettingsAnswerer {
             self->busy_ = true;
             self->opened.push_back(caption);
             self->edit_(caption, *dialog);
-            settingstest::pressButton(window, IDOK);
+            settingstest::pressButton(window, self->cancelled_ == caption ? IDCANCEL : IDOK);
             self->busy_ = false;
             return;
         }
     }
     static SettingsAnswerer* active;
     std::function<void(const std::string&, qelDialog&)> edit_;
+    std::string cancelled_;
     UINT_PTR timer_ = 0;
     bool busy_ = false;
 };
@@ -440,6 +446,48 @@ TEST_F(SettingsCommandsTest, AnEmptySpecimenAsksForEachSettingsDialogThenRuns) {
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
     EXPECT_TRUE(worker->simulation.specimen.getRegion(0).hasElement(29));
     EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
+}
+
+// When Run finds no element in the specimen it asks for the settings; a Cancel says why nothing runs
+// as every Setup Error does: in set-up's words, naming the specimen file, while the specimen still has
+// no element, else the settings that were not confirmed. Nothing runs.
+TEST_F(SettingsCommandsTest, ACancelledRequestForTheSettingsSaysWhy) {
+    const struct {
+        const char* name;
+        const char* specimenFile;
+        const char* cancelled;
+        const char* cause;
+    } cases[] = {
+        {"specimen of no file", "", "Specimen Settings",
+         "the specimen settings: no region of the specimen has elements"},
+        {"specimen of a file", "film.sam", "Specimen Settings",
+         "film.sam: no region of the specimen has elements"},
+        {"microscope", "film.sam", "Microscope Settings", "the Microscope Settings were not confirmed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        worker->simulation.specimen.clearRegions();
+        worker->simulation.simulationOptions.setSpecimenFilename(c.specimenFile);
+        guitest::DialogAnswerer boxes;
+        {
+            SettingsAnswerer answerer(
+                [](const std::string& caption, qelDialog& dialog) {
+                    if (caption != "Specimen Settings") return;
+                    auto& specimen = dynamic_cast<qelSpecimenDlg&>(dialog);
+                    specimen.getAvailableList().selectRow(28, false);
+                    SendMessageA(GetDlgItem(dialog.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+                },
+                c.cancelled);
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(guitest::pumpUntil([&] { return !boxes.boxes().empty(); }, 30000));
+            EXPECT_EQ(answerer.opened.back(), c.cancelled);
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(boxes.boxes()[0].text, std::string("Couldn't setup simulation configuration:\n") + c.cause);
+        EXPECT_FALSE(worker->everStarted);
+        EXPECT_EQ(statusText(), "Idle");
+    }
 }
 
 }  // namespace
