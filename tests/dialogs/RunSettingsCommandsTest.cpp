@@ -198,6 +198,76 @@ TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeam
     setMacModel(processMac);
 }
 
+// With Heinrich's 1987 parameterisation a specimen that holds neptunium takes beams only up to its K
+// edge, which set-up refuses above: the Microscope and Model dialogs take no more, and say why.
+TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensElementsTake) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    Region& region = simulation.specimen.getRegion(0);
+    region.getAtom(0).setMassFraction(0.9);
+    region.addElement(93, 0.1);
+    region.update();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings",
+        [&](qelMicroscopeDlg& d) {
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(d.getList(), qelMicroscopeDlg::kRowEnergy, "118.67");
+            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            settingstest::editCell(d.getList(), qelMicroscopeDlg::kRowEnergy, "118.66");
+        },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Beam Energy must be in [0.001, 118.66]"});
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 118.66);
+    EXPECT_EQ(simulation.findSetupProblem().cause, "");
+
+    // The model's choice meets the beam energy the microscope has.
+    for (const double energy_keV : {118.67, 118.66}) {
+        SCOPED_TRACE(energy_keV);
+        simulation.microscope.incidentEnergy_keV = energy_keV;
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
+        boxes.clear();
+        seen = false;
+        answerSettingsDialog<qelModelDlg>(
+            "Physical Model Settings",
+            [&](qelModelDlg& d) {
+                guitest::DialogAnswerer answerer;
+                settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
+                settingstest::pressButton(d.getWindow(), IDOK);
+                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+                // Refused: the choice the dialog was opened on, for the OK that follows.
+                if (!answerer.boxes().empty())
+                    settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
+            },
+            &seen);
+        clickStatus(IDC_STATUS_MODEL);
+        EXPECT_TRUE(seen);
+        const bool above = energy_keV > 118.66;
+        EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
+                  above ? kMacSourceHeinrichData : kMacSourceHeinrichParameters);
+        if (above) {
+            EXPECT_EQ(
+                boxes,
+                std::vector<std::string>{
+                    "The beam energy of 118.67 keV is above 118.66 keV, the K edge of Neptunium, above "
+                    "which Heinrich's 1987 absorption parameterisation has no sound coefficients for it; "
+                    "choose other Mass Absorption Coefficients or a lower beam energy"});
+            simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+            EXPECT_NE(simulation.findSetupProblem().cause.find("takes beams only up to 118.66 keV"),
+                      std::string::npos);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(simulation.findSetupProblem().cause, "");
+        }
+    }
+    setMacModel(processMac);
+}
+
 // To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its
 // results looked at. An OK that changed something forgets the stopped run, as before.
 TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
