@@ -248,15 +248,7 @@ TEST_F(FileCommandsTest, AFailedReadDropsNoResults) {
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped run" : "finished run");
         worker->simulation.simulationParameters.numberElectrons = stopped ? 3000 : 50;
-        if (stopped) {
-            runAndStopAt(2);
-        } else {
-            main->runSpectrumSimulation();
-            ASSERT_TRUE(waitUntilIdle());
-        }
-        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
-        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
-        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(endRunWithItsGraphOpen(stopped));
         for (const Read& read : reads) {
             SCOPED_TRACE(read.path);
             const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(read.command, read.path);

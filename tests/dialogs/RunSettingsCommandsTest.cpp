@@ -39,6 +39,25 @@ TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     delete opened;
 }
 
+// The texts typed into a row's cell in turn: the texts of the boxes the edits showed.
+std::vector<std::string> boxesOfEdits(qelListView& list, int row, std::initializer_list<const char*> texts) {
+    guitest::DialogAnswerer answerer;
+    for (const char* text : texts) settingstest::editCell(list, row, text);
+    std::vector<std::string> shown;
+    for (const guitest::MessageBoxRecord& box : answerer.boxes()) shown.push_back(box.text);
+    return shown;
+}
+
+// Absorption data `mac` picked in the Model dialog, then OK: the texts of the boxes it showed.
+std::vector<std::string> okWithAbsorptionData(qelModelDlg& dialog, MACSOURCE mac) {
+    guitest::DialogAnswerer answerer;
+    settingstest::pickChoice(dialog.getList(), qelModelDlg::kRowMac, mac);
+    settingstest::pressButton(dialog.getWindow(), IDOK);
+    std::vector<std::string> texts;
+    for (const guitest::MessageBoxRecord& box : answerer.boxes()) texts.push_back(box.text);
+    return texts;
+}
+
 // The settings dialog that a Settings command opens modally, found by its caption from inside its
 // loop; `edit` runs on it, then OK.
 template <class Dialog>
@@ -94,10 +113,7 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     answerSettingsDialog<qelMicroscopeDlg>(
         "Microscope Settings",
         [&](qelMicroscopeDlg& d) {
-            guitest::DialogAnswerer answerer;
-            settingstest::editCell(d.getList(), 1, "30.5");
-            settingstest::editCell(d.getList(), 1, "30");
-            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            boxes = boxesOfEdits(d.getList(), 1, {"30.5", "30"});
             settingstest::editCell(d.getList(), 1, "26");
         },
         &seen);
@@ -139,9 +155,7 @@ TEST_F(SettingsCommandsTest, SimulationSettingsTakeTheChannelWidthsOfTheCurrentB
         answerSettingsDialog<qelSimulationDlg>(
             "Simulation Settings",
             [&](qelSimulationDlg& d) {
-                guitest::DialogAnswerer answerer;
-                settingstest::editCell(d.getList(), qelSimulationDlg::kRowChannelWidth, c.width_eV);
-                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+                boxes = boxesOfEdits(d.getList(), qelSimulationDlg::kRowChannelWidth, {c.width_eV});
             },
             &seen);
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
@@ -175,10 +189,7 @@ TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeam
     answerSettingsDialog<qelModelDlg>(
         "Physical Model Settings",
         [&](qelModelDlg& d) {
-            guitest::DialogAnswerer answerer;
-            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHenke);
-            settingstest::pressButton(d.getWindow(), IDOK);
-            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            boxes = okWithAbsorptionData(d, kMacSourceHenke);
             // Heinrich's 1987 parameterisation reaches every energy of a copper specimen.
             settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
         },
@@ -214,9 +225,7 @@ TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensE
     answerSettingsDialog<qelMicroscopeDlg>(
         "Microscope Settings",
         [&](qelMicroscopeDlg& d) {
-            guitest::DialogAnswerer answerer;
-            settingstest::editCell(d.getList(), qelMicroscopeDlg::kRowEnergy, "118.67");
-            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            boxes = boxesOfEdits(d.getList(), qelMicroscopeDlg::kRowEnergy, {"118.67"});
             settingstest::editCell(d.getList(), qelMicroscopeDlg::kRowEnergy, "118.66");
         },
         &seen);
@@ -236,12 +245,9 @@ TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensE
         answerSettingsDialog<qelModelDlg>(
             "Physical Model Settings",
             [&](qelModelDlg& d) {
-                guitest::DialogAnswerer answerer;
-                settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
-                settingstest::pressButton(d.getWindow(), IDOK);
-                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+                boxes = okWithAbsorptionData(d, kMacSourceHeinrichParameters);
                 // Refused: the choice the dialog was opened on, for the OK that follows.
-                if (!answerer.boxes().empty())
+                if (!boxes.empty())
                     settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
             },
             &seen);
@@ -417,15 +423,7 @@ TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
     for (const bool stopped : {true, false}) {
         SCOPED_TRACE(stopped ? "after a Stop" : "after a finished run");
         smallRun(stopped ? 1000 : 20);
-        if (stopped) {
-            runAndStopAt(2);
-        } else {
-            main->runSpectrumSimulation();
-            ASSERT_TRUE(waitUntilIdle());
-        }
-        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
-        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
-        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(endRunWithItsGraphOpen(stopped));
         const std::uint32_t simulated = worker->simulation.getSimulatedElectronCount();
 
         const SimulationParameters before = worker->simulation.simulationParameters;

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Pi.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "geometry/Microscope.h"
 #include "geometry/MicroscopeParameters.h"
@@ -314,24 +313,6 @@ TEST(MicroscopeTest, DefaultParameterBlocksMatchTheGoldenCopy) {
 
 namespace {
 
-// The lines "Key=value" of the microscope file that `m` writes, by key (the version line left out).
-std::map<std::string, std::string> fileValues(Microscope& m) {
-    TestFolder folder;
-    MicroscopeParameters writer(currentProgramVersion);
-    writer.setMicroscope(&m);
-    writer.write(folder / "run.mic");
-    EXPECT_TRUE(writer.isFileOk());
-    std::map<std::string, std::string> values;
-    std::istringstream lines(readTextFile(folder / "run.mic"));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t equals = line.find('=');
-        if (line.rfind("***", 0) == 0 || equals == std::string::npos || line.rfind("Version=", 0) == 0)
-            continue;
-        values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
-}
-
 double nextUp(double value) {
     return std::nextafter(value, HUGE_VAL);
 }
@@ -343,9 +324,9 @@ double nextUp(double value) {
 // any of them has not the same settings, whichever is asked. What the microscope derives does not
 // count. A key that the file gains fails this test until its change is listed.
 TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
-    using Change = void (*)(Microscope&);
+    using Change = SettingsChange<Microscope>;
     // In the file's order; each change alters the key's own line of the file and no other.
-    const std::pair<const char*, Change> fileChanges[] = {
+    const Change fileChanges[] = {
         {"BeamEnergy", [](Microscope& m) { m.incidentEnergy_keV = nextUp(m.incidentEnergy_keV); }},
         {"BeamCurrent", [](Microscope& m) { m.beamCurrent_A = nextUp(m.beamCurrent_A); }},
         {"AcquisitionTime", [](Microscope& m) { m.acquisitionTime_s = nextUp(m.acquisitionTime_s); }},
@@ -393,7 +374,7 @@ TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
     };
     // Not in the file: the probe model of the Brightness dialog, the spot's mean that the Normal
     // dialog shows, and the beam and detector settings that only a program sets.
-    const std::pair<const char*, Change> otherChanges[] = {
+    const Change otherChanges[] = {
         {"maximum brightness",
          [](Microscope& m) { m.brightness.maximumBrightness = nextUp(m.brightness.maximumBrightness); }},
         {"energy of the maximum brightness",
@@ -426,31 +407,11 @@ TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
     derived.detector.crystalDensity_g_cm3 += 1.0;
     EXPECT_TRUE(reference.hasSameSettings(derived));
 
-    const std::map<std::string, std::string> referenceFile = fileValues(reference);
-    std::set<std::string> listed;
-    for (const auto& [key, change] : fileChanges) {
-        SCOPED_TRACE(key);
-        listed.insert(key);
-        Microscope changed(reference);
-        change(changed);
-        std::map<std::string, std::string> changedFile = fileValues(changed);
-        ASSERT_EQ(changedFile.count(key), 1u);
-        EXPECT_NE(changedFile[key], referenceFile.at(key));
-        changedFile[key] = referenceFile.at(key);
-        EXPECT_EQ(changedFile, referenceFile) << "the change reaches another key of the file";
-        EXPECT_FALSE(reference.hasSameSettings(changed));
-        EXPECT_FALSE(changed.hasSameSettings(reference));
-    }
-    for (const auto& [key, value] : referenceFile)
-        EXPECT_EQ(listed.count(key), 1u) << key << " is not listed";
-    for (const auto& [name, change] : otherChanges) {
-        SCOPED_TRACE(name);
-        Microscope changed(reference);
-        change(changed);
-        EXPECT_EQ(fileValues(changed), referenceFile);
-        EXPECT_FALSE(reference.hasSameSettings(changed));
-        EXPECT_FALSE(changed.hasSameSettings(reference));
-    }
+    const auto same = [](const Microscope& a, const Microscope& b) { return a.hasSameSettings(b); };
+    expectEachFileValueSeen(reference, fileChanges, same, [](Microscope& m) {
+        return writtenFileText(m, &MicroscopeParameters::setMicroscope);
+    });
+    expectEachChangeSeen(reference, otherChanges, same);
 }
 
 // A specimen's elements lower the beam energies a run takes only where the absorption source has no

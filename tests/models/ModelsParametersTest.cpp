@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "models/ModelsParameters.h"
 #include "options/ParameterFileFuzz.h"
@@ -280,15 +281,6 @@ TEST(ModelsParameters, GarbledFilesNeitherCrashNorChangeTheTargetOnFailure) {
     }
 }
 
-// The text of the physical-model file of `version` that `model` writes.
-std::string writtenText(PhysicalModel& model, const Version& version, const std::filesystem::path& path) {
-    ModelsParameters writer(version);
-    writer.setPhysicalModel(&model);
-    writer.write(path);
-    EXPECT_TRUE(writer.isFileOk());
-    return readTextFile(path);
-}
-
 // Two models make the same choices exactly when they write the same file: each value 0 to 5 of each
 // key of the file, given alone, is seen by the comparison when the reader takes it and not when the
 // reader drops it. So in the files of today and in those before 1.4.1, which give the whole specimen
@@ -311,7 +303,8 @@ TEST(ModelsParameters, SameChoicesSeesEachKeyOfTheFileChangedAlone) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.version.toString());
         PhysicalModel reference;
-        const std::string referenceText = writtenText(reference, file.version, folder / "reference.mdl");
+        const std::string referenceText =
+            writtenFileText(reference, &ModelsParameters::setPhysicalModel, file.version);
         std::vector<std::string> lines;
         std::istringstream text(referenceText);
         for (std::string line; std::getline(text, line);) lines.push_back(line);
@@ -334,7 +327,8 @@ TEST(ModelsParameters, SameChoicesSeesEachKeyOfTheFileChangedAlone) {
                 reader.setPhysicalModel(&read);
                 reader.read(folder / "edited.mdl");
                 ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
-                const bool sameFile = writtenText(read, file.version, folder / "read.mdl") == referenceText;
+                const bool sameFile =
+                    writtenFileText(read, &ModelsParameters::setPhysicalModel, file.version) == referenceText;
                 EXPECT_EQ(ModelsParameters::haveSameChoices(reference, read), sameFile);
                 EXPECT_EQ(ModelsParameters::haveSameChoices(read, reference), sameFile);
                 if (!sameFile) changed.insert(key);

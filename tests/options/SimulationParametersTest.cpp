@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "options/SimulationParameters.h"
 #include "options/SimulationParametersOptions.h"
@@ -253,36 +252,13 @@ TEST(SimulationParameters, WriteSummary) {
               "   Live Time Max                  = 1e-14\n");
 }
 
-namespace {
-
-// The lines "Key=value" of the simulation-parameter file that `p` writes, by key (the version line
-// left out).
-std::map<std::string, std::string> fileValues(SimulationParameters& p) {
-    TestFolder folder;
-    SimulationParametersOptions writer(currentProgramVersion);
-    writer.setSimulationParameters(&p);
-    writer.write(folder / "run.par");
-    EXPECT_TRUE(writer.isFileOk());
-    std::map<std::string, std::string> values;
-    std::istringstream lines(readTextFile(folder / "run.par"));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t equals = line.find('=');
-        if (line.rfind("***", 0) == 0 || equals == std::string::npos || line.rfind("Version=", 0) == 0)
-            continue;
-        values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
-}
-
-}  // namespace
-
 // Each value the simulation-parameter file holds counts, to the last bit, and so do the run's other
 // choices; what the settings derive does not. Settings that differ in any one of them are not the same,
 // whichever is asked. A key that the file gains fails this test until its change is listed.
 TEST(SimulationParameters, SameSettingsSeesEachSettingChangedAlone) {
-    using Change = void (*)(SimulationParameters&);
+    using Change = SettingsChange<SimulationParameters>;
     // In the file's order; each change alters the key's own line of the file and no other.
-    const std::pair<const char*, Change> fileChanges[] = {
+    const Change fileChanges[] = {
         {"BaseFileName", [](SimulationParameters& p) { p.setBaseFilename("results/other"); }},
         {"ElectronNbr", [](SimulationParameters& p) { p.numberElectrons = p.numberElectrons + 1u; }},
         {"BeamShotNoise", [](SimulationParameters& p) { p.setBeamShotNoise(!p.isBeamShotNoise()); }},
@@ -310,7 +286,7 @@ TEST(SimulationParameters, SameSettingsSeesEachSettingChangedAlone) {
         {"RandomNumberSeed",
          [](SimulationParameters& p) { p.setRandomNumberSeed(p.getRandomNumberSeed() + 1); }},
     };
-    const std::pair<const char*, Change> otherChanges[] = {
+    const Change otherChanges[] = {
         {"generalized walk", [](SimulationParameters& p) { p.generalizedWalk = !p.generalizedWalk; }},
         {"live time", [](SimulationParameters& p) { p.useLiveTime = !p.useLiveTime; }},
         {"live time maximum",
@@ -325,28 +301,11 @@ TEST(SimulationParameters, SameSettingsSeesEachSettingChangedAlone) {
     derived.maximumEnergy_keV = 30.0;
     EXPECT_TRUE(reference.hasSameSettings(derived));
 
-    const std::map<std::string, std::string> referenceFile = fileValues(reference);
-    std::set<std::string> listed;
-    for (const auto& [key, change] : fileChanges) {
-        SCOPED_TRACE(key);
-        listed.insert(key);
-        SimulationParameters changed(reference);
-        change(changed);
-        std::map<std::string, std::string> changedFile = fileValues(changed);
-        ASSERT_EQ(changedFile.count(key), 1u);
-        EXPECT_NE(changedFile[key], referenceFile.at(key));
-        changedFile[key] = referenceFile.at(key);
-        EXPECT_EQ(changedFile, referenceFile) << "the change reaches another key of the file";
-        EXPECT_FALSE(reference.hasSameSettings(changed));
-        EXPECT_FALSE(changed.hasSameSettings(reference));
-    }
-    for (const auto& [key, value] : referenceFile)
-        EXPECT_EQ(listed.count(key), 1u) << key << " is not listed";
-    for (const auto& [name, change] : otherChanges) {
-        SCOPED_TRACE(name);
-        SimulationParameters changed(reference);
-        change(changed);
-        EXPECT_FALSE(reference.hasSameSettings(changed));
-        EXPECT_FALSE(changed.hasSameSettings(reference));
-    }
+    const auto same = [](const SimulationParameters& a, const SimulationParameters& b) {
+        return a.hasSameSettings(b);
+    };
+    expectEachFileValueSeen(reference, fileChanges, same, [](SimulationParameters& p) {
+        return writtenFileText(p, &SimulationParametersOptions::setSimulationParameters);
+    });
+    expectEachChangeSeen(reference, otherChanges, same);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "TextFormat.h"
 #include "options/ParameterFileFormat.h"
@@ -892,16 +893,6 @@ TEST(SpecimenParameters, GarbledFilesNeverCrash) {
     }
 }
 
-// The text of the specimen file that `specimen` writes.
-std::string writtenText(Specimen& specimen) {
-    TestFolder folder;
-    SpecimenParameters writer(currentProgramVersion);
-    writer.setSpecimen(&specimen);
-    writer.write(folder / "run.sam");
-    EXPECT_TRUE(writer.isFileOk());
-    return readTextFile(folder / "run.sam");
-}
-
 // The extents of a volume as the file orders them, each to be changed.
 std::vector<double*> extentFields(qelVolume& v) {
     if (stcSphere* s = v.getSphere()) return {&s->centre.x, &s->centre.y, &s->centre.z, &s->radius};
@@ -982,14 +973,14 @@ TEST(SpecimenParameters, SameSettingsSeesEachRegionSettingChangedAlone) {
     Specimen same;
     same.copy(reference);
     EXPECT_TRUE(SpecimenParameters::haveSameSettings(reference, same));
-    const std::string referenceText = writtenText(reference);
+    const std::string referenceText = writtenFileText(reference, &SpecimenParameters::setSpecimen);
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
         Specimen changed;
         changed.copy(reference);
         c.change(changed);
         // A setting that the file holds: the file shows the change.
-        EXPECT_NE(writtenText(changed), referenceText);
+        EXPECT_NE(writtenFileText(changed, &SpecimenParameters::setSpecimen), referenceText);
         EXPECT_FALSE(SpecimenParameters::haveSameSettings(reference, changed));
         EXPECT_FALSE(SpecimenParameters::haveSameSettings(changed, reference));
     }
