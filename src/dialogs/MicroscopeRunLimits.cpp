@@ -7,7 +7,7 @@
 #include "options/SimulationParameters.h"
 
 ValueRange MicroscopeRunLimits::narrowEnergyRange_keV(ValueRange range) const {
-    const double top = Microscope::getMaximumIncidentEnergy_keV(mac);
+    const double top = Microscope::getMaximumIncidentEnergy_keV(mac, elements);
     if (top > 0.0) range.maximum = std::min(range.maximum, top);
     return range;
 }
@@ -21,4 +21,8 @@ std::string MicroscopeRunLimits::findChannelCountProblem(double energy_keV) cons
                   SimulationParameters::countChannels(energy_keV, channelWidth_eV));
     return std::string("gives ") + count + " channels of the run's " + shortestNumberText(channelWidth_eV) +
            " eV; the channel count must be in " + SimulationParameters::kChannelCountRange.text();
+}
+
+std::string MicroscopeRunLimits::findEnergyAboveAbsorptionData(double energy_keV) const {
+    return Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, elements);
 }

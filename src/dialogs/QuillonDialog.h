@@ -75,7 +75,9 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void stopSimulationThread();
     void continueSimulationThread();
     bool isSimulationThreadSetupComplete();
-    bool getUserInteraction();
+    // The four settings dialogs in turn, then the memory the run needs: false, with why the run cannot
+    // start in `cause`, at the first that the user does not confirm.
+    bool getUserInteraction(std::string& cause);
     bool isMapSimulation() const;
     bool isSNRSimulation() const;
     bool isTomographySimulation() const;

@@ -384,8 +384,9 @@ bool QuillonDialog::openSettingsDialog(const char* cannotOpenText, SettingsDialo
     return opener(instance_, getDialogWindowHandle(-1), &cell, 1, 1, simulationThreadObject->simulation);
 }
 
-// To the user an OK that changed nothing is a Cancel: the stopped run, the views and the map stay.
-// The settings as they were are kept only when there is a worker, and so a run, to keep.
+// To the user an OK that changed nothing is a Cancel: the stopped run, the views, their graph windows
+// and the map stay. The settings as they were are kept only when there is a worker, and so a run, to
+// keep (the Simulation Settings make one first).
 bool QuillonDialog::getUserSpecimen() {
     std::unique_ptr<Specimen> before;
     if (simulationThreadObject != nullptr) {
@@ -429,6 +430,7 @@ bool QuillonDialog::getUserSimulation() {
     const SimulationParameters before = simulationThreadObject->simulation.simulationParameters;
     if (!openSettingsDialog("Couldn't create simulation parameters dialog", openSimulationSettings))
         return false;
+    if (before.hasSameSettings(simulationThreadObject->simulation.simulationParameters)) return true;
     applySimulationSettings(before);
     postViewRefresh(kSpectrumViewOnly);
     return true;

@@ -13,6 +13,7 @@
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSimulDlg.h"
 #include "dialogs/resource.h"
+#include "results/SpecimenParameters.h"
 
 namespace {
 
@@ -145,19 +146,38 @@ void QuillonDialog::runBatchSpectrumSimulation() {
     runSimulationThread();
 }
 
-bool QuillonDialog::getUserInteraction() {
-    bool confirmed = getUserSpecimen() && getUserMicroscope() && getUserModel() && getUserSimulation();
-    if (!confirmed) {
+bool QuillonDialog::getUserInteraction(std::string& cause) {
+    const struct {
+        bool (QuillonDialog::*ask)();
+        const char* caption;
+    } dialogs[] = {{&QuillonDialog::getUserSpecimen, "Specimen Settings"},
+                   {&QuillonDialog::getUserMicroscope, "Microscope Settings"},
+                   {&QuillonDialog::getUserModel, "Physical Model Settings"},
+                   {&QuillonDialog::getUserSimulation, "Simulation Settings"}};
+    for (const auto& dialog : dialogs) {
+        if ((this->*dialog.ask)()) continue;
         LOG_WARNING("QuillonDialog::getUserInteraction") << "Could not get all information from the user.";
+        // What the run still lacks, as set-up tells it, else the dialog that the user left.
+        const SolidSimulation& simulation = simulationThreadObject->simulation;
+        cause = SpecimenParameters::hasElements(simulation.specimen)
+                    ? "the " + std::string(dialog.caption) + " were not confirmed"
+                    : simulation.describeSetupProblem(
+                          {SpecimenParameters::kNoElementsProblem, SolidSimulation::kSpecimenFile});
         return false;
     }
-    return checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1));
+    if (checkSimulationMemory(*simulationThreadObject, getDialogWindowHandle(-1))) return true;
+    cause = "the memory the run needs was not confirmed";
+    return false;
 }
 
 bool QuillonDialog::isSimulationThreadSetupComplete() {
-    if (simulationThreadObject->isSetupComplete() || getUserInteraction()) return true;
-    LOG_ERROR("QuillonDialog::isSimulationThreadSetupComplete") << "Couldn't setup simulation configuration";
-    showWarning(getDialogWindowHandle(-1), "Couldn't setup simulation configuration", "Setup Error");
+    if (simulationThreadObject->isSetupComplete()) return true;
+    std::string cause;
+    if (getUserInteraction(cause)) return true;
+    LOG_ERROR("QuillonDialog::isSimulationThreadSetupComplete")
+        << "Couldn't setup simulation configuration: " << cause;
+    showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration:\n" + cause).c_str(),
+                "Setup Error");
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "dialogs/SettingsDialogs.h"
 
+#include <vector>
+
 #include "dialogs/qelMicroscopeDlg.h"
 #include "dialogs/qelModelDlg.h"
 #include "dialogs/qelSimulationDlg.h"
@@ -8,6 +10,18 @@
 #include "simulation/SolidSimulation.h"
 
 namespace {
+
+// The atomic numbers of the specimen's atoms, region by region: the absorption data must reach the
+// beam energy for each.
+std::vector<double> atomicNumbersOf(const Specimen& specimen) {
+    std::vector<double> numbers;
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        const Region& region = specimen.getRegion(r);
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a)
+            numbers.push_back(region.getAtom(a).getAtomicNumber());
+    }
+    return numbers;
+}
 
 bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                   SolidSimulation& simulation) {
@@ -23,18 +37,19 @@ bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, i
 
 bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                     SolidSimulation& simulation) {
-    // The run's microscope: its beam energy is bounded by the absorption data and the channel width
-    // the run uses.
+    // The run's microscope: its beam energy is bounded by the absorption data for the specimen's
+    // elements and the channel width the run uses.
     const MicroscopeRunLimits run{simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
-                                  simulation.simulationParameters.getEnergyChannelWidth_eV()};
+                                  simulation.simulationParameters.getEnergyChannelWidth_eV(),
+                                  atomicNumbersOf(simulation.specimen)};
     return createMicroscopeDlg(instance, owner, cell, modal, tooltips, &simulation.microscope, run);
 }
 
 bool openModel(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                SolidSimulation& simulation) {
-    // The run's model meets the beam energy of the microscope it runs with.
-    return createModelDlg(instance, owner, cell, modal, tooltips, &simulation.physicalModel,
-                          simulation.microscope.incidentEnergy_keV);
+    // The run's model meets the beam energy of the microscope it runs with, on its specimen.
+    const ModelRunLimits run{simulation.microscope.incidentEnergy_keV, atomicNumbersOf(simulation.specimen)};
+    return createModelDlg(instance, owner, cell, modal, tooltips, &simulation.physicalModel, run);
 }
 
 bool openSimulation(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,

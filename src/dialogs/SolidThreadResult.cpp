@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/QuillonMessages.h"
+#include "results/SpecimenParameters.h"
 #include "viewlogic/RunControl.h"
 
 SolidThreadResult* simulationThreadObject = nullptr;
@@ -165,7 +166,7 @@ std::uint32_t SolidThreadResult::getCompletedSlices() const {
 }
 
 bool SolidThreadResult::isSetupComplete() const {
-    return simulation.specimen.countRegionElements() > 0 &&
+    return SpecimenParameters::hasElements(simulation.specimen) &&
            simulation.simulationParameters.numberElectrons != 0u;
 }
 

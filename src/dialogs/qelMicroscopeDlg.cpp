@@ -258,7 +258,7 @@ void qelMicroscopeDlg::onOK() {
 
 bool qelMicroscopeDlg::checkOnOK() {
     std::string problem = MicroscopeParameters::findUnacceptableValue(*this);
-    const std::string aboveAbsorptionData = findEnergyAboveAbsorptionData(incidentEnergy_keV, run_.mac);
+    const std::string aboveAbsorptionData = run_.findEnergyAboveAbsorptionData(incidentEnergy_keV);
     if (problem.empty() && !aboveAbsorptionData.empty())
         problem =
             "The beam energy of " + shortestNumberText(incidentEnergy_keV) + " keV " + aboveAbsorptionData;

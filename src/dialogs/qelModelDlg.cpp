@@ -13,7 +13,7 @@ using namespace settings_colours;
 
 namespace {
 
-using OpenedModel = OpenedSettings<PhysicalModel, double>;  // with the run's beam energy (keV)
+using OpenedModel = OpenedSettings<PhysicalModel, ModelRunLimits>;
 
 // What the rows edit: the dialog's working copy of the models and its absorption choice.
 struct EditedModels {
@@ -61,10 +61,10 @@ void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source) {
 
 qelModelDlg::qelModelDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_MODEL_LIST, settingsRowTexts(kRows)) {
-    const OpenedModel* opened = openedSettings<PhysicalModel, double>(record);
+    const OpenedModel* opened = openedSettings<PhysicalModel, ModelRunLimits>(record);
     if (opened != nullptr && opened->edited != nullptr) {
         edited_ = opened->edited;
-        if (opened->run != nullptr) runBeamEnergy_keV_ = *opened->run;
+        if (opened->run != nullptr) run_ = *opened->run;
         copyEditedModels(*this, *edited_);
         macChoice_ = edited_->getXRayMassAbsorptionCoefficientModel();
     } else {
@@ -133,10 +133,10 @@ void qelModelDlg::onOK() {
 
 bool qelModelDlg::checkOnOK() {
     // Only the run's own model meets a beam energy: the microscope it runs with.
-    if (edited_ == nullptr || !runBeamEnergy_keV_) return true;
-    const double energy_keV = *runBeamEnergy_keV_;
-    const std::string above =
-        Microscope::findEnergyAboveAbsorptionData(energy_keV, static_cast<MACSOURCE>(macChoice_));
+    if (edited_ == nullptr || !run_) return true;
+    const double energy_keV = run_->beamEnergy_keV;
+    const std::string above = Microscope::findEnergyAboveAbsorptionData(
+        energy_keV, static_cast<MACSOURCE>(macChoice_), run_->elements);
     if (above.empty()) return true;
     const std::string problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV " + above +
                                 "; choose other Mass Absorption Coefficients or a lower beam energy";
@@ -151,9 +151,9 @@ bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal
 }
 
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                    PhysicalModel* model, double runBeamEnergy_keV) {
+                    PhysicalModel* model, const ModelRunLimits& run) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_MODEL_SETTINGS,
-                                modelDialogProcedure, OpenedModel{model, &runBeamEnergy_keV});
+                                modelDialogProcedure, OpenedModel{model, &run});
 }
 
 INT_PTR CALLBACK modelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,10 +3,18 @@
 // X-ray computation, each picked by name from a drop-down over its cell. Edits a working copy; OK
 // copies the choices into the simulation's model and makes the absorption choice the process-wide one.
 #include <optional>
+#include <vector>
 
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
 #include "models/PhysicalModel.h"
+
+// What a run asks of its model: absorption data that reach its beam energy for every element of its
+// specimen.
+struct ModelRunLimits {
+    double beamEnergy_keV = 0.0;
+    std::vector<double> elements;  // the atomic numbers of the run's specimen
+};
 
 class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
   public:
@@ -15,8 +23,8 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
-    // Before OK: the run's beam energy is within the chosen absorption data; otherwise a warning, and
-    // false.
+    // Before OK: the run's beam energy is within the chosen absorption data for every element of the
+    // run's specimen; otherwise a warning, and false.
     bool checkOnOK() override;
 
     int getMacChoice() const { return macChoice_; }
@@ -33,8 +41,8 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 
     PhysicalModel* edited_ = nullptr;
     int macChoice_ = 0;
-    // The beam energy of the run whose model this is; none for a model of no run.
-    std::optional<double> runBeamEnergy_keV_;
+    // What the run whose model this is asks of it; none for a model of no run.
+    std::optional<ModelRunLimits> run_;
 };
 
 // Every selection of `source` that the dialog edits, into `destination`: the per-atom block with the
@@ -43,9 +51,9 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source);
 
 // The Physical Model Settings dialog on `model`; true after OK. On the run's model, OK takes only
-// absorption data that reach the run's beam energy `runBeamEnergy_keV`.
+// absorption data that reach the run's beam energy for its specimen's elements (`run`).
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                     PhysicalModel* model);
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                    PhysicalModel* model, double runBeamEnergy_keV);
+                    PhysicalModel* model, const ModelRunLimits& run);
 INT_PTR CALLBACK modelDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

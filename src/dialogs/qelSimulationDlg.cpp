@@ -81,10 +81,12 @@ void qelSimulationDlg::showValues() {
 bool qelSimulationDlg::checkChannelWidth() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowChannelWidth, 1);
-    double width = 0.0;
-    const bool number = parseFiniteDouble(typed.c_str(), width);
+    // A cell that still shows the width stands for it at full precision, and is tested as such.
+    const bool shown = typed == kRows[kRowChannelWidth].cellText(*this);
+    double width = getEnergyChannelWidth_eV();
+    const bool number = shown || parseFiniteDouble(typed.c_str(), width);
     if (number && width > 0.0 && SimulationParameters::isChannelWidthAcceptable(beamEnergy_keV_, width)) {
-        setEnergyChannelWidth_eV(width);
+        if (!shown) setEnergyChannelWidth_eV(width);
         return true;
     }
     const ValueRange widths = SimulationParameters::channelWidthRange_eV(beamEnergy_keV_);

@@ -1,6 +1,7 @@
 #include "dialogs/qelSpecimenDlg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -503,7 +504,9 @@ void qelSpecimenDlg::removeSelectedElements() {
 }
 
 void qelSpecimenDlg::clearComposition() {
-    region().clear();
+    // The composition goes, not the volume the region was given: Region::clear would make it the
+    // default box.
+    region().reset(false);
     rebuildCompositionList();
     redrawAvailable();
     deselectAvailable();
@@ -831,6 +834,14 @@ bool qelSpecimenDlg::checkOnOK() {
                                  shortestNumberText(r.getUserDensity_g_cm3());
         MessageBoxA(window_, text.c_str(), "User Density Error", MB_TASKMODAL | MB_ICONWARNING);
         showRegion(i);
+        return false;
+    }
+    // The rule of set-up and of the specimen file: a specimen without elements neither runs nor saves.
+    if (!SpecimenParameters::hasElements(*this)) {
+        std::string text = SpecimenParameters::kNoElementsProblem;
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        text += ": add at least one element to a region.";
+        MessageBoxA(window_, text.c_str(), "Specimen Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }
     return true;

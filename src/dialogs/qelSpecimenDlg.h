@@ -23,8 +23,9 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void onOK() override;
     void onCancel() override {}
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Before OK: every region that uses its own density has one the run takes; otherwise a warning
-    // naming the region, which is shown, and false.
+    // Before OK: every region's composition, volume and own density are what the specimen file and
+    // the run take, and some region has elements; otherwise a warning naming the region, which is
+    // shown (or the specimen), and false.
     bool checkOnOK();
     virtual void onShowWindow(WPARAM, LPARAM) {}
 

@@ -4,6 +4,7 @@
 
 #include "DoubleEpsilon.h"
 #include "PhysicalConstants.h"
+#include "models/Element.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
@@ -126,6 +127,42 @@ std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOUR
     const double top = getMaximumIncidentEnergy_keV(model);
     if (*data == '\0' || !(energy_keV > top)) return {};
     return "is above " + shortestNumberText(top) + " keV, the top of " + data;
+}
+
+namespace {
+
+// The element of `atomicNumbers` whose absorption data with source `model` end lowest, below the
+// source's own top; 0 when none does.
+double elementEndingFirst(MACSOURCE model, const std::vector<double>& atomicNumbers) {
+    double lowest = 0.0;
+    double lowestTop_keV = Microscope::getMaximumIncidentEnergy_keV(model);
+    for (const double z : atomicNumbers) {
+        const double top_keV = getHighestMacEnergy_keV(model, z);
+        if (top_keV < lowestTop_keV) {
+            lowest = z;
+            lowestTop_keV = top_keV;
+        }
+    }
+    return lowest;
+}
+
+}  // namespace
+
+double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model, const std::vector<double>& atomicNumbers) {
+    const double element = elementEndingFirst(model, atomicNumbers);
+    return element > 0.0 ? getHighestMacEnergy_keV(model, element) : getMaximumIncidentEnergy_keV(model);
+}
+
+std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model,
+                                                      const std::vector<double>& atomicNumbers) {
+    const std::string aboveSource = findEnergyAboveAbsorptionData(energy_keV, model);
+    const double element = elementEndingFirst(model, atomicNumbers);
+    if (!aboveSource.empty() || element == 0.0) return aboveSource;
+    const double top_keV = getHighestMacEnergy_keV(model, element);
+    if (!(energy_keV > top_keV)) return {};
+    return "is above " + shortestNumberText(top_keV) + " keV, the K edge of " +
+           getElementName(static_cast<int>(element)) + ", above which " + getMacDataName(model) +
+           " has no sound coefficients for it";
 }
 
 bool Microscope::hasSameSettings(const Microscope& other) const {

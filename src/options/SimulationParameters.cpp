@@ -139,6 +139,21 @@ void SimulationParameters::copyParameters(const SimulationParameters& other) {
                   other.randomNumberSeed);
 }
 
+bool SimulationParameters::hasSameSettings(const SimulationParameters& other) const {
+    return baseFilename == other.baseFilename && numberElectrons.load() == other.numberElectrons.load() &&
+           numberPhotons == other.numberPhotons && numberEnergyWindows == other.numberEnergyWindows &&
+           numberLayersX == other.numberLayersX && numberLayersY == other.numberLayersY &&
+           numberLayersZ == other.numberLayersZ &&
+           spectraInterpolationType == other.spectraInterpolationType &&
+           generalizedWalk == other.generalizedWalk && useLiveTime == other.useLiveTime &&
+           liveTimeMax == other.liveTimeMax && beamShotNoise == other.beamShotNoise &&
+           simulatedNumberPhotons == other.simulatedNumberPhotons &&
+           energyChannelWidth_eV == other.energyChannelWidth_eV &&
+           elasticCrossSectionScalingFactor == other.elasticCrossSectionScalingFactor &&
+           energyLossScalingFactor == other.energyLossScalingFactor &&
+           randomNumberSeed == other.randomNumberSeed;
+}
+
 void SimulationParameters::setParameters(const std::string& baseFilename_, std::uint32_t numberElectrons_,
                                          std::uint32_t numberPhotons_, std::int32_t numberEnergyWindows_,
                                          std::int32_t numberLayersX_, std::int32_t numberLayersY_,

@@ -120,6 +120,11 @@ struct SimulationParameters {
 
     // Every value of `other` (channels and width copied as they are), then the folders.
     void copyParameters(const SimulationParameters& other);
+    // Whether the other settings are the same, to the last bit: every value the simulation-parameter
+    // file holds and the run's other choices (generalized walk, live time); what they derive (the
+    // options file name, the channel count) and the spectrum's maximum energy, which set-up takes from
+    // the beam, are not compared.
+    bool hasSameSettings(const SimulationParameters& other) const;
     void setParameters(const std::string& baseFilename, std::uint32_t numberElectrons,
                        std::uint32_t numberPhotons, std::int32_t numberEnergyWindows,
                        std::int32_t numberLayersX, std::int32_t numberLayersY, std::int32_t numberLayersZ,

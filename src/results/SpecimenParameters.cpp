@@ -364,6 +364,10 @@ std::string SpecimenParameters::createParametersString(const qelVolume& volume) 
     return text;
 }
 
+bool SpecimenParameters::hasElements(const Specimen& specimen) {
+    return specimen.countRegionElements() > 0;
+}
+
 bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) {
     if (a.getNumberOfRegions() != b.getNumberOfRegions() || a.getTopology() != b.getTopology()) return false;
     for (int r = 0; r < a.getNumberOfRegions(); ++r) {
@@ -576,6 +580,12 @@ bool SpecimenParameters::hasWritableVolumes() const {
 }
 
 bool SpecimenParameters::hasReadableRegions(const std::filesystem::path& path) const {
+    if (!hasElements(*specimen_)) {
+        LOG_ERROR("SpecimenParameters::writeWithFileVersion")
+            << "Not written, " << path.string() << ": " << kNoElementsProblem;
+        noteOutputFileFailure(path.string(), kNoElementsProblem);
+        return false;
+    }
     for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
         const Region& region = specimen_->getRegion(i);
         const CompositionProblem problem = findCompositionProblem(region);

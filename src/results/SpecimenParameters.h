@@ -35,6 +35,11 @@ class SpecimenParameters : public Options {
     };
     // The first problem of the region's composition; none for a region without elements.
     static CompositionProblem findCompositionProblem(const Region& region);
+    // A specimen in which no region has an element: no electron would meet an atom. No run takes it,
+    // no specimen file holds it: set-up (and so the reader's check of what it read), the versioned
+    // writer and the Specimen Settings dialog's OK all refuse it, in these words.
+    static constexpr const char* kNoElementsProblem = "no region of the specimen has elements";
+    static bool hasElements(const Specimen& specimen);
     // The text the file holds for a mass fraction (15 decimals; a fraction that they would not give
     // back, as a trace they would write as 0, in the shortest exact text): it reads back as the same
     // fraction.
@@ -57,7 +62,8 @@ class SpecimenParameters : public Options {
     // not sum to 1 are rescaled), an optional density and the volume block.
     void readBeforeFileVersion(const std::filesystem::path& path) override;
     // Both writers refuse, before touching the file, a specimen with a region of no known volume kind;
-    // the versioned writer also one whose composition the reader would refuse (findCompositionProblem).
+    // the versioned writer also one whose composition or extents the reader would refuse
+    // (findCompositionProblem, findExtentProblem) and one without elements (hasElements).
     void writeWithFileVersion(const std::filesystem::path& path) override;
     void writeBeforeFileVersion(const std::filesystem::path& path) override;
 
@@ -114,8 +120,9 @@ class SpecimenParameters : public Options {
   private:
     // True when every region has a volume of a known kind; logs the first that has not.
     bool hasWritableVolumes() const;
-    // True when the reader takes every region's composition and extents back; otherwise the first
-    // region that it would refuse is logged and noted as the failure of the file at `path`.
+    // True when the file would be read back and run: some region has elements, and the reader takes
+    // every region's composition and extents back. Otherwise what it would refuse (the first such
+    // region) is logged and noted as the failure of the file at `path`.
     bool hasReadableRegions(const std::filesystem::path& path) const;
 
     Specimen* specimen_ = nullptr;

@@ -203,7 +203,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                 << "region " << i << ": weight fractions sum to " << sum << ", used as given";
         }
     }
-    if (regionsWithElements == 0) return {"no region of the specimen has elements", kSpecimenFile};
+    if (!SpecimenParameters::hasElements(specimen))
+        return {SpecimenParameters::kNoElementsProblem, kSpecimenFile};
 
     std::filesystem::path missing;
     if (!isMacDataAvailable(mac, &missing)) {

@@ -75,6 +75,21 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
         ASSERT_TRUE(waitUntilIdle());
         ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
     }
+    // Stops a run at 2 electrons (Continue then offered) or lets it finish; then the spectrum view
+    // shows it, its specimen spectra open in the image window.
+    void endRunWithItsGraphOpen(bool stopped) {
+        if (stopped) {
+            ASSERT_NO_FATAL_FAILURE(runAndStopAt(2));
+        } else {
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(waitUntilIdle());
+        }
+        auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+        ASSERT_NE(spectrum, nullptr);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
+        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+    }
     void smallRun(std::uint32_t electrons) {
         workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
     }

@@ -248,15 +248,7 @@ TEST_F(FileCommandsTest, AFailedReadDropsNoResults) {
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped run" : "finished run");
         worker->simulation.simulationParameters.numberElectrons = stopped ? 3000 : 50;
-        if (stopped) {
-            runAndStopAt(2);
-        } else {
-            main->runSpectrumSimulation();
-            ASSERT_TRUE(waitUntilIdle());
-        }
-        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
-        SendMessageA(GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA), BM_CLICK, 0, 0);
-        ASSERT_NE(spectrum->getImageWindow(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(endRunWithItsGraphOpen(stopped));
         for (const Read& read : reads) {
             SCOPED_TRACE(read.path);
             const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(read.command, read.path);
@@ -378,6 +370,7 @@ TEST_F(FileCommandsTest, WriteAndReadSampleFileKeepGeometryBelowTheDecimals) {
 // A file that cannot be read or written is named to the user; the command still counts as done, and a
 // read still makes Continue unavailable.
 TEST_F(FileCommandsTest, FileCommandsShowTheEnginesFailure) {
+    smallRun(10);
     const std::string bad = folder.base("bad.mic");
     std::ofstream(bad) << "BeamEnergy=abc\n";
     struct Case {
@@ -404,6 +397,30 @@ TEST_F(FileCommandsTest, FileCommandsShowTheEnginesFailure) {
     guitest::DialogAnswerer answerer;
     EXPECT_TRUE(main->writeSpecimenParameters());
     EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// Write Sample File writes no specimen that Read Sample File and Run refuse: one in which no region
+// has an element (as the program starts, or as "Clear" on every region leaves it) is refused, the cause
+// named, and nothing is written: no file, or the earlier file of the name as it was.
+TEST_F(FileCommandsTest, WriteSampleFileRefusesASpecimenWithoutElements) {
+    Specimen& specimen = worker->simulation.specimen;
+    specimen.clearRegions();
+    specimen.addRegions(1);
+    const std::string path = folder.base("empty.sam");
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
+        if (earlier) writeTextFile(path, "earlier file");
+        const std::vector<guitest::MessageBoxRecord> boxes =
+            answerFileCommand(&QuillonDialog::writeSpecimenParameters, path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Write Error");
+        EXPECT_EQ(boxes[0].text.rfind("cannot write the file ", 0), 0u) << boxes[0].text;
+        const std::string cause = "empty.sam: no region of the specimen has elements";
+        EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - std::min(boxes[0].text.size(), cause.size())),
+                  cause);
+        EXPECT_EQ(std::filesystem::exists(path), earlier);
+        EXPECT_EQ(earlier ? readTextFile(path) : "", earlier ? "earlier file" : "");
+    }
 }
 
 }  // namespace

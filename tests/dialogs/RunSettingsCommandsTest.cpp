@@ -30,10 +30,32 @@ TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration");
+    EXPECT_EQ(
+        answerer.boxes()[0].text,
+        "Couldn't setup simulation configuration:\nthe specimen settings: no region of the specimen has "
+        "elements");
     EXPECT_FALSE(worker->everStarted);
     EXPECT_EQ(statusText(), "Idle");
     delete opened;
+}
+
+// The texts typed into a row's cell in turn: the texts of the boxes the edits showed.
+std::vector<std::string> boxesOfEdits(qelListView& list, int row, std::initializer_list<const char*> texts) {
+    guitest::DialogAnswerer answerer;
+    for (const char* text : texts) settingstest::editCell(list, row, text);
+    std::vector<std::string> shown;
+    for (const guitest::MessageBoxRecord& box : answerer.boxes()) shown.push_back(box.text);
+    return shown;
+}
+
+// Absorption data `mac` picked in the Model dialog, then OK: the texts of the boxes it showed.
+std::vector<std::string> okWithAbsorptionData(qelModelDlg& dialog, MACSOURCE mac) {
+    guitest::DialogAnswerer answerer;
+    settingstest::pickChoice(dialog.getList(), qelModelDlg::kRowMac, mac);
+    settingstest::pressButton(dialog.getWindow(), IDOK);
+    std::vector<std::string> texts;
+    for (const guitest::MessageBoxRecord& box : answerer.boxes()) texts.push_back(box.text);
+    return texts;
 }
 
 // The settings dialog that a Settings command opens modally, found by its caption from inside its
@@ -91,10 +113,7 @@ TEST_F(SettingsCommandsTest, MicroscopeSettingsTakeTheRunsEnergyLimits) {
     answerSettingsDialog<qelMicroscopeDlg>(
         "Microscope Settings",
         [&](qelMicroscopeDlg& d) {
-            guitest::DialogAnswerer answerer;
-            settingstest::editCell(d.getList(), 1, "30.5");
-            settingstest::editCell(d.getList(), 1, "30");
-            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            boxes = boxesOfEdits(d.getList(), 1, {"30.5", "30"});
             settingstest::editCell(d.getList(), 1, "26");
         },
         &seen);
@@ -136,9 +155,7 @@ TEST_F(SettingsCommandsTest, SimulationSettingsTakeTheChannelWidthsOfTheCurrentB
         answerSettingsDialog<qelSimulationDlg>(
             "Simulation Settings",
             [&](qelSimulationDlg& d) {
-                guitest::DialogAnswerer answerer;
-                settingstest::editCell(d.getList(), qelSimulationDlg::kRowChannelWidth, c.width_eV);
-                for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+                boxes = boxesOfEdits(d.getList(), qelSimulationDlg::kRowChannelWidth, {c.width_eV});
             },
             &seen);
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
@@ -172,10 +189,7 @@ TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeam
     answerSettingsDialog<qelModelDlg>(
         "Physical Model Settings",
         [&](qelModelDlg& d) {
-            guitest::DialogAnswerer answerer;
-            settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHenke);
-            settingstest::pressButton(d.getWindow(), IDOK);
-            for (const guitest::MessageBoxRecord& box : answerer.boxes()) boxes.push_back(box.text);
+            boxes = okWithAbsorptionData(d, kMacSourceHenke);
             // Heinrich's 1987 parameterisation reaches every energy of a copper specimen.
             settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
         },
@@ -192,6 +206,71 @@ TEST_F(SettingsCommandsTest, ModelSettingsTakeOnlyAbsorptionDataThatReachTheBeam
     main->runSpectrumSimulation();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 10u);
+    setMacModel(processMac);
+}
+
+// With Heinrich's 1987 parameterisation a specimen that holds neptunium takes beams only up to its K
+// edge, which set-up refuses above: the Microscope and Model dialogs take no more, and say why.
+TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensElementsTake) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    Region& region = simulation.specimen.getRegion(0);
+    region.getAtom(0).setMassFraction(0.9);
+    region.addElement(93, 0.1);
+    region.update();
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+    std::vector<std::string> boxes;
+    bool seen = false;
+    answerSettingsDialog<qelMicroscopeDlg>(
+        "Microscope Settings",
+        [&](qelMicroscopeDlg& d) {
+            boxes = boxesOfEdits(d.getList(), qelMicroscopeDlg::kRowEnergy, {"118.67"});
+            settingstest::editCell(d.getList(), qelMicroscopeDlg::kRowEnergy, "118.66");
+        },
+        &seen);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_MICROSCOPE, 0), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Beam Energy must be in [0.001, 118.66]"});
+    EXPECT_EQ(simulation.microscope.incidentEnergy_keV, 118.66);
+    EXPECT_EQ(simulation.findSetupProblem().cause, "");
+
+    // The model's choice meets the beam energy the microscope has.
+    for (const double energy_keV : {118.67, 118.66}) {
+        SCOPED_TRACE(energy_keV);
+        simulation.microscope.incidentEnergy_keV = energy_keV;
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
+        boxes.clear();
+        seen = false;
+        answerSettingsDialog<qelModelDlg>(
+            "Physical Model Settings",
+            [&](qelModelDlg& d) {
+                boxes = okWithAbsorptionData(d, kMacSourceHeinrichParameters);
+                // Refused: the choice the dialog was opened on, for the OK that follows.
+                if (!boxes.empty())
+                    settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
+            },
+            &seen);
+        clickStatus(IDC_STATUS_MODEL);
+        EXPECT_TRUE(seen);
+        const bool above = energy_keV > 118.66;
+        EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
+                  above ? kMacSourceHeinrichData : kMacSourceHeinrichParameters);
+        if (above) {
+            EXPECT_EQ(
+                boxes,
+                std::vector<std::string>{
+                    "The beam energy of 118.67 keV is above 118.66 keV, the K edge of Neptunium, above "
+                    "which Heinrich's 1987 absorption parameterisation has no sound coefficients for it; "
+                    "choose other Mass Absorption Coefficients or a lower beam energy"});
+            simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+            EXPECT_NE(simulation.findSetupProblem().cause.find("takes beams only up to 118.66 keV"),
+                      std::string::npos);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(simulation.findSetupProblem().cause, "");
+        }
+    }
     setMacModel(processMac);
 }
 
@@ -327,12 +406,59 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
     }
 }
 
+// An OK in Simulation Settings that changes nothing is a Cancel too, after a Stop and after a finished
+// run: Continue stays offered after the Stop, the spectrum view bound and its graph window open. A
+// changed electron count does what it did: Continue, after the Stop, runs to the new count, and the
+// spectrum view lets go of the run.
+TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
+    auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
+    ASSERT_NE(spectrum, nullptr);
+    const auto confirm = [&](const std::function<void(qelDialog&)>& edit) {
+        bool seen = false;
+        settingstest::confirmModal("Simulation Settings", &seen, edit);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+        EXPECT_TRUE(seen);
+    };
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "after a Stop" : "after a finished run");
+        smallRun(stopped ? 1000 : 20);
+        ASSERT_NO_FATAL_FAILURE(endRunWithItsGraphOpen(stopped));
+        const std::uint32_t simulated = worker->simulation.getSimulatedElectronCount();
+
+        const SimulationParameters before = worker->simulation.simulationParameters;
+        confirm(nullptr);
+        EXPECT_TRUE(before.hasSameSettings(worker->simulation.simulationParameters));
+        EXPECT_EQ(worker->rememberedElectronTotal, stopped ? 1000u : 0u);
+        EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        EXPECT_TRUE(spectrum->isBound());
+        EXPECT_NE(spectrum->getImageWindow(), nullptr);
+
+        confirm([](qelDialog& d) {
+            settingstest::editCell(dynamic_cast<qelSimulationDlg&>(d).getList(), 1, "1200");
+        });
+        EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 1200u);
+        EXPECT_EQ(worker->rememberedElectronTotal, stopped ? 1200u : 0u);
+        EXPECT_EQ(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)) != FALSE, stopped);
+        EXPECT_FALSE(spectrum->isBound());
+        EXPECT_EQ(spectrum->getImageWindow(), nullptr);
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), simulated);
+        if (stopped) {
+            clickStatus(IDC_STATUS_CONTINUE);
+            ASSERT_TRUE(waitUntilIdle());
+            EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 1200u);
+        }
+    }
+}
+
 // Answers every settings dialog that opens, in whatever loop runs, until destroyed: the caption of
 // each is recorded and `edit` runs on it before OK.
 class SettingsAnswerer {
   public:
-    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit)
-        : edit_(std::move(edit)) {
+    // `cancelled`: the caption of a dialog answered with Cancel instead.
+    explicit SettingsAnswerer(std::function<void(const std::string&, qelDialog&)> edit,
+                              std::string cancelled = std::string())
+        : edit_(std::move(edit)), cancelled_(std::move(cancelled)) {
         active = this;
         timer_ = SetTimer(nullptr, 0, 50, tick);
     }
@@ -354,13 +480,14 @@ class SettingsAnswerer {
             self->busy_ = true;
             self->opened.push_back(caption);
             self->edit_(caption, *dialog);
-            settingstest::pressButton(window, IDOK);
+            settingstest::pressButton(window, self->cancelled_ == caption ? IDCANCEL : IDOK);
             self->busy_ = false;
             return;
         }
     }
     static SettingsAnswerer* active;
     std::function<void(const std::string&, qelDialog&)> edit_;
+    std::string cancelled_;
     UINT_PTR timer_ = 0;
     bool busy_ = false;
 };
@@ -387,6 +514,48 @@ TEST_F(SettingsCommandsTest, AnEmptySpecimenAsksForEachSettingsDialogThenRuns) {
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
     EXPECT_TRUE(worker->simulation.specimen.getRegion(0).hasElement(29));
     EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
+}
+
+// When Run finds no element in the specimen it asks for the settings; a Cancel says why nothing runs
+// as every Setup Error does: in set-up's words, naming the specimen file, while the specimen still has
+// no element, else the settings that were not confirmed. Nothing runs.
+TEST_F(SettingsCommandsTest, ACancelledRequestForTheSettingsSaysWhy) {
+    const struct {
+        const char* name;
+        const char* specimenFile;
+        const char* cancelled;
+        const char* cause;
+    } cases[] = {
+        {"specimen of no file", "", "Specimen Settings",
+         "the specimen settings: no region of the specimen has elements"},
+        {"specimen of a file", "film.sam", "Specimen Settings",
+         "film.sam: no region of the specimen has elements"},
+        {"microscope", "film.sam", "Microscope Settings", "the Microscope Settings were not confirmed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        worker->simulation.specimen.clearRegions();
+        worker->simulation.simulationOptions.setSpecimenFilename(c.specimenFile);
+        guitest::DialogAnswerer boxes;
+        {
+            SettingsAnswerer answerer(
+                [](const std::string& caption, qelDialog& dialog) {
+                    if (caption != "Specimen Settings") return;
+                    auto& specimen = dynamic_cast<qelSpecimenDlg&>(dialog);
+                    specimen.getAvailableList().selectRow(28, false);
+                    SendMessageA(GetDlgItem(dialog.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+                },
+                c.cancelled);
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(guitest::pumpUntil([&] { return !boxes.boxes().empty(); }, 30000));
+            EXPECT_EQ(answerer.opened.back(), c.cancelled);
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(boxes.boxes()[0].text, std::string("Couldn't setup simulation configuration:\n") + c.cause);
+        EXPECT_FALSE(worker->everStarted);
+        EXPECT_EQ(statusText(), "Idle");
+    }
 }
 
 }  // namespace

@@ -136,6 +136,21 @@ TEST_F(SimulationDialogTest, OkKeepsTheLargestElectronCountAndNoPhotons) {
     EXPECT_EQ(parameters.numberPhotons, 0u);
 }
 
+// OK with nothing edited gives back the settings it was opened on, to the last bit: a channel width
+// that the 15 digits of its cell do not give back stays as it was.
+TEST_F(SimulationDialogTest, AnUnchangedOkGivesBackTheSettingsAsTheyWere) {
+    parameters.setEnergyChannelWidth_eV(1.0 / 3.0);
+    const SimulationParameters before = parameters;
+    Dialog dialog = open();
+    EXPECT_EQ(cellText(dialog->getList(), qelSimulationDlg::kRowChannelWidth), "0.333333333333333");
+    guitest::DialogAnswerer answerer;
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(parameters.hasSameSettings(before));
+    EXPECT_EQ(parameters.getEnergyChannelWidth_eV(), 1.0 / 3.0);
+}
+
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();

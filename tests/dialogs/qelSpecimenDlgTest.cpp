@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -627,6 +628,165 @@ TEST_F(SpecimenDialogTest, EveryCompositionOkTakesIsSavedAndReadBack) {
             EXPECT_EQ(back.getRegion(0).getAtom(i).getMassFraction(), accepted.getAtom(i).getMassFraction());
             EXPECT_GT(back.getRegion(0).getAtom(i).getMassFraction(), 0.0);
         }
+    }
+}
+
+// "Clear" takes the region's elements and nothing else: a sphere or cylinder stays itself, with its own
+// rows and values (the region's clear made it the default box under the old shape's labels).
+TEST_F(SpecimenDialogTest, ClearKeepsTheRegionsVolumeAndItsRows) {
+    const struct {
+        int kind;
+        std::vector<const char*> labels;  // of the geometry rows, from row 6
+    } shapes[] = {
+        {qelVolumeConvex::kSphere, {"X position (nm)", "Y position (nm)", "Z position (nm)", "Radius (nm)"}},
+        {qelVolumeConvex::kBox,
+         {"X position min (nm)", "X position max (nm)", "Y position min (nm)", "Y position max (nm)",
+          "Z position min (nm)", "Z position max (nm)"}},
+        {qelVolumeConvex::kCylinder,
+         {"X position (nm)", "Y position (nm)", "Z position (nm)", "X direction", "Y direction",
+          "Z direction", "Length (nm)", "Radius (nm)"}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.kind);
+        specimen.clearRegions();
+        compose({29});
+        specimen.addRegions(1);
+        Region& grain = specimen.getRegion(1);
+        grain.addElement(kIron, 1.0);
+        qelVolume& volume = grain.getVolume();
+        volume.setVolumeType(shape.kind);
+        if (stcSphere* sphere = volume.getSphere()) sphere->radius = 70.0;
+        if (stcCylinder* cylinder = volume.getCylinder()) {
+            cylinder->direction = {0.0, 0.0, 1.0};
+            cylinder->length = 300.0;
+            cylinder->radius = 40.0;
+        }
+        grain.setUseUserDensity(true);
+        grain.setUserDensity_g_cm3(7.0);
+        grain.update();
+        // What OK hands back: the same specimen, the grain without its elements.
+        Specimen expected;
+        expected.copy(specimen);
+        expected.getRegion(1).removeElement(0);
+        expected.getRegion(1).update();
+        Dialog dialog = open();
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
+        qelListView& rows = dialog->getRegionList();
+        std::vector<std::string> before;
+        for (int row = 0; row < rows.getRowCount(); ++row) before.push_back(cellText(rows, row));
+        click(dialog, IDC_SPECIMEN_CLEAR);
+        EXPECT_EQ(dialog->getRegion(1).getNumberOfAtoms(), 0);
+        EXPECT_EQ(dialog->getRegion(1).getVolume().getKind(), shape.kind);
+        ASSERT_EQ(rows.getRowCount(), static_cast<int>(6 + shape.labels.size()));
+        EXPECT_EQ(cellText(rows, qelSpecimenDlg::kRowGeometry), before[qelSpecimenDlg::kRowGeometry]);
+        for (size_t i = 0; i < shape.labels.size(); ++i) {
+            const int row = static_cast<int>(6 + i);
+            EXPECT_STREQ(rows.getCellText(row, 0), shape.labels[i]);
+            EXPECT_EQ(cellText(rows, row), before[static_cast<size_t>(row)]) << shape.labels[i];
+        }
+        // The composition's own density goes with it, as when its last element is removed.
+        EXPECT_FALSE(dialog->getRegion(1).getUseUserDensity());
+        EXPECT_EQ(cellText(rows, 0), "0");
+        // Region 0 keeps its copper: OK takes the cleared region, volume and all.
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_TRUE(answerer.boxes().empty());
+        ASSERT_FALSE(dialog.isOpen());
+        EXPECT_TRUE(SpecimenParameters::haveSameSettings(specimen, expected));
+    }
+}
+
+// OK refuses a specimen in which no region has an element, as set-up and the specimen file do, and
+// says so; the specimen is left as it was until an element is given again.
+TEST_F(SpecimenDialogTest, OkRefusesASpecimenWithoutElements) {
+    compose({29});
+    specimen.addRegions(1);
+    Specimen before;
+    before.copy(specimen);
+    Dialog dialog = open();
+    click(dialog, IDC_SPECIMEN_CLEAR);
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Specimen Error");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "No region of the specimen has elements: add at least one element to a region.");
+    }
+    ASSERT_TRUE(dialog.isOpen());
+    EXPECT_TRUE(SpecimenParameters::haveSameSettings(specimen, before));
+    // An element in the other region is enough.
+    click(dialog, IDC_SPECIMEN_NEXT_REGION);
+    select(dialog->getAvailableList(), {kNickel - 1});
+    click(dialog, IDC_SPECIMEN_ADD_ELEMENTS);
+    guitest::DialogAnswerer answerer;
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(specimen.getRegion(0).getNumberOfAtoms(), 0);
+    EXPECT_TRUE(specimen.getRegion(1).hasElement(kNickel));
+}
+
+// Every specimen that OK takes, regions cleared, shaped and given their own density as a user would,
+// is saved by Write Sample File and read back by Read Sample File with the same settings.
+TEST_F(SpecimenDialogTest, EverySpecimenOkTakesIsSavedAndReadBack) {
+    using Steps = std::function<void(Dialog&)>;
+    const struct {
+        const char* name;
+        Steps steps;
+    } cases[] = {
+        {"copper, and a sphere cleared",
+         [](Dialog& d) {
+             click(d, IDC_SPECIMEN_NEXT_REGION);
+             click(d, IDC_SPECIMEN_CLEAR);
+         }},
+        {"region 0 cleared, the cylinder holds nickel and iron",
+         [](Dialog& d) {
+             click(d, IDC_SPECIMEN_CLEAR);
+             click(d, IDC_SPECIMEN_NEXT_REGION);
+             select(d->getAvailableList(), {kIron - 1, kNickel - 1});
+             click(d, IDC_SPECIMEN_ADD_ELEMENTS);
+             settingstest::pickChoice(d->getRegionList(), qelSpecimenDlg::kRowGeometry,
+                                      qelVolumeConvex::kCylinder);
+             // Along z, a direction that is unit as typed.
+             settingstest::editCell(d->getRegionList(), 9, "0");
+             settingstest::editCell(d->getRegionList(), 10, "0");
+             settingstest::editCell(d->getRegionList(), 12, "30");
+             settingstest::editCell(d->getRegionList(), 13, "5");
+         }},
+        {"a third region of gold with its own density",
+         [](Dialog& d) {
+             click(d, IDC_SPECIMEN_ADD_REGION);
+             click(d, IDC_SPECIMEN_NEXT_REGION);
+             click(d, IDC_SPECIMEN_NEXT_REGION);
+             select(d->getAvailableList(), {78});
+             click(d, IDC_SPECIMEN_ADD_ELEMENTS);
+             click(d, IDC_SPECIMEN_USER_DENSITY);
+             settingstest::editCell(d->getRegionList(), qelSpecimenDlg::kRowUserDensity, "18.5");
+         }},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        compose({29});
+        specimen.addRegions(1);
+        Region& grain = specimen.getRegion(1);
+        grain.getVolume().setVolumeType(qelVolumeConvex::kSphere);
+        grain.getVolume().getSphere()->radius = 50.0;
+        grain.addElement(kIron, 1.0);
+        grain.update();
+        {
+            Dialog dialog = open();
+            c.steps(dialog);
+            guitest::DialogAnswerer answerer;
+            settingstest::pressButton(dialog.window(), IDOK);
+            EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+            ASSERT_FALSE(dialog.isOpen());
+        }
+        Specimen back;
+        ASSERT_NO_FATAL_FAILURE(saveAndReadBack(folder / "saved.sam", back));
+        EXPECT_TRUE(SpecimenParameters::haveSameSettings(back, specimen));
     }
 }
 

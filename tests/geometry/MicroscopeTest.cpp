@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "Pi.h"
+#include "SameSettingsTable.h"
+#include "TestFiles.h"
 #include "geometry/Microscope.h"
+#include "geometry/MicroscopeParameters.h"
 #include "models/RandomNumberGenerator.h"
 
 namespace {
@@ -308,38 +311,152 @@ TEST(MicroscopeTest, DefaultParameterBlocksMatchTheGoldenCopy) {
     EXPECT_EQ(out.str(), readFile(path));
 }
 
-// Every setting of the beam, its probe model and the detector counts, to the last bit; what the
-// microscope derives from them does not.
-TEST(Microscope, SameSettingsComparesEverySetting) {
-    using Change = void (*)(Microscope&);
-    const std::pair<const char*, Change> changes[] = {
-        {"energy", [](Microscope& m) { m.incidentEnergy_keV = std::nextafter(m.incidentEnergy_keV, 1e9); }},
-        {"current", [](Microscope& m) { m.beamCurrent_A *= 2.0; }},
-        {"time", [](Microscope& m) { m.acquisitionTime_s += 1.0; }},
-        {"diameter", [](Microscope& m) { m.spotDiameter_A += 1.0; }},
-        {"position", [](Microscope& m) { m.beamPosition.y = 5.0; }},
-        {"tilt", [](Microscope& m) { m.beamAngles.first = 0.1; }},
-        {"rotation", [](Microscope& m) { m.beamAngles.second = 0.1; }},
-        {"spot", [](Microscope& m) { m.setGaussianDistribution(0.0, 3.0); }},
-        {"spot mean", [](Microscope& m) { m.gaussianMean_A = 1.0; }},
-        {"brightness", [](Microscope& m) { m.brightness.alpha_rad *= 2.0; }},
-        {"crystal", [](Microscope& m) { m.detector.setCrystal(32.0, 1.0, 1.0, 1.0); }},
-        {"noise", [](Microscope& m) { m.detector.noise_eV += 1.0; }},
-        {"take-off", [](Microscope& m) { m.detector.takeOffAngle_rad += 0.01; }},
-        {"detector pitch", [](Microscope& m) { m.detector.angles.second += 0.01; }},
-        {"dark field", [](Microscope& m) { m.detector.darkFieldRange_rad[1] += 0.01; }},
+namespace {
+
+double nextUp(double value) {
+    return std::nextafter(value, HUGE_VAL);
+}
+
+}  // namespace
+
+// Each value the microscope file holds, each probe-model constant that the Brightness dialog edits and
+// each other setting of the beam and the detector counts, to the last bit: a microscope that differs in
+// any of them has not the same settings, whichever is asked. What the microscope derives does not
+// count. A key that the file gains fails this test until its change is listed.
+TEST(Microscope, SameSettingsSeesEachSettingChangedAlone) {
+    using Change = SettingsChange<Microscope>;
+    // In the file's order; each change alters the key's own line of the file and no other.
+    const Change fileChanges[] = {
+        {"BeamEnergy", [](Microscope& m) { m.incidentEnergy_keV = nextUp(m.incidentEnergy_keV); }},
+        {"BeamCurrent", [](Microscope& m) { m.beamCurrent_A = nextUp(m.beamCurrent_A); }},
+        {"AcquisitionTime", [](Microscope& m) { m.acquisitionTime_s = nextUp(m.acquisitionTime_s); }},
+        {"BeamDiameter", [](Microscope& m) { m.spotDiameter_A = nextUp(m.spotDiameter_A); }},
+        {"BeamPosX", [](Microscope& m) { m.beamPosition.x = nextUp(m.beamPosition.x); }},
+        {"BeamPosY", [](Microscope& m) { m.beamPosition.y = nextUp(m.beamPosition.y); }},
+        {"BeamTilt", [](Microscope& m) { m.beamAngles.first = 0.1; }},
+        {"BeamStandardDeviation",
+         [](Microscope& m) { m.setGaussianDistribution(m.gaussianMean_A, nextUp(m.gaussianSigma_A)); }},
+        {"DetectorCrystalAtom",
+         [](Microscope& m) {
+             XRayDetector& d = m.detector;
+             d.setCrystal(32.0, d.crystalRadius_cm, d.crystalThickness_cm, d.crystalDistance_cm);
+         }},
+        {"DetectorCrystalThickness",
+         [](Microscope& m) { m.detector.crystalThickness_cm = nextUp(m.detector.crystalThickness_cm); }},
+        {"DetectorCrystalRadius",
+         [](Microscope& m) { m.detector.crystalRadius_cm = nextUp(m.detector.crystalRadius_cm); }},
+        {"DetectorCrystalDistance",
+         [](Microscope& m) { m.detector.crystalDistance_cm = nextUp(m.detector.crystalDistance_cm); }},
+        {"DetectorDeadLayer", [](Microscope& m) { m.detector.deadLayer_A = nextUp(m.detector.deadLayer_A); }},
+        {"DetectorDiffusionLenght",
+         [](Microscope& m) { m.detector.diffusionLength_A = nextUp(m.detector.diffusionLength_A); }},
+        {"DetectorSurfaceQuality",
+         [](Microscope& m) { m.detector.surfaceQualityFactor = nextUp(m.detector.surfaceQualityFactor); }},
+        {"DetectorNoise", [](Microscope& m) { m.detector.noise_eV = nextUp(m.detector.noise_eV); }},
+        {"DetectorTOA", [](Microscope& m) { m.detector.takeOffAngle_rad += 0.01; }},
+        {"DetectorPitch", [](Microscope& m) { m.detector.angles.second += 0.01; }},
+        {"DetectorBFLow",
+         [](Microscope& m) {
+             m.detector.brightFieldRange_rad[0] = nextUp(m.detector.brightFieldRange_rad[0]);
+         }},
+        {"DetectorBFHigh",
+         [](Microscope& m) {
+             m.detector.brightFieldRange_rad[1] = nextUp(m.detector.brightFieldRange_rad[1]);
+         }},
+        {"DetectorDFLow",
+         [](Microscope& m) { m.detector.darkFieldRange_rad[0] = nextUp(m.detector.darkFieldRange_rad[0]); }},
+        {"DetectorDFHigh",
+         [](Microscope& m) { m.detector.darkFieldRange_rad[1] = nextUp(m.detector.darkFieldRange_rad[1]); }},
+        {"DetectorHAADFLow",
+         [](Microscope& m) { m.detector.haadfRange_rad[0] = nextUp(m.detector.haadfRange_rad[0]); }},
+        {"DetectorHAADFHigh",
+         [](Microscope& m) { m.detector.haadfRange_rad[1] = nextUp(m.detector.haadfRange_rad[1]); }},
     };
-    const Microscope reference;
+    // Not in the file: the probe model of the Brightness dialog, the spot's mean that the Normal
+    // dialog shows, and the beam and detector settings that only a program sets.
+    const Change otherChanges[] = {
+        {"maximum brightness",
+         [](Microscope& m) { m.brightness.maximumBrightness = nextUp(m.brightness.maximumBrightness); }},
+        {"energy of the maximum brightness",
+         [](Microscope& m) { m.brightness.referenceEnergy_keV = nextUp(m.brightness.referenceEnergy_keV); }},
+        {"convergence angle", [](Microscope& m) { m.brightness.alpha_rad = nextUp(m.brightness.alpha_rad); }},
+        {"chromatic constant", [](Microscope& m) { m.brightness.Cc_mm = nextUp(m.brightness.Cc_mm); }},
+        {"spherical constant", [](Microscope& m) { m.brightness.Cs_mm = nextUp(m.brightness.Cs_mm); }},
+        {"energy spread", [](Microscope& m) { m.brightness.deltaE_eV = nextUp(m.brightness.deltaE_eV); }},
+        {"spot mean", [](Microscope& m) { m.gaussianMean_A = nextUp(m.gaussianMean_A); }},
+        {"beam position z", [](Microscope& m) { m.beamPosition.z = nextUp(m.beamPosition.z); }},
+        {"beam rotation", [](Microscope& m) { m.beamAngles.second = nextUp(m.beamAngles.second); }},
+        {"detector to the normal",
+         [](Microscope& m) { m.detector.angles.first = nextUp(m.detector.angles.first); }},
+        {"beryllium window", [](Microscope& m) { m.detector.beWindow_cm = nextUp(m.detector.beWindow_cm); }},
+        {"aluminium window", [](Microscope& m) { m.detector.alWindow_cm = nextUp(m.detector.alWindow_cm); }},
+        {"titanium window", [](Microscope& m) { m.detector.tiWindow_cm = nextUp(m.detector.tiWindow_cm); }},
+        {"oil", [](Microscope& m) { m.detector.oil_cm = nextUp(m.detector.oil_cm); }},
+        {"water", [](Microscope& m) { m.detector.h2o_cm = nextUp(m.detector.h2o_cm); }},
+        {"polymer window",
+         [](Microscope& m) { m.detector.moxtekWindow_cm = nextUp(m.detector.moxtekWindow_cm); }},
+        {"air path", [](Microscope& m) { m.detector.airPath_cm = nextUp(m.detector.airPath_cm); }},
+    };
+    Microscope reference;
+    reference.update();
     EXPECT_TRUE(reference.hasSameSettings(Microscope(reference)));
     Microscope derived(reference);
     derived.beamDirection.x = 0.5;
     derived.gaussianLowerBound = 1.0;
+    derived.brightness.beta = nextUp(derived.brightness.beta);
+    derived.detector.crystalDensity_g_cm3 += 1.0;
     EXPECT_TRUE(reference.hasSameSettings(derived));
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
-        Microscope changed(reference);
-        change(changed);
-        EXPECT_FALSE(reference.hasSameSettings(changed));
-        EXPECT_FALSE(changed.hasSameSettings(reference));
+
+    const auto same = [](const Microscope& a, const Microscope& b) { return a.hasSameSettings(b); };
+    expectEachFileValueSeen(reference, fileChanges, same, [](Microscope& m) {
+        return writtenFileText(m, &MicroscopeParameters::setMicroscope);
+    });
+    expectEachChangeSeen(reference, otherChanges, same);
+}
+
+// A specimen's elements lower the beam energies a run takes only where the absorption source has no
+// sound coefficients above an element's K edge (Heinrich's 1987 parameterisation for Np to Cm), the
+// rule set-up applies; the lowest such edge sets the top and is named. A source's own top comes first.
+TEST(Microscope, AbsorptionDataTopForTheSpecimensElements) {
+    const std::string above =
+        ", above which Heinrich's 1987 absorption parameterisation has no sound "
+        "coefficients for it";
+    const struct {
+        MACSOURCE model;
+        std::vector<double> elements;
+        double energy_keV;
+        double top_keV;
+        std::string reason;
+    } cases[] = {
+        {kMacSourceHeinrichParameters, {}, 1000.0, 1000.0, ""},
+        {kMacSourceHeinrichParameters, {29.0, 92.0}, 200.0, 1000.0, ""},
+        {kMacSourceHeinrichParameters, {29.0, 93.0}, 118.66, 118.66, ""},
+        {kMacSourceHeinrichParameters,
+         {29.0, 93.0},
+         118.67,
+         118.66,
+         "is above 118.66 keV, the K edge of Neptunium" + above},
+        {kMacSourceHeinrichParameters,
+         {96.0, 94.0},
+         125.0,
+         121.79,
+         "is above 121.79 keV, the K edge of Plutonium" + above},
+        {kMacSourceHeinrichParameters,
+         {96.0},
+         128.1,
+         128.08,
+         "is above 128.08 keV, the K edge of Curium" + above},
+        {kMacSourceHenke, {93.0}, 40.0, 30.0, "is above 30 keV, the top of the Henke absorption table"},
+        // Chantler's table ends at uranium: set-up refuses neptunium itself, at any energy.
+        {kMacSourceChantler2005,
+         {93.0},
+         150.0,
+         Microscope::getMaximumIncidentEnergy_keV(kMacSourceChantler2005),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " at " + std::to_string(c.energy_keV) + " keV");
+        EXPECT_EQ(Microscope::getMaximumIncidentEnergy_keV(c.model, c.elements), c.top_keV);
+        EXPECT_EQ(Microscope::findEnergyAboveAbsorptionData(c.energy_keV, c.model, c.elements), c.reason);
     }
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "models/ModelsParameters.h"
 #include "options/ParameterFileFuzz.h"
@@ -276,30 +281,59 @@ TEST(ModelsParameters, GarbledFilesNeitherCrashNorChangeTheTargetOnFailure) {
     }
 }
 
-// Every choice the file holds counts, and the absorption source and the generator beside them.
-TEST(ModelsParameters, SameChoicesComparesEveryChoice) {
-    using Change = void (*)(PhysicalModel&);
-    const std::pair<const char*, Change> changes[] = {
-        {"collision",
-         [](PhysicalModel& m) {
-             ModelChoice& c = m.getAtomModels().getCollisionModel().getModelChoice();
-             c.setModel(c.getModel() == 2 ? 1 : 2);
-         }},
-        {"region energy loss",
-         [](PhysicalModel& m) {
-             ModelChoice& c = m.getRegionModels().getEnergyLossModel().getModelChoice();
-             c.setModel(c.getModel() == 0 ? 1 : 0);
-         }},
-        {"absorption", [](PhysicalModel& m) { m.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke); }},
-        {"generator",
-         [](PhysicalModel& m) { m.setRandomNumberGeneratorModel(kRandomNumberModelSubtractive); }},
+// Two models make the same choices exactly when they write the same file: each value 0 to 5 of each
+// key of the file, given alone, is seen by the comparison when the reader takes it and not when the
+// reader drops it. So in the files of today and in those before 1.4.1, which give the whole specimen
+// one energy-loss model; the keys that take a value other than the default are those of the families
+// of more than one model, and the absorption source and the generator, which are taken as read.
+TEST(ModelsParameters, SameChoicesSeesEachKeyOfTheFileChangedAlone) {
+    TestFolder folder;
+    const struct {
+        const Version& version;
+        std::set<std::string> changeable;
+    } files[] = {
+        {currentProgramVersion,
+         {"AtomCrossSectionModel", "AtomCollisionModel", "XRayCSCharacteristicModel",
+          "XRayCSBremsstrahlungModel", "RegionEnergyLossModel", "XRayMassAbsorptionCoefficientModel",
+          "RandomNumberGeneratorModel"}},
+        {fileVersion_1_4_0,
+         {"AtomCrossSectionModel", "AtomCollisionModel", "XRayCSCharacteristicModel",
+          "XRayCSBremsstrahlungModel"}},
     };
-    const PhysicalModel reference;
-    EXPECT_TRUE(ModelsParameters::haveSameChoices(reference, PhysicalModel(reference)));
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
-        PhysicalModel changed(reference);
-        change(changed);
-        EXPECT_FALSE(ModelsParameters::haveSameChoices(reference, changed));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.version.toString());
+        PhysicalModel reference;
+        const std::string referenceText =
+            writtenFileText(reference, &ModelsParameters::setPhysicalModel, file.version);
+        std::vector<std::string> lines;
+        std::istringstream text(referenceText);
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        std::set<std::string> changed;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t equals = lines[i].find('=');
+            if (lines[i].rfind("***", 0) == 0 || equals == std::string::npos ||
+                lines[i].rfind("Version=", 0) == 0)
+                continue;
+            const std::string key = lines[i].substr(0, equals);
+            for (int value = 0; value <= 5; ++value) {
+                SCOPED_TRACE(key + "=" + std::to_string(value));
+                std::vector<std::string> edited = lines;
+                edited[i] = key + "=" + std::to_string(value);
+                std::string content;
+                for (const std::string& line : edited) content += line + "\n";
+                writeTextFile(folder / "edited.mdl", content);
+                PhysicalModel read;
+                ModelsParameters reader(currentProgramVersion);
+                reader.setPhysicalModel(&read);
+                reader.read(folder / "edited.mdl");
+                ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+                const bool sameFile =
+                    writtenFileText(read, &ModelsParameters::setPhysicalModel, file.version) == referenceText;
+                EXPECT_EQ(ModelsParameters::haveSameChoices(reference, read), sameFile);
+                EXPECT_EQ(ModelsParameters::haveSameChoices(read, reference), sameFile);
+                if (!sameFile) changed.insert(key);
+            }
+        }
+        EXPECT_EQ(changed, file.changeable);
     }
 }

@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "options/SimulationParameters.h"
+#include "options/SimulationParametersOptions.h"
 
 TEST(SimulationParameters, Defaults) {
     LogCapture log;
@@ -246,4 +250,62 @@ TEST(SimulationParameters, WriteSummary) {
               "   Generalized Walk               = 1\n"
               "   Use Live Time                  = 0\n"
               "   Live Time Max                  = 1e-14\n");
+}
+
+// Each value the simulation-parameter file holds counts, to the last bit, and so do the run's other
+// choices; what the settings derive does not. Settings that differ in any one of them are not the same,
+// whichever is asked. A key that the file gains fails this test until its change is listed.
+TEST(SimulationParameters, SameSettingsSeesEachSettingChangedAlone) {
+    using Change = SettingsChange<SimulationParameters>;
+    // In the file's order; each change alters the key's own line of the file and no other.
+    const Change fileChanges[] = {
+        {"BaseFileName", [](SimulationParameters& p) { p.setBaseFilename("results/other"); }},
+        {"ElectronNbr", [](SimulationParameters& p) { p.numberElectrons = p.numberElectrons + 1u; }},
+        {"BeamShotNoise", [](SimulationParameters& p) { p.setBeamShotNoise(!p.isBeamShotNoise()); }},
+        {"PhotonNbr", [](SimulationParameters& p) { p.numberPhotons += 1u; }},
+        {"SimulatedNumberPhotons",
+         [](SimulationParameters& p) { p.setSimulatedNumberPhotons(!p.isSimulatedNumberPhotons()); }},
+        {"WindowNbr", [](SimulationParameters& p) { p.numberEnergyWindows += 1; }},
+        {"FilmNbrX", [](SimulationParameters& p) { p.numberLayersX += 1; }},
+        {"FilmNbrY", [](SimulationParameters& p) { p.numberLayersY += 1; }},
+        {"FilmNbrZ", [](SimulationParameters& p) { p.numberLayersZ += 1; }},
+        {"EnergyChannelWidth",
+         [](SimulationParameters& p) {
+             p.energyChannelWidth_eV = std::nextafter(p.energyChannelWidth_eV, HUGE_VAL);
+         }},
+        {"SpectraInterpolation", [](SimulationParameters& p) { p.spectraInterpolationType = 3; }},
+        {"ElasticCrossSectionScalingFactor",
+         [](SimulationParameters& p) {
+             p.setElasticCrossSectionScalingFactor(
+                 std::nextafter(p.getElasticCrossSectionScalingFactor(), HUGE_VAL));
+         }},
+        {"EnergyLossScalingFactor",
+         [](SimulationParameters& p) {
+             p.setEnergyLossScalingFactor(std::nextafter(p.getEnergyLossScalingFactor(), HUGE_VAL));
+         }},
+        {"RandomNumberSeed",
+         [](SimulationParameters& p) { p.setRandomNumberSeed(p.getRandomNumberSeed() + 1); }},
+    };
+    const Change otherChanges[] = {
+        {"generalized walk", [](SimulationParameters& p) { p.generalizedWalk = !p.generalizedWalk; }},
+        {"live time", [](SimulationParameters& p) { p.useLiveTime = !p.useLiveTime; }},
+        {"live time maximum",
+         [](SimulationParameters& p) { p.liveTimeMax = std::nextafter(p.liveTimeMax, HUGE_VAL); }},
+    };
+    SimulationParameters reference;
+    EXPECT_TRUE(reference.hasSameSettings(SimulationParameters(reference)));
+    // What the settings derive, and the spectrum's top, which set-up takes from the beam.
+    SimulationParameters derived(reference);
+    derived.optionsFilename = "elsewhere_Options.txt";
+    derived.numberChannels += 1;
+    derived.maximumEnergy_keV = 30.0;
+    EXPECT_TRUE(reference.hasSameSettings(derived));
+
+    const auto same = [](const SimulationParameters& a, const SimulationParameters& b) {
+        return a.hasSameSettings(b);
+    };
+    expectEachFileValueSeen(reference, fileChanges, same, [](SimulationParameters& p) {
+        return writtenFileText(p, &SimulationParametersOptions::setSimulationParameters);
+    });
+    expectEachChangeSeen(reference, otherChanges, same);
 }

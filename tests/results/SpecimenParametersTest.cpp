@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DebugLog.h"
+#include "SameSettingsTable.h"
 #include "TestFiles.h"
 #include "TextFormat.h"
 #include "options/ParameterFileFormat.h"
@@ -822,6 +824,41 @@ TEST(SpecimenParameters, WriterRefusesExtentsTheReaderRefusesBeforeTouchingTheFi
     }
 }
 
+// Nor a specimen in which no region has an element, which no run takes: the cause is the one set-up
+// gives. One element in any region is enough, the other regions written empty.
+TEST(SpecimenParameters, WriterRefusesASpecimenWithoutElementsBeforeTouchingTheFile) {
+    TestFolder folder;
+    Specimen s;
+    makeLayered(s);
+    for (int r = 0; r < s.getNumberOfRegions(); ++r) {
+        Region& region = s.getRegion(r);
+        while (region.getNumberOfAtoms() > 0) region.removeElement(0);
+        region.update();
+    }
+    writeTextFile(folder / "kept.sam", "earlier file");
+    SpecimenParameters writer(currentProgramVersion);
+    writer.setSpecimen(&s);
+    OutputFailureRecorder failures;
+    {
+        LogCapture log;
+        writer.write(folder / "kept.sam");
+    }
+    EXPECT_FALSE(writer.isFileOk());
+    EXPECT_EQ(failures.firstFailureCause(), "no region of the specimen has elements");
+    EXPECT_EQ(readTextFile(folder / "kept.sam"), "earlier file");
+
+    s.getRegion(3).addElement(29, 1.0);
+    s.getRegion(3).update();
+    writer.write(folder / "kept.sam");
+    ASSERT_TRUE(writer.isFileOk());
+    Specimen back;
+    SpecimenParameters reader(currentProgramVersion);
+    reader.setSpecimen(&back);
+    reader.read(folder / "kept.sam");
+    ASSERT_TRUE(reader.isFileOk()) << reader.getFailureReason();
+    expectSameSpecimen(back, s);
+}
+
 TEST(SpecimenParameters, VolumeWordsAndParameterStrings) {
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString(" sphere\t"), 0);
     EXPECT_EQ(SpecimenParameters::getVolumeTypeFromString("Box"), 1);
@@ -856,38 +893,101 @@ TEST(SpecimenParameters, GarbledFilesNeverCrash) {
     }
 }
 
-// Every setting the file holds counts, to the last bit: regions, elements, fractions, densities,
-// volumes, and the topology.
-TEST(SpecimenParameters, SameSettingsComparesEverySetting) {
-    Specimen reference(2);
+// The extents of a volume as the file orders them, each to be changed.
+std::vector<double*> extentFields(qelVolume& v) {
+    if (stcSphere* s = v.getSphere()) return {&s->centre.x, &s->centre.y, &s->centre.z, &s->radius};
+    if (stcBox* b = v.getBox()) return {&b->min.x, &b->max.x, &b->min.y, &b->max.y, &b->min.z, &b->max.z};
+    if (stcCylinder* c = v.getCylinder()) {
+        return {&c->origin.x,    &c->origin.y,    &c->origin.z, &c->direction.x,
+                &c->direction.y, &c->direction.z, &c->length,   &c->radius};
+    }
+    return {};
+}
+
+// Each setting of each region that the file holds counts, to the last bit: the element count, each
+// element and fraction, the own density and its use, the volume's kind and each of its extents; so
+// do the region count and the topology. A specimen that differs in any one of them has not the same
+// settings, whichever is asked.
+TEST(SpecimenParameters, SameSettingsSeesEachRegionSettingChangedAlone) {
+    // A box of copper, a sphere of iron and nickel with its own density, a cylinder of silicon.
+    Specimen reference(3);
     reference.getRegion(0).addElement(29, 1.0);
     reference.getRegion(1).addElement(26, 0.5);
-    reference.getRegion(1).addElement(28, 0.5);
-    using Change = void (*)(Specimen&);
-    const std::pair<const char*, Change> changes[] = {
-        {"region count", [](Specimen& s) { s.addRegions(1); }},
-        {"element", [](Specimen& s) { s.getRegion(0).addElement(14, 0.1); }},
-        {"fraction",
-         [](Specimen& s) { s.getRegion(1).getAtom(0).setMassFraction(std::nextafter(0.5, 1.0)); }},
-        {"use density", [](Specimen& s) { s.getRegion(1).setUseUserDensity(true); }},
-        {"density", [](Specimen& s) { s.getRegion(1).setUserDensity_g_cm3(3.0); }},
-        {"extent", [](Specimen& s) { s.getRegion(0).getVolume().getBox()->max.z += 1.0; }},
-        {"volume kind",
-         [](Specimen& s) {
-             qelVolume& volume = s.getRegion(1).getVolume();
-             volume.setVolumeType(volume.getKind() == 0 ? 1 : 0);
-         }},
-        {"topology", [](Specimen& s) { s.setTopology(Specimen::kTopologyStackZ); }},
+    reference.getRegion(1).addElement(28, 0.4);
+    reference.getRegion(1).setUseUserDensity(true);
+    reference.getRegion(1).setUserDensity_g_cm3(8.0);
+    reference.getRegion(1).getVolume().setVolumeType(qelVolumeConvex::kSphere);
+    reference.getRegion(1).getVolume().getSphere()->radius = 50.0;
+    reference.getRegion(2).addElement(14, 1.0);
+    reference.getRegion(2).getVolume().setVolumeType(qelVolumeConvex::kCylinder);
+    reference.getRegion(2).getVolume().getCylinder()->length = 100.0;
+    for (int r = 0; r < 3; ++r) reference.getRegion(r).update();
+    const auto nextUp = [](double value) { return std::nextafter(value, HUGE_VAL); };
+
+    struct Change {
+        std::string name;
+        std::function<void(Specimen&)> change;
     };
+    std::vector<Change> changes = {
+        {"region count", [](Specimen& s) { s.addRegions(1); }},
+        // Copper comes last (the atoms are held by atomic number): only the count tells.
+        {"element count", [](Specimen& s) { s.getRegion(1).addElement(29, 0.05); }},
+        {"element",
+         [](Specimen& s) {
+             s.getRegion(1).removeElement(1);
+             s.getRegion(1).addElement(27, 0.4);
+         }},
+        {"first fraction",
+         [&](Specimen& s) {
+             Atom& atom = s.getRegion(1).getAtom(0);
+             atom.setMassFraction(nextUp(atom.getMassFraction()));
+         }},
+        {"second fraction",
+         [&](Specimen& s) {
+             Atom& atom = s.getRegion(1).getAtom(1);
+             atom.setMassFraction(nextUp(atom.getMassFraction()));
+         }},
+        {"own density used", [](Specimen& s) { s.getRegion(1).setUseUserDensity(false); }},
+        {"own density",
+         [&](Specimen& s) {
+             Region& region = s.getRegion(1);
+             region.setUserDensity_g_cm3(nextUp(region.getUserDensity_g_cm3()));
+         }},
+    };
+    for (int r = 0; r < 3; ++r) {
+        const std::string region = "region " + std::to_string(r) + " ";
+        changes.push_back({region + "volume kind", [r](Specimen& s) {
+                               qelVolume& volume = s.getRegion(r).getVolume();
+                               const bool box = volume.getKind() == qelVolumeConvex::kBox;
+                               volume.setVolumeType(box ? qelVolumeConvex::kSphere : qelVolumeConvex::kBox);
+                               if (box) volume.getSphere()->radius = 10.0;
+                           }});
+        const std::size_t extents = extentFields(reference.getRegion(r).getVolume()).size();
+        for (std::size_t i = 0; i < extents; ++i) {
+            changes.push_back({region + "extent " + std::to_string(i), [r, i, nextUp](Specimen& s) {
+                                   double* extent = extentFields(s.getRegion(r).getVolume())[i];
+                                   *extent = nextUp(*extent);
+                               }});
+        }
+    }
     Specimen same;
     same.copy(reference);
     EXPECT_TRUE(SpecimenParameters::haveSameSettings(reference, same));
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
+    const std::string referenceText = writtenFileText(reference, &SpecimenParameters::setSpecimen);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
         Specimen changed;
         changed.copy(reference);
-        change(changed);
+        c.change(changed);
+        // A setting that the file holds: the file shows the change.
+        EXPECT_NE(writtenFileText(changed, &SpecimenParameters::setSpecimen), referenceText);
         EXPECT_FALSE(SpecimenParameters::haveSameSettings(reference, changed));
         EXPECT_FALSE(SpecimenParameters::haveSameSettings(changed, reference));
     }
+    // The topology, which the file does not hold, counts as well.
+    Specimen stacked;
+    stacked.copy(reference);
+    stacked.setTopology(Specimen::kTopologyStackZ);
+    EXPECT_FALSE(SpecimenParameters::haveSameSettings(reference, stacked));
+    EXPECT_FALSE(SpecimenParameters::haveSameSettings(stacked, reference));
 }
