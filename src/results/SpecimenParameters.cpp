@@ -28,6 +28,8 @@ const char* const kRegionParametersKey = "RegionParameters";
 const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
 
 const int kMaximumElements = 96;
+const ValueRange kAtomicNumberRange = closedRange(1, kMaximumElements);
+const ValueRange kRegionCountRange = closedRange(1, Specimen::kMaximumRegions);
 // How far from 1 the sum of squares of a direction may lie for it to count as unit already: about
 // twice what the rounding of a normalisation can leave (the squares, the root and the division
 // bound it by some 4.5 spacings at 1).
@@ -154,9 +156,10 @@ void checkElementCount(const VersionedReadState& state) {
 
 void readLine(const std::string& line, VersionedReadState& state) {
     if (hasKey(line, kNumberRegionsKey)) {
-        const unsigned count = readValue<unsigned>(line, kNumberRegionsKey);
-        if (count < 1 || count > static_cast<unsigned>(Specimen::kMaximumRegions)) {
-            rejectParameterValue(kReadWhere, kNumberRegionsKey, line);
+        const auto count = readWholeNumber<unsigned>(kReadWhere, line, kNumberRegionsKey, kRegionCountRange);
+        if (!kRegionCountRange.contains(count)) {
+            const std::string reason = "is not from 1 to " + std::to_string(Specimen::kMaximumRegions);
+            rejectParameterValue(kReadWhere, kNumberRegionsKey, line, reason.c_str());
         }
         state.numberRegions = static_cast<std::int32_t>(count);
         state.specimen.clearRegions();
@@ -174,10 +177,11 @@ void readLine(const std::string& line, VersionedReadState& state) {
         state.elementPairs = 0;
     }
     if (hasKey(line, kAtomicNumberKey)) {
-        const unsigned atomicNumber = readValue<unsigned>(line, kAtomicNumberKey);
+        const auto atomicNumber =
+            readWholeNumber<unsigned>(kReadWhere, line, kAtomicNumberKey, kAtomicNumberRange);
         // Elements beyond the tables would be dropped by addElement, leaving the region without the
         // element the user asked for.
-        if (atomicNumber < 1 || atomicNumber > static_cast<unsigned>(kMaximumElements)) {
+        if (!kAtomicNumberRange.contains(atomicNumber)) {
             rejectParameterValue(kReadWhere, kAtomicNumberKey, line, "is not an atomic number from 1 to 96");
         }
         currentRegion(state.region, line);

@@ -677,6 +677,11 @@ TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
         EXPECT_TRUE(log.contains(value == "-1" ? "Cannot convert the value of the line: " + std::string(line)
                                                : "Value out of range for NumberRegions: " + value))
             << log.text();
+        SpecimenParameters file(currentProgramVersion);
+        file.setSpecimen(&s);
+        file.read(folder / "run.sam");
+        EXPECT_EQ(file.getFailureReason(),
+                  line + std::string(value == "-1" ? " is below 1" : " is not from 1 to 256"));
         Specimen layered;
         makeLayered(layered);
         expectSameSpecimen(s, layered);
