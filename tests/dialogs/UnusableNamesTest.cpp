@@ -55,7 +55,8 @@ class UnixFolder {
   public:
     UnixFolder(const std::string& name, const std::string& script, const std::string& last)
         : name_(name), folder_("gui_test_output/" + name) {
-        made = shell("rm -rf " + name + " && mkdir " + name) && run(script, last);
+        made = shell("rm -rf " + name + " && mkdir " + name + " && cd " + name + " && " + script) &&
+               waitUntil([&] { return lists(last); });
     }
     ~UnixFolder() {
         if (shell("rm -rf " + name_)) waitUntil([this] { return !isListed(folder_); });
