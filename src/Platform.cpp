@@ -19,6 +19,7 @@
 #else
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -31,6 +32,13 @@
 #endif
 
 namespace platform {
+
+namespace {
+
+// Why a lock is not taken under a name that is a link.
+const char* const kSymbolicLinkCause = "it is a symbolic link";
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -155,19 +163,119 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
                : fail(cause);
 }
 
+namespace {
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The path of an open file or folder as the system resolves it, every link on the way followed
+// ("\\?\Z:\tmp\out\run.lock"); empty when the system does not tell.
+std::string finalPathOf(HANDLE handle) {
+    std::string path(MAX_PATH, '\0');
+    DWORD length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+// The system's own reading of a name, as an absolute path; empty when it has none.
+std::string fullPathOf(const std::string& path) {
+    std::string full(MAX_PATH, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    full.resize(length < full.size() ? length : 0);
+    return full;
+}
+
+bool isReparsePoint(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether `file`, opened under `path`, is the file that the folder of `path` holds under that very
+// name, not one that a link there leads to. Wine shows a Unix link to a file as that file, whatever
+// flag asks for the link itself, and removes the file a link leads to with the link's name; but it
+// resolves every link in the final path of a handle, of the file and of its folder alike. True when
+// the system does not tell.
+bool isOwnName(HANDLE file, const std::string& path) {
+    const std::string full = fullPathOf(path);
+    const std::size_t slash = full.find_last_of("\\/");
+    if (slash == std::string::npos || slash + 1 == full.size()) return true;
+    // A drive's root keeps its backslash: "C:" alone is the drive's current folder.
+    const std::string folderPath = full.substr(0, slash > 0 && full[slash - 1] == ':' ? slash + 1 : slash);
+    const HANDLE folder = CreateFileA(folderPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return true;
+    std::string expected = finalPathOf(folder);
+    CloseHandle(folder);
+    const std::string actual = finalPathOf(file);
+    if (expected.empty() || actual.empty()) return true;
+    if (expected.back() != '\\') expected += '\\';
+    expected += full.substr(slash + 1);
+    return lstrcmpiA(expected.c_str(), actual.c_str()) == 0;
+}
+
+}  // namespace
+
 void removeFile(const std::string& path) {
+    // A link is removed itself where the system shows it (a reparse point); where Wine shows a Unix
+    // link as the file it leads to, it would remove that file, and the name is left as it is.
+    const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool ownName = isReparsePoint(file) || isOwnName(file, path);
+        CloseHandle(file);
+        if (!ownName) return;
+    }
     DeleteFileA(path.c_str());
 }
 
 FileHandle openLockFile(const std::string& path, std::string& cause) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        fail(cause);
+    if (isSymbolicLink(path)) {
+        cause = kSymbolicLinkCause;
         return kNoFile;
     }
-    return reinterpret_cast<FileHandle>(file);
+    // Made only where nothing stands (a new file follows no link, a dangling one neither), else what
+    // stands there opened, and a link refused before anything is written. A name that is taken for a
+    // new file and holds nothing to open, again and again, is a link that leads nowhere: Wine shows
+    // one so. Once, it may be a lock removed meanwhile by its holder.
+    const DWORD access = GENERIC_READ | GENERIC_WRITE;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        HANDLE file = CreateFileA(path.c_str(), access, kShareAll, nullptr, CREATE_NEW, flags, nullptr);
+        if (file == INVALID_HANDLE_VALUE &&
+            (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
+            file = CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+            fail(cause);
+            return kNoFile;
+        }
+        if (isReparsePoint(file) || !isOwnName(file, path)) {
+            CloseHandle(file);
+            cause = kSymbolicLinkCause;
+            return kNoFile;
+        }
+        return reinterpret_cast<FileHandle>(file);
+    }
+    cause = kSymbolicLinkCause;
+    return kNoFile;
+}
+
+bool isSymbolicLink(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::uint64_t nameCount(FileHandle file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(handleOf(file), &information) ? information.nNumberOfLinks : 1;
 }
 
 bool tryLockFile(FileHandle file) {
@@ -181,10 +289,11 @@ bool tryLockFile(FileHandle file) {
 bool isFileAt(FileHandle file, const std::string& path) {
     BY_HANDLE_FILE_INFORMATION held{}, named{};
     if (!GetFileInformationByHandle(handleOf(file), &held)) return false;
-    const HANDLE other = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
-    const bool read = GetFileInformationByHandle(other, &named) != 0;
+    const bool read = GetFileInformationByHandle(other, &named) != 0 &&
+                      (named.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && isOwnName(other, path);
     CloseHandle(other);
     return read && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
            held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
@@ -211,6 +320,16 @@ std::uint64_t processId() {
     return GetCurrentProcessId();
 }
 
+bool isProcessRunning(std::uint64_t id) {
+    if (id > 0xffffffffu) return false;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    // Refused for a process this one may not look into, which runs all the same.
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 FileKind fileKind(const std::string& path) {
     std::string ignored;
     return fileKind(path, ignored);
@@ -219,13 +338,7 @@ FileKind fileKind(const std::string& path) {
 FileKind fileKind(const std::string& path, std::string& cause) {
     // The system's own reading of the name tells a device: NUL, CON, COM1 ... name a device in any
     // folder and with any extension, and they and the pipes resolve into the device namespace.
-    std::string full(MAX_PATH, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    }
-    if (length > 0 && length < full.size() && full.compare(0, 4, "\\\\.\\") == 0) return FileKind::kOther;
+    if (fullPathOf(path).compare(0, 4, "\\\\.\\") == 0) return FileKind::kOther;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
@@ -401,9 +514,28 @@ void removeFile(const std::string& path) {
 }
 
 FileHandle openLockFile(const std::string& path, std::string& cause) {
-    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (file < 0) fail(cause);
-    return file < 0 ? kNoFile : file;
+    // A link under the name, a dangling one too, fails to open (ELOOP) rather than being followed to
+    // a file that is then written, or created where the link points.
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (file >= 0) return file;
+    const int error = errno;
+    if (error == ELOOP && isSymbolicLink(path)) {
+        cause = kSymbolicLinkCause;
+    } else {
+        errno = error;
+        fail(cause);
+    }
+    return kNoFile;
+}
+
+bool isSymbolicLink(const std::string& path) {
+    struct stat info = {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::uint64_t nameCount(FileHandle file) {
+    struct stat info = {};
+    return fstat(descriptorOf(file), &info) == 0 ? static_cast<std::uint64_t>(info.st_nlink) : 1;
 }
 
 bool tryLockFile(FileHandle file) {
@@ -426,7 +558,7 @@ bool tryLockFile(FileHandle file) {
 bool isFileAt(FileHandle file, const std::string& path) {
     struct stat held = {};
     struct stat named = {};
-    return fstat(descriptorOf(file), &held) == 0 && stat(path.c_str(), &named) == 0 &&
+    return fstat(descriptorOf(file), &held) == 0 && lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -450,6 +582,12 @@ bool rewriteFile(FileHandle file, const std::string& text, std::string& cause) {
 
 std::uint64_t processId() {
     return static_cast<std::uint64_t>(getpid());
+}
+
+bool isProcessRunning(std::uint64_t id) {
+    // 0 and ids beyond pid_t would name process groups or wrap.
+    if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 FileKind fileKind(const std::string& path) {

@@ -60,8 +60,16 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
 void removeFile(const std::string& path);
 
 // Lock files: opened for reading and writing (created when absent) and locked by the handle, so that
-// the lock goes with the process however it ends.
+// the lock goes with the process however it ends. A symbolic link under the name, to anything or
+// dangling, is never followed: nothing is opened, written or created through it, and `cause` is "it
+// is a symbolic link". Where the system does not show a link for what it is (Wine shows a Unix link to
+// a file as the file, a dangling one as nothing), the file opened must be the one its folder holds
+// under that very name.
 FileHandle openLockFile(const std::string& path, std::string& cause);
+// The name is a symbolic link (on Windows a reparse point), whatever it leads to, if anything.
+bool isSymbolicLink(const std::string& path);
+// The number of names (hard links) of the open file; 1 when the system does not tell.
+std::uint64_t nameCount(FileHandle file);
 // Takes the handle's exclusive lock without waiting; false when another handle holds it, in this
 // process or another.
 bool tryLockFile(FileHandle file);
@@ -70,7 +78,9 @@ bool tryLockFile(FileHandle file);
 // sets a record lock of the same range for a Windows program's LockFileEx, so quillon_gui under Wine
 // and quillon_console see each other's locks.
 inline constexpr std::uint64_t kLockedByte = std::uint64_t(1) << 32;
-// The name still leads to the file that `file` has open (nobody removed or replaced it meanwhile).
+// The name still leads to the file that `file` has open, and is that file's own name, not a symbolic
+// link to it (nobody removed or replaced it meanwhile). What removes a lock asks this first: a name
+// removed under Wine takes the file that a link there leads to with it.
 bool isFileAt(FileHandle file, const std::string& path);
 // The file's whole text, read from its start.
 std::string readFromStart(FileHandle file);
@@ -78,6 +88,9 @@ std::string readFromStart(FileHandle file);
 bool rewriteFile(FileHandle file, const std::string& text, std::string& cause);
 
 std::uint64_t processId();
+// A process with this id runs (also one the system does not let this one look into, and on POSIX one
+// that has ended but not been waited for); false for an id that no process can have.
+bool isProcessRunning(std::uint64_t id);
 
 // What stands under a name, as far as a reader needs to know before opening it.
 enum class FileKind {

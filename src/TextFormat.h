@@ -22,5 +22,8 @@ void printText(std::ostream& out, const char* format, ...) QUILLON_PRINTF_FORMAT
 // `text` with every control byte (0x00 to 0x1f) and DEL written as a backslash, "x" and two hex
 // digits ("\x1b"): for text from outside (a value read from a file, a file name, a typed cell) that a
 // message, the debug log or a message box quotes. Raw, such a byte would re-title or clear a terminal,
-// erase the message before it on screen or end the text early. Other bytes, UTF-8 included, stay.
+// erase the message before it on screen or end the text early. The C1 controls of UTF-8 (C2 80 to
+// C2 9F) are written so too, each of their two bytes, and so is every byte that is not part of a
+// well-formed UTF-8 sequence (a lone 0x9b is a terminal command to a terminal in 8-bit mode); other
+// UTF-8 stays as it is. The result holds only such text, so escaping it again changes nothing.
 std::string escapeControlBytes(std::string_view text);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +157,48 @@ TEST(Platform, LockFilesExcludeRecordLocksOfOtherProcesses) {
     EXPECT_TRUE(RecordLockHolder(path).locked());
     EXPECT_TRUE(platform::tryLockFile(second));
     platform::closeFile(second, cause);
+}
+
+// A process runs until it has ended and been waited for; 0 and ids no pid can hold name no process
+// (kill() would take 0 for this process's group).
+TEST(Platform, ProcessRunsUntilItHasEnded) {
+    EXPECT_TRUE(platform::isProcessRunning(platform::processId()));
+    EXPECT_TRUE(platform::isProcessRunning(1));  // init, which this process may not signal as a user
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_TRUE(platform::isProcessRunning(static_cast<std::uint64_t>(child)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(platform::isProcessRunning(static_cast<std::uint64_t>(child)));
+    for (const std::uint64_t id : {std::uint64_t(0), std::uint64_t(1) << 31, std::uint64_t(999999999999)})
+        EXPECT_FALSE(platform::isProcessRunning(id)) << id;
+}
+
+// A symbolic link under a lock name, to a file, to a folder or to nothing, is never opened: nothing
+// is created where it leads, and the file it leads to keeps its bytes.
+TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
+    TestFolder folder;
+    writeTextFile(folder / "notes.txt", "my notes");
+    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_symlink("notes.txt", folder / "file.lock");
+    std::filesystem::create_symlink("sub", folder / "folder.lock");
+    std::filesystem::create_symlink("nowhere.txt", folder / "dangling.lock");
+    for (const char* name : {"file.lock", "folder.lock", "dangling.lock"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(platform::isSymbolicLink(path));
+        std::string cause;
+        EXPECT_EQ(platform::openLockFile(path, cause), platform::kNoFile);
+        EXPECT_EQ(cause, "it is a symbolic link");
+    }
+    EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "nowhere.txt")));
+    EXPECT_FALSE(platform::isSymbolicLink((folder / "notes.txt").string()));
+    EXPECT_FALSE(platform::isSymbolicLink((folder / "absent").string()));
 }
 
 }  // namespace

@@ -122,6 +122,21 @@ inline std::vector<RefusedInput> refusedInputs() {
                      "ELF\x02\x01\x01\0\0\x1b\x08\r\n",
                      14),
          "line 1 holds a NUL byte: \\x7fELF\\x02\\x01\\x01\\x00\\x00\\x1b\\x08"},
+        // C1 controls and bytes outside UTF-8 are quoted escaped too (C2 9B and a lone 9B each start a
+        // terminal command); other UTF-8 is quoted as it is.
+        {"C1 control sequence in a value", "mic", "BeamEnergy",
+         "\xc2\x9b"
+         "2J20",
+         "BeamEnergy=\\xc2\\x9b2J20 is not a number"},
+        {"lone CSI byte in a value", "mic", "BeamEnergy",
+         "\x9b"
+         "2J20",
+         "BeamEnergy=\\x9b2J20 is not a number"},
+        {"UTF-8 in a value", "mic", "BeamEnergy", "20\xc2\xa0keV",
+         "BeamEnergy=20\xc2\xa0keV is not a number"},
+        // A count that is no whole number is told its own range, not its type's.
+        {"electron count not whole", "par", "ElectronNbr", "1.5",
+         "ElectronNbr=1.5 is not a whole number from 1 to 4294967295"},
         // The graphical program read it and refused it only at Run.
         {"curium beyond the absorption data",
          "sam",

@@ -42,7 +42,9 @@ bool CommandSpectrumSimulation::execute() {
     // A file named by the user that cannot be read ends the command: running on the defaults of
     // what failed would give results of a simulation nobody asked for.
     simulation_ = std::make_unique<SolidSimulation>();
-    const FileStatus read = simulation_->readSimulationFile(path.string());
+    // Named as given: when a folder on the way is what refuses, its name alone would point at a file
+    // that is fine.
+    const FileStatus read = simulation_->readSimulationFile(path.string(), simulationFile_);
     bool done = read.ok() || fail(read.message());
     if (done && !simulation_->setupSimulation())
         done = fail("the run could not be set up: " + simulation_->describeSetupFailure());

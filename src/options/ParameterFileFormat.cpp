@@ -54,6 +54,14 @@ std::string conversionFailureOf(const std::type_info& type, const std::string& v
     return "is not a whole number";
 }
 
+std::string wholeNumberFailureOf(const ValueRange& range, const std::string& valueText) {
+    if (isWholeNumberText(valueText))
+        return valueText[0] == '-' ? "is below " + shortestNumberText(range.minimum)
+                                   : "is above " + shortestNumberText(range.maximum);
+    return "is not a whole number from " + shortestNumberText(range.minimum) + " to " +
+           shortestNumberText(range.maximum);
+}
+
 double readValueInRange(const char* where, const std::string& line, const std::string& key,
                         const ValueRange& range) {
     const double value = readRealValue(line, key);

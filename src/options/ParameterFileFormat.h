@@ -50,6 +50,25 @@ std::string shortenForLog(const std::string& text);
 // Why `valueText` did not convert to `type` ("is not a number", "is above 4294967295", ...).
 std::string conversionFailureOf(const std::type_info& type, const std::string& valueText);
 
+// Why `valueText` is no whole number of `key`'s own range, which lies within its type's: "is not a
+// whole number from 1 to 4294967295", or for a whole number beyond the type "is below 1" or "is
+// above 256".
+std::string wholeNumberFailureOf(const ValueRange& range, const std::string& valueText);
+
+// The whole number of `line` for `key`, of type T; a text that does not convert is refused from
+// `where` quoting `range`, the key's own (wholeNumberFailureOf), and not the type's. The caller tests
+// the range.
+template <typename T>
+T readWholeNumber(const char* where, const std::string& line, const std::string& key,
+                  const ValueRange& range) {
+    try {
+        return readValue<T>(line, key);
+    } catch (const boost::bad_lexical_cast&) {
+        LOG_ERROR(where) << "Cannot convert the value of the line: " << shortenForLog(line);
+        throw InvalidParameterValue(wholeNumberFailureOf(range, valueTextOf(line)));
+    }
+}
+
 // The real value of `line` for `key` when it lies in `range`; otherwise (NaN and infinities too)
 // rejected from `where` with "must be in <range>".
 double readValueInRange(const char* where, const std::string& line, const std::string& key,

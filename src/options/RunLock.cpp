@@ -38,17 +38,34 @@ void closeQuietly(platform::FileHandle file) {
 
 // The temporaries that the lock's last holder, ended without cleaning up, left in `folder`: only those
 // of its instance, since its process id may since have come back to a live process (this one or
-// another) whose temporaries bear the same number. A lock that names no instance removes nothing.
+// another) whose temporaries bear the same number; and none while a process of that id runs, since a
+// lock copied from a live run names that run's own instance. A lock that names no instance removes
+// nothing.
 void removeLeftovers(const std::string& folder, const Holder& holder) {
     const std::string& process = holder.process;
     if (process.empty() || process.size() > 19 ||
         process.find_first_not_of("0123456789") != std::string::npos)
         return;
     const std::uint64_t id = std::stoull(process);
-    if (id == platform::processId() && holder.instance == processInstance()) return;
+    if (platform::isProcessRunning(id)) {
+        LOG_WARNING("removeLeftovers")
+            << "Process " << process << " runs: the temporaries of that id are left as they are";
+        return;
+    }
     for (const std::string& removed : removeTemporariesOf(folder, id, holder.instance))
         LOG_WARNING("removeLeftovers")
             << "Removed the temporary " << removed << " left by process " << process;
+}
+
+// The lock file, removed only while its name still leads to the file this lock holds, itself: what
+// stands there instead (a link put in its place, another file) is not this run's to remove.
+void removeLockFile(platform::FileHandle file, const std::string& path) {
+    if (platform::isFileAt(file, path)) {
+        platform::removeFile(path);
+    } else {
+        LOG_WARNING("RunLock") << "The run lock " << path
+                               << " no longer names the file this run holds: left as it is";
+    }
 }
 
 }  // namespace
@@ -72,8 +89,10 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
                                    ": " + cause);
     };
     for (int attempt = 0; attempt < 8; ++attempt) {
-        // Opening a device may act on it, and a pipe is no file to lock: neither is opened, and what
-        // stands there stays.
+        // Writing through a link would overwrite (or create) whatever it leads to, the run's own
+        // specimen file as well; opening a device may act on it, and a pipe is no file to lock. None
+        // is opened, and what stands there stays.
+        if (platform::isSymbolicLink(path)) return refuse("it is a symbolic link");
         const std::string notAFile = Options::whyNotARegularFile(path);
         if (!notAFile.empty()) return refuse(notAFile);
         std::string cause;
@@ -83,6 +102,12 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
             closeQuietly(file);
             const std::string why = Options::whyNotARegularFile(path);
             return refuse(why.empty() ? "it is not a regular file" : why);
+        }
+        // A file of several names (hard links) is someone's file under another name too.
+        const std::uint64_t names = platform::nameCount(file);
+        if (names > 1) {
+            closeQuietly(file);
+            return refuse("it is a hard link (the file has " + std::to_string(names) + " names)");
         }
         if (!platform::tryLockFile(file)) {
             const std::string holder = holderOf(file).process;
@@ -99,7 +124,7 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         const Holder previous = holderOf(file);
         if (!previous.process.empty()) {
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
-                                            << previous.process << ", which has ended";
+                                            << previous.process << ", which no longer holds it";
             removeLeftovers(std::filesystem::path(path).parent_path().string(), previous);
         }
         // Ours from here: a signal from now on removes it, also before it names its holder.
@@ -107,7 +132,7 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         const std::string text = std::to_string(platform::processId()) + "\n" + processInstance() + "\n";
         if (!platform::rewriteFile(file, text, cause)) {
             unregisterRemovalAtTermination(path);
-            platform::removeFile(path);
+            removeLockFile(file, path);
             closeQuietly(file);
             LOG_ERROR("RunLock::acquire") << "Cannot write the run lock " << path << ": " << cause;
             return FileStatus::failure("cannot take the lock " + path + " of the base name " + baseFilename +
@@ -127,7 +152,7 @@ void RunLock::release() {
     if (file_ == platform::kNoFile) return;
     unregisterRemovalAtTermination(path_);
     // Removed while still locked, so that no other run locks the file that is going.
-    platform::removeFile(path_);
+    removeLockFile(file_, path_);
     closeQuietly(file_);
     file_ = platform::kNoFile;
     LOG_INFO("RunLock::release") << "Run lock released: " << path_;

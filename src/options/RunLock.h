@@ -5,8 +5,9 @@
 // second run, and the instance that its temporaries bear (see processInstance), each on a line of its
 // own. It is locked through the system as long as its holder lives: a lock left by a process that has
 // ended (killed, crashed) is taken over, with a record in the debug log, and the temporaries that this
-// process left beside the results are removed. The lock is one that both programs see, also
-// quillon_gui under Wine beside quillon_console.
+// process left beside the results are removed, unless a process of that id runs. The lock is one that
+// both programs see, also quillon_gui under Wine beside quillon_console. Nothing is written, created or
+// removed through a symbolic link under the lock name, nor through a hard link: such a name is refused.
 #include <string>
 
 #include "Platform.h"
@@ -22,9 +23,10 @@ class RunLock {
     // Takes the lock of `baseFilename` (releasing any other this object holds), making the base
     // name's folder when it is missing. Refused with one line: "the base name out/run is in use by
     // another run (process 1234, lock file out/run.lock)", the folder and the cause when the folder
-    // cannot be made (as prepareResultFolder says it), or the cause when the lock file cannot be made.
+    // cannot be made (as prepareResultFolder says it), or the cause when the lock file cannot be made
+    // (also "it is a symbolic link").
     FileStatus acquire(const std::string& baseFilename);
-    // Removes the lock file and lets it go; nothing when none is held.
+    // Removes the lock file, when its name still leads to it, and lets it go; nothing when none is held.
     void release();
 
     bool isHeld() const { return file_ != platform::kNoFile; }

@@ -87,13 +87,15 @@ void readLine(const std::string& line, SimulationParameters& p) {
         storeBaseFilename(p, name, kReadWhere, line);
     }
     if (hasKey(line, kElectronNbrKey)) {
-        const unsigned value = readValue<unsigned>(line, kElectronNbrKey);
+        const auto value = readWholeNumber<unsigned>(kReadWhere, line, kElectronNbrKey,
+                                                     SimulationParameters::kElectronCountRange);
         checkElectronNumber(value, kReadWhere, line);
         p.numberElectrons = value;
     }
     if (hasKey(line, kBeamShotNoiseKey)) p.setBeamShotNoise(readFlag(line, kBeamShotNoiseKey));
     if (hasKey(line, kPhotonNbrKey)) {
-        const unsigned value = readValue<unsigned>(line, kPhotonNbrKey);
+        const auto value = readWholeNumber<unsigned>(kReadWhere, line, kPhotonNbrKey,
+                                                     SimulationParameters::kPhotonCountRange);
         checkPhotonNumber(value, kReadWhere, line);
         p.numberPhotons = value;
     }

@@ -1,5 +1,6 @@
 #include "results/SpecimenParameters.h"
 
+#include <algorithm>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,12 @@ const char* const kRegionParametersKey = "RegionParameters";
 const char* const kVolumeWords[] = {"SPHERE", "BOX", "CYLINDER"};
 
 const int kMaximumElements = 96;
+const ValueRange kAtomicNumberRange = closedRange(1, kMaximumElements);
+const ValueRange kRegionCountRange = closedRange(1, Specimen::kMaximumRegions);
+// How far from 1 the sum of squares of a direction may lie for it to count as unit already: about
+// twice what the rounding of a normalisation can leave (the squares, the root and the division
+// bound it by some 4.5 spacings at 1).
+const double kUnitLengthTolerance = 8.0 * std::numeric_limits<double>::epsilon();
 // The decimals of the extents (angstrom), and of the fractions and the old format's density; a value
 // that these would not give back is written in all the digits it needs (exactDecimalText).
 const int kExtentDecimals = 6;
@@ -149,9 +156,10 @@ void checkElementCount(const VersionedReadState& state) {
 
 void readLine(const std::string& line, VersionedReadState& state) {
     if (hasKey(line, kNumberRegionsKey)) {
-        const unsigned count = readValue<unsigned>(line, kNumberRegionsKey);
-        if (count < 1 || count > static_cast<unsigned>(Specimen::kMaximumRegions)) {
-            rejectParameterValue(kReadWhere, kNumberRegionsKey, line);
+        const auto count = readWholeNumber<unsigned>(kReadWhere, line, kNumberRegionsKey, kRegionCountRange);
+        if (!kRegionCountRange.contains(count)) {
+            const std::string reason = "is not from 1 to " + std::to_string(Specimen::kMaximumRegions);
+            rejectParameterValue(kReadWhere, kNumberRegionsKey, line, reason.c_str());
         }
         state.numberRegions = static_cast<std::int32_t>(count);
         state.specimen.clearRegions();
@@ -169,10 +177,11 @@ void readLine(const std::string& line, VersionedReadState& state) {
         state.elementPairs = 0;
     }
     if (hasKey(line, kAtomicNumberKey)) {
-        const unsigned atomicNumber = readValue<unsigned>(line, kAtomicNumberKey);
+        const auto atomicNumber =
+            readWholeNumber<unsigned>(kReadWhere, line, kAtomicNumberKey, kAtomicNumberRange);
         // Elements beyond the tables would be dropped by addElement, leaving the region without the
         // element the user asked for.
-        if (atomicNumber < 1 || atomicNumber > static_cast<unsigned>(kMaximumElements)) {
+        if (!kAtomicNumberRange.contains(atomicNumber)) {
             rejectParameterValue(kReadWhere, kAtomicNumberKey, line, "is not an atomic number from 1 to 96");
         }
         currentRegion(state.region, line);
@@ -388,10 +397,24 @@ bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) 
 }
 
 bool SpecimenParameters::normaliseCylinderDirection(stcPoint& direction) {
-    stcPoint unit = direction;
-    const double norm = unit.normalize();
-    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
-    direction = unit;
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
+        return false;
+    const double largest = std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+    if (!(largest > 0.0)) return false;
+    // Scaled by a power of two, which is exact, so that the largest component lies in [0.5, 1): the
+    // squares can neither overflow (1e300) nor all underflow (1e-300), and the sum below is the
+    // original's sum of squares scaled exactly by 4^-exponent.
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    const stcPoint scaled{std::ldexp(direction.x, -exponent), std::ldexp(direction.y, -exponent),
+                          std::ldexp(direction.z, -exponent)};
+    const double squares = scaled.x * scaled.x + scaled.y * scaled.y + scaled.z * scaled.z;
+    // A direction that is already unit to rounding is kept bit for bit: dividing it by its computed
+    // length again would move the last bit of some directions, and a dialog comparing a kept
+    // direction with the one it shows would see a change nobody made.
+    if (std::fabs(std::ldexp(squares, 2 * exponent) - 1.0) <= kUnitLengthTolerance) return true;
+    const double length = std::sqrt(squares);
+    direction = stcPoint{scaled.x / length, scaled.y / length, scaled.z / length};
     return true;
 }
 

@@ -97,8 +97,10 @@ class SpecimenParameters : public Options {
     static ExtentProblem findExtentProblem(int kind, const std::vector<double>& extents);
     static ExtentProblem findExtentProblem(const qelVolume& volume);
     // A cylinder direction as the reader keeps it, made unit in place: the cylinder code takes its
-    // distances along a unit axis. False, the direction left as it is, when it is zero or not finite.
-    // The reader, the Specimen Settings dialog's OK and the run set-up all hold a direction so.
+    // distances along a unit axis. Any finite direction but (0, 0, 0) is taken, however large or
+    // small its components; one that is unit already (to rounding) is kept bit for bit, so that
+    // normalising twice changes nothing. False, the direction left as it is, when it is zero or not
+    // finite. The reader, the Specimen Settings dialog's OK and the run set-up all hold a direction so.
     static bool normaliseCylinderDirection(stcPoint& direction);
 
     // Whether the two specimens hold the same settings, to the last bit: the regions with their

@@ -151,8 +151,10 @@ class SolidSimulation {
     void writeResultsParameters(const std::string& path);
     // The simulation file and the five files it names, read from its folder; every file is read
     // even after a failure, and the first failure is returned (a simulation file that names no
-    // specimen, physical-model, microscope or simulation-parameter file is one).
-    FileStatus readSimulationFile(const std::string& path);
+    // specimen, physical-model, microscope or simulation-parameter file is one). A failure names the
+    // simulation file `shownName`, as the user gave it, when one is given (its folder may be the
+    // cause), else by its file name.
+    FileStatus readSimulationFile(const std::string& path, const std::string& shownName = std::string());
     // The simulation file and, beside it, the five files named after its stem (no map file).
     void writeSimulationFile(const std::string& path);
 

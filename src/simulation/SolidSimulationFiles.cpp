@@ -140,15 +140,15 @@ void SolidSimulation::writeResultsParameters(const std::string& path) {
         LOG_ERROR("SolidSimulation::writeResultsParameters") << "Can't write results parameters file";
 }
 
-FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
+FileStatus SolidSimulation::readSimulationFile(const std::string& path, const std::string& shownName) {
     if (!Options::fileExists(path)) {
         LOG_ERROR("SolidSimulation::readSimulationFile")
             << "Simulation file does not exist: " << std::filesystem::path(path);
-        return readFailure("simulation", path, "no such file");
+        return readFailure("simulation", path, "no such file", shownName);
     }
     // The names of a file that cannot be read keep their earlier values; the five reads go on, and
     // the first failure is the one reported.
-    FileStatus first = readFile(simulationOptions, path, "simulation", std::string());
+    FileStatus first = readFile(simulationOptions, path, "simulation", shownName);
     const auto keep = [&first](FileStatus status) {
         if (first.ok() && !status.ok()) first = std::move(status);
     };
@@ -157,9 +157,9 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
         std::error_code error;
         return std::filesystem::equivalent(path, other, error);
     };
-    const auto itself = [&path](const char* kind, const char* key) {
+    const auto itself = [&path, &shownName](const char* kind, const char* key) {
         return readFailure("simulation", path,
-                           std::string("it names itself as its ") + kind + " file (" + key + "=)");
+                           std::string("it names itself as its ") + kind + " file (" + key + "=)", shownName);
     };
     // An empty name resolves to the folder itself; the user is told which line is missing instead.
     using Reader = FileStatus (SolidSimulation::*)(const std::string&, const std::string&);
@@ -167,8 +167,8 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path) {
                           const char* kind, Reader reader) {
         if (name.empty()) {
             (this->*reader)(filePath, name);
-            keep(
-                readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)"));
+            keep(readFailure("simulation", path, std::string("it names no ") + kind + " file (" + key + "=)",
+                             shownName));
         } else if (namesItself(filePath)) {
             keep(itself(kind, key));
         } else {

@@ -353,6 +353,16 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
          badPar("EnergyLossScalingFactor=1e300 must be in [0.001, 1000]")},
         {"electron count too large", par, "ElectronNbr", "5000000000",
          badPar("ElectronNbr=5000000000 is above 4294967295")},
+        // A count that is no whole number is told its own range.
+        {"electron count not whole", par, "ElectronNbr", "1.5",
+         badPar("ElectronNbr=1.5 is not a whole number from 1 to 4294967295")},
+        {"negative electron count", par, "ElectronNbr", "-1", badPar("ElectronNbr=-1 is below 1")},
+        {"region count not whole", sam, "NumberRegions", "x",
+         badSam("NumberRegions=x is not a whole number from 1 to 256")},
+        {"region count above 256", sam, "NumberRegions", "257",
+         badSam("NumberRegions=257 is not from 1 to 256")},
+        {"atomic number not whole", sam, "AtomicNumber", "29.5",
+         badSam("AtomicNumber=29.5 is not a whole number from 1 to 96")},
         {"negative photon flag", par, "SimulatedNumberPhotons", "-1",
          badPar("SimulatedNumberPhotons=-1 is below 0")},
         {"empty base file name", par, "BaseFileName", "", badPar("BaseFileName= is empty")},
@@ -686,7 +696,7 @@ TEST(CommandSpectrumSimulationTest, FilesTheUserMayNotReadAreRefusedWithTheCause
          {"results selection in a folder not searchable", "lockedrp.sim",
           cannotRead("results-selection", "locked/bulk_cu_20kev.rp", denied)},
          {"simulation file in a folder not searchable", "locked/bulk_cu_20kev.sim",
-          cannotRead("simulation", "bulk_cu_20kev.sim", denied)}},
+          cannotRead("simulation", "locked/bulk_cu_20kev.sim", denied)}},
         prefix);
     std::filesystem::permissions(program.folder() / "locked", std::filesystem::perms::owner_all);
 }

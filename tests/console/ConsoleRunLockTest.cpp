@@ -165,10 +165,10 @@ TEST(ConsoleRunLock, NextRunRemovesTheTemporaryOfAKilledRun) {
         << log;
 }
 
-// Process ids are reused, quickly on Windows: a lock left by an ended run may name a process that now
-// runs and writes in the same folder, here this test's process with a run of its own. The run that
-// takes the lock over removes what the ended run left, and nothing of the live one, which ends with
-// all its files.
+// Process ids are reused, quickly on Windows, and a lock file may be a copy of a live run's: a lock
+// that no run holds may name a process that runs and writes in the same folder, here this test's
+// process with a run of its own. The run that takes the lock over removes nothing of that id while it
+// runs (what an ended run of that id left stays too), and the live run ends with all its files.
 TEST(ConsoleRunLock, LockNamingALiveProcessLeavesThatProcessItsFiles) {
     ConsoleProgram program;
     copyExample(program.folder(), "2");
@@ -187,9 +187,12 @@ TEST(ConsoleRunLock, LockNamingALiveProcessLeavesThatProcessItsFiles) {
     writeTextFile(program.folder() / kLock, self + "\n0badcafe\n");
     const ConsoleRun next = program.run({std::string(kExample) + ".sim"});
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_FALSE(std::filesystem::exists(program.folder() / endedTemporary));
-    EXPECT_NE(program.debugLog().find("Taking over the run lock " + kLock + " left by process " + self),
-              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(program.folder() / endedTemporary));
+    const std::string log = program.debugLog();
+    EXPECT_NE(log.find("Taking over the run lock " + kLock + " left by process " + self), std::string::npos);
+    EXPECT_NE(log.find("Process " + self + " runs: the temporaries of that id are left as they are"),
+              std::string::npos)
+        << log;
 
     EXPECT_TRUE(liveFile.commit());
     EXPECT_EQ(readTextFile(live + "_ElectronResults.dat"), "Electrons Parameters and Results:\n");
@@ -197,7 +200,69 @@ TEST(ConsoleRunLock, LockNamingALiveProcessLeavesThatProcessItsFiles) {
     liveLock.release();
     for (const char* suffix : kOneRegionRunResultFiles)
         EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
-    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{endedTemporary});
+}
+
+// A link under the lock name, to a file (the run's own specimen file too), to a folder or to nothing,
+// and a hard link: the run ends with status 1 and one line naming the lock; the link and what it
+// leads to stay as they were, and nothing is created, no result file either. A plain lock left by an
+// ended run is still taken over.
+TEST(ConsoleRunLock, ALinkAtTheLockNameIsRefusedAndNothingIsWrittenThroughIt) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const std::filesystem::path folder = program.folder();
+    setKey(folder / (std::string(kExample) + ".par"), "BaseFileName", "out/run");
+    std::filesystem::create_directories(folder / "out");
+    std::filesystem::create_directories(folder / "sub");
+    writeTextFile(folder / "notes.txt", "my precious notes");
+    const std::string specimen = readTextFile(folder / (std::string(kExample) + ".sam"));
+    const struct {
+        const char* name;
+        std::string target;  // of the symbolic link; empty: a hard link to notes.txt
+        const char* cause;
+    } cases[] = {
+        {"link to a file", "../notes.txt", "it is a symbolic link"},
+        {"link to the run's specimen file", "../" + std::string(kExample) + ".sam", "it is a symbolic link"},
+        {"dangling link", "../made-by-the-run.txt", "it is a symbolic link"},
+        {"link to a folder", "../sub", "it is a symbolic link"},
+        {"hard link", "", "it is a hard link (the file has 2 names)"},
+    };
+    // Everything but the debug log, which every run appends to, and the test's record of the output.
+    const auto listing = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "quillon_console_debuglog.txt" && name != "stdout.txt" && name != "stderr.txt")
+                names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::filesystem::path lock = folder / "out" / "run.lock";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target.empty()) {
+            std::filesystem::create_hard_link(folder / "notes.txt", lock);
+        } else {
+            std::filesystem::create_symlink(c.target, lock);
+        }
+        const std::vector<std::string> before = listing();
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "quillon_console: cannot take the lock out/run.lock of the base name out/run: " +
+                               std::string(c.cause) + "\n");
+        EXPECT_EQ(listing(), before);
+        if (!c.target.empty()) EXPECT_EQ(std::filesystem::read_symlink(lock), c.target);
+        EXPECT_EQ(readTextFile(folder / "notes.txt"), "my precious notes");
+        EXPECT_EQ(readTextFile(folder / (std::string(kExample) + ".sam")), specimen);
+        std::filesystem::remove(lock);
+    }
+    writeTextFile(lock, "999999999\n0badcafe\n");
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* suffix : kOneRegionRunResultFiles)
+        EXPECT_TRUE(std::filesystem::exists(folder / "out" / (std::string("run") + suffix))) << suffix;
+    EXPECT_EQ(leftoverFiles(folder), std::vector<std::string>{});
 }
 
 // SIGINT or SIGTERM during a run: the lock goes, nothing unfinished stays, an earlier run's files

@@ -14,7 +14,8 @@ of seed s is always the same set, so a case that once failed is replayed with `-
 fixed regression inputs (fuzz_regressions.txt beside this script) run before the generated cases.
 
 A case fails when the program dies on a signal, a sanitizer reports, the time bound is reached, a
-refusal is not exactly one line on standard error naming the damaged file or key, or a run is silent:
+refusal is not exactly one line on standard error naming the damaged file or key (or holds a control
+byte or broken UTF-8 that the program's quoting escapes), or a run is silent:
 it exits 0 although its debug log holds an error record, a result file holds nan or inf, or a value
 of its files lies outside the ranges the readers document (RANGES). --allow counts such outcomes
 without failing. A time-out is no failure when the damage only asked for more electrons, photons,
@@ -750,10 +751,39 @@ def names_its_file(case, line):
 
 
 def escaped(text):
-    """The text (str or bytes) as messages and the log quote it: each control byte and DEL as \\xHH."""
-    if isinstance(text, bytes):
-        return b"".join(b"\\x%02x" % c if c < 0x20 or c == 0x7f else bytes([c]) for c in text)
-    return "".join("\\x%02x" % ord(c) if ord(c) < 0x20 or ord(c) == 0x7f else c for c in text)
+    """The text (bytes, or a str of bytes decoded as latin-1) as messages and the log quote it: each
+    control byte, DEL, both bytes of a C1 control (U+0080 to U+009F) and every byte outside well-formed
+    UTF-8 as \\xHH; other UTF-8 as it is."""
+    if isinstance(text, str):
+        return escaped(text.encode("latin-1")).decode("latin-1")
+    shown = []
+    i = 0
+    while i < len(text):
+        if text[i] < 0x80:
+            shown.append(b"\\x%02x" % text[i] if text[i] < 0x20 or text[i] == 0x7f else text[i:i + 1])
+            i += 1
+            continue
+        # Python's decoder refuses overlong forms, surrogates and code points above U+10FFFF.
+        length = next((n for n in (2, 3, 4) if decodes_to_one_character(text[i:i + n])), 0)
+        if length == 0 or 0x80 <= ord(text[i:i + length].decode("utf-8")) <= 0x9f:
+            length = max(length, 1)
+            shown += [b"\\x%02x" % c for c in text[i:i + length]]
+        else:
+            shown.append(text[i:i + length])
+        i += length
+    return b"".join(shown)
+
+
+def decodes_to_one_character(chunk):
+    try:
+        return len(chunk.decode("utf-8")) == 1
+    except UnicodeDecodeError:
+        return False
+
+
+def holds_raw_control(line):
+    """Whether a line written by the program holds a byte that the quoting would have escaped."""
+    return escaped(line) != line
 
 
 def error_messages(log):
@@ -797,7 +827,7 @@ def classify(case, status, err, log, written=None):
                        (failures[0].decode("latin-1")[:200] if failures else None))
         return "silent" if case["why"] else "ran"
     lines = [l for l in err.split(b"\n") if l.strip()]
-    if len(lines) != 1 or not names_its_file(case, lines[0]):
+    if len(lines) != 1 or not names_its_file(case, lines[0]) or holds_raw_control(lines[0]):
         return "unclear-refusal"
     return "refused"
 

@@ -539,6 +539,23 @@ TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
     EXPECT_TRUE(other.acquire(base).ok());
 }
 
+// A lock that its holder left when it ended (killed) is taken over: the run goes on, the temporary
+// that the holder left is removed, and the lock goes at the run's end.
+TEST_F(RunControlTest, ALockLeftByAnEndedRunIsTakenOver) {
+    smallRun(10);
+    const std::string base = folder.base("run");
+    const std::string temporary = folder.base("quillon-999999999-0badcafe-2.tmp");
+    writeTextFile(base + ".lock", "999999999\n0badcafe\n");
+    writeTextFile(temporary, "cut");
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(worker->everStarted);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::exists(base + ".lock"));
+}
+
 TEST_F(RunControlTest, HugeRunAsksAndCancelStartsNothing) {
     smallRun(100);
     SimulationParameters& p = worker->simulation.simulationParameters;

@@ -19,6 +19,22 @@ namespace {
 
 class UnusableNamesTest : public mainwindowtest::MainWindowFixture {
   protected:
+    // A run on `base` is refused before it starts, the box telling `reason`.
+    void expectRunRefused(const std::string& base, const std::string& reason) {
+        workertest::setUpSmallRun(worker->simulation, 10, base);
+        guitest::DialogAnswerer answerer;
+        main->runSpectrumSimulation();
+        guitest::pumpFor(50);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\n" + reason);
+        EXPECT_FALSE(worker->everStarted);
+    }
+    void expectLockRefused(const std::string& base, const std::string& cause) {
+        expectRunRefused(base,
+                         "cannot take the lock " + base + ".lock of the base name " + base + ": " + cause);
+    }
+
     const workertest::Folder folder{"unusable_names"};
 };
 
@@ -30,25 +46,33 @@ bool isListed(const std::string& path) {
     return true;
 }
 
-// A pipe, "gui_test_output/unusable_pipe/<name>", made as a Unix program makes it: a Windows program
-// cannot make one, but Wine starts Unix programs (without a process to wait for: the pipe's name is
-// waited for instead). Removed the same way, so that no Windows call ever opens it: the library's
-// folder removal blocks on it. Elsewhere than under Wine there is none (`made` false).
-class UnixPipe {
+// A folder "gui_test_output/<name>" whose names a Unix shell makes (a pipe, symbolic links): a Windows
+// program cannot make them, but Wine starts Unix programs (without a process to wait for: the name
+// that a script makes last is waited for instead). Removed the same way, so that no Windows call ever
+// opens what it holds: the library's folder removal blocks on a pipe. Elsewhere than under Wine there
+// is none (`made` false).
+class UnixFolder {
   public:
-    explicit UnixPipe(const std::string& name = "fifo") : path_("gui_test_output/unusable_pipe/" + name) {
-        made = shell("rm -rf unusable_pipe && mkdir unusable_pipe && mkfifo unusable_pipe/" + name) &&
-               waitUntil([this] { return isListed(path_); });
+    UnixFolder(const std::string& name, const std::string& script, const std::string& last)
+        : name_(name), folder_("gui_test_output/" + name) {
+        made = shell("rm -rf " + name + " && mkdir " + name + " && cd " + name + " && " + script) &&
+               waitUntil([&] { return lists(last); });
     }
-    ~UnixPipe() {
-        if (shell("rm -rf unusable_pipe")) waitUntil([this] { return !isListed(path_); });
+    ~UnixFolder() {
+        if (shell("rm -rf " + name_)) waitUntil([this] { return !isListed(folder_); });
     }
-    // Still there, a pipe.
-    bool stands() const { return isListed(path_); }
+    // Runs `script` in the folder, and waits until it has made `last`.
+    bool run(const std::string& script, const std::string& last) const {
+        return shell("cd " + name_ + " && " + script) && waitUntil([&] { return lists(last); });
+    }
+    bool lists(const std::string& name) const { return isListed(path(name)); }
+    // The Windows path of `name` in the folder.
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
     bool made = false;
 
   private:
-    const std::string path_;
+    const std::string name_;
+    const std::string folder_;
     static bool shell(const std::string& script) {
         const std::string where = std::filesystem::absolute("gui_test_output").string();
         std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
@@ -70,6 +94,18 @@ class UnixPipe {
         }
         return condition();
     }
+};
+
+// A pipe, "gui_test_output/unusable_pipe/<name>".
+class UnixPipe : public UnixFolder {
+  public:
+    explicit UnixPipe(const std::string& name = "fifo")
+        : UnixFolder("unusable_pipe", "mkfifo " + name, name), name_(name) {}
+    // Still there, a pipe.
+    bool stands() const { return lists(name_); }
+
+  private:
+    const std::string name_;
 };
 
 // A set naming a device (Windows' NUL and COM1, which stand for a device in every folder) or a pipe
@@ -119,18 +155,48 @@ TEST_F(UnusableNamesTest, ASetNamingADeviceOrAPipeIsRefusedWhenRead) {
 TEST_F(UnusableNamesTest, APipeWhereTheLockGoesRefusesTheRunAndStays) {
     const UnixPipe unixPipe("run.lock");
     ASSERT_TRUE(unixPipe.made);
-    const std::string base = "gui_test_output/unusable_pipe/run";
-    workertest::setUpSmallRun(worker->simulation, 10, base);
-    guitest::DialogAnswerer answerer;
-    main->runSpectrumSimulation();
-    guitest::pumpFor(50);
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-    EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\ncannot take the lock " +
-                                            base + ".lock of the base name " + base +
-                                            ": it is not a regular file (a device, pipe or socket)");
-    EXPECT_FALSE(worker->everStarted);
+    expectLockRefused("gui_test_output/unusable_pipe/run",
+                      "it is not a regular file (a device, pipe or socket)");
     EXPECT_TRUE(unixPipe.stands());
+}
+
+// A link where the run's lock goes is never written, created or removed through: Wine shows a Unix
+// link to a file as that file and a dangling one as nothing, but the file the lock would open is not
+// the one its folder holds under that name. A link to a file (the run's own specimen file too), to a
+// folder or to nothing, and a hard link, each refuse the run with the lock named; the link and what
+// it leads to stay as they were, and nothing is made where a dangling link points.
+TEST_F(UnusableNamesTest, ALinkWhereTheLockGoesRefusesTheRunAndNothingIsWrittenThroughIt) {
+    const UnixFolder links("unusable_links",
+                           "printf 'my notes' > notes.txt && printf 'shared' > shared.txt && mkdir sub && "
+                           "ln -s notes.txt file.lock && ln -s made-by-the-run.txt dangling.lock && "
+                           "ln -s sub folder.lock && ln shared.txt hard.lock && touch made",
+                           "made");
+    ASSERT_TRUE(links.made);
+    workertest::setUpSmallRun(worker->simulation, 10, links.path("set"));
+    worker->simulation.writeSimulationFile(links.path("set.sim"));
+    const std::string specimen = readTextFile(links.path("set.sam"));
+    ASSERT_TRUE(links.run("ln -s set.sam specimen.lock && touch linked", "linked"));
+    const struct {
+        const char* base;
+        const char* cause;
+    } cases[] = {{"file", "it is a symbolic link"},
+                 {"specimen", "it is a symbolic link"},
+                 {"dangling", "it is a symbolic link"},
+                 {"folder", "it is a symbolic link"},
+                 {"hard", "it is a hard link (the file has 2 names)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        expectLockRefused(links.path(c.base), c.cause);
+    }
+    EXPECT_EQ(readTextFile(links.path("notes.txt")), "my notes");
+    EXPECT_EQ(readTextFile(links.path("shared.txt")), "shared");
+    EXPECT_EQ(readTextFile(links.path("set.sam")), specimen);
+    EXPECT_FALSE(links.lists("made-by-the-run.txt"));
+    EXPECT_TRUE(
+        links.run("test -L file.lock && test -L specimen.lock && test -L dangling.lock && "
+                  "test -L folder.lock && test -f hard.lock && test ! -e made-by-the-run.txt && "
+                  "touch unchanged",
+                  "unchanged"));
 }
 
 // The run takes the base name's lock before set-up, and the lock makes the folder: a folder that
@@ -144,17 +210,8 @@ TEST_F(UnusableNamesTest, ABaseNameWhoseFolderCannotBeMadeRefusesTheRunWithTheFo
     } cases[] = {{folder.base("file"), "is not a folder"}, {folder.base("file") + "/sub", "Not a directory"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        workertest::setUpSmallRun(worker->simulation, 10, c.folder + "/run");
-        guitest::DialogAnswerer answerer;
-        main->runSpectrumSimulation();
-        guitest::pumpFor(50);
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
-        EXPECT_EQ(answerer.boxes()[0].text,
-                  "Couldn't setup simulation configuration:\ncannot write the result "
-                  "files in the folder " +
-                      c.folder + ": " + c.cause);
-        EXPECT_FALSE(worker->everStarted);
+        expectRunRefused(c.folder + "/run",
+                         "cannot write the result files in the folder " + c.folder + ": " + c.cause);
     }
 }
 

@@ -806,6 +806,9 @@ TEST_F(SpecimenDialogTest, OkHandsOverTheCylinderDirectionAsTheReaderHoldsIt) {
         {"short and backward", {"0", "-1e-3", "0"}, {0.0, -1.0, 0.0}, {"0", "-1", "0"}},
         {"as the new cylinder has it", {}, {third, third, third}, {}},
         {"already unit", {"0", "1", "0"}, {0.0, 1.0, 0.0}, {"0", "1", "0"}},
+        // Components whose squares would overflow or underflow.
+        {"along z, length 1e300", {"0", "0", "1e300"}, {0.0, 0.0, 1.0}, {"0", "0", "1"}},
+        {"along x, length 1e-300", {"1e-300", "0", "0"}, {1.0, 0.0, 0.0}, {"1", "0", "0"}},
     };
     TestFolder folder;
     for (const auto& c : cases) {

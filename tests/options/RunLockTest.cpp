@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -74,7 +77,7 @@ TEST(RunLock, ALockNameThatIsNoRegularFileIsRefusedAndKept) {
 // The run that takes over a lock whose holder has ended removes the temporaries that this holder left
 // in the base name's folder, and those only: those of other processes, of another process that had
 // the same id (a live one, as ids are reused), other names and other folders stay. A lock that names
-// no instance (or this very process) removes nothing.
+// no instance, or the id of a process that runs (this very one), removes nothing.
 TEST(RunLock, TakingOverRemovesTheEndedHoldersTemporaries) {
     TestFolder folder;
     std::filesystem::create_directories(folder / "out");
@@ -123,11 +126,124 @@ TEST(RunLock, TakingOverRemovesTheEndedHoldersTemporaries) {
          {own + "\n", own + "\n" + processInstance() + "\n", own + "\n0badcafe\n"}) {
         SCOPED_TRACE(text);
         writeTextFile(base + ".lock", text);
+        LogCapture log;
+        RunLock lock;
+        ASSERT_TRUE(lock.acquire(base).ok());
+        EXPECT_TRUE(log.contains("Process " + own + " runs: the temporaries of that id are left as they are"))
+            << log.text();
+    }
+    EXPECT_EQ(remaining(), expected);
+}
+
+// A lock copied from a live run names that run's id and instance: taking it over removes nothing of
+// that run's while it runs, and what it left once it has ended.
+TEST(RunLock, TakingOverRemovesNothingWhileTheNamedProcessRuns) {
+    TestFolder folder;
+    const std::string base = (folder / "run").string();
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string temporary = "quillon-" + std::to_string(live) + "-0badcafe-1.tmp";
+    writeTextFile(folder / temporary, "being written");
+    writeTextFile(base + ".lock", std::to_string(live) + "\n0badcafe\n");
+    {
         RunLock lock;
         ASSERT_TRUE(lock.acquire(base).ok());
     }
-    expected.erase(std::find(expected.begin(), expected.end(), "quillon-" + own + "-0badcafe-5.tmp"));
-    EXPECT_EQ(remaining(), expected);
+    EXPECT_EQ(readTextFile(folder / temporary), "being written");
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+    writeTextFile(base + ".lock", std::to_string(live) + "\n0badcafe\n");
+    RunLock lock;
+    ASSERT_TRUE(lock.acquire(base).ok());
+    EXPECT_FALSE(std::filesystem::exists(folder / temporary));
+}
+
+// Nothing is written, created or removed through a link under the lock name: a symbolic link to a
+// file (the run's own specimen file too), to a folder or to nothing, and a hard link, are refused
+// with one line naming the lock, and the link and what it leads to stay as they were.
+TEST(RunLock, ALinkUnderTheLockNameIsRefusedAndNothingIsWrittenThroughIt) {
+    TestFolder folder;
+    std::filesystem::create_directories(folder / "out");
+    std::filesystem::create_directories(folder / "case" / "sub");
+    writeTextFile(folder / "notes.txt", "my precious notes");
+    writeTextFile(folder / "case" / "run.sam", "Version=1.7.1\nNumberRegions=1\n");
+    writeTextFile(folder / "shared.txt", "shared");
+    const struct {
+        const char* base;
+        std::string target;  // of the symbolic link; empty: a hard link to shared.txt
+        const char* cause;
+    } cases[] = {
+        {"file", "../notes.txt", "it is a symbolic link"},
+        {"specimen", "../case/run.sam", "it is a symbolic link"},
+        {"dangling", "../made-by-the-run.txt", "it is a symbolic link"},
+        {"folder", "../case/sub", "it is a symbolic link"},
+        {"hard", "", "it is a hard link (the file has 2 names)"},
+    };
+    const auto listing = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const auto& c : cases) {
+        const std::string lock = (folder / "out" / c.base).string() + ".lock";
+        if (c.target.empty()) {
+            std::filesystem::create_hard_link(folder / "shared.txt", lock);
+        } else {
+            std::filesystem::create_symlink(c.target, lock);
+        }
+    }
+    const std::vector<std::string> before = listing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::string base = (folder / "out" / c.base).string();
+        RunLock lock;
+        EXPECT_EQ(lock.acquire(base).message(),
+                  "cannot take the lock " + base + ".lock of the base name " + base + ": " + c.cause);
+        EXPECT_FALSE(lock.isHeld());
+        if (!c.target.empty()) EXPECT_EQ(std::filesystem::read_symlink(base + ".lock"), c.target);
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(readTextFile(folder / "notes.txt"), "my precious notes");
+    EXPECT_EQ(readTextFile(folder / "case" / "run.sam"), "Version=1.7.1\nNumberRegions=1\n");
+    EXPECT_EQ(readTextFile(folder / "shared.txt"), "shared");
+    // A plain lock left by an ended run is taken over as before.
+    writeTextFile(folder / "out" / "stale.lock", "999999999\n0badcafe\n");
+    RunLock stale;
+    EXPECT_TRUE(stale.acquire((folder / "out" / "stale").string()).ok());
+}
+
+// A run's lock is removed at its end only while its name still leads to the file that the run holds:
+// a link or another file put in its place stays, and so does what a link leads to.
+TEST(RunLock, ReleaseRemovesOnlyTheLockItHolds) {
+    TestFolder folder;
+    writeTextFile(folder / "notes.txt", "my notes");
+    const std::string base = (folder / "run").string();
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link in its place" : "another file in its place");
+        RunLock lock;
+        ASSERT_TRUE(lock.acquire(base).ok());
+        std::filesystem::rename(base + ".lock", folder / "moved.lock");
+        if (link) {
+            std::filesystem::create_symlink("notes.txt", base + ".lock");
+        } else {
+            writeTextFile(base + ".lock", "someone else's\n");
+        }
+        LogCapture log;
+        lock.release();
+        EXPECT_TRUE(log.contains("The run lock " + base + ".lock no longer names the file this run holds"))
+            << log.text();
+        EXPECT_EQ(std::filesystem::is_symlink(base + ".lock"), link);
+        EXPECT_EQ(readTextFile(base + ".lock"), link ? "my notes" : "someone else's\n");
+        std::filesystem::remove(base + ".lock");
+        std::filesystem::remove(folder / "moved.lock");
+    }
+    EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
 }
 
 // A process's temporaries bear its id and its instance, 8 hexadecimal digits drawn once.

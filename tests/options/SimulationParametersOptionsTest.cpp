@@ -253,7 +253,11 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         const char* content;
         const char* reason;
     } const cases[] = {
-        {"ElectronNbr=12a\nWindowNbr=0\n", "ElectronNbr=12a is not a whole number from 0 to 4294967295"},
+        // A count that is no whole number is told its key's own range.
+        {"ElectronNbr=12a\nWindowNbr=0\n", "ElectronNbr=12a is not a whole number from 1 to 4294967295"},
+        {"ElectronNbr=1.5\n", "ElectronNbr=1.5 is not a whole number from 1 to 4294967295"},
+        {"ElectronNbr=-1.5\n", "ElectronNbr=-1.5 is not a whole number from 1 to 4294967295"},
+        {"PhotonNbr=0.5\n", "PhotonNbr=0.5 is not a whole number from 0 to 4294967295"},
         {"ElectronNbr=0\n", "ElectronNbr=0 is not from 1 to 4294967295"},
         {"WindowNbr=abc\n", "WindowNbr=abc is not a whole number"},
         {"EnergyChannelWidth=x\n", "EnergyChannelWidth=x is not a number"},
@@ -269,7 +273,8 @@ TEST(SimulationParametersOptions, FailureReasonNamesTheFirstBadPair) {
         {"PhotonNbr=4294967296\n", "PhotonNbr=4294967296 is above 4294967295"},
         {"WindowNbr=2147483648\n", "WindowNbr=2147483648 is above 2147483647"},
         {"RandomNumberSeed=-2147483649\n", "RandomNumberSeed=-2147483649 is below -2147483648"},
-        {"ElectronNbr=-1\n", "ElectronNbr=-1 is below 0"},
+        {"ElectronNbr=-1\n", "ElectronNbr=-1 is below 1"},
+        {"PhotonNbr=-1\n", "PhotonNbr=-1 is below 0"},
         // Kinds of interpolation that do not exist, which would leave the spectra as they were.
         {"SpectraInterpolation=-1\n", "SpectraInterpolation=-1 is not from 0 to 5"},
         {"SpectraInterpolation=6\n", "SpectraInterpolation=6 is not from 0 to 5"},

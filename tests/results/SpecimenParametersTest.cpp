@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -676,6 +679,11 @@ TEST(SpecimenParameters, RegionCountOutsideItsRangeLeavesTheSpecimenUnchanged) {
         EXPECT_TRUE(log.contains(value == "-1" ? "Cannot convert the value of the line: " + std::string(line)
                                                : "Value out of range for NumberRegions: " + value))
             << log.text();
+        SpecimenParameters file(currentProgramVersion);
+        file.setSpecimen(&s);
+        file.read(folder / "run.sam");
+        EXPECT_EQ(file.getFailureReason(),
+                  line + std::string(value == "-1" ? " is below 1" : " is not from 1 to 256"));
         Specimen layered;
         makeLayered(layered);
         expectSameSpecimen(s, layered);
@@ -990,4 +998,101 @@ TEST(SpecimenParameters, SameSettingsSeesEachRegionSettingChangedAlone) {
     stacked.setTopology(Specimen::kTopologyStackZ);
     EXPECT_FALSE(SpecimenParameters::haveSameSettings(reference, stacked));
     EXPECT_FALSE(SpecimenParameters::haveSameSettings(stacked, reference));
+}
+
+// Any finite direction but (0, 0, 0) makes a cylinder axis, whatever the size of its components, and
+// a normalised direction is a fixed point: normalising it again gives back the same bits.
+TEST(SpecimenParameters, CylinderDirectionIsNormalisedOnceAtAnyScale) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        stcPoint direction;
+        stcPoint unit;  // {} when refused
+    } const cases[] = {
+        {"huge z", {0, 0, 1e300}, {0, 0, 1}},
+        {"tiny x", {1e-300, 0, 0}, {1, 0, 0}},
+        {"subnormal y", {0, -4.9e-324, 0}, {0, -1, 0}},
+        {"huge on every axis",
+         {1e300, 1e300, 1e300},
+         {0.5773502691896258, 0.5773502691896258, 0.5773502691896258}},
+        {"largest double",
+         {-1.7976931348623157e308, 0, 1.7976931348623157e308},
+         {-0.7071067811865475, 0, 0.7071067811865475}},
+        {"3 4 5", {3, 4, 5}, {0.4242640687119285, 0.565685424949238, 0.7071067811865475}},
+        {"0 0 2", {0, 0, 2}, {0, 0, 1}},
+        {"zero", {0, 0, 0}, {}},
+        {"infinite", {0, inf, 0}, {}},
+        {"not a number", {std::nan(""), 0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stcPoint once = c.direction;
+        const bool taken = SpecimenParameters::normaliseCylinderDirection(once);
+        const bool refused = c.unit.x == 0 && c.unit.y == 0 && c.unit.z == 0;
+        EXPECT_EQ(taken, !refused);
+        if (refused) {
+            EXPECT_EQ(std::memcmp(&once, &c.direction, sizeof once), 0)
+                << "a refused direction is left as it is";
+            continue;
+        }
+        EXPECT_NEAR(once.x, c.unit.x, 1e-15);
+        EXPECT_NEAR(once.y, c.unit.y, 1e-15);
+        EXPECT_NEAR(once.z, c.unit.z, 1e-15);
+        stcPoint twice = once;
+        ASSERT_TRUE(SpecimenParameters::normaliseCylinderDirection(twice));
+        EXPECT_EQ(std::memcmp(&once, &twice, sizeof once), 0);
+    }
+    // Directions of every octant, their components spread over the whole range of exponents.
+    std::mt19937_64 random(59);
+    std::uniform_real_distribution<double> component(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-1000, 1000);
+    for (int i = 0; i < 5000; ++i) {
+        stcPoint direction{component(random), component(random), component(random)};
+        if (i % 2 == 1) {
+            direction.x = std::ldexp(direction.x, exponent(random));
+            direction.y = std::ldexp(direction.y, exponent(random));
+            direction.z = std::ldexp(direction.z, exponent(random));
+        }
+        SCOPED_TRACE("direction " + std::to_string(i));
+        stcPoint once = direction;
+        ASSERT_TRUE(SpecimenParameters::normaliseCylinderDirection(once));
+        EXPECT_NEAR(std::hypot(std::hypot(once.x, once.y), once.z), 1.0, 4e-16);
+        stcPoint twice = once;
+        ASSERT_TRUE(SpecimenParameters::normaliseCylinderDirection(twice));
+        ASSERT_EQ(std::memcmp(&once, &twice, sizeof once), 0);
+    }
+}
+
+// The reader takes a direction of any scale, and what it keeps reads back bit for bit after a save.
+TEST(SpecimenParameters, ExtremeCylinderDirectionsReadAndReadBack) {
+    TestFolder folder;
+    const std::string region0 =
+        "NumberRegions=2\nNumberElements=1\nAtomicNumber=29\nWeightFraction=1\n"
+        "UserDefinedMassDensity=0\nRegionType=BOX\nRegionParameters=-1 1 -1 1 0 1\n";
+    const std::pair<const char*, std::vector<double>> cases[] = {
+        {"0 0 1e300", {0, 0, 1}},
+        {"1e-300 0 0", {1, 0, 0}},
+        {"1e300 1e300 1e300", {0.5773502691896258, 0.5773502691896258, 0.5773502691896258}},
+        {"3 4 5", {0.4242640687119285, 0.565685424949238, 0.7071067811865475}},
+    };
+    for (const auto& [direction, unit] : cases) {
+        SCOPED_TRACE(direction);
+        Specimen read;
+        ASSERT_TRUE(readSpecimen(folder,
+                                 kVersioned + region0 +
+                                     "NumberElements=0\nRegionType=CYLINDER\nRegionParameters=0 0 0 " +
+                                     direction + " 10 2\n",
+                                 read));
+        const std::vector<double> extents = factsOf(read.getRegion(1)).extents;
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(extents[3 + axis], unit[axis], 1e-15);
+        SpecimenParameters writer(currentProgramVersion);
+        writer.setSpecimen(&read);
+        writer.write(folder / "saved.sam");
+        Specimen readBack;
+        SpecimenParameters reader(currentProgramVersion);
+        reader.setSpecimen(&readBack);
+        reader.read(folder / "saved.sam");
+        ASSERT_TRUE(reader.isFileOk());
+        EXPECT_EQ(factsOf(readBack.getRegion(1)).extents, extents);
+    }
 }
