@@ -58,6 +58,10 @@ std::uint64_t currentThreadId() {
     return GetCurrentThreadId();
 }
 
+bool textIsUtf8() {
+    return GetACP() == CP_UTF8;
+}
+
 std::uint64_t tickCountMs() {
     return GetTickCount64();
 }
@@ -397,6 +401,10 @@ std::tm localTime(std::time_t t) {
 
 std::uint64_t currentThreadId() {
     return static_cast<std::uint64_t>(pthread_self());
+}
+
+bool textIsUtf8() {
+    return true;
 }
 
 std::uint64_t tickCountMs() {

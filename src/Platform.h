@@ -17,6 +17,11 @@ std::tm localTime(std::time_t t);
 // Identifier of the calling thread, as the operating system numbers it.
 std::uint64_t currentThreadId();
 
+// Whether text from outside (file names, file contents) is UTF-8, as on Linux. The graphical program's
+// text is in the Windows ANSI code page unless that page is UTF-8: there each byte from 0x80 up is a
+// character of its own (an accented letter of a folder name), none a control of a box or the log.
+bool textIsUtf8();
+
 // Milliseconds since an arbitrary, fixed start (system start on Windows).
 std::uint64_t tickCountMs();
 

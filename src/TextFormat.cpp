@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Platform.h"
+
 std::string formatTextList(const char* format, va_list arguments) {
     // Most texts are one number or a short title: they fit the first buffer.
     char small[128];
@@ -73,11 +75,12 @@ void appendEscaped(std::string& shown, unsigned char byte) {
 }  // namespace
 
 std::string escapeControlBytes(std::string_view text) {
+    static const bool utf8 = platform::textIsUtf8();
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
+        if (byte < 0x80 || !utf8) {
             if (byte >= 0x20 && byte != 0x7f) {
                 shown += text[i];
             } else {

@@ -25,5 +25,7 @@ void printText(std::ostream& out, const char* format, ...) QUILLON_PRINTF_FORMAT
 // erase the message before it on screen or end the text early. The C1 controls of UTF-8 (C2 80 to
 // C2 9F) are written so too, each of their two bytes, and so is every byte that is not part of a
 // well-formed UTF-8 sequence (a lone 0x9b is a terminal command to a terminal in 8-bit mode); other
-// UTF-8 stays as it is. The result holds only such text, so escaping it again changes nothing.
+// UTF-8 stays as it is. Where text is in an ANSI code page instead (platform::textIsUtf8), every
+// byte from 0x80 up is a character and stays as it is. The result holds only such text, so escaping it
+// again changes nothing.
 std::string escapeControlBytes(std::string_view text);

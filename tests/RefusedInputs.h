@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
+
 struct RefusedInput {
     const char* name;
     const char* extension;  // the file of the set that is changed: "mic", "par", ...
@@ -54,6 +56,7 @@ inline std::vector<RefusedInput> refusedInputs() {
     const std::string resultsHeader =
         std::string(80, '*') + "\n***                           Results Parameters\n";
     const std::string noName = " does not end in a file name (as results/run)";
+    const bool utf8 = platform::textIsUtf8();
     return {
         // A crystal the detector model does not compute: summarised as germanium, with the element's
         // own density, while the efficiency is silicon's.
@@ -123,15 +126,22 @@ inline std::vector<RefusedInput> refusedInputs() {
                      14),
          "line 1 holds a NUL byte: \\x7fELF\\x02\\x01\\x01\\x00\\x00\\x1b\\x08"},
         // C1 controls and bytes outside UTF-8 are quoted escaped too (C2 9B and a lone 9B each start a
-        // terminal command); other UTF-8 is quoted as it is.
+        // terminal command); other UTF-8 is quoted as it is. Where text is in a Windows code page (the
+        // graphical program), those bytes are letters of the page and quoted as they are.
         {"C1 control sequence in a value", "mic", "BeamEnergy",
          "\xc2\x9b"
          "2J20",
-         "BeamEnergy=\\xc2\\x9b2J20 is not a number"},
+         utf8 ? "BeamEnergy=\\xc2\\x9b2J20 is not a number"
+              : "BeamEnergy=\xc2\x9b"
+                "2J20 is not a number"},
         {"lone CSI byte in a value", "mic", "BeamEnergy",
          "\x9b"
          "2J20",
-         "BeamEnergy=\\x9b2J20 is not a number"},
+         utf8 ? "BeamEnergy=\\x9b2J20 is not a number"
+              : "BeamEnergy=\x9b"
+                "2J20 is not a number"},
+        {"Latin-1 letter in a value", "mic", "BeamEnergy", "20\xe9",
+         utf8 ? "BeamEnergy=20\\xe9 is not a number" : "BeamEnergy=20\xe9 is not a number"},
         {"UTF-8 in a value", "mic", "BeamEnergy", "20\xc2\xa0keV",
          "BeamEnergy=20\xc2\xa0keV is not a number"},
         // A count that is no whole number is told its own range, not its type's.
