@@ -400,6 +400,64 @@ TEST_F(SettingsCommandsTest, ModelAndSpecimenSettingsTakeOnlyElementsTheAbsorpti
     setMacModel(processMac);
 }
 
+// A base name loses the extension of the name the user gave, once, in every step of the program: a
+// set whose parameter file names run.v1.out is read as run.v1, an unchanged Simulation OK keeps it,
+// the run writes run.v1_*, Write Simulation writes it so that Read Simulation gives it back, and a
+// name typed anew in Simulation Settings loses its own extension only.
+TEST_F(SettingsCommandsTest, ABaseNameKeepsItsDotsFromReadToRunToWrite) {
+    smallRun(5);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    const std::string base = folder.base("run.v1");
+    worker->simulation.writeSimulationFile(folder.path + "/set.sim");
+    std::string par = readTextFile(folder.path + "/set.par");
+    const std::string written = "\nBaseFileName=" + folder.base("run") + "\n";
+    ASSERT_NE(par.find(written), std::string::npos) << par;
+    par.replace(par.find(written), written.size(), "\nBaseFileName=" + base + ".out\n");
+    writeTextFile(folder.path + "/set.par", par);
+    const auto readSet = [&](const std::string& name) {
+        guitest::FileNameAnswers answers({folder.path + "/" + name});
+        ASSERT_TRUE(main->readSimulationFile());
+    };
+    ASSERT_NO_FATAL_FAILURE(readSet("set.sim"));
+    EXPECT_EQ(p.getBaseFilename(), base);
+
+    const auto simulationSettings = [&](const char* typed) {
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                if (typed != nullptr)
+                    settingstest::editCell(d.getList(), qelSimulationDlg::kRowOutputFile, typed);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        EXPECT_TRUE(seen);
+    };
+    const SimulationParameters before = p;
+    simulationSettings(nullptr);
+    EXPECT_EQ(p.getBaseFilename(), base);
+    EXPECT_TRUE(before.hasSameSettings(p));
+
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+
+    {
+        guitest::FileNameAnswers answers({folder.path + "/again.sim"});
+        ASSERT_TRUE(main->writeSimulationFile());
+    }
+    EXPECT_NE(readTextFile(folder.path + "/again.par").find("\nBaseFileName=" + base + ".\n"),
+              std::string::npos);
+    p.setBaseFilename(folder.base("other"));
+    ASSERT_NO_FATAL_FAILURE(readSet("again.sim"));
+    EXPECT_EQ(p.getBaseFilename(), base);
+
+    const std::string typed = folder.base("run.v2") + ".out";
+    simulationSettings(typed.c_str());
+    EXPECT_EQ(p.getBaseFilename(), folder.base("run.v2"));
+}
+
 // To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its
 // results looked at. An OK that changed something forgets the stopped run, as before.
 TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
