@@ -11,15 +11,12 @@
 
 namespace {
 
-// The atomic numbers of the specimen's atoms, region by region: the absorption data must reach the
-// beam energy for each.
+// The atomic numbers of the specimen's atoms, all regions in one list: the absorption data must reach
+// the beam energy for each.
 std::vector<double> atomicNumbersOf(const Specimen& specimen) {
     std::vector<double> numbers;
-    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
-        const Region& region = specimen.getRegion(r);
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a)
-            numbers.push_back(region.getAtom(a).getAtomicNumber());
-    }
+    for (const std::vector<double>& region : specimen.getAtomicNumbersByRegion())
+        numbers.insert(numbers.end(), region.begin(), region.end());
     return numbers;
 }
 
@@ -30,7 +27,11 @@ bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, i
     // changes nothing leaves a stopped run whole.
     Specimen edited;
     edited.copy(simulation.specimen);
-    if (!createSpecimenDlg(instance, owner, cell, modal, tooltips, &edited)) return false;
+    // The run's specimen: its elements meet the absorption data of the run's model at the microscope's
+    // beam energy.
+    const SpecimenRunLimits run{simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
+                                simulation.microscope.incidentEnergy_keV};
+    if (!createSpecimenDlg(instance, owner, cell, modal, tooltips, &edited, run)) return false;
     if (!SpecimenParameters::haveSameSettings(edited, simulation.specimen)) simulation.specimen.copy(edited);
     return true;
 }
@@ -48,7 +49,8 @@ bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal,
 bool openModel(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                SolidSimulation& simulation) {
     // The run's model meets the beam energy of the microscope it runs with, on its specimen.
-    const ModelRunLimits run{simulation.microscope.incidentEnergy_keV, atomicNumbersOf(simulation.specimen)};
+    const ModelRunLimits run{simulation.microscope.incidentEnergy_keV,
+                             simulation.specimen.getAtomicNumbersByRegion()};
     return createModelDlg(instance, owner, cell, modal, tooltips, &simulation.physicalModel, run);
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ValueRange.h"
+#include "dialogs/AbsorptionDataRefusal.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 #include "geometry/Microscope.h"
@@ -23,8 +25,6 @@ struct EditedModels {
 using Row = SettingsRow<EditedModels>;
 
 const char* const kAtomEnergyLossNames[] = {"Bethe", nullptr};
-const char* const kMacNames[] = {"Henke", "Heinrich Data (1966)", "Heinrich Parameters (1987)",
-                                 "Chantler (2005)", nullptr};
 
 // The screening rows (kRowScreening, kRowCollisionScreening) both edit the collision model's screening.
 // clang-format off
@@ -38,7 +38,7 @@ const Row kRows[qelModelDlg::kRowCount] = {
     Row::choice("Collision", "Atomic model for collision with electron", atomCollisionModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getModelChoice(); }),
     Row::choice("Collision Screening", "Atomic model for screening collision", atomScreeningModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getCollisionModel().getScreeningModel().getModelChoice(); }),
     Row::choice("Electron Range", "Atomic model for electron range", atomElectronRangeModelNames, [](auto& e) -> auto& { return e.model.getAtomModels().getElectronRangeModel().getModelChoice(); }),
-    Row::choice("Mass Absorption Coefficients", "Atomic model for Mass Absorbtion Coefficients for XRay", kMacNames, [](auto& e) -> auto& { return e.macChoice; }),
+    Row::choice("Mass Absorption Coefficients", "Atomic model for Mass Absorbtion Coefficients for XRay", massAbsorptionCoefficientModelNames, [](auto& e) -> auto& { return e.macChoice; }),
     Row::header("XRay Model"),
     Row::choice("Characteristic", "XRay Model for characteristic intensities", xrayCharacteristicModelNames, [](auto& e) -> auto& { return e.model.getXRayCSCharacteristicModel().getChoice(); }),
     Row::choice("Bremsstrahlung", "XRay Model for background intensity", xrayBremsstrahlungModelNames, [](auto& e) -> auto& { return e.model.getXRayCSBremsstrahlungModel().getChoice(); }),
@@ -132,14 +132,25 @@ void qelModelDlg::onOK() {
 }
 
 bool qelModelDlg::checkOnOK() {
-    // Only the run's own model meets a beam energy: the microscope it runs with.
+    // Only the run's own model meets a beam energy and a specimen: those it runs with.
     if (edited_ == nullptr || !run_) return true;
     const double energy_keV = run_->beamEnergy_keV;
-    const std::string above = Microscope::findEnergyAboveAbsorptionData(
-        energy_keV, static_cast<MACSOURCE>(macChoice_), run_->elements);
-    if (above.empty()) return true;
-    const std::string problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV " + above +
-                                "; choose other Mass Absorption Coefficients or a lower beam energy";
+    const MACSOURCE mac = static_cast<MACSOURCE>(macChoice_);
+    std::vector<double> elements;
+    for (const std::vector<double>& region : run_->regionElements)
+        elements.insert(elements.end(), region.begin(), region.end());
+    std::string problem;
+    const std::string above = Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, elements);
+    if (!above.empty()) {
+        problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV " + above +
+                  "; choose other Mass Absorption Coefficients or a lower beam energy";
+    } else {
+        // Set-up's rule: data that lack an element would have it absorb nothing.
+        const MacElementProblem element = findElementBeyondMacData(mac, energy_keV, run_->regionElements);
+        if (!element.found()) return true;
+        problem = describeAbsorptionDataRefusal(element, mac, energy_keV) +
+                  "; choose other Mass Absorption Coefficients";
+    }
     MessageBoxA(window_, problem.c_str(), "Physical Model Settings Error", MB_TASKMODAL | MB_ICONWARNING);
     return false;
 }

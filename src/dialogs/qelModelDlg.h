@@ -9,11 +9,11 @@
 #include "framework/qelDialogTT.h"
 #include "models/PhysicalModel.h"
 
-// What a run asks of its model: absorption data that reach its beam energy for every element of its
-// specimen.
+// What a run asks of its model: absorption data that cover every element of its specimen and reach
+// its beam energy for each.
 struct ModelRunLimits {
     double beamEnergy_keV = 0.0;
-    std::vector<double> elements;  // the atomic numbers of the run's specimen
+    std::vector<std::vector<double>> regionElements;  // the atomic numbers of the run's specimen, by region
 };
 
 class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
@@ -23,8 +23,8 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
     void onOK() override;
-    // Before OK: the run's beam energy is within the chosen absorption data for every element of the
-    // run's specimen; otherwise a warning, and false.
+    // Before OK: the chosen absorption data cover every element of the run's specimen and reach the
+    // run's beam energy for each; otherwise a warning, and false.
     bool checkOnOK() override;
 
     int getMacChoice() const { return macChoice_; }
@@ -51,7 +51,7 @@ class qelModelDlg : public qelSettingsDlg<qelDialogTT>, public PhysicalModel {
 void copyEditedModels(PhysicalModel& destination, const PhysicalModel& source);
 
 // The Physical Model Settings dialog on `model`; true after OK. On the run's model, OK takes only
-// absorption data that reach the run's beam energy for its specimen's elements (`run`).
+// absorption data that cover the run's specimen's elements and reach its beam energy (`run`).
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                     PhysicalModel* model);
 bool createModelDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,

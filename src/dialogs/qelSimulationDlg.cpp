@@ -26,8 +26,10 @@ constexpr ValueRange kAnyChannelWidth_eV = aboveRange(0.0, std::numeric_limits<d
 std::string baseName(const SimulationParameters& p) {
     return p.getBaseFilename();
 }
+// The cell shows the stored name, which has lost its extension already: a cell that still shows it
+// stands for it ("run.v1" stays "run.v1"), and only a name typed anew loses its own.
 void setBaseName(SimulationParameters& p, const std::string& name) {
-    p.setBaseFilename(name);
+    if (name != p.getBaseFilename()) p.setBaseFilename(name);
 }
 // The channel count follows the width.
 double channelWidth(const SimulationParameters& p) {

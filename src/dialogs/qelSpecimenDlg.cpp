@@ -12,6 +12,8 @@
 
 #include "PhysicalConstants.h"
 #include "ValueRange.h"
+#include "dialogs/AbsorptionDataRefusal.h"
+#include "dialogs/qelSettingsDlg.h"
 #include "dialogs/resource.h"
 #include "framework/Rectangles.h"
 #include "framework/qelPaint.h"
@@ -25,6 +27,8 @@ using namespace settings_colours;
 unsigned char specimenTopologyEditing = 0;
 
 namespace {
+
+using OpenedSpecimen = OpenedSettings<Specimen, SpecimenRunLimits>;
 
 constexpr int kMaximumRegionCount = 256;
 constexpr COLORREF kLightBlue = RGB(0x7F, 0x7F, 0xFF);
@@ -261,8 +265,10 @@ qelSpecimenDlg::qelSpecimenDlg(HWND window, const stcDialogParm* record)
       elements_(window, IDC_SPECIMEN_ELEMENTS_LIST),
       available_(window, IDC_SPECIMEN_AVAILABLE_LIST),
       blueBrush_(CreateSolidBrush(kBlue)) {
-    if (record != nullptr && record->data != nullptr) {
-        edited_ = static_cast<Specimen*>(record->data);
+    const OpenedSpecimen* opened = openedSettings<Specimen, SpecimenRunLimits>(record);
+    if (opened != nullptr && opened->edited != nullptr) {
+        edited_ = opened->edited;
+        if (opened->run != nullptr) run_ = *opened->run;
         copy(*edited_);
     }
     getRegion(0).getVolume().getBoundingBox(extentMin_, extentMax_);
@@ -844,7 +850,18 @@ bool qelSpecimenDlg::checkOnOK() {
         MessageBoxA(window_, text.c_str(), "Specimen Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }
-    return true;
+    // Set-up's rule for the run's specimen: an element the absorption data lack would absorb nothing.
+    if (!run_) return true;
+    const MacElementProblem element =
+        findElementBeyondMacData(run_->mac, run_->beamEnergy_keV, getAtomicNumbersByRegion());
+    if (!element.found()) return true;
+    const std::string text =
+        describeAbsorptionDataRefusal(element, run_->mac, run_->beamEnergy_keV) +
+        "; choose another element, or other Mass Absorption Coefficients in Model Settings";
+    MessageBoxA(window_, text.c_str(), "Element Error", MB_TASKMODAL | MB_ICONWARNING);
+    showRegion(element.region);
+    setRowSelected(elements_, element.atom, true);
+    return false;
 }
 
 void qelSpecimenDlg::onOK() {
@@ -927,12 +944,26 @@ INT_PTR qelSpecimenDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPA
     return base.result;
 }
 
-bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int,
-                       Specimen* specimen) {
+namespace {
+
+bool createSpecimenDialog(HINSTANCE instance, HWND parent, qelDialog** cell, int modal,
+                          OpenedSpecimen opened) {
     stcDialogParm record(cell, modal, specimenTooltips, 0);
-    record.data = specimen;
+    record.data = &opened;
     return createDialog(instance, IDD_SPECIMEN_SETTINGS, parent, specimenDialogProcedure, modal, &record) ==
            1;
+}
+
+}  // namespace
+
+bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int,
+                       Specimen* specimen) {
+    return createSpecimenDialog(instance, parent, cell, modal, OpenedSpecimen{specimen, nullptr});
+}
+
+bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int, Specimen* specimen,
+                       const SpecimenRunLimits& run) {
+    return createSpecimenDialog(instance, parent, cell, modal, OpenedSpecimen{specimen, &run});
 }
 
 INT_PTR CALLBACK specimenDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,15 +2,24 @@
 // The "Specimen Settings" dialog: the number of regions and the specimen's extent, the volume of the
 // region on show (sphere, box or cylinder) with its dimensions, and the region's elements with their
 // mass fractions. Edits a working copy; OK copies it into the simulation's specimen.
+#include <optional>
 #include <string>
 
 #include "dialogs/SettingsList.h"
 #include "framework/qelDialogTT.h"
 #include "models/Element.h"
+#include "models/xray/MassAbsorptionCoefficient.h"
 #include "results/Specimen.h"
 
 // Set by no part of the program: while it is 0 the topology row is read-only.
 extern unsigned char specimenTopologyEditing;
+
+// What a run asks of its specimen's elements: that its absorption data cover each and reach its beam
+// energy for each.
+struct SpecimenRunLimits {
+    MACSOURCE mac = -1;  // the run's absorption source
+    double beamEnergy_keV = 0.0;
+};
 
 class qelSpecimenDlg : public qelDialogTT, public Specimen {
   public:
@@ -24,8 +33,9 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void onCancel() override {}
     INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Before OK: every region's composition, volume and own density are what the specimen file and
-    // the run take, and some region has elements; otherwise a warning naming the region, which is
-    // shown (or the specimen), and false.
+    // the run take, some region has elements and, for the run's specimen, the run's absorption data
+    // take every element; otherwise a warning naming the region, which is shown (or the specimen),
+    // and false.
     bool checkOnOK();
     virtual void onShowWindow(WPARAM, LPARAM) {}
 
@@ -78,6 +88,8 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
     void showFraction(int index);
 
     Specimen* edited_ = nullptr;
+    // What the run whose specimen this is asks of it; none for a specimen of no run.
+    std::optional<SpecimenRunLimits> run_;
     stcPoint extentMin_;
     stcPoint extentMax_;
     int current_ = 0;
@@ -97,7 +109,10 @@ class qelSpecimenDlg : public qelDialogTT, public Specimen {
 };
 
 // The Specimen Settings dialog on `specimen`; true after OK. The tooltips argument is not used: the
-// dialog's control tooltips stay off.
+// dialog's control tooltips stay off. On the run's specimen, OK takes only elements that the run's
+// absorption data take at its beam energy (`run`).
 bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                        Specimen* specimen);
+bool createSpecimenDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
+                       Specimen* specimen, const SpecimenRunLimits& run);
 INT_PTR CALLBACK specimenDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,8 @@ const char* const regionEnergyLossModelNames[] = {
 const char* const xrayCharacteristicModelNames[] = {"Casnati (1982)", "Bote (2009)", nullptr};
 const char* const xrayBremsstrahlungModelNames[] = {"Bethe & Heitler", "Kirkpatrick & Wiedman", "Ding",
                                                     nullptr};
+const char* const massAbsorptionCoefficientModelNames[] = {
+    "Henke", "Heinrich Data (1966)", "Heinrich Parameters (1987)", "Chantler (2005)", nullptr};
 
 const char* findModelName(const char* const* table, int model) {
     if (model < 0) return nullptr;

@@ -10,6 +10,8 @@ extern const char* const atomElectronRangeModelNames[];
 extern const char* const regionEnergyLossModelNames[];
 extern const char* const xrayCharacteristicModelNames[];
 extern const char* const xrayBremsstrahlungModelNames[];
+// The absorption sources by their MACSOURCE numbers.
+extern const char* const massAbsorptionCoefficientModelNames[];
 
 // The entry of `model` in a null-ended table; null for a negative choice or one past the table's end.
 const char* findModelName(const char* const* table, int model);

@@ -30,6 +30,19 @@ void updateChannelsFromEnergyRange(SimulationParameters& p, const char* where) {
     }
 }
 
+// A name as storeBaseFilename stores it: backslashes as "/", the extension of the last component
+// dropped.
+std::string withoutExtension(const std::string& name) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string last = std::filesystem::path(slashed).filename().string();
+    if (last == "." || last == "..") return slashed;
+    const std::string::size_type dot = last.rfind('.');
+    if (dot == std::string::npos) return slashed;
+    // Only the extension goes: the folders keep the "/" they were given, on every platform.
+    return slashed.substr(0, slashed.size() - (last.size() - dot));
+}
+
 }  // namespace
 
 SimulationParameters::SimulationParameters() {
@@ -93,16 +106,11 @@ void SimulationParameters::setBaseFilename(const std::string& name) {
 }
 
 void SimulationParameters::storeBaseFilename(const std::string& name) {
-    std::string slashed = name;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    baseFilename = slashed;
+    baseFilename = withoutExtension(name);
+}
 
-    const std::string last = std::filesystem::path(slashed).filename().string();
-    if (last == "." || last == "..") return;
-    const std::string::size_type dot = last.rfind('.');
-    if (dot == std::string::npos) return;
-    // Only the extension goes: the folders keep the "/" they were given, on every platform.
-    baseFilename = slashed.substr(0, slashed.size() - (last.size() - dot));
+std::string SimulationParameters::getBaseFilenameText() const {
+    return withoutExtension(baseFilename) == baseFilename ? baseFilename : baseFilename + ".";
 }
 
 void SimulationParameters::updateOptionsFilename() {
@@ -164,7 +172,10 @@ void SimulationParameters::setParameters(const std::string& baseFilename_, std::
                                          double energyChannelWidth_eV_,
                                          double elasticCrossSectionScalingFactor_,
                                          double energyLossScalingFactor_, std::int32_t randomNumberSeed_) {
-    setBaseFilename(baseFilename_);
+    // Stored already: its extension went when it was stored, and a second trim would take "run.v1"
+    // to "run", the results of another run's name.
+    baseFilename = baseFilename_.empty() ? std::string(kDefaultBaseFilename) : baseFilename_;
+    updateOptionsFilename();
     numberElectrons = numberElectrons_;
     numberPhotons = numberPhotons_;
     numberEnergyWindows = numberEnergyWindows_;

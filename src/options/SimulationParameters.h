@@ -112,19 +112,26 @@ struct SimulationParameters {
     static bool endsInFileName(const std::string& baseFilename);
     // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
     // parent folder and stem are joined by the platform's separator. A dot in the last component is
-    // therefore always taken as the start of an extension.
+    // therefore always taken as the start of an extension. For a name the user gave: it loses its
+    // extension once, here; the stored name is copied whole from then on.
     void storeBaseFilename(const std::string& name);
+    // The text of "BaseFileName" that storeBaseFilename gives back as the stored name: the name itself,
+    // or, when its last component holds a ".", the name and a "." of its own to drop ("run.v1." for
+    // "run.v1"), so that a written and read parameter file names the results as before.
+    std::string getBaseFilenameText() const;
     void updateOptionsFilename();
     // Creates the missing folders of the base file name's parent folder; a failure is logged only.
     void createFoldersFromBaseFilename();
 
-    // Every value of `other` (channels and width copied as they are), then the folders.
+    // Every value of `other` (the base name as stored, channels and width as they are), then the
+    // folders.
     void copyParameters(const SimulationParameters& other);
     // Whether the other settings are the same, to the last bit: every value the simulation-parameter
     // file holds and the run's other choices (generalized walk, live time); what they derive (the
     // options file name, the channel count) and the spectrum's maximum energy, which set-up takes from
     // the beam, are not compared.
     bool hasSameSettings(const SimulationParameters& other) const;
+    // `baseFilename` is a stored base name (an empty one becomes "Quillon"): it keeps every ".".
     void setParameters(const std::string& baseFilename, std::uint32_t numberElectrons,
                        std::uint32_t numberPhotons, std::int32_t numberEnergyWindows,
                        std::int32_t numberLayersX, std::int32_t numberLayersY, std::int32_t numberLayersZ,

@@ -232,7 +232,7 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
     const bool hasFlags = version_ >= fileVersion_1_7_0;
     writeHeader(file);
     writeFileVersion(file);
-    writeValue(file, kBaseFileNameKey, p.getBaseFilename());
+    writeValue(file, kBaseFileNameKey, p.getBaseFilenameText());
     writeValue(file, kElectronNbrKey, p.numberElectrons);
     if (hasFlags) writeValue(file, kBeamShotNoiseKey, p.isBeamShotNoise() ? 1 : 0);
     writeValue(file, kPhotonNbrKey, p.numberPhotons);
@@ -262,7 +262,7 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
     if (!openForWriting(file, path)) return false;
     const SimulationParameters& p = *parameters_;
     writeOldHeader(file);
-    file << formatOldText("%s=%s\n", kBaseFileNameKey, p.getBaseFilename().c_str());
+    file << formatOldText("%s=%s\n", kBaseFileNameKey, p.getBaseFilenameText().c_str());
     file << formatOldText("%s=%u\n", kElectronNbrKey, static_cast<unsigned>(p.numberElectrons));
     file << formatOldText("%s=%u\n", kPhotonNbrKey, static_cast<unsigned>(p.numberPhotons));
     for (const CountKey& count : kCountKeys) {

@@ -205,6 +205,16 @@ int Specimen::countRegionElements() const {
     return count;
 }
 
+std::vector<std::vector<double>> Specimen::getAtomicNumbersByRegion() const {
+    std::vector<std::vector<double>> regions(static_cast<std::size_t>(regionCount_));
+    for (int i = 0; i < regionCount_; ++i) {
+        const Region& region = *regions_[i];
+        for (int a = 0; a < region.getNumberOfAtoms(); ++a)
+            regions[static_cast<std::size_t>(i)].push_back(region.getAtom(a).getAtomicNumber());
+    }
+    return regions;
+}
+
 // ---- geometry queries
 
 int Specimen::findRegion(const stcPoint& point) const {

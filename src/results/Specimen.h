@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "RelaxedAtomic.h"
 #include "geometry/Region.h"
@@ -90,6 +91,9 @@ class Specimen {
     void copy(const Specimen& other);
     // The number of elements over all regions.
     int countRegionElements() const;
+    // The atomic numbers of the atoms, region by region: what the absorption data must cover
+    // (findElementBeyondMacData).
+    std::vector<std::vector<double>> getAtomicNumbersByRegion() const;
 
     int getNumberOfRegions() const { return regionCount_; }
     Region& getRegion(int index) { return *regions_[index]; }

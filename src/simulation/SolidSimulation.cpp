@@ -213,31 +213,23 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         // A model without a table is the settings' fault; a table's file missing, this computer's.
         return {text.str(), kModelFile, !missing.empty()};
     }
-    // An element beyond the source's table would absorb nothing: every photon it should stop would
-    // reach the detector.
-    for (int i = 0; i < specimen.getNumberOfRegions(); ++i) {
-        const Region& region = specimen.getRegion(i);
-        for (int a = 0; a < region.getNumberOfAtoms(); ++a) {
-            const double Z = region.getAtom(a).getAtomicNumber();
-            if (Z > getLastMacAtomicNumber(mac)) {
-                std::ostringstream text;
-                text << "region " << i << ": AtomicNumber=" << Z
-                     << " is beyond the absorption data of XRayMassAbsorptionCoefficientModel=" << mac
-                     << " (elements 1 to " << getLastMacAtomicNumber(mac) << ")";
-                return {text.str(), kSpecimenFile | kModelFile};
-            }
-            // A source may lack sound coefficients above some energy for a few elements only.
-            const double top_keV = getHighestMacEnergy_keV(mac, Z);
-            if (E0 > top_keV) {
-                std::ostringstream text;
-                text << "region " << i << ": AtomicNumber=" << Z << " ("
-                     << getElementSymbol(static_cast<int>(Z)) << ") takes beams only up to "
-                     << shortestNumberText(top_keV) << " keV with XRayMassAbsorptionCoefficientModel=" << mac
-                     << ", not BeamEnergy=" << shortestNumberText(E0) << ": above its K edge "
-                     << getMacDataName(mac) << " has no sound coefficients for it";
-                return {text.str(), kMicroscopeFile | kSpecimenFile | kModelFile};
-            }
+    // The settings dialogs ask the same rule before OK.
+    const MacElementProblem element = findElementBeyondMacData(mac, E0, specimen.getAtomicNumbersByRegion());
+    if (element.found()) {
+        const double Z = element.atomicNumber;
+        std::ostringstream text;
+        text << "region " << element.region << ": AtomicNumber=" << Z;
+        if (element.kind == MacElementProblem::kBeyondData) {
+            text << " is beyond the absorption data of XRayMassAbsorptionCoefficientModel=" << mac
+                 << " (elements 1 to " << getLastMacAtomicNumber(mac) << ")";
+            return {text.str(), kSpecimenFile | kModelFile};
         }
+        text << " (" << getElementSymbol(static_cast<int>(Z)) << ") takes beams only up to "
+             << shortestNumberText(getHighestMacEnergy_keV(mac, Z))
+             << " keV with XRayMassAbsorptionCoefficientModel=" << mac
+             << ", not BeamEnergy=" << shortestNumberText(E0) << ": above its K edge " << getMacDataName(mac)
+             << " has no sound coefficients for it";
+        return {text.str(), kMicroscopeFile | kSpecimenFile | kModelFile};
     }
     if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
         std::ostringstream text;

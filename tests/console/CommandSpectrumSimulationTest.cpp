@@ -530,6 +530,30 @@ TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLin
     EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }
 
+// The base name loses the extension of the name the user gave, once: two runs named run.v1.out and
+// run.v2.out keep their results apart, and a name without a second dot names them as it always did.
+TEST(CommandSpectrumSimulationTest, BaseFileNameLosesOneExtensionOnly) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const std::filesystem::path par = program.folder() / (std::string(kExample) + ".par");
+    for (const char* name : {"out/run.v1.out", "out/run.v2.out", "out/plain.txt"}) {
+        SCOPED_TRACE(name);
+        setKey(par, "BaseFileName", name);
+        const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    std::vector<std::string> bases;
+    for (const auto& entry : std::filesystem::directory_iterator(program.folder() / "out")) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = "_ElectronResults.dat";
+        if (file.size() > suffix.size() &&
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            bases.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    std::sort(bases.begin(), bases.end());
+    EXPECT_EQ(bases, (std::vector<std::string>{"plain", "run.v1", "run.v2"}));
+}
+
 // A base name whose folder cannot be made is refused at set-up: a run of a million electrons ends
 // at once instead of failing after its last electron. A folder under a plain file cannot be made
 // by anyone, root included (a folder without write rights would not stop root, who runs CI).

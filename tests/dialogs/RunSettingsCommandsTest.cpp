@@ -58,17 +58,37 @@ std::vector<std::string> okWithAbsorptionData(qelModelDlg& dialog, MACSOURCE mac
     return texts;
 }
 
+// The copper region of smallRun with a tenth of neptunium, which only Heinrich's 1987 parameterisation
+// of the absorption data covers, up to its K edge; or without it again.
+void holdNeptunium(Region& copper, bool held) {
+    if (held) {
+        copper.getAtom(0).setMassFraction(0.9);
+        copper.addElement(93, 0.1);
+    } else {
+        copper.removeElement(1);  // after copper
+        copper.getAtom(0).setMassFraction(1.0);
+    }
+    copper.update();
+}
+
+// Neptunium in smallRun's copper, and the one absorption data that cover it.
+void addNeptuniumWithItsAbsorptionData(SolidSimulation& simulation) {
+    holdNeptunium(simulation.specimen.getRegion(0), true);
+    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+}
+
 // The settings dialog that a Settings command opens modally, found by its caption from inside its
-// loop; `edit` runs on it, then OK.
+// loop; `edit` runs on it, then OK, or the button that `edit` leaves in `*button`.
 template <class Dialog>
-void answerSettingsDialog(const char* caption, std::function<void(Dialog&)> edit, bool* seen) {
-    fwtest::runFromMessageLoop([caption, edit, seen] {
+void answerSettingsDialog(const char* caption, std::function<void(Dialog&)> edit, bool* seen,
+                          const int* button = nullptr) {
+    fwtest::runFromMessageLoop([caption, edit, seen, button] {
         HWND window = FindWindowA(nullptr, caption);
         auto* dialog = window != nullptr ? dynamic_cast<Dialog*>(getDialogObject(window)) : nullptr;
         if (dialog == nullptr) return;
         *seen = true;
         edit(*dialog);
-        settingstest::pressButton(window, IDOK);
+        settingstest::pressButton(window, button != nullptr ? *button : IDOK);
     });
 }
 
@@ -215,11 +235,7 @@ TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensE
     smallRun(10);
     SolidSimulation& simulation = worker->simulation;
     const MACSOURCE processMac = getMacModel();
-    Region& region = simulation.specimen.getRegion(0);
-    region.getAtom(0).setMassFraction(0.9);
-    region.addElement(93, 0.1);
-    region.update();
-    simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+    addNeptuniumWithItsAbsorptionData(simulation);
     std::vector<std::string> boxes;
     bool seen = false;
     answerSettingsDialog<qelMicroscopeDlg>(
@@ -242,15 +258,15 @@ TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensE
         simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichData);
         boxes.clear();
         seen = false;
+        int button = IDOK;
         answerSettingsDialog<qelModelDlg>(
             "Physical Model Settings",
             [&](qelModelDlg& d) {
                 boxes = okWithAbsorptionData(d, kMacSourceHeinrichParameters);
-                // Refused: the choice the dialog was opened on, for the OK that follows.
-                if (!boxes.empty())
-                    settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
+                // Refused: no other absorption data cover neptunium either.
+                if (!boxes.empty()) button = IDCANCEL;
             },
-            &seen);
+            &seen, &button);
         clickStatus(IDC_STATUS_MODEL);
         EXPECT_TRUE(seen);
         const bool above = energy_keV > 118.66;
@@ -272,6 +288,174 @@ TEST_F(SettingsCommandsTest, MicroscopeAndModelSettingsTakeOnlyWhatTheSpecimensE
         }
     }
     setMacModel(processMac);
+}
+
+// An element that the absorption data lack is refused where it is chosen, by set-up's rule: Model
+// Settings refuses data that do not cover an element of the run's specimen, and Specimen Settings an
+// element that the run's data do not take at the microscope's beam energy. The box names the region,
+// the element and the data; what OK takes, set-up takes, and what it refuses, set-up refuses.
+TEST_F(SettingsCommandsTest, ModelAndSpecimenSettingsTakeOnlyElementsTheAbsorptionDataTake) {
+    smallRun(10);
+    SolidSimulation& simulation = worker->simulation;
+    const MACSOURCE processMac = getMacModel();
+    addNeptuniumWithItsAbsorptionData(simulation);
+    const struct {
+        MACSOURCE mac;
+        const char* name;
+        int lastElement;
+    } others[] = {{kMacSourceHenke, "Henke", 92},
+                  {kMacSourceHeinrichData, "Heinrich Data (1966)", 85},
+                  {kMacSourceChantler2005, "Chantler (2005)", 92}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        std::vector<std::string> boxes;
+        bool seen = false;
+        answerSettingsDialog<qelModelDlg>(
+            "Physical Model Settings",
+            [&](qelModelDlg& d) {
+                boxes = okWithAbsorptionData(d, other.mac);
+                settingstest::pickChoice(d.getList(), qelModelDlg::kRowMac, kMacSourceHeinrichParameters);
+            },
+            &seen);
+        clickStatus(IDC_STATUS_MODEL);
+        EXPECT_TRUE(seen);
+        const std::string last = std::to_string(other.lastElement);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Region 1: Neptunium is beyond the elements 1 to " + last +
+                                                  " of the Mass Absorption Coefficients " + other.name +
+                                                  "; choose other Mass Absorption Coefficients"});
+        EXPECT_EQ(simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
+                  kMacSourceHeinrichParameters);
+        EXPECT_EQ(simulation.findSetupProblem().cause, "");
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(other.mac);
+        EXPECT_EQ(
+            simulation.findSetupProblem().cause,
+            "region 0: AtomicNumber=93 is beyond the absorption data of XRayMassAbsorptionCoefficientModel=" +
+                std::to_string(other.mac) + " (elements 1 to " + last + ")");
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+    }
+
+    // Neptunium added to the copper of region 1 in Specimen Settings.
+    holdNeptunium(simulation.specimen.getRegion(0), false);
+    const char* const advice =
+        "; choose another element, or other Mass Absorption Coefficients in Model Settings";
+    const struct {
+        MACSOURCE mac;
+        double energy_keV;
+        std::string box;  // empty: taken
+    } cases[] = {
+        {kMacSourceChantler2005, 20.0,
+         std::string("Region 1: Neptunium is beyond the elements 1 to 92 of the Mass Absorption Coefficients "
+                     "Chantler (2005)") +
+             advice},
+        {kMacSourceHeinrichParameters, 120.0,
+         std::string(
+             "Region 1: Neptunium takes beams only up to 118.66 keV with the Mass Absorption "
+             "Coefficients Heinrich Parameters (1987), not the beam energy of 120 keV: above its K edge "
+             "they have no sound coefficients for it") +
+             advice},
+        {kMacSourceHeinrichParameters, 20.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(c.mac);
+        simulation.microscope.incidentEnergy_keV = c.energy_keV;
+        ASSERT_EQ(simulation.findSetupProblem().cause, "");
+        std::vector<guitest::MessageBoxRecord> boxes;
+        LRESULT selected = -1;
+        bool seen = false;
+        answerSettingsDialog<qelSpecimenDlg>(
+            "Specimen Settings",
+            [&](qelSpecimenDlg& d) {
+                d.getAvailableList().selectRow(92, false);
+                SendMessageA(GetDlgItem(d.getWindow(), IDC_SPECIMEN_ADD_ELEMENTS), BM_CLICK, 0, 0);
+                guitest::DialogAnswerer answerer;
+                settingstest::pressButton(d.getWindow(), IDOK);
+                boxes = answerer.boxes();
+                if (boxes.empty()) return;
+                // Refused: the offending element is selected, and goes.
+                selected = SendMessageA(d.getElementsList().getWindow(), LVM_GETNEXTITEM,
+                                        static_cast<WPARAM>(-1), LVNI_SELECTED);
+                SendMessageA(GetDlgItem(d.getWindow(), IDC_SPECIMEN_REMOVE_ELEMENTS), BM_CLICK, 0, 0);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SPECIMEN, 0), 0);
+        EXPECT_TRUE(seen);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(simulation.specimen.getRegion(0).hasElement(93));
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Element Error");
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(selected, 1);
+            EXPECT_FALSE(simulation.specimen.getRegion(0).hasElement(93));
+            // What the dialog refused, set-up refuses.
+            holdNeptunium(simulation.specimen.getRegion(0), true);
+            EXPECT_NE(simulation.findSetupProblem().cause.find("region 0: AtomicNumber=93 "),
+                      std::string::npos);
+            holdNeptunium(simulation.specimen.getRegion(0), false);
+        }
+        EXPECT_EQ(simulation.findSetupProblem().cause, "");
+    }
+    setMacModel(processMac);
+}
+
+// A base name loses the extension of the name the user gave, once, in every step of the program: a
+// set whose parameter file names run.v1.out is read as run.v1, an unchanged Simulation OK keeps it,
+// the run writes run.v1_*, Write Simulation writes it so that Read Simulation gives it back, and a
+// name typed anew in Simulation Settings loses its own extension only.
+TEST_F(SettingsCommandsTest, ABaseNameKeepsItsDotsFromReadToRunToWrite) {
+    smallRun(5);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    const std::string base = folder.base("run.v1");
+    worker->simulation.writeSimulationFile(folder.path + "/set.sim");
+    std::string par = readTextFile(folder.path + "/set.par");
+    const std::string written = "\nBaseFileName=" + folder.base("run") + "\n";
+    ASSERT_NE(par.find(written), std::string::npos) << par;
+    par.replace(par.find(written), written.size(), "\nBaseFileName=" + base + ".out\n");
+    writeTextFile(folder.path + "/set.par", par);
+    const auto readSet = [&](const std::string& name) {
+        guitest::FileNameAnswers answers({folder.path + "/" + name});
+        ASSERT_TRUE(main->readSimulationFile());
+    };
+    ASSERT_NO_FATAL_FAILURE(readSet("set.sim"));
+    EXPECT_EQ(p.getBaseFilename(), base);
+
+    const auto simulationSettings = [&](const char* typed) {
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                if (typed != nullptr)
+                    settingstest::editCell(d.getList(), qelSimulationDlg::kRowOutputFile, typed);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        EXPECT_TRUE(seen);
+    };
+    const SimulationParameters before = p;
+    simulationSettings(nullptr);
+    EXPECT_EQ(p.getBaseFilename(), base);
+    EXPECT_TRUE(before.hasSameSettings(p));
+
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(std::filesystem::exists(base + "_ElectronResults.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
+
+    {
+        guitest::FileNameAnswers answers({folder.path + "/again.sim"});
+        ASSERT_TRUE(main->writeSimulationFile());
+    }
+    EXPECT_NE(readTextFile(folder.path + "/again.par").find("\nBaseFileName=" + base + ".\n"),
+              std::string::npos);
+    p.setBaseFilename(folder.base("other"));
+    ASSERT_NO_FATAL_FAILURE(readSet("again.sim"));
+    EXPECT_EQ(p.getBaseFilename(), base);
+
+    const std::string typed = folder.base("run.v2") + ".out";
+    simulationSettings(typed.c_str());
+    EXPECT_EQ(p.getBaseFilename(), folder.base("run.v2"));
 }
 
 // To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its

@@ -1,6 +1,8 @@
 // The Physical Model Settings dialog on a model of the test, driven by messages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/qelModelDlg.h"
 #include "framework/FrameworkTestSupport.h"
@@ -94,6 +96,48 @@ TEST_F(ModelDialogTest, CancelAfterChangesLeavesModelAndProcessChoice) {
     EXPECT_EQ(getMacModel(), kMacSourceHenke);
     EXPECT_EQ(model.getXRayMassAbsorptionCoefficientModel(), kMacSourceHenke);
     EXPECT_EQ(model.getAtomModels().getCollisionModel().getModel(), 1);
+}
+
+// On the run's model OK takes only absorption data that cover every element of the run's specimen
+// (set-up's rule), and names the first region and element that they lack.
+TEST_F(ModelDialogTest, OnTheRunsModelOkTakesOnlyDataThatCoverTheSpecimensElements) {
+    const ModelRunLimits run{20.0, {{29}, {8, 86}}};  // radon beside oxygen in region 2
+    const struct {
+        MACSOURCE mac;
+        const char* box;  // empty: taken
+    } cases[] = {
+        {kMacSourceHenke, ""},
+        {kMacSourceHeinrichData,
+         "Region 2: Radon is beyond the elements 1 to 85 of the Mass Absorption Coefficients Heinrich Data "
+         "(1966); choose other Mass Absorption Coefficients"},
+        {kMacSourceHeinrichParameters, ""},
+        {kMacSourceChantler2005, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mac);
+        model.setXRayMassAbsorptionCoefficientModel(kMacSourceHenke);
+        Dialog dialog(
+            [&](qelDialog** cell) { createModelDlg(fwtest::instance(), nullptr, cell, 0, 1, &model, run); });
+        settingstest::pickChoice(dialog->getList(), qelModelDlg::kRowMac, c.mac);
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        const bool taken = std::string(c.box).empty();
+        EXPECT_EQ(dialog.isOpen(), !taken);
+        EXPECT_EQ(model.getXRayMassAbsorptionCoefficientModel(), taken ? c.mac : kMacSourceHenke);
+        if (taken) {
+            EXPECT_TRUE(answerer.boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Physical Model Settings Error");
+        EXPECT_EQ(answerer.boxes()[0].text, c.box);
+    }
+    // A model of no run meets no specimen.
+    Dialog dialog = open();
+    settingstest::pickChoice(dialog->getList(), qelModelDlg::kRowMac, kMacSourceHeinrichData);
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(model.getXRayMassAbsorptionCoefficientModel(), kMacSourceHeinrichData);
 }
 
 TEST_F(ModelDialogTest, AnAbsorptionChoiceWithoutANameOpensAndCanBeReplaced) {

@@ -151,6 +151,38 @@ TEST_F(SimulationDialogTest, AnUnchangedOkGivesBackTheSettingsAsTheyWere) {
     EXPECT_EQ(parameters.getEnergyChannelWidth_eV(), 1.0 / 3.0);
 }
 
+// The Output File row shows the stored base name, which lost its extension when it was stored: a cell
+// that still shows it keeps it whole through OK, and a name typed anew loses its own extension once,
+// at the edit and not again at OK.
+TEST_F(SimulationDialogTest, TheBaseNameLosesOneExtensionOnly) {
+    const struct {
+        const char* typed;  // none: the cell as shown
+        const char* stored;
+    } cases[] = {
+        {nullptr, "gui_settings_out/run.v1"},
+        {"gui_settings_out/run.v2.out", "gui_settings_out/run.v2"},
+        {"gui_settings_out/run.v3.", "gui_settings_out/run.v3"},
+        {"gui_settings_out/run_1.5keV", "gui_settings_out/run_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        parameters.setBaseFilename("gui_settings_out/run.v1.out");
+        const SimulationParameters before = parameters;
+        Dialog dialog = open();
+        qelListView& list = dialog->getList();
+        EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), "gui_settings_out/run.v1");
+        if (c.typed != nullptr) {
+            settingstest::editCell(list, qelSimulationDlg::kRowOutputFile, c.typed);
+            EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), c.stored);
+        }
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_EQ(parameters.getBaseFilename(), c.stored);
+        EXPECT_EQ(parameters.optionsFilename, std::string(c.stored) + "_Options.txt");
+        EXPECT_EQ(parameters.hasSameSettings(before), c.typed == nullptr);
+    }
+}
+
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();

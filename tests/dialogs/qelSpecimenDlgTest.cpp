@@ -727,6 +727,78 @@ TEST_F(SpecimenDialogTest, OkRefusesASpecimenWithoutElements) {
     EXPECT_TRUE(specimen.getRegion(1).hasElement(kNickel));
 }
 
+// On the run's specimen OK takes only elements that the run's absorption data take at its beam energy
+// (set-up's rule): the box names the region, the element and the data, and the dialog shows the region
+// with the element selected. A specimen of no run meets no absorption data.
+TEST_F(SpecimenDialogTest, OnTheRunsSpecimenOkTakesOnlyElementsTheAbsorptionDataTake) {
+    compose({29});
+    specimen.addRegions(1);
+    const std::string advice =
+        "; choose another element, or other Mass Absorption Coefficients in Model Settings";
+    const struct {
+        MACSOURCE mac;
+        double energy_keV;
+        int element;
+        std::string box;  // empty: taken
+    } cases[] = {
+        {kMacSourceChantler2005, 20.0, 93,
+         "Region 2: Neptunium is beyond the elements 1 to 92 of the Mass Absorption Coefficients Chantler "
+         "(2005)" +
+             advice},
+        {kMacSourceHenke, 20.0, 92, ""},
+        {kMacSourceHeinrichData, 20.0, 86,
+         "Region 2: Radon is beyond the elements 1 to 85 of the Mass Absorption Coefficients Heinrich Data "
+         "(1966)" +
+             advice},
+        {kMacSourceHeinrichData, 20.0, 85, ""},
+        {kMacSourceHeinrichParameters, 121.8, 94,
+         "Region 2: Plutonium takes beams only up to 121.79 keV with the Mass Absorption Coefficients "
+         "Heinrich Parameters (1987), not the beam energy of 121.8 keV: above its K edge they have no sound "
+         "coefficients for it" +
+             advice},
+        {kMacSourceHeinrichParameters, 121.79, 94, ""},
+        {kMacSourceHeinrichParameters, 20.0, 96, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        Specimen before;
+        before.copy(specimen);
+        const SpecimenRunLimits run{c.mac, c.energy_keV};
+        Dialog dialog([&](qelDialog** cell) {
+            createSpecimenDlg(fwtest::instance(), nullptr, cell, 0, 1, &specimen, run);
+        });
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
+        select(dialog->getAvailableList(), {kNickel - 1, c.element - 1});
+        click(dialog, IDC_SPECIMEN_ADD_ELEMENTS);
+        click(dialog, IDC_SPECIMEN_PREVIOUS_REGION);
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        if (c.box.empty()) {
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_FALSE(dialog.isOpen());
+            EXPECT_TRUE(specimen.getRegion(1).hasElement(c.element));
+            specimen.copy(before);
+            continue;
+        }
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Element Error");
+        EXPECT_EQ(answerer.boxes()[0].text, c.box);
+        ASSERT_TRUE(dialog.isOpen());
+        EXPECT_EQ(dialog->getCurrentRegion(), 1);
+        EXPECT_EQ(SendMessageA(dialog->getElementsList().getWindow(), LVM_GETNEXTITEM,
+                               static_cast<WPARAM>(-1), LVNI_SELECTED),
+                  1);  // after nickel
+        EXPECT_TRUE(SpecimenParameters::haveSameSettings(specimen, before));
+    }
+    Dialog dialog = open();
+    click(dialog, IDC_SPECIMEN_NEXT_REGION);
+    select(dialog->getAvailableList(), {92});
+    click(dialog, IDC_SPECIMEN_ADD_ELEMENTS);
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(specimen.getRegion(1).hasElement(93));
+}
+
 // Every specimen that OK takes, regions cleared, shaped and given their own density as a user would,
 // is saved by Write Sample File and read back by Read Sample File with the same settings.
 TEST_F(SpecimenDialogTest, EverySpecimenOkTakesIsSavedAndReadBack) {

@@ -19,6 +19,7 @@ TEST(ModelNameTables, EveryAcceptedChoiceHasItsNameAndNothingLiesBeyond) {
         {regionEnergyLossModelNames, 5, "Joy & Luo & Monsel"},
         {xrayCharacteristicModelNames, 2, "Bote (2009)"},
         {xrayBremsstrahlungModelNames, 3, "Ding"},
+        {massAbsorptionCoefficientModelNames, 4, "Chantler (2005)"},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.last);

@@ -201,6 +201,41 @@ TEST(SimulationParametersOptions, VersionedReadCases) {
     }
 }
 
+// The extension of the name a file gives is dropped once, on reading: run.v1.out names the results
+// run.v1, which is written back so that the next read gives run.v1 again, in both formats; a name
+// written by hand without a second dot still loses its extension.
+TEST(SimulationParametersOptions, ABaseNameWithDotsReadsWritesAndReadsBackWhole) {
+    TestFolder folder;
+    const std::string base = (folder / "results" / "run.v1").string();
+    for (const Version& version : {currentProgramVersion, fileVersion_1_1_1}) {
+        SCOPED_TRACE(version.toString());
+        const bool old = version == fileVersion_1_1_1;
+        SimulationParameters read;
+        ASSERT_TRUE(readParameters(
+            folder, (old ? "" : "Version=1.7.1\n") + std::string("BaseFileName=") + base + ".out\n", read));
+        EXPECT_EQ(read.getBaseFilename(), base);
+        EXPECT_EQ(read.optionsFilename, base + "_Options.txt");
+
+        SimulationParametersOptions writer(version);
+        writer.setSimulationParameters(&read);
+        writer.write(folder / "written.par");
+        ASSERT_TRUE(writer.isFileOk());
+        const std::string text = readTextFile(folder / "written.par");
+        EXPECT_NE(text.find("\nBaseFileName=" + base + ".\n"), std::string::npos) << text;
+        SimulationParameters back;
+        SimulationParametersOptions reader(currentProgramVersion);
+        reader.setSimulationParameters(&back);
+        reader.read(folder / "written.par");
+        ASSERT_TRUE(reader.isFileOk());
+        EXPECT_EQ(back.getBaseFilename(), base);
+        reader.write(folder / "again.par");
+        EXPECT_EQ(readTextFile(folder / "again.par"), text);
+    }
+    SimulationParameters handWritten;
+    ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBaseFileName=" + base + "\n", handWritten));
+    EXPECT_EQ(handWritten.getBaseFilename(), (folder / "results" / "run").string());
+}
+
 TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged) {
     struct Case {
         const char* line;

@@ -160,6 +160,32 @@ TEST(SimulationParameters, BaseFilename) {
     EXPECT_EQ(p.getBaseFilename(), "a/b");
     EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");  // storing alone leaves the options name
 
+    // The text a parameter file holds for a stored name gives it back when it is stored again; a
+    // name without a dot in its last component is written as it is.
+    const struct {
+        const char* stored;
+        const char* text;
+    } texts[] = {
+        {"Quillon", "Quillon"},
+        {"results/run1", "results/run1"},
+        {"results.d/run1", "results.d/run1"},
+        {"run.v1", "run.v1."},
+        {"results/run_1.5keV", "results/run_1.5keV."},
+        {"run.", "run.."},
+        {"results/.hidden", "results/.hidden."},
+        {"results/..", "results/.."},
+        {"results/.", "results/."},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.stored);
+        SimulationParameters stored;
+        stored.baseFilename = t.stored;
+        EXPECT_EQ(stored.getBaseFilenameText(), t.text);
+        SimulationParameters back;
+        back.storeBaseFilename(stored.getBaseFilenameText());
+        EXPECT_EQ(back.getBaseFilename(), t.stored);
+    }
+
     // A stored name that ends in no name of its own would name results by their suffixes alone.
     for (const char* name : {"run", "results/run1", "/tmp/run", "results/.hidden"})
         EXPECT_TRUE(SimulationParameters::endsInFileName(name)) << name;
@@ -192,7 +218,8 @@ TEST(SimulationParameters, CopyParametersCopiesEveryValueAndCreatesTheFolders) {
 
     SimulationParameters copy;
     copy.copyParameters(source);
-    EXPECT_EQ(copy.getBaseFilename(), (folder.path() / "sub" / "deeper" / "run.a").string());
+    // A stored name lost its extension when it was stored: the copy keeps every dot.
+    EXPECT_EQ(copy.getBaseFilename(), source.getBaseFilename());
     EXPECT_EQ(copy.optionsFilename, copy.getBaseFilename() + "_Options.txt");
     EXPECT_EQ(copy.numberElectrons, 5u);
     EXPECT_EQ(copy.numberPhotons, 6u);

@@ -176,3 +176,27 @@ const char* getMacDataName(MACSOURCE model) {
             return "";
     }
 }
+
+MacElementProblem findElementBeyondMacData(MACSOURCE model, double beamEnergy_keV,
+                                           const std::vector<std::vector<double>>& regionAtomicNumbers) {
+    MacElementProblem problem;
+    const int last = getLastMacAtomicNumber(model);
+    if (last == 0) return problem;
+    for (std::size_t r = 0; r < regionAtomicNumbers.size(); ++r) {
+        const std::vector<double>& elements = regionAtomicNumbers[r];
+        for (std::size_t a = 0; a < elements.size(); ++a) {
+            const double z = elements[a];
+            if (z > last)
+                problem.kind = MacElementProblem::kBeyondData;
+            else if (beamEnergy_keV > getHighestMacEnergy_keV(model, z))
+                problem.kind = MacElementProblem::kBeamAboveData;
+            else
+                continue;
+            problem.region = static_cast<int>(r);
+            problem.atom = static_cast<int>(a);
+            problem.atomicNumber = z;
+            return problem;
+        }
+    }
+    return problem;
+}

@@ -3,6 +3,7 @@
 // source that the process-wide model number selects. Z is a double holding an integer.
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 // The source of mass absorption coefficients: 0 the Henke tables, 1 Heinrich's 1966 coefficients,
 // 2 Heinrich's 1987 parameterisation, 3 the Chantler (2005) table. Any other number gives 0.
@@ -54,3 +55,21 @@ double getHighestMacEnergy_keV(MACSOURCE model, double atomicNumber);
 // The name of the data that end there, for messages ("the Henke absorption table"); empty for a
 // source without an end.
 const char* getMacDataName(MACSOURCE model);
+
+// An element of a specimen that a run with absorption source `model` cannot take: one beyond the
+// source's data (getLastMacAtomicNumber), which would absorb nothing, so that every photon it should
+// stop reached the detector; or one whose sound coefficients end below the beam energy
+// (getHighestMacEnergy_keV of the element).
+struct MacElementProblem {
+    enum Kind { kNone, kBeyondData, kBeamAboveData };
+    Kind kind = kNone;
+    int region = -1;  // the region that holds the element, and the element's place in its list
+    int atom = -1;
+    double atomicNumber = 0.0;
+    bool found() const { return kind != kNone; }
+};
+// The rule that set-up applies, and the settings dialogs before it: the first such element of a
+// specimen whose regions hold `regionAtomicNumbers` (region by region, element by element), for a
+// beam of `beamEnergy_keV`; none for a number that names no source, which is refused apart.
+MacElementProblem findElementBeyondMacData(MACSOURCE model, double beamEnergy_keV,
+                                           const std::vector<std::vector<double>>& regionAtomicNumbers);

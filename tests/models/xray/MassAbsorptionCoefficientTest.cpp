@@ -78,6 +78,53 @@ TEST(MassAbsorptionCoefficient, DataAvailability) {
     EXPECT_TRUE(missing.empty());
 }
 
+// The elements a run takes with each source: every source's last element and the first beyond it,
+// the beam energy against the K edges of Np to Cm in Heinrich's 1987 parameterisation (above which it
+// has no sound coefficients), and the first offending element in region and list order.
+TEST(MassAbsorptionCoefficient, ElementsBeyondTheAbsorptionData) {
+    using Regions = std::vector<std::vector<double>>;
+    const auto none = MacElementProblem::kNone;
+    const auto beyond = MacElementProblem::kBeyondData;
+    const auto above = MacElementProblem::kBeamAboveData;
+    const struct {
+        const char* name;
+        MACSOURCE model;
+        double energy_keV;
+        Regions regions;
+        MacElementProblem::Kind kind;
+        int region, atom;
+        double z;
+    } cases[] = {
+        {"HenkeUranium", kMacSourceHenke, 20.0, {{29, 92}}, none, -1, -1, 0},
+        {"HenkeNeptunium", kMacSourceHenke, 20.0, {{29, 93}}, beyond, 0, 1, 93},
+        {"Heinrich1966Astatine", kMacSourceHeinrichData, 200.0, {{85}}, none, -1, -1, 0},
+        {"Heinrich1966Radon", kMacSourceHeinrichData, 20.0, {{29}, {86}}, beyond, 1, 0, 86},
+        {"ChantlerUranium", kMacSourceChantler2005, 500.0, {{92}}, none, -1, -1, 0},
+        {"ChantlerNeptunium", kMacSourceChantler2005, 20.0, {{29, 93}}, beyond, 0, 1, 93},
+        {"Heinrich1987CuriumBelowItsEdge", kMacSourceHeinrichParameters, 128.08, {{96}}, none, -1, -1, 0},
+        {"Heinrich1987CuriumAboveItsEdge", kMacSourceHeinrichParameters, 128.09, {{96}}, above, 0, 0, 96},
+        {"Heinrich1987NeptuniumEdge", kMacSourceHeinrichParameters, 118.66, {{29, 93}}, none, -1, -1, 0},
+        {"Heinrich1987AboveNeptunium", kMacSourceHeinrichParameters, 118.67, {{29, 93}}, above, 0, 1, 93},
+        // Uranium has stand-ins above its K edge.
+        {"Heinrich1987UraniumAtAnyEnergy", kMacSourceHeinrichParameters, 1000.0, {{92}}, none, -1, -1, 0},
+        // Region 0 without elements; the first element in order, whichever its kind.
+        {"FirstInOrder", kMacSourceHeinrichParameters, 125.0, {{}, {29, 94}, {93}}, above, 1, 1, 94},
+        {"FirstInOrderChantler", kMacSourceChantler2005, 20.0, {{29}, {29}, {96, 93}}, beyond, 2, 0, 96},
+        {"NoElements", kMacSourceChantler2005, 20.0, {{}, {}}, none, -1, -1, 0},
+        // A number that names no source is refused apart.
+        {"NoSource", 7, 20.0, {{29}}, none, -1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MacElementProblem problem = findElementBeyondMacData(c.model, c.energy_keV, c.regions);
+        EXPECT_EQ(problem.kind, c.kind);
+        EXPECT_EQ(problem.found(), c.kind != none);
+        EXPECT_EQ(problem.region, c.region);
+        EXPECT_EQ(problem.atom, c.atom);
+        EXPECT_EQ(problem.atomicNumber, c.z);
+    }
+}
+
 // The absorber and emitter pairs of Heinrich's fixed values: Chantler and Henke agree with each
 // other and with Heinrich's 1987 parameterisation within 15 %. Cu L-alpha in copper lies just below
 // the Cu L3 edge, where the tables differ by about 40 %.
