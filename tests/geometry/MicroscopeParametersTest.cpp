@@ -172,8 +172,9 @@ TEST(MicroscopeParameters, EveryValueReadsBackAsWritten) {
             writer.write(folder / "run.mic");
             ASSERT_TRUE(writer.isFileOk());
             const std::string text = readTextFile(folder / "run.mic");
-            if (*version > fileVersion_1_1_1)
+            if (*version > fileVersion_1_1_1) {
                 EXPECT_NE(text.find(std::string("\n") + c.versionedLine + "\n"), std::string::npos) << text;
+            }
 
             Microscope read = changedMicroscope();
             MicroscopeParameters reader(currentProgramVersion);
