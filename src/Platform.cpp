@@ -171,29 +171,31 @@ namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The path of an open file or folder as the system resolves it, every link on the way followed
-// ("\\?\Z:\tmp\out\run.lock"); empty when the system does not tell.
-std::string finalPathOf(HANDLE handle) {
+// A path that a call writes into a buffer of the size given (`fill(buffer, size)`), which returns the
+// length written or, for a buffer too small, the size it needs; empty when the call fails.
+template <typename Fill>
+std::string pathFromSystem(Fill fill) {
     std::string path(MAX_PATH, '\0');
-    DWORD length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+    DWORD length = fill(&path[0], static_cast<DWORD>(path.size()));
     if (length >= path.size()) {
         path.resize(length);
-        length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+        length = fill(&path[0], static_cast<DWORD>(path.size()));
     }
     path.resize(length < path.size() ? length : 0);
     return path;
 }
 
+// The path of an open file or folder as the system resolves it, every link on the way followed
+// ("\\?\Z:\tmp\out\run.lock"); empty when the system does not tell.
+std::string finalPathOf(HANDLE handle) {
+    return pathFromSystem(
+        [handle](char* buffer, DWORD size) { return GetFinalPathNameByHandleA(handle, buffer, size, 0); });
+}
+
 // The system's own reading of a name, as an absolute path; empty when it has none.
 std::string fullPathOf(const std::string& path) {
-    std::string full(MAX_PATH, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    }
-    full.resize(length < full.size() ? length : 0);
-    return full;
+    return pathFromSystem(
+        [&path](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
 }
 
 bool isReparsePoint(HANDLE handle) {

@@ -7,7 +7,7 @@
 #include "options/SimulationParameters.h"
 
 ValueRange MicroscopeRunLimits::narrowEnergyRange_keV(ValueRange range) const {
-    const double top = Microscope::getMaximumIncidentEnergy_keV(mac, elements);
+    const double top = Microscope::getMaximumIncidentEnergy_keV(mac, regionElements);
     if (top > 0.0) range.maximum = std::min(range.maximum, top);
     return range;
 }
@@ -24,5 +24,5 @@ std::string MicroscopeRunLimits::findChannelCountProblem(double energy_keV) cons
 }
 
 std::string MicroscopeRunLimits::findEnergyAboveAbsorptionData(double energy_keV) const {
-    return Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, elements);
+    return Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, regionElements);
 }

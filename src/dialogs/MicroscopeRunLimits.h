@@ -12,7 +12,8 @@
 struct MicroscopeRunLimits {
     MACSOURCE mac = -1;            // the run's absorption source (-1: none)
     double channelWidth_eV = 0.0;  // the run's spectrum channel width (0: none)
-    std::vector<double> elements;  // the atomic numbers of the run's specimen (none: any)
+    std::vector<std::vector<double>>
+        regionElements;  // the run's specimen's atomic numbers, by region (none: any)
 
     // `range` up to the highest energy the run's absorption data reach, for its specimen's elements.
     ValueRange narrowEnergyRange_keV(ValueRange range) const;

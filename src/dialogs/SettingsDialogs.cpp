@@ -1,7 +1,5 @@
 #include "dialogs/SettingsDialogs.h"
 
-#include <vector>
-
 #include "dialogs/qelMicroscopeDlg.h"
 #include "dialogs/qelModelDlg.h"
 #include "dialogs/qelSimulationDlg.h"
@@ -10,15 +8,6 @@
 #include "simulation/SolidSimulation.h"
 
 namespace {
-
-// The atomic numbers of the specimen's atoms, all regions in one list: the absorption data must reach
-// the beam energy for each.
-std::vector<double> atomicNumbersOf(const Specimen& specimen) {
-    std::vector<double> numbers;
-    for (const std::vector<double>& region : specimen.getAtomicNumbersByRegion())
-        numbers.insert(numbers.end(), region.begin(), region.end());
-    return numbers;
-}
 
 bool openSpecimen(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                   SolidSimulation& simulation) {
@@ -42,7 +31,7 @@ bool openMicroscope(HINSTANCE instance, HWND owner, qelDialog** cell, int modal,
     // elements and the channel width the run uses.
     const MicroscopeRunLimits run{simulation.physicalModel.getXRayMassAbsorptionCoefficientModel(),
                                   simulation.simulationParameters.getEnergyChannelWidth_eV(),
-                                  atomicNumbersOf(simulation.specimen)};
+                                  simulation.specimen.getAtomicNumbersByRegion()};
     return createMicroscopeDlg(instance, owner, cell, modal, tooltips, &simulation.microscope, run);
 }
 

@@ -136,11 +136,9 @@ bool qelModelDlg::checkOnOK() {
     if (edited_ == nullptr || !run_) return true;
     const double energy_keV = run_->beamEnergy_keV;
     const MACSOURCE mac = static_cast<MACSOURCE>(macChoice_);
-    std::vector<double> elements;
-    for (const std::vector<double>& region : run_->regionElements)
-        elements.insert(elements.end(), region.begin(), region.end());
     std::string problem;
-    const std::string above = Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, elements);
+    const std::string above =
+        Microscope::findEnergyAboveAbsorptionData(energy_keV, mac, run_->regionElements);
     if (!above.empty()) {
         problem = "The beam energy of " + shortestNumberText(energy_keV) + " keV " + above +
                   "; choose other Mass Absorption Coefficients or a lower beam energy";

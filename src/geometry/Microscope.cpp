@@ -131,16 +131,18 @@ std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOUR
 
 namespace {
 
-// The element of `atomicNumbers` whose absorption data with source `model` end lowest, below the
-// source's own top; 0 when none does.
-double elementEndingFirst(MACSOURCE model, const std::vector<double>& atomicNumbers) {
+// The element of `regionAtomicNumbers` whose absorption data with source `model` end lowest, below
+// the source's own top; 0 when none does.
+double elementEndingFirst(MACSOURCE model, const std::vector<std::vector<double>>& regionAtomicNumbers) {
     double lowest = 0.0;
     double lowestTop_keV = Microscope::getMaximumIncidentEnergy_keV(model);
-    for (const double z : atomicNumbers) {
-        const double top_keV = getHighestMacEnergy_keV(model, z);
-        if (top_keV < lowestTop_keV) {
-            lowest = z;
-            lowestTop_keV = top_keV;
+    for (const std::vector<double>& region : regionAtomicNumbers) {
+        for (const double z : region) {
+            const double top_keV = getHighestMacEnergy_keV(model, z);
+            if (top_keV < lowestTop_keV) {
+                lowest = z;
+                lowestTop_keV = top_keV;
+            }
         }
     }
     return lowest;
@@ -148,15 +150,16 @@ double elementEndingFirst(MACSOURCE model, const std::vector<double>& atomicNumb
 
 }  // namespace
 
-double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model, const std::vector<double>& atomicNumbers) {
-    const double element = elementEndingFirst(model, atomicNumbers);
+double Microscope::getMaximumIncidentEnergy_keV(MACSOURCE model,
+                                                const std::vector<std::vector<double>>& regionAtomicNumbers) {
+    const double element = elementEndingFirst(model, regionAtomicNumbers);
     return element > 0.0 ? getHighestMacEnergy_keV(model, element) : getMaximumIncidentEnergy_keV(model);
 }
 
-std::string Microscope::findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model,
-                                                      const std::vector<double>& atomicNumbers) {
+std::string Microscope::findEnergyAboveAbsorptionData(
+    double energy_keV, MACSOURCE model, const std::vector<std::vector<double>>& regionAtomicNumbers) {
     const std::string aboveSource = findEnergyAboveAbsorptionData(energy_keV, model);
-    const double element = elementEndingFirst(model, atomicNumbers);
+    const double element = elementEndingFirst(model, regionAtomicNumbers);
     if (!aboveSource.empty() || element == 0.0) return aboveSource;
     const double top_keV = getHighestMacEnergy_keV(model, element);
     if (!(energy_keV > top_keV)) return {};

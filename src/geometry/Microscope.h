@@ -51,14 +51,16 @@ class Microscope {
     // go (a number that names no source is refused apart), else why not: "is above 30 keV, the top
     // of the Henke absorption table".
     static std::string findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model);
-    // The same for a specimen of the elements `atomicNumbers` (atomic numbers as the atoms hold them):
+    // The same for a specimen whose regions hold the elements `regionAtomicNumbers` (region by region,
+    // as Specimen::getAtomicNumbersByRegion gives them):
     // lower where the source has no sound coefficients for an element above its K edge (Heinrich's
     // 1987 parameterisation for Np to Cm), which set-up refuses as well (getHighestMacEnergy_keV of
     // the element). The reason then names the element: "is above 118.66 keV, the K edge of Neptunium,
     // above which Heinrich's 1987 absorption parameterisation has no sound coefficients for it".
-    static double getMaximumIncidentEnergy_keV(MACSOURCE model, const std::vector<double>& atomicNumbers);
-    static std::string findEnergyAboveAbsorptionData(double energy_keV, MACSOURCE model,
-                                                     const std::vector<double>& atomicNumbers);
+    static double getMaximumIncidentEnergy_keV(MACSOURCE model,
+                                               const std::vector<std::vector<double>>& regionAtomicNumbers);
+    static std::string findEnergyAboveAbsorptionData(
+        double energy_keV, MACSOURCE model, const std::vector<std::vector<double>>& regionAtomicNumbers);
 
     Microscope();
     Microscope(const Microscope& other);

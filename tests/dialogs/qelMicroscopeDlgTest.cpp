@@ -416,8 +416,8 @@ TEST_F(MicroscopeDialogTest, SubDialogsTakeWhatTheMicroscopesOkTakes) {
         std::string text;
         MACSOURCE mac;
         double channelWidth_eV;
-        std::string refusal;             // empty: taken
-        std::vector<double> elements{};  // of the run's specimen
+        std::string refusal;                          // empty: taken
+        std::vector<std::vector<double>> elements{};  // of the run's specimen, by region
     };
     const auto text = [](double value) {
         char buffer[40];
@@ -453,14 +453,14 @@ TEST_F(MicroscopeDialogTest, SubDialogsTakeWhatTheMicroscopesOkTakes) {
         {"TooManyChannels", false, "27", kMacSourceChantler2005, 0.4,
          "Beam energy gives 67500 channels of the run's 0.4 eV; the channel count must be in [1, 65536]"},
         // Heinrich's 1987 parameterisation ends at the K edge of neptunium, for a specimen that holds it.
-        {"NeptuniumEdge", false, "118.66", kMacSourceHeinrichParameters, 0.0, "", {29.0, 93.0}},
+        {"NeptuniumEdge", false, "118.66", kMacSourceHeinrichParameters, 0.0, "", {{29.0, 93.0}}},
         {"AboveNeptunium",
          false,
          "118.67",
          kMacSourceHeinrichParameters,
          0.0,
          "Beam energy must be in [0.001, 118.66] KeV",
-         {29.0, 93.0}},
+         {{29.0, 93.0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -423,33 +423,33 @@ TEST(Microscope, AbsorptionDataTopForTheSpecimensElements) {
         "coefficients for it";
     const struct {
         MACSOURCE model;
-        std::vector<double> elements;
+        std::vector<std::vector<double>> elements;  // by region
         double energy_keV;
         double top_keV;
         std::string reason;
     } cases[] = {
         {kMacSourceHeinrichParameters, {}, 1000.0, 1000.0, ""},
-        {kMacSourceHeinrichParameters, {29.0, 92.0}, 200.0, 1000.0, ""},
-        {kMacSourceHeinrichParameters, {29.0, 93.0}, 118.66, 118.66, ""},
+        {kMacSourceHeinrichParameters, {{29.0, 92.0}}, 200.0, 1000.0, ""},
+        {kMacSourceHeinrichParameters, {{29.0, 93.0}}, 118.66, 118.66, ""},
         {kMacSourceHeinrichParameters,
-         {29.0, 93.0},
+         {{29.0, 93.0}},
          118.67,
          118.66,
          "is above 118.66 keV, the K edge of Neptunium" + above},
         {kMacSourceHeinrichParameters,
-         {96.0, 94.0},
+         {{96.0}, {94.0}},  // the lower edge in the second region
          125.0,
          121.79,
          "is above 121.79 keV, the K edge of Plutonium" + above},
         {kMacSourceHeinrichParameters,
-         {96.0},
+         {{96.0}},
          128.1,
          128.08,
          "is above 128.08 keV, the K edge of Curium" + above},
-        {kMacSourceHenke, {93.0}, 40.0, 30.0, "is above 30 keV, the top of the Henke absorption table"},
+        {kMacSourceHenke, {{93.0}}, 40.0, 30.0, "is above 30 keV, the top of the Henke absorption table"},
         // Chantler's table ends at uranium: set-up refuses neptunium itself, at any energy.
         {kMacSourceChantler2005,
-         {93.0},
+         {{93.0}},
          150.0,
          Microscope::getMaximumIncidentEnergy_keV(kMacSourceChantler2005),
          ""},
