@@ -9,13 +9,14 @@
 class stcMtx;
 
 // How far apart, relative to the larger magnitude, two values of a result image may lie and still be
-// one value to the eye. A map of a uniform specimen holds the same tally at every position but for the
-// last bits, which differ with the position's coordinates; stretched over the grey levels, such a span
-// would draw one column black and the rest white. 1e-9 lies far above that rounding (a sum of a
-// billion terms drifts a few 1e-12 in double precision), far below any difference a Monte Carlo run
-// resolves (that takes some 1e18 electrons), and below the 7 significant digits the text exports
-// write, so that values printed apart are never drawn as one.
-constexpr double kFlatRelativeSpan = 1e-9;
+// one value to the eye. A map of a uniform specimen holds the same tally at every position but for
+// rounding, which differs with the position's coordinates (a 4 x 4 map of bulk copper, 20 electrons a
+// position over +-1500 nm, spreads its Ka1 intensities over 3e-11 of their value); stretched over the
+// grey levels, such a span would draw one column black and the rest white. 1e-8 leaves that rounding
+// room to grow a hundredfold with coordinates further out, lies far below any difference a Monte
+// Carlo run resolves (that takes some 1e16 electrons), and below the last of the 7 significant digits
+// the text exports write.
+constexpr double kFlatRelativeSpan = 1e-8;
 
 // Whether the results do not tell `low` and `high` apart: |high - low| at most kFlatRelativeSpan of
 // the larger of |low| and |high| (two zeros included). The map's greys and the spectrum view's images both

@@ -188,11 +188,12 @@ TEST(makeIntensityBitmap, EdgeCases) {
 }
 
 TEST(makeIntensityBitmap, ValuesTheResultsDoNotTellApartAreMidGrey) {
-    // A uniform specimen's map differs from position to position in the last bits only: one grey, as
-    // an exactly flat map; a difference the results do resolve is still stretched from black to white.
-    const double copper = 5.467831e+05;
+    // A uniform specimen's map differs from position to position by rounding only: one grey, as an
+    // exactly flat map; a difference the results do resolve is still stretched from black to white.
+    // Bulk copper's Ka1 intensities at two positions of a 4 x 4 map, 3e-11 of the value apart.
+    const double copper = 546783.1430102312;
+    const double below = 546783.14299426938;
     const double above = std::nextafter(std::nextafter(copper, HUGE_VAL), HUGE_VAL);
-    const double below = std::nextafter(copper, 0.0);
     struct Case {
         const char* name;
         std::vector<double> values;  // 2 x 2

@@ -81,13 +81,15 @@ TEST(IntensityScale, ValuesTheResultsDoNotTellApartAreOneGrey) {
         std::vector<int> greys;     // Log off, pixels[y * rows + x]; empty: every pixel 64, resampled too
         std::vector<int> logGreys;  // the same with Log on
     };
-    const double copper = 5.467831e+05;
+    // The Ka1 intensities of a 4 x 4 map of bulk copper (20 keV, 20 electrons a position over
+    // +-1500 nm): the column at x = -1500 nm 3e-11 of the value below the rest.
+    const double copper = 546783.1430102312;
+    stcMtxQD copperMap(4, 4, false);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) copperMap[i][j] = i == 0 ? 546783.14299426938 : copper;
     const Case cases[] = {
         {"flat", roundingApart(3.0, {}), {}, {}},
-        {"flat within rounding",
-         roundingApart(copper, {0, 3, -2, 1, 0, 0, -1, 2, 1, 0, 0, -3, 0, 1, 2, 0}),
-         {},
-         {}},
+        {"flat within rounding", copperMap, {}, {}},
         {"flat within rounding, of a few",
          roundingApart(7.5, {1, 0, 0, -1, 0, 2, 0, 0, 0, 0, -2, 0, 1, 0, 0, 0}),
          {},
