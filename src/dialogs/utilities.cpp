@@ -10,6 +10,7 @@
 #include "framework/qelBitmap.h"
 #include "geometry/stcMtx.h"
 #include "options/OutputFile.h"
+#include "viewlogic/IntensityScale.h"
 
 namespace {
 
@@ -111,11 +112,12 @@ unsigned char computeIntensityGrey(double value, double minimum, double maximum,
     double scaled = 0.0;
     if (prescaled) {
         scaled = value * 255.0;
-    } else if (maximum > minimum) {
+    } else if (maximum > minimum && !isFlatSpan(minimum, maximum)) {
         scaled = (value - minimum) / (maximum - minimum) * 255.0;
     } else {
-        // All elements equal: there is no contrast to stretch. A uniform signal is drawn mid grey so that it
-        // does not look like an empty map; only a map of zeros stays black.
+        // Elements the results do not tell apart (equal, or a rounding apart): there is no contrast to
+        // stretch. A uniform signal is drawn mid grey so that it does not look like an empty map; only a
+        // map of zeros stays black.
         return value > 0.0 ? 128 : 0;
     }
     if (!(std::fabs(scaled) < 9.0e18)) return 0;

@@ -52,10 +52,11 @@ bool reportWriteFailure(HWND owner, const FileStatus& status, const std::string&
 bool writeBitmapFile(const qelBitmap& picture, const std::string& path);
 
 // Pixel (row, column) of `bitmap` gets the grey of its element, scaled from the matrix's minimum (black)
-// to its maximum (white), or taken times 255 when `prescaled`. Refuses (false, with a log record) an
-// empty matrix or one with a negative element.
+// to its maximum (white), or taken times 255 when `prescaled`; a matrix whose minimum and maximum the
+// results do not tell apart (isFlatSpan, viewlogic/IntensityScale.h) is mid grey, black where 0.
+// Refuses (false, with a log record) an empty matrix or one with a negative element.
 bool makeIntensityBitmap(HWND window, const stcMtx& matrix, qelBitmap& bitmap, bool prescaled);
 
 // The grey level of one element (the low byte of the scaled value's integer part; 0 for values that
-// have no integer part).
+// have no integer part; 128 for a positive value of a flat range, 0 for a zero).
 unsigned char computeIntensityGrey(double value, double minimum, double maximum, bool prescaled);

@@ -37,11 +37,20 @@ std::uint32_t greyPixel(int grey) {
 
 }  // namespace
 
+bool isFlatSpan(double low, double high) {
+    return std::fabs(high - low) <= kFlatRelativeSpan * std::max(std::fabs(low), std::fabs(high));
+}
+
 IntensityScale makeIntensityScale(double low, double high, int contrast, int contrastRange, bool log) {
     IntensityScale s;
     s.lowest = std::min(low, high);
     double span = std::fabs(high - low);
-    if (span == 0.0) span = 1.0;
+    // A flat span stretched over the values' own size keeps everything within it short of the grey
+    // above the contrast (kFlatRelativeSpan x the grey range is far below 1). Where that size is 0 the
+    // span is 1, as it always was: a log range whose ends were both taken as 0 keeps the greys of the
+    // entries below it.
+    const bool flat = log ? isFlatSpan(std::pow(10.0, low), std::pow(10.0, high)) : isFlatSpan(low, high);
+    if (flat) span = std::max({1.0, std::fabs(low), std::fabs(high)});
     s.scale = (contrastRange - contrast) / span;
     s.contrast = contrast;
     s.log = log;
@@ -82,15 +91,23 @@ void renderGreysResampled(const stcMtx& matrix, int width, int height, const Int
         for (int y = 0; y < height; ++y) {
             double sum = 0.0;
             double area = 0.0;
+            double coveredLow = HUGE_VAL;
+            double coveredHigh = -HUGE_VAL;
             for (std::size_t i = xFirst[x]; i < xFirst[x + 1]; ++i) {
                 for (std::size_t j = yFirst[y]; j < yFirst[y + 1]; ++j) {
                     const double weight = xCovers[i].fraction * yCovers[j].fraction;
-                    sum += weight * matrix.getValue(xCovers[i].index, yCovers[j].index);
+                    const double value = matrix.getValue(xCovers[i].index, yCovers[j].index);
+                    sum += weight * value;
                     area += weight;
+                    coveredLow = std::min(coveredLow, value);
+                    coveredHigh = std::max(coveredHigh, value);
                 }
             }
+            // The fractions' rounding can take the mean of equal cells a last bit below them, under
+            // the range's lowest value: black, or a grey darker than its cells.
             if (area > 0.0)
-                pixels[static_cast<std::size_t>(y) * width + x] = greyPixel(computeGrey(s, sum / area));
+                pixels[static_cast<std::size_t>(y) * width + x] =
+                    greyPixel(computeGrey(s, std::min(std::max(sum / area, coveredLow), coveredHigh)));
         }
     }
 }

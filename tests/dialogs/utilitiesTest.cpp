@@ -187,6 +187,32 @@ TEST(makeIntensityBitmap, EdgeCases) {
     EXPECT_EQ(computeIntensityGrey(2.0, 0.0, 1.0, true), static_cast<unsigned char>(510 & 0xFF));
 }
 
+TEST(makeIntensityBitmap, ValuesTheResultsDoNotTellApartAreMidGrey) {
+    // A uniform specimen's map differs from position to position by rounding only: one grey, as an
+    // exactly flat map; a difference the results do resolve is still stretched from black to white.
+    // Bulk copper's Ka1 intensities at two positions of a 4 x 4 map, 3e-11 of the value apart.
+    const double copper = 546783.1430102312;
+    const double below = 546783.14299426938;
+    const double above = std::nextafter(std::nextafter(copper, HUGE_VAL), HUGE_VAL);
+    struct Case {
+        const char* name;
+        std::vector<double> values;  // 2 x 2
+        std::vector<int> greys;      // pixels (0, 0), (0, 1), (1, 0), (1, 1)
+    };
+    const Case cases[] = {
+        {"a rounding apart", {copper, above, below, copper}, {128, 128, 128, 128}},
+        {"a rounding apart, small", {3e-7, std::nextafter(3e-7, 1.0), 3e-7, 3e-7}, {128, 128, 128, 128}},
+        {"a millionth apart", {copper, copper * (1 + 1e-6), copper, copper}, {0, 255, 0, 0}},
+        {"beside a zero", {0.0, 1e-300, 1e-300, 0.0}, {0, 255, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelBitmap bitmap;
+        ASSERT_TRUE(makeIntensityBitmap(nullptr, makeMatrix(2, 2, c.values), bitmap, false));
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(bitmap.getPixel(k / 2, k % 2), grey(c.greys[k])) << k;
+    }
+}
+
 TEST(makeIntensityBitmap, SavesAGreyImageForALook) {
     // A radial gradient, brightest at (64, 42).
     const int n = 128;

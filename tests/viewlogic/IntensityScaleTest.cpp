@@ -3,10 +3,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "geometry/stcMtxQD.h"
+#include "viewlogic/GraphRanges.h"
 #include "viewlogic/IntensityScale.h"
 
 namespace {
@@ -51,6 +54,76 @@ TEST(IntensityScale, GreysOfTheDefaultsAsATable) {
             EXPECT_EQ(pixels[k], static_cast<std::uint32_t>(c.greys[k]) * 0x010101u);
         }
     }
+}
+
+// A 4 x 4 image of `value` whose cells differ from it in their last bits (`ulps` steps up or down),
+// as a uniform specimen's map does from position to position.
+stcMtxQD roundingApart(double value, std::initializer_list<int> ulps) {
+    stcMtxQD m(4, 4, false);
+    auto step = ulps.begin();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double v = value;
+            const int n = step == ulps.end() ? 0 : *step++;
+            for (int k = 0; k < std::abs(n); ++k) v = std::nextafter(v, n > 0 ? HUGE_VAL : 0.0);
+            m[i][j] = v;
+        }
+    return m;
+}
+
+TEST(IntensityScale, ValuesTheResultsDoNotTellApartAreOneGrey) {
+    // As the spectrum view draws an image: its range taken (with Log, the entries become ln(v) + 1),
+    // then the greys of the defaults, one pixel a cell and resampled 4 x 4 to 3 x 3, where the
+    // fractions' rounding takes some means of equal cells a last bit below them.
+    struct Case {
+        const char* name;
+        stcMtxQD matrix;
+        std::vector<int> greys;     // Log off, pixels[y * rows + x]; empty: every pixel 64, resampled too
+        std::vector<int> logGreys;  // the same with Log on
+    };
+    // The Ka1 intensities of a 4 x 4 map of bulk copper (20 keV, 20 electrons a position over
+    // +-1500 nm): the column at x = -1500 nm 3e-11 of the value below the rest.
+    const double copper = 546783.1430102312;
+    stcMtxQD copperMap(4, 4, false);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) copperMap[i][j] = i == 0 ? 546783.14299426938 : copper;
+    const Case cases[] = {
+        {"flat", roundingApart(3.0, {}), {}, {}},
+        {"flat within rounding", copperMap, {}, {}},
+        {"flat within rounding, of a few",
+         roundingApart(7.5, {1, 0, 0, -1, 0, 2, 0, 0, 0, 0, -2, 0, 1, 0, 0, 0}),
+         {},
+         {}},
+        {"two-valued, a millionth apart", makeMatrix({{copper, copper * (1 + 1e-6)}}), {64, 254}, {64, 254}},
+        {"two-valued", makeMatrix({{1.0, 2.0}, {2.0, 1.0}}), {64, 254, 254, 64}, {64, 254, 254, 64}},
+        // With Log the entries 0, 1, ln 2 + 1 and ln 4 + 1 over [log10 1, log10 (ln 4 + 1)].
+        {"ordinary", makeMatrix({{0, 1}, {2, 4}}), {0, 159, 111, 254}, {0, 179, 64, 254}},
+    };
+    for (bool log : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (log ? ", log" : ""));
+            const std::vector<int>& greys = log ? c.logGreys : c.greys;
+            stcMtxQD shown = c.matrix;
+            const GraphRange range = takeImageRange(shown, log);
+            const IntensityScale s = makeIntensityScale(range.low, range.high, 64, 254, log);
+            std::vector<std::uint32_t> pixels;
+            renderGreys(shown, s, pixels);
+            ASSERT_EQ(pixels.size(), static_cast<std::size_t>(shown.rows() * shown.cols()));
+            for (std::size_t k = 0; k < pixels.size(); ++k)
+                EXPECT_EQ(grey(pixels[k]), greys.empty() ? 64 : greys[k]) << k;
+            if (!greys.empty()) continue;
+            renderGreysResampled(shown, 3, 3, s, pixels);
+            ASSERT_EQ(pixels.size(), 9u);
+            for (std::size_t k = 0; k < pixels.size(); ++k)
+                EXPECT_EQ(grey(pixels[k]), 64) << "resampled " << k;
+        }
+    }
+    // The rule itself: relative to the larger magnitude, two zeros alike, a sign apart never.
+    EXPECT_TRUE(isFlatSpan(0.0, 0.0));
+    EXPECT_TRUE(isFlatSpan(copper, copper * (1 + 0.5 * kFlatRelativeSpan)));
+    EXPECT_FALSE(isFlatSpan(copper, copper * (1 + 2 * kFlatRelativeSpan)));
+    EXPECT_FALSE(isFlatSpan(-1e-300, 1e-300));
+    EXPECT_FALSE(isFlatSpan(0.0, 1e-300));
 }
 
 TEST(IntensityScale, LogOnASinkMapPaintsNoLowValueBrighterThanAHighOne) {
