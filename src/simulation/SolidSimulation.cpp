@@ -147,7 +147,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                        p.spectraInterpolationType);
     }
     if (!SimulationParameters::endsInFileName(p.getBaseFilename())) {
-        return {"BaseFileName must end in a file name (as results/run), not " +
+        return {"BaseFileName " + std::string(SimulationParameters::kFileNameRequirement) + ", not " +
                     escapeControlBytes(p.getBaseFilename()),
                 kParametersFile};
     }
