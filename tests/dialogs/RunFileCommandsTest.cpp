@@ -470,6 +470,11 @@ TEST_F(FileCommandsTest, WriteSimulationWritesNoSetThatWouldNotReadBack) {
         ASSERT_TRUE(answerFileCommand(&QuillonDialog::writeSimulationFile, earlier + "/np.sim").empty());
         std::vector<std::string> before;
         for (const char* extension : extensions) before.push_back(readTextFile(earlier + "/np" + extension));
+        // Settings of its own in every file that a write would replace.
+        smallRun(20);
+        simulation.microscope.incidentEnergy_keV = 15.0;
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+        simulation.resultsParameters.setComputeXrayPhirhoz(false);
 
         ASSERT_NO_FATAL_FAILURE(c.spoil(simulation));
         for (const std::string& set : {empty, earlier}) {
