@@ -83,8 +83,8 @@ class SolidSimulation {
     SetupProblem findSetupProblem() const;
     // The first setting that makes the set of parameter files one that no run takes, on any computer:
     // findSetupProblem without the causes that lie with this computer (a missing data file, too
-    // little memory), which the user may mend, or meet nowhere else. A whole set is read and written
-    // only when it has none.
+    // little memory), since such a set may run elsewhere, or here once the user has changed it. A
+    // whole set is read and written only when it has none.
     SetupProblem findSetProblem() const;
     // A problem as describeSetupFailure tells the last set-up's refusal.
     std::string describeSetupProblem(const SetupProblem& problem) const;
