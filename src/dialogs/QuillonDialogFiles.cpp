@@ -88,12 +88,12 @@ FileStatus checkReadSpecimen(const SolidSimulation& simulation, const std::strin
 }
 
 // So is a whole set that a run would refuse (an element beyond the absorption data of the set's
-// model, a channel width its beam energy cannot take), in set-up's words with the files it names.
-// What lies with this computer (a missing data file, too little memory) is left to the run: the user
-// may change the settings first.
+// model, a channel width its beam energy cannot take), in set-up's words with the files it names;
+// Write Simulation writes no such set. What lies with this computer (a missing data file, too little
+// memory) is left to the run: the user may change the settings first.
 FileStatus checkReadSet(const SolidSimulation& simulation, const std::string& path) {
-    const SolidSimulation::SetupProblem problem = simulation.findSetupProblem();
-    if (problem.cause.empty() || problem.ofThisComputer) return FileStatus::success();
+    const SolidSimulation::SetupProblem problem = simulation.findSetProblem();
+    if (problem.cause.empty()) return FileStatus::success();
     return FileStatus::failure("cannot read the simulation file " + fileNameOf(path) + ": " +
                                simulation.describeSetupProblem(problem));
 }
@@ -140,7 +140,8 @@ const FileCommand kWriteSimulation = {Direction::kWrite,
                                       "Can't get simulation File name",
                                       NoNameRecord::kLogged,
                                       [](SolidSimulation& s, const std::string& path) {
-                                          return writtenBy([&] { s.writeSimulationFile(path); });
+                                          // A set that would not read back is refused whole.
+                                          return s.writeSimulationFile(path);
                                       }};
 const FileCommand kReadSpecimen = {Direction::kRead,
                                    "Select Sample File to Read",

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "TextFormat.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 
@@ -102,9 +103,28 @@ bool qelSimulationDlg::checkChannelWidth() {
     return false;
 }
 
+// The result files are named by the base name and their suffixes: a name that ends in none ("out/")
+// is refused here, by set-up's rule and in its words, not when the run starts.
+bool qelSimulationDlg::checkOutputFile() {
+    qelListView& list = list_.list();
+    const std::string typed = list.getCellText(kRowOutputFile, 1);
+    const SimulationParameters before = *this;
+    if (!readRowValue(list, kRowOutputFile, kRows[kRowOutputFile], *this)) return false;
+    if (SimulationParameters::endsInFileName(getBaseFilename())) return true;
+    static_cast<SimulationParameters&>(*this) = before;
+    const auto& outputFile = kRows[kRowOutputFile];
+    list.setCellText(kRowOutputFile, 1, outputFile.cellText(*this).c_str());
+    showRequirementError(
+        list.getWindow(), outputFile.warningName(),
+        (std::string(SimulationParameters::kFileNameRequirement) + ", not " + escapeControlBytes(typed))
+            .c_str());
+    return false;
+}
+
 bool qelSimulationDlg::checkRow(int row) {
     if (row < 0 || row >= kRowCount || kRows[row].kind == RowKind::kChoice) return true;
     if (row == kRowChannelWidth) return checkChannelWidth();
+    if (row == kRowOutputFile) return checkOutputFile();
     return readRowValue(list_.list(), row, kRows[row], *this);
 }
 

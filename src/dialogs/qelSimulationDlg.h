@@ -39,6 +39,7 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     // Every row tested in order; false at the first that fails.
     bool checkOnOK() override;
     bool checkChannelWidth();
+    bool checkOutputFile();
 
     SimulationParameters* edited_ = nullptr;
     // The beam energy whose spectrum the channel width divides.

@@ -110,6 +110,8 @@ struct SimulationParameters {
     // their suffixes, so "out/" or "/" would put "_Options.txt" and the rest into a folder (the root
     // folder, even) with no name before them.
     static bool endsInFileName(const std::string& baseFilename);
+    // What endsInFileName asks, in the words that set-up and Simulation Settings give the user.
+    static constexpr const char* kFileNameRequirement = "must end in a file name (as results/run)";
     // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
     // parent folder and stem are joined by the platform's separator. A dot in the last component is
     // therefore always taken as the start of an extension. For a name the user gave: it loses its

@@ -147,7 +147,7 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
                        p.spectraInterpolationType);
     }
     if (!SimulationParameters::endsInFileName(p.getBaseFilename())) {
-        return {"BaseFileName must end in a file name (as results/run), not " +
+        return {"BaseFileName " + std::string(SimulationParameters::kFileNameRequirement) + ", not " +
                     escapeControlBytes(p.getBaseFilename()),
                 kParametersFile};
     }
@@ -270,6 +270,11 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
         return {text.str(), kParametersFile | kSpecimenFile, true};
     }
     return {};
+}
+
+SolidSimulation::SetupProblem SolidSimulation::findSetProblem() const {
+    SetupProblem problem = findSetupProblem();
+    return problem.ofThisComputer ? SetupProblem{} : problem;
 }
 
 bool SolidSimulation::setupSimulation() {
@@ -566,14 +571,19 @@ std::string SolidSimulation::describeSetupFailure() const {
 }
 
 std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem) const {
+    return describeSetupProblem(problem, simulationOptions);
+}
+
+std::string SolidSimulation::describeSetupProblem(const SetupProblem& problem,
+                                                  const SimulationOptions& names) {
     const struct {
         unsigned bit;
         const std::string& name;
         const char* kind;
-    } files[] = {{kSpecimenFile, simulationOptions.getSpecimenFilename(), "specimen"},
-                 {kModelFile, simulationOptions.getModelFilename(), "physical-model"},
-                 {kMicroscopeFile, simulationOptions.getMicroscopeFilename(), "microscope"},
-                 {kParametersFile, simulationOptions.getParametersFilename(), "simulation-parameter"}};
+    } files[] = {{kSpecimenFile, names.getSpecimenFilename(), "specimen"},
+                 {kModelFile, names.getModelFilename(), "physical-model"},
+                 {kMicroscopeFile, names.getMicroscopeFilename(), "microscope"},
+                 {kParametersFile, names.getParametersFilename(), "simulation-parameter"}};
     std::string named;
     for (const auto& file : files) {
         if ((problem.files & file.bit) == 0) continue;

@@ -81,8 +81,15 @@ class SolidSimulation {
         bool ofThisComputer = false;
     };
     SetupProblem findSetupProblem() const;
+    // The first setting that makes the set of parameter files one that no run takes, on any computer:
+    // findSetupProblem without the causes that lie with this computer (a missing data file, too
+    // little memory), since such a set may run elsewhere, or here once the user has changed it. A
+    // whole set is read and written only when it has none.
+    SetupProblem findSetProblem() const;
     // A problem as describeSetupFailure tells the last set-up's refusal.
     std::string describeSetupProblem(const SetupProblem& problem) const;
+    // The same, with the files named as `names` names them (by their kinds where it names none).
+    static std::string describeSetupProblem(const SetupProblem& problem, const SimulationOptions& names);
 
     // One trajectory; true once the simulated-electron count has reached ElectronNbr (at once, and
     // without simulating, when the run is not set up).
@@ -155,8 +162,10 @@ class SolidSimulation {
     // simulation file `shownName`, as the user gave it, when one is given (its folder may be the
     // cause), else by its file name.
     FileStatus readSimulationFile(const std::string& path, const std::string& shownName = std::string());
-    // The simulation file and, beside it, the five files named after its stem (no map file).
-    void writeSimulationFile(const std::string& path);
+    // The simulation file and, beside it, the five files named after its stem (no map file). A set
+    // that findSetProblem refuses is not written at all, and the failure names the settings and the
+    // cause; otherwise the first file that could not be written is the failure.
+    FileStatus writeSimulationFile(const std::string& path);
 
     // The direction in which the photons of the run travel to the detector: from the specimen toward
     // the detector, (sin a cos p, sin a sin p, -cos a). Valid after set-up.

@@ -8,6 +8,7 @@
 #include "DebugLog.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/ModelsParameters.h"
+#include "options/OutputFile.h"
 #include "options/SimulationParametersOptions.h"
 #include "results/SpecimenParameters.h"
 #include "simulation/SolidSimulation.h"
@@ -203,7 +204,17 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path, const st
     return first;
 }
 
-void SolidSimulation::writeSimulationFile(const std::string& path) {
+FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
+    // Half a set, or a whole one that Read Simulation would refuse, would leave the earlier files of
+    // these names beside new ones, and the next read would take that mix without a word.
+    const SetupProblem problem = findSetProblem();
+    if (!problem.cause.empty()) {
+        LOG_ERROR("SolidSimulation::writeSimulationFile") << "Simulation set not written: " << problem.cause;
+        // Named by kind: the files of the last set read are not the ones this write would make.
+        return FileStatus::failure("cannot write the simulation file " + nameForUser(path) + ": " +
+                                   describeSetupProblem(problem, SimulationOptions(kFileVersion)));
+    }
+    OutputFailureRecorder failures;
     const std::filesystem::path file(path);
     const std::filesystem::path folder = file.parent_path();
     const std::string stem = file.stem().string();
@@ -216,11 +227,12 @@ void SolidSimulation::writeSimulationFile(const std::string& path) {
     options.setResultsFilename(stem + ".rp");
     if (!writeFile(options, path)) {
         LOG_ERROR("SolidSimulation::writeSimulationFile") << "Can't write simulation options file";
-        return;
+        return failures.status("file");
     }
     writeSpecimenParameters((folder / options.getSpecimenFilename()).string());
     writeModelsParameters((folder / options.getModelFilename()).string());
     writeMicroscopeParameters((folder / options.getMicroscopeFilename()).string());
     writeSimulationParametersOptions((folder / options.getParametersFilename()).string());
     writeResultsParameters((folder / options.getResultsFilename()).string());
+    return failures.status("file");
 }

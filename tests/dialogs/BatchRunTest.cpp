@@ -156,9 +156,14 @@ TEST_F(BatchRunTest, EntriesRunInOrderAfterAPauseDuringWhichTheWindowAnswers) {
 // window is idle again, and no later entry runs.
 TEST_F(BatchRunTest, AnEntryRefusedAfterItsPauseEndsTheBatch) {
     const std::string good = writeEntry("good", 100);
-    // Read without complaint, refused at set-up: far more than 65536 channels.
-    const std::string refused = writeEntry(
-        "refused", 100, [](SolidSimulation& s) { s.simulationParameters.setEnergyChannelWidth_eV(0.1); });
+    // Read without complaint, refused at set-up: far more than 65536 channels. Write Simulation writes
+    // no such set, so the width is put into the file as a user's editor would.
+    const std::string refused = writeEntry("refused", 100);
+    std::string parameters = readTextFile(folder.base("refused.par"));
+    const std::size_t width = parameters.find("\nEnergyChannelWidth=");
+    ASSERT_NE(width, std::string::npos);
+    parameters.replace(width + 1, parameters.find('\n', width + 1) - width - 1, "EnergyChannelWidth=0.1");
+    writeTextFile(folder.base("refused.par"), parameters);
     for (size_t position : {0u, 1u}) {
         SCOPED_TRACE(position);
         starts.clear();

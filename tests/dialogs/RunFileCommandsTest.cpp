@@ -1,6 +1,7 @@
 // The File commands that read and write simulation sets: their dialogs, their folders and their failures.
 #include <gtest/gtest.h>
 
+#include "NeptuniumInCopper.h"
 #include "RefusedInputs.h"
 #include "dialogs/RunControlTestSupport.h"
 #include "results/SpecimenParameters.h"
@@ -421,6 +422,73 @@ TEST_F(FileCommandsTest, WriteSampleFileRefusesASpecimenWithoutElements) {
         EXPECT_EQ(std::filesystem::exists(path), earlier);
         EXPECT_EQ(earlier ? readTextFile(path) : "", earlier ? "earlier file" : "");
     }
+}
+
+// Write Simulation writes no set that Read Simulation or Run would refuse: not a specimen without
+// elements (whose sample file alone the writer refused, after the other five files were written), nor
+// neptunium with Chantler's absorption data taken from a physical-model file (which a single read
+// takes, as it should). The box names the settings and the cause, and nothing is written: no file in
+// an empty folder, and an earlier set of the name stays byte for byte.
+TEST_F(FileCommandsTest, WriteSimulationWritesNoSetThatWouldNotReadBack) {
+    const MACSOURCE processMac = getMacModel();
+    const std::string chantler = folder.base("chantler.mdl");
+    const struct {
+        const char* name;
+        std::function<void(SolidSimulation&)> spoil;
+        const char* cause;
+    } cases[] = {
+        {"no region with elements",
+         [](SolidSimulation& s) {
+             s.specimen.clearRegions();
+             s.specimen.addRegions(1);
+         },
+         "the specimen settings: no region of the specimen has elements"},
+        {"neptunium, then Chantler's data read",
+         [&](SolidSimulation& s) {
+             holdNeptunium(s.specimen.getRegion(0), true);
+             s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+             s.writeModelsParameters(chantler);
+             s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+             ASSERT_EQ(s.findSetupProblem().cause, "");
+             EXPECT_TRUE(answerFileCommand(&QuillonDialog::readModelsParameters, chantler).empty());
+             EXPECT_EQ(s.physicalModel.getXRayMassAbsorptionCoefficientModel(), kMacSourceChantler2005);
+         },
+         "the specimen settings and the physical-model settings: region 0: AtomicNumber=93 is beyond the "
+         "absorption data of XRayMassAbsorptionCoefficientModel=3 (elements 1 to 92)"},
+    };
+    const char* const extensions[] = {".sim", ".sam", ".mdl", ".mic", ".par", ".rp"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smallRun(10);
+        SolidSimulation& simulation = worker->simulation;
+        const std::string empty = folder.path + "/empty";
+        const std::string earlier = folder.path + "/earlier";
+        for (const std::string& set : {empty, earlier}) {
+            std::filesystem::remove_all(set);
+            std::filesystem::create_directories(set);
+        }
+        ASSERT_TRUE(answerFileCommand(&QuillonDialog::writeSimulationFile, earlier + "/np.sim").empty());
+        std::vector<std::string> before;
+        for (const char* extension : extensions) before.push_back(readTextFile(earlier + "/np" + extension));
+        // Settings of its own in every file that a write would replace.
+        smallRun(20);
+        simulation.microscope.incidentEnergy_keV = 15.0;
+        simulation.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
+        simulation.resultsParameters.setComputeXrayPhirhoz(false);
+
+        ASSERT_NO_FATAL_FAILURE(c.spoil(simulation));
+        for (const std::string& set : {empty, earlier}) {
+            const std::vector<guitest::MessageBoxRecord> boxes =
+                answerFileCommand(&QuillonDialog::writeSimulationFile, set + "/np.sim");
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Write Error");
+            EXPECT_EQ(boxes[0].text, std::string("cannot write the simulation file np.sim: ") + c.cause);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(empty));
+        for (size_t i = 0; i < std::size(extensions); ++i)
+            EXPECT_EQ(readTextFile(earlier + "/np" + extensions[i]), before[i]) << extensions[i];
+    }
+    setMacModel(processMac);
 }
 
 }  // namespace

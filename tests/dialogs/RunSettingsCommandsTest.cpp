@@ -1,6 +1,7 @@
 // The Settings commands: the dialogs they open on the simulation, and what they take from a run.
 #include <gtest/gtest.h>
 
+#include "NeptuniumInCopper.h"
 #include "dialogs/RunControlTestSupport.h"
 
 namespace {
@@ -56,19 +57,6 @@ std::vector<std::string> okWithAbsorptionData(qelModelDlg& dialog, MACSOURCE mac
     std::vector<std::string> texts;
     for (const guitest::MessageBoxRecord& box : answerer.boxes()) texts.push_back(box.text);
     return texts;
-}
-
-// The copper region of smallRun with a tenth of neptunium, which only Heinrich's 1987 parameterisation
-// of the absorption data covers, up to its K edge; or without it again.
-void holdNeptunium(Region& copper, bool held) {
-    if (held) {
-        copper.getAtom(0).setMassFraction(0.9);
-        copper.addElement(93, 0.1);
-    } else {
-        copper.removeElement(1);  // after copper
-        copper.getAtom(0).setMassFraction(1.0);
-    }
-    copper.update();
 }
 
 // Neptunium in smallRun's copper, and the one absorption data that cover it.

@@ -183,6 +183,38 @@ TEST_F(SimulationDialogTest, TheBaseNameLosesOneExtensionOnly) {
     }
 }
 
+// A name that ends in no file name of its own would put the result files into a folder under their
+// suffixes alone; set-up refuses it, and so do the edit and OK, by its rule and in its words: the cell
+// and the settings keep the name they had.
+TEST_F(SimulationDialogTest, AnOutputFileThatNamesNoFileIsRefused) {
+    parameters.setBaseFilename("gui_settings_out/run");
+    const char* const refused[] = {"out/", "out\\", "/", "out/..", "out/.", ".", "out/.sim"};
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    for (const char* typed : refused) {
+        const std::string box =
+            std::string("Output File must end in a file name (as results/run), not ") + typed;
+        EXPECT_EQ(settingstest::expectRefused(list, {typed, qelSimulationDlg::kRowOutputFile, typed,
+                                                     "gui_settings_out/run", box.c_str()}),
+                  "Output File Error");
+        EXPECT_EQ(dialog->getBaseFilename(), "gui_settings_out/run");
+    }
+    // OK tests the cell as it stands, without an edit's own test before it.
+    list.setCellText(qelSimulationDlg::kRowOutputFile, 1, "out/");
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text, "Output File must end in a file name (as results/run), not out/");
+    }
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), "gui_settings_out/run");
+    settingstest::editCell(list, qelSimulationDlg::kRowOutputFile, "out/run");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), "out/run");
+}
+
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();

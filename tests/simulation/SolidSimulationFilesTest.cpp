@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "NeptuniumInCopper.h"
 #include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
 
@@ -106,6 +108,77 @@ TEST(SolidSimulationFiles, NothingIsWrittenWhenTheSimulationFileCannotBe) {
     TestFolder folder;
     makeExampleRun()->writeSimulationFile((folder / "missing" / "run1.sim").string());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// A set that a read or a run would refuse is written not at all: an empty folder stays empty, and an
+// earlier set of the name stays byte for byte (half a new set beside it would read back as a mix of
+// two). A set that only this computer cannot run is still written, and reads back.
+TEST(SolidSimulationFiles, ASetThatWouldNotReadBackIsNotWrittenAtAll) {
+    const struct {
+        const char* name;
+        std::function<void(SolidSimulation&)> spoil;
+        std::string message;  // empty: written
+    } cases[] = {
+        {"no region with elements",
+         [](SolidSimulation& s) {
+             s.specimen.clearRegions();
+             s.specimen.addRegions(1);
+         },
+         "the specimen settings: no region of the specimen has elements"},
+        {"an element beyond the absorption data",
+         [](SolidSimulation& s) {
+             holdNeptunium(s.specimen.getRegion(0), true);
+             s.physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+         },
+         "the specimen settings and the physical-model settings: region 0: AtomicNumber=93 is beyond the "
+         "absorption data of XRayMassAbsorptionCoefficientModel=3 (elements 1 to 92)"},
+        {"a channel count beyond the spectra's",
+         [](SolidSimulation& s) { s.simulationParameters.setEnergyChannelWidth_eV(0.1); },
+         "the microscope settings and the simulation-parameter settings: BeamEnergy * 1000 / "
+         "EnergyChannelWidth, the channel count, must be in [1, 65536], not 200000 (BeamEnergy=20, "
+         "EnergyChannelWidth=0.1)"},
+        {"a base name without a file name",
+         [](SolidSimulation& s) { s.simulationParameters.setBaseFilename("out/"); },
+         "the simulation-parameter settings: BaseFileName must end in a file name (as results/run), not "
+         "out/"},
+        {"more memory than this computer has",
+         [](SolidSimulation& s) {
+             SimulationParameters& p = s.simulationParameters;
+             p.numberLayersX = p.numberLayersY = p.numberLayersZ = 100000;
+             p.numberElectrons = 4000000000u;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder empty;
+        TestFolder earlier;
+        makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+        std::vector<std::string> before;
+        for (const char* extension : kSetExtensions)
+            before.push_back(readBytes(earlier / ("set" + std::string(extension))));
+
+        auto run = makeExampleRun();
+        c.spoil(*run);
+        for (const TestFolder* folder : {&empty, &earlier}) {
+            const FileStatus written = run->writeSimulationFile((*folder / "set.sim").string());
+            if (c.message.empty()) {
+                EXPECT_TRUE(written.ok()) << written.message();
+                SolidSimulation read;
+                const FileStatus status = read.readSimulationFile((*folder / "set.sim").string());
+                EXPECT_TRUE(status.ok()) << status.message();
+                EXPECT_EQ(read.simulationParameters.numberLayersY, 100000);
+                EXPECT_EQ(read.findSetProblem().cause, "");
+                continue;
+            }
+            EXPECT_EQ(written.message(), "cannot write the simulation file set.sim: " + c.message);
+        }
+        if (c.message.empty()) continue;
+        EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+        for (size_t i = 0; i < std::size(kSetExtensions); ++i)
+            EXPECT_EQ(readBytes(earlier / ("set" + std::string(kSetExtensions[i]))), before[i])
+                << kSetExtensions[i];
+    }
 }
 
 TEST(SolidSimulationFiles, BundledExampleReadsBackAndWritesBackByteIdentical) {
