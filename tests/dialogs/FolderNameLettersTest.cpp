@@ -95,7 +95,7 @@ class FolderNameLettersTest : public runcontroltest::RunControlTest {
 
 // Write Simulation, Write Sample File, then Read Simulation and Read Sample File of what they wrote:
 // every file stands in "café" itself (none in a folder of another name), and each read gives back
-// what was written.
+// what was written; a write that fails there names the folder with its letter.
 TEST_F(FolderNameLettersTest, FilesAreWrittenAndReadThere) {
     smallRun(100);
     SimulationParameters& p = worker->simulation.simulationParameters;
@@ -112,6 +112,12 @@ TEST_F(FolderNameLettersTest, FilesAreWrittenAndReadThere) {
     EXPECT_EQ(p.numberLayersY, 32);
     EXPECT_TRUE(answerFileCommand(&QuillonDialog::readSpecimenParameters, place + "/ws.sam").empty());
     EXPECT_EQ(worker->simulation.specimen.getRegion(0).getNumberOfAtoms(), 1u);
+
+    // A write that fails there names the folder as the user gave it.
+    const std::vector<guitest::MessageBoxRecord> boxes =
+        answerFileCommand(&QuillonDialog::writeSpecimenParameters, place + "/missing/ws.sam");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "cannot write the file " + place + "/missing/ws.sam: Path not found");
 }
 
 // A spectrum run whose base name lies in "café" (and keeps a dot of its own, "run.v1.out") writes all
