@@ -21,7 +21,7 @@ constexpr const char* kMainWindowClass = "RESULTS_BASEDLG";
 }
 
 void useProgramFolderAsWorkingFolder() {
-    const std::filesystem::path folder = std::filesystem::path(platform::executablePath()).parent_path();
+    const std::filesystem::path folder = platform::pathFromName(platform::executablePath()).parent_path();
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {

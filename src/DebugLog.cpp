@@ -140,7 +140,7 @@ LogRecord& LogRecord::operator<<(std::string_view text) {
 LogRecord& LogRecord::operator<<(const std::filesystem::path& path) {
     if (!buffer_) return *this;
     // Quoted with '&' as the escape character, as paths are shown throughout the log.
-    const std::string text = escapeControlBytes(path.string());
+    const std::string text = escapeControlBytes(platform::nameFromPath(path));
     *buffer_ << '"';
     for (char c : text) {
         if (c == '"' || c == '&') *buffer_ << '&';

@@ -62,6 +62,64 @@ bool textIsUtf8() {
     return GetACP() == CP_UTF8;
 }
 
+namespace {
+
+// A long path's prefix ("\\?\C:\..."), the one place where a name may hold '?'.
+const char kLongPathPrefix[] = "\\\\?\\";
+
+bool hasLongPathPrefix(const std::string& name) {
+    return name.compare(0, sizeof(kLongPathPrefix) - 1, kLongPathPrefix) == 0;
+}
+
+// The name's wide text; false when its bytes are no text of the code page.
+bool widen(const std::string& name, std::wstring& wide) {
+    wide.clear();
+    if (name.empty()) return true;
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, &wide[0], length) == length;
+}
+
+}  // namespace
+
+std::filesystem::path pathFromName(const std::string& name) {
+    std::wstring wide;
+    if (widen(name, wide)) return std::filesystem::path(wide);
+    // Bytes that are no text of the code page: each becomes the system's stand-in, so that the name
+    // leads nowhere rather than to some other file (holdsUnusableLetters refuses it beforehand).
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    wide.assign(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, name.data(), size, &wide[0], length);
+    return std::filesystem::path(wide);
+}
+
+std::string nameFromPath(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    // The UTF-8 code page takes neither the flag nor a stand-in character, and holds every letter.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char standIn = '?';
+    const char* standInPointer = utf8 ? nullptr : &standIn;
+    const int length =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, standInPointer, nullptr);
+    if (length <= 0) return std::string(wide.size(), standIn);
+    std::string name(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, &name[0], length, standInPointer, nullptr);
+    return name;
+}
+
+bool holdsUnusableLetters(const std::string& name) {
+    const std::size_t start = hasLongPathPrefix(name) ? sizeof(kLongPathPrefix) - 1 : 0;
+    if (name.find('?', start) != std::string::npos) return true;
+    std::wstring wide;
+    return !widen(name, wide);
+}
+
 std::uint64_t tickCountMs() {
     return GetTickCount64();
 }
@@ -407,6 +465,18 @@ std::uint64_t currentThreadId() {
 
 bool textIsUtf8() {
     return true;
+}
+
+std::filesystem::path pathFromName(const std::string& name) {
+    return std::filesystem::path(name);
+}
+
+std::string nameFromPath(const std::filesystem::path& path) {
+    return path.string();
+}
+
+bool holdsUnusableLetters(const std::string&) {
+    return false;
 }
 
 std::uint64_t tickCountMs() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,22 @@ std::uint64_t currentThreadId();
 // text is in the Windows ANSI code page unless that page is UTF-8: there each byte from 0x80 up is a
 // character of its own (an accented letter of a folder name), none a control of a box or the log.
 bool textIsUtf8();
+
+// File names. Inside the program a name is held as the system's narrow text: on Windows in the ANSI
+// code page, the text of every A-call, file dialog and box of the graphical program and of the C
+// library's narrow calls; on Linux its bytes as they are. The library's own conversions between a
+// std::filesystem::path and a narrow name follow neither side on Windows (a path's narrow text is
+// UTF-8 there, and is made from the C library's locale), so a path is made from a name, and turned
+// back into one, only by these two.
+std::filesystem::path pathFromName(const std::string& name);
+// A letter that the code page cannot hold comes back as '?', as the system shows it to a program of
+// the code page, so that holdsUnusableLetters refuses what comes of it.
+std::string nameFromPath(const std::filesystem::path& path);
+// The name cannot be handed to the system as it was meant: on Windows it holds '?', which no file
+// name may hold and which stands for a letter that the code page cannot hold (the file dialogs and
+// the boxes give it so), or bytes that are no text of the code page. Never on Linux, whose names are
+// bytes.
+bool holdsUnusableLetters(const std::string& name);
 
 // Milliseconds since an arbitrary, fixed start (system start on Windows).
 std::uint64_t tickCountMs();

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Platform.h"
 #include "console/CommandCompareModels.h"
 #include "console/CommandHelp.h"
 #include "console/CommandSpectrumSimulation.h"
@@ -25,7 +26,7 @@ ApplicationOptionsParser::~ApplicationOptionsParser() = default;
 
 void ApplicationOptionsParser::parseArguments(int argc, const char* const argv[]) {
     argc_ = argc;
-    programPath_ = argc > 0 && argv[0] != nullptr ? std::filesystem::path(argv[0]) : std::filesystem::path();
+    programPath_ = argc > 0 && argv[0] != nullptr ? platform::pathFromName(argv[0]) : std::filesystem::path();
 
     // From here on the data folder and the result folders resolve against the program's own folder,
     // wherever the program was started from.
@@ -52,11 +53,12 @@ Command* ApplicationOptionsParser::createCommand() {
     if (variables_.count("version") != 0)
         command = std::make_unique<CommandVersion>(currentProgramVersion.toString());
     if (variables_.count("compare-models") != 0) {
-        command = std::make_unique<CommandCompareModels>(kCompareModelsBasePath, getProgramFolder().string());
+        command = std::make_unique<CommandCompareModels>(kCompareModelsBasePath,
+                                                         platform::nameFromPath(getProgramFolder()));
     }
     if (variables_.count("simulation-file") != 0) {
         command = std::make_unique<CommandSpectrumSimulation>(variables_["simulation-file"].as<std::string>(),
-                                                              getProgramFolder().string());
+                                                              platform::nameFromPath(getProgramFolder()));
     }
     return command.release();
 }

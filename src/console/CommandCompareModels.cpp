@@ -10,6 +10,7 @@
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
 #include "Pi.h"
+#include "Platform.h"
 #include "console/CompareModelsTableFile.h"
 #include "geometry/Atom.h"
 #include "models/AtomCollisionModel.h"
@@ -52,7 +53,7 @@ CommandCompareModels::CommandCompareModels(const std::string& basePath, const st
 }
 
 bool CommandCompareModels::createFolder() {
-    const std::filesystem::path folder = std::filesystem::path(basePath_).parent_path();
+    const std::filesystem::path folder = platform::pathFromName(basePath_).parent_path();
     if (folder.empty()) return true;
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return true;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "TextFormat.h"
 #include "console/ProgressDisplay.h"
 #include "options/Options.h"
@@ -32,10 +33,10 @@ bool CommandSpectrumSimulation::execute() {
     const std::filesystem::path path = getSimulationFilepath();
     // A name that the system cannot look into (a folder on the way that the user may not search, a
     // loop of links) is there for all the user knows: its reader tells the cause.
-    if (!Options::fileExists(path)) {
+    if (!Options::fileExists(platform::nameFromPath(path))) {
         LOG_ERROR("CommandSpectrumSimulation::execute") << "Simulation filepath does not exist.";
-        std::cerr << "quillon_console: simulation file not found: " << escapeControlBytes(path.string())
-                  << '\n';
+        std::cerr << "quillon_console: simulation file not found: "
+                  << escapeControlBytes(platform::nameFromPath(path)) << '\n';
         return false;
     }
 
@@ -44,7 +45,7 @@ bool CommandSpectrumSimulation::execute() {
     simulation_ = std::make_unique<SolidSimulation>();
     // Named as given: when a folder on the way is what refuses, its name alone would point at a file
     // that is fine.
-    const FileStatus read = simulation_->readSimulationFile(path.string(), simulationFile_);
+    const FileStatus read = simulation_->readSimulationFile(platform::nameFromPath(path), simulationFile_);
     bool done = read.ok() || fail(read.message());
     if (done && !simulation_->setupSimulation())
         done = fail("the run could not be set up: " + simulation_->describeSetupFailure());
@@ -64,8 +65,8 @@ bool CommandSpectrumSimulation::execute() {
 }
 
 std::filesystem::path CommandSpectrumSimulation::getSimulationFilepath() const {
-    std::filesystem::path path(simulationFile_);
-    if (path.is_relative()) path = std::filesystem::path(programFolder_) / path;
+    std::filesystem::path path = platform::pathFromName(simulationFile_);
+    if (path.is_relative()) path = platform::pathFromName(programFolder_) / path;
     std::error_code error;
     std::filesystem::path resolved;
     if (std::filesystem::exists(path, error)) resolved = std::filesystem::canonical(path, error);

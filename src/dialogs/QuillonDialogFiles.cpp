@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -74,7 +75,7 @@ class SettingsBackup {
 };
 
 std::string fileNameOf(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = platform::nameFromPath(platform::pathFromName(path).filename());
     return name.empty() ? path : name;
 }
 

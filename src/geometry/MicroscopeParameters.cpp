@@ -7,6 +7,7 @@
 
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
+#include "Platform.h"
 #include "models/Element.h"
 #include "options/NumberText.h"
 #include "options/OldFormatText.h"
@@ -370,7 +371,7 @@ void MicroscopeParameters::writeWithFileVersion(const std::filesystem::path& pat
     fileOk_ = false;
     if (microscope_ == nullptr) {
         LOG_ERROR("MicroscopeParameters::writeWithFileVersion")
-            << "No microscope to write: " << path.string();
+            << "No microscope to write: " << platform::nameFromPath(path);
         return;
     }
     OutputFile file;
@@ -395,7 +396,8 @@ void MicroscopeParameters::writeBeforeFileVersion(const std::filesystem::path& p
 
 bool MicroscopeParameters::writeOldFile(const std::filesystem::path& path) {
     if (microscope_ == nullptr) {
-        LOG_ERROR("MicroscopeParameters::writeOldFile") << "No microscope to write: " << path.string();
+        LOG_ERROR("MicroscopeParameters::writeOldFile")
+            << "No microscope to write: " << platform::nameFromPath(path);
         return false;
     }
     OutputFile file;

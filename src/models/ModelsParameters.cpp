@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -233,7 +234,7 @@ void ModelsParameters::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
     if (model_ == nullptr) {
         LOG_ERROR("ModelsParameters::writeWithFileVersion")
-            << "No physical model to write: " << path.string();
+            << "No physical model to write: " << platform::nameFromPath(path);
         return;
     }
     OutputFile file;
@@ -259,7 +260,8 @@ void ModelsParameters::writeBeforeFileVersion(const std::filesystem::path& path)
 
 bool ModelsParameters::writeOldFile(const std::filesystem::path& path) {
     if (model_ == nullptr) {
-        LOG_ERROR("ModelsParameters::writeOldFile") << "No physical model to write: " << path.string();
+        LOG_ERROR("ModelsParameters::writeOldFile")
+            << "No physical model to write: " << platform::nameFromPath(path);
         return false;
     }
     OutputFile file;

@@ -10,6 +10,10 @@
 
 #include "TextFormat.h"
 
+// Why a file is refused whose name the system would not take as it was meant (see
+// platform::holdsUnusableLetters), before any work is done with it.
+inline constexpr const char* kUnusableNameCause = "its name holds letters the program cannot use";
+
 class FileStatus {
   public:
     static FileStatus success() { return FileStatus(); }

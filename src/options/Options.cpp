@@ -32,11 +32,13 @@ void Options::read(const std::filesystem::path& path) {
     // Checked before the file is opened: a device may never end, and opening a pipe waits for a writer.
     // A file that cannot be opened would read as an empty one, "cut short", and a name that the system
     // cannot look into as no file at all: the user is told the system's cause instead.
-    std::string refusal = whyNotARegularFile(path);
+    const std::string name = platform::nameFromPath(path);
+    std::string refusal =
+        platform::holdsUnusableLetters(name) ? kUnusableNameCause : whyNotARegularFile(name);
     if (!refusal.empty()) {
         LOG_ERROR("Options::read") << "Not a regular file (" << refusal << "): " << path;
     } else {
-        refusal = whyNotReadable(path);
+        refusal = whyNotReadable(name);
         if (!refusal.empty()) LOG_ERROR("Options::read") << "Cannot read " << path << ": " << refusal;
     }
     if (!refusal.empty()) {
@@ -71,10 +73,10 @@ void Options::read(const std::filesystem::path& path) {
     }
 }
 
-std::string Options::whyNotARegularFile(const std::filesystem::path& path) {
+std::string Options::whyNotARegularFile(const std::string& name) {
     // Asked of the system itself: the library's status takes Windows' devices (NUL, CON ...) and a
     // pipe seen through Wine for names that hold nothing, and opening one reads as an empty file.
-    switch (platform::fileKind(path.string())) {
+    switch (platform::fileKind(name)) {
         case platform::FileKind::kFolder:
             return "it is a folder, not a file";
         case platform::FileKind::kOther:
@@ -84,13 +86,13 @@ std::string Options::whyNotARegularFile(const std::filesystem::path& path) {
     }
 }
 
-std::string Options::whyNotReadable(const std::filesystem::path& path) {
+std::string Options::whyNotReadable(const std::string& name) {
     std::string cause;
-    switch (platform::fileKind(path.string(), cause)) {
+    switch (platform::fileKind(name, cause)) {
         case platform::FileKind::kUnknown:
             return cause;
         case platform::FileKind::kRegular:
-            return platform::whyNotReadable(path.string());
+            return platform::whyNotReadable(name);
         default:
             return "";
     }
@@ -128,8 +130,8 @@ void Options::writeFileVersion(std::ostream& out) const {
     version_.write(out);
 }
 
-bool Options::fileExists(const std::filesystem::path& path) {
-    return platform::fileKind(path.string()) != platform::FileKind::kNothing;
+bool Options::fileExists(const std::string& name) {
+    return platform::fileKind(name) != platform::FileKind::kNothing;
 }
 
 bool Options::openForReading(std::ifstream& file, const std::filesystem::path& path) {
@@ -145,8 +147,9 @@ bool Options::openForReading(std::ifstream& file, const std::filesystem::path& p
 }
 
 bool Options::openForWriting(OutputFile& file, const std::filesystem::path& path) {
-    if (file.open(path.string(), "Parameter file is: ", "Options::write")) return true;
-    LOG_ERROR("Options::openForWriting") << "Cannot open file for writing: " << path.string();
+    const std::string name = platform::nameFromPath(path);
+    if (file.open(name, "Parameter file is: ", "Options::write")) return true;
+    LOG_ERROR("Options::openForWriting") << "Cannot open file for writing: " << name;
     return false;
 }
 

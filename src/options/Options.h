@@ -32,7 +32,8 @@ class Options {
     // not read: an error record, and the flag stays false. Nor is anything but a regular file (a
     // folder, a device, a pipe), a file that cannot be opened or a name the system cannot look into
     // (see whyNotReadable), a file with a line longer than kMaximumLineLength or holding a NUL byte,
-    // or a version line that is no version: isRefused() then holds.
+    // or a version line that is no version, nor a name that holds letters the program cannot use:
+    // isRefused() then holds.
     // A value that does not convert raises boost::bad_lexical_cast from the reader; it passes through.
     void read(const std::filesystem::path& path);
 
@@ -43,14 +44,14 @@ class Options {
     // Why `path` could not be read when no reader said which line was at fault.
     static std::string describeUnreadableFile(const std::filesystem::path& path, bool oldFormat);
 
-    // Why `path` cannot be a parameter file although something is there ("it is a folder, not a
-    // file"); empty when it is a regular file or nothing is there.
-    static std::string whyNotARegularFile(const std::filesystem::path& path);
+    // Why the file `name` cannot be a parameter file although something is there ("it is a folder,
+    // not a file"); empty when it is a regular file or nothing is there.
+    static std::string whyNotARegularFile(const std::string& name);
 
-    // Why `path` cannot be read although it may be there, in the system's words: a file the user may
-    // not read, or a name that the system cannot look into (a folder on the way that the user may not
-    // search, a loop of links, a name too long); empty when it can be read or nothing is there.
-    static std::string whyNotReadable(const std::filesystem::path& path);
+    // Why the file `name` cannot be read although it may be there, in the system's words: a file the
+    // user may not read, or a name that the system cannot look into (a folder on the way that the user
+    // may not search, a loop of links, a name too long); empty when it can be read or nothing is there.
+    static std::string whyNotReadable(const std::string& name);
 
     // Version := 1.1.1, then the file's last version line; logs both versions when the result is not
     // the program's.
@@ -73,10 +74,10 @@ class Options {
     const std::filesystem::path& getFolder() const { return folder_; }
     const std::filesystem::path& getFilePath() const { return filePath_; }
 
-    // True when something exists at `path` (a file, a folder, a device, a pipe, or a name the system
-    // cannot look into): only a name that leads nowhere counts as missing, so that a missing file's
-    // leniency never covers a device or a file the user may not read.
-    static bool fileExists(const std::filesystem::path& path);
+    // True when something exists under `name` (a file, a folder, a device, a pipe, or a name the
+    // system cannot look into): only a name that leads nowhere counts as missing, so that a missing
+    // file's leniency never covers a device or a file the user may not read.
+    static bool fileExists(const std::string& name);
 
   protected:
     // Shared steps of the concrete readers and writers.

@@ -77,7 +77,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 platform::FileHandle createFresh(const std::string& path, std::string& cause) {
     platform::FileHandle file = platform::createNewFile(path, cause);
     std::error_code error;
-    if (file == platform::kNoFile && std::filesystem::is_regular_file(path, error)) {
+    if (file == platform::kNoFile && std::filesystem::is_regular_file(platform::pathFromName(path), error)) {
         platform::removeFile(path);
         file = platform::createNewFile(path, cause);
     }
@@ -171,14 +171,19 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     name_ = name;
     where_ = where;
     LOG_INFO(where) << announcement << name;
+    if (platform::holdsUnusableLetters(name)) {
+        fail("Error while opening output file: ", kUnusableNameCause);
+        return false;
+    }
+    const std::filesystem::path path = platform::pathFromName(name);
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
+    if (std::filesystem::is_directory(path, error)) {
         fail("Error while opening output file: ", "is a folder");
         return false;
     }
     // The rename that completes the file would put a regular file in the place of a device or a pipe
     // (as root, /dev/null itself): such a name is refused, never replaced.
-    const std::filesystem::file_status existing = std::filesystem::status(name, error);
+    const std::filesystem::file_status existing = std::filesystem::status(path, error);
     if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
         fail("Error while opening output file: ", "is not a regular file");
         return false;
@@ -200,10 +205,9 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     // every name that fits a folder has a temporary that fits too; unique within the process, whose
     // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
-    const std::string temporary = (std::filesystem::path(name).parent_path() /
-                                   (temporaryPrefix(platform::processId(), processInstance()) +
-                                    std::to_string(serial++) + kTemporaryExtension))
-                                      .string();
+    const std::string temporary = platform::nameFromPath(
+        path.parent_path() / (temporaryPrefix(platform::processId(), processInstance()) +
+                              std::to_string(serial++) + kTemporaryExtension));
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
     {
@@ -271,8 +275,8 @@ void OutputFile::fail(const char* record, const std::string& cause) {
 namespace {
 
 FileStatus refuseResultFolder(const std::string& baseFilename, const std::string& cause) {
-    const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
-    const std::string shown = folder.empty() ? "." : folder.string();
+    const std::filesystem::path folder = platform::pathFromName(baseFilename).parent_path();
+    const std::string shown = folder.empty() ? "." : platform::nameFromPath(folder);
     LOG_ERROR("refuseResultFolder") << "Cannot create folders from base filename: " << shown;
     LOG_ERROR("refuseResultFolder") << "Exception info: " << cause;
     return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
@@ -281,7 +285,11 @@ FileStatus refuseResultFolder(const std::string& baseFilename, const std::string
 }  // namespace
 
 FileStatus makeResultFolder(const std::string& baseFilename) {
-    const std::filesystem::path folder = std::filesystem::path(baseFilename).parent_path();
+    // Before any folder is made: the letters a name cannot hold are those of the base name's folders too.
+    if (platform::holdsUnusableLetters(baseFilename))
+        return FileStatus::failure("cannot write the result files " + baseFilename + ": " +
+                                   kUnusableNameCause);
+    const std::filesystem::path folder = platform::pathFromName(baseFilename).parent_path();
     if (folder.empty()) return FileStatus::success();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -294,16 +302,21 @@ FileStatus makeResultFolder(const std::string& baseFilename) {
 FileStatus prepareResultFolder(const std::string& baseFilename) {
     FileStatus folder = makeResultFolder(baseFilename);
     if (!folder.ok()) return folder;
-    // As long as the longest result file name (an atom spectra file of region 255), so that a base
-    // name too long for the file system is refused here too.
-    const std::string probe = baseFilename + "_SpectraAtomPerElectronLines_1_srkeV_Region255." +
-                              std::to_string(platform::processId()) + ".probe";
+    const std::string probe = resultFolderProbeName(baseFilename);
     std::string cause;
     const platform::FileHandle file = createFresh(probe, cause);
     if (file == platform::kNoFile) return refuseResultFolder(baseFilename, cause);
     platform::closeFile(file, cause);
     platform::removeFile(probe);
     return FileStatus::success();
+}
+
+std::string resultFolderProbeName(const std::string& baseFilename) {
+    // Exactly as long as the longest result file name, so that a base name too long for the file
+    // system is refused here, and one that fits is not: the unique part is of fixed width.
+    const std::string longest = "_SpectraAtomPerElectronLines_1_srkeV_Region255.csv";
+    const std::string unique = "-" + processInstance() + ".probe";
+    return baseFilename + longest.substr(0, longest.size() - unique.size()) + unique;
 }
 
 const std::string& processInstance() {
@@ -334,9 +347,11 @@ std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uin
     const std::string extension = kTemporaryExtension;
     std::vector<std::string> removed;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+    for (std::filesystem::directory_iterator it(platform::pathFromName(folder.empty() ? "." : folder), error),
+         end;
          !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        // A name that the code page cannot hold is none of ours: its '?' matches no prefix.
+        const std::string name = platform::nameFromPath(it->path().filename());
         if (name.size() <= prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
             !endsWith(name, extension))
             continue;
@@ -344,7 +359,8 @@ std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uin
         if (serial.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ignored;
         if (!it->is_regular_file(ignored)) continue;
-        const std::string path = (std::filesystem::path(folder) / name).string();
+        const std::string path =
+            platform::nameFromPath(platform::pathFromName(folder) / it->path().filename());
         platform::removeFile(path);
         removed.push_back(path);
     }

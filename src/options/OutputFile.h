@@ -24,8 +24,9 @@ class OutputFile : public std::ostream {
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Logs, as information, `announcement` followed by `name`, then creates the temporary. When it
-    // cannot (the name is a folder, the folder is missing or refuses), logs an error record "Error
-    // while opening output file: " with `name`, reports the failure and returns false.
+    // cannot (the name is a folder or holds letters the program cannot use, the folder is missing or
+    // refuses), logs an error record "Error while opening output file: " with `name`, reports the
+    // failure and returns false.
     bool open(const std::string& name, const char* announcement, const char* where);
     // Writes what is buffered, closes the temporary and renames it to the final name. On any
     // failure logs "Error while writing output file: " with the name, removes the temporary,
@@ -57,12 +58,17 @@ inline bool finishOutputFile(OutputFile& file) {
 }
 
 // Creates the folder of `baseFilename` and every missing folder above it. Failure names the folder and
-// the cause: "cannot write the result files in the folder out/run: Permission denied".
+// the cause: "cannot write the result files in the folder out/run: Permission denied". A base name that
+// holds letters the program cannot use makes nothing and names itself: "cannot write the result files
+// out/r?n: its name holds letters the program cannot use".
 FileStatus makeResultFolder(const std::string& baseFilename);
 
 // Before a run: makeResultFolder, then checks that a file can be created there (the probe is removed
 // again), failing with the same line.
 FileStatus prepareResultFolder(const std::string& baseFilename);
+// The name of that probe: the base name, then as many bytes as the longest name a run's results add
+// to it (an atom spectra file of region 255), ending in this process's instance.
+std::string resultFolderProbeName(const std::string& baseFilename);
 
 // A temporary is named "quillon-<process id>-<instance>-<serial>.tmp". The instance, 8 hexadecimal
 // digits drawn once per process, tells this process's temporaries from those of an ended process

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -36,7 +37,7 @@ bool scanOldName(OldFormatReader& reader, const char* key, std::string& name) {
 SimulationOptions::SimulationOptions(const Version& version) : Options(version) {}
 
 std::string SimulationOptions::resolve(const std::string& name) const {
-    return (folder_ / name).string();
+    return platform::nameFromPath(folder_ / platform::pathFromName(name));
 }
 
 void SimulationOptions::readWithFileVersion(const std::filesystem::path& path) {

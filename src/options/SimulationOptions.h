@@ -44,6 +44,7 @@ class SimulationOptions : public Options {
     std::string getMicroscopeFilepath() const { return resolve(microscopeFilename_); }
     std::string getParametersFilepath() const { return resolve(parametersFilename_); }
     std::string getResultsFilepath() const { return resolve(resultsFilename_); }
+    std::string getMapFilepath() const { return resolve(mapFilename_); }
 
   private:
     std::string resolve(const std::string& name) const;

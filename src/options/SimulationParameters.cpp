@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "DebugLog.h"
+#include "Platform.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void updateChannelsFromEnergyRange(SimulationParameters& p, const char* where) {
 std::string withoutExtension(const std::string& name) {
     std::string slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    const std::string last = std::filesystem::path(slashed).filename().string();
+    const std::string last = platform::nameFromPath(platform::pathFromName(slashed).filename());
     if (last == "." || last == "..") return slashed;
     const std::string::size_type dot = last.rfind('.');
     if (dot == std::string::npos) return slashed;
@@ -96,7 +97,7 @@ ValueRange SimulationParameters::channelWidthRange_eV(double beamEnergy_keV) {
 }
 
 bool SimulationParameters::endsInFileName(const std::string& baseFilename) {
-    const std::string last = std::filesystem::path(baseFilename).filename().string();
+    const std::string last = platform::nameFromPath(platform::pathFromName(baseFilename).filename());
     return !last.empty() && last != "." && last != "..";
 }
 
@@ -119,20 +120,20 @@ void SimulationParameters::updateOptionsFilename() {
 
 void SimulationParameters::createFoldersFromBaseFilename() {
     const char* const where = "SimulationParameters::createFoldersFromBaseFilename";
-    const std::filesystem::path filepath(baseFilename);
+    const std::filesystem::path filepath = platform::pathFromName(baseFilename);
     LOG_INFO(where) << "Filepath is empty: " << filepath.empty();
     LOG_INFO(where) << "Filepath is absolute: " << filepath.is_absolute();
     LOG_INFO(where) << "Filepath is relative: " << !filepath.is_absolute();
     const std::filesystem::path folder = filepath.parent_path();
     LOG_INFO(where) << "baseFilename: " << baseFilename;
     LOG_INFO(where) << "filepath: " << filepath;
-    LOG_INFO(where) << "path: " << folder.string();
+    LOG_INFO(where) << "path: " << platform::nameFromPath(folder);
     if (folder.empty()) return;
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        LOG_ERROR(where) << "Cannot create folders from base filename: " << folder.string();
+        LOG_ERROR(where) << "Cannot create folders from base filename: " << platform::nameFromPath(folder);
         LOG_ERROR(where) << "Exception info: " << error.message();
     }
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -223,7 +224,7 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
     fileOk_ = false;
     if (parameters_ == nullptr) {
         LOG_ERROR("SimulationParametersOptions::writeWithFileVersion")
-            << "No simulation parameters to write: " << path.string();
+            << "No simulation parameters to write: " << platform::nameFromPath(path);
         return;
     }
     OutputFile file;
@@ -255,7 +256,7 @@ void SimulationParametersOptions::writeBeforeFileVersion(const std::filesystem::
 bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path) {
     if (parameters_ == nullptr) {
         LOG_ERROR("SimulationParametersOptions::writeOldFile")
-            << "No simulation parameters to write: " << path.string();
+            << "No simulation parameters to write: " << platform::nameFromPath(path);
         return false;
     }
     OutputFile file;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
 #include "options/ProgramVersion.h"
@@ -93,7 +94,8 @@ void Version::write(std::ostream& out) const {
 void Version::readFromFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
-        LOG_ERROR("Version::readFromFile") << "Cannot open file for reading: " << path.string();
+        LOG_ERROR("Version::readFromFile")
+            << "Cannot open file for reading: " << platform::nameFromPath(path);
         return;
     }
     forEachTrimmedLine(file, [this](const std::string& line) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "options/NumberText.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
@@ -605,8 +606,8 @@ bool SpecimenParameters::hasWritableVolumes() const {
 bool SpecimenParameters::hasReadableRegions(const std::filesystem::path& path) const {
     if (!hasElements(*specimen_)) {
         LOG_ERROR("SpecimenParameters::writeWithFileVersion")
-            << "Not written, " << path.string() << ": " << kNoElementsProblem;
-        noteOutputFileFailure(path.string(), kNoElementsProblem);
+            << "Not written, " << platform::nameFromPath(path) << ": " << kNoElementsProblem;
+        noteOutputFileFailure(platform::nameFromPath(path), kNoElementsProblem);
         return false;
     }
     for (int i = 0; i < specimen_->getNumberOfRegions(); ++i) {
@@ -619,8 +620,8 @@ bool SpecimenParameters::hasReadableRegions(const std::filesystem::path& path) c
                                        : "region " + std::to_string(i) + ": " + kRegionParametersKey +
                                              " are not valid extents: " + extents.reason;
         LOG_ERROR("SpecimenParameters::writeWithFileVersion")
-            << "Not written, " << path.string() << ": " << reason;
-        noteOutputFileFailure(path.string(), reason);
+            << "Not written, " << platform::nameFromPath(path) << ": " << reason;
+        noteOutputFileFailure(platform::nameFromPath(path), reason);
         return false;
     }
     return true;
@@ -629,7 +630,8 @@ bool SpecimenParameters::hasReadableRegions(const std::filesystem::path& path) c
 void SpecimenParameters::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
     if (specimen_ == nullptr) {
-        LOG_ERROR("SpecimenParameters::writeWithFileVersion") << "No specimen to write: " << path.string();
+        LOG_ERROR("SpecimenParameters::writeWithFileVersion")
+            << "No specimen to write: " << platform::nameFromPath(path);
         return;
     }
     numberRegions_ = specimen_->getNumberOfRegions();
@@ -663,7 +665,8 @@ void SpecimenParameters::writeBeforeFileVersion(const std::filesystem::path& pat
 
 bool SpecimenParameters::writeOldFile(const std::filesystem::path& path) {
     if (specimen_ == nullptr) {
-        LOG_ERROR("SpecimenParameters::writeOldFile") << "No specimen to write: " << path.string();
+        LOG_ERROR("SpecimenParameters::writeOldFile")
+            << "No specimen to write: " << platform::nameFromPath(path);
         return false;
     }
     numberRegions_ = specimen_->getNumberOfRegions();

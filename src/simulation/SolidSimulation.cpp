@@ -209,7 +209,8 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     std::filesystem::path missing;
     if (!isMacDataAvailable(mac, &missing)) {
         std::ostringstream text;
-        text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file " << missing;
+        text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file "
+             << std::quoted(platform::nameFromPath(missing));
         // A model without a table is the settings' fault; a table's file missing, this computer's.
         return {text.str(), kModelFile, !missing.empty()};
     }

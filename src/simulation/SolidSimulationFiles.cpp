@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "geometry/MicroscopeParameters.h"
 #include "models/ModelsParameters.h"
 #include "options/OutputFile.h"
@@ -19,10 +20,12 @@ namespace {
 const Version kFileVersion(1, 7, 1);
 
 // The file as the user's message names it: as the simulation file names it when it does, else its
-// name, or the whole path when that has none.
+// name, or the whole path when that has none or holds letters the program cannot use.
 std::string nameForUser(const std::string& path, const std::string& shownName = std::string()) {
+    // The letters at fault may be those of any folder on the way.
+    if (platform::holdsUnusableLetters(path)) return path;
     if (!shownName.empty()) return shownName;
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = platform::nameFromPath(platform::pathFromName(path).filename());
     return name.empty() ? path : name;
 }
 
@@ -35,10 +38,10 @@ FileStatus readFailure(const char* kind, const std::string& path, const std::str
 // Options::read, with anything the reader lets through caught: the file then counts as not read.
 FileStatus readFile(Options& file, const std::string& path, const char* kind, const std::string& shownName) {
     try {
-        file.read(path);
+        file.read(platform::pathFromName(path));
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::readFile")
-            << "Cannot read " << std::filesystem::path(path) << ": " << error.what();
+            << "Cannot read " << platform::pathFromName(path) << ": " << error.what();
         return readFailure(kind, path, error.what(), shownName);
     }
     if (file.isFileOk()) return FileStatus::success();
@@ -49,10 +52,10 @@ FileStatus readFile(Options& file, const std::string& path, const char* kind, co
 
 bool writeFile(Options& file, const std::string& path) {
     try {
-        file.write(path);
+        file.write(platform::pathFromName(path));
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::writeFile")
-            << "Cannot write " << std::filesystem::path(path) << ": " << error.what();
+            << "Cannot write " << platform::pathFromName(path) << ": " << error.what();
         return false;
     }
     return file.isFileOk();
@@ -142,9 +145,11 @@ void SolidSimulation::writeResultsParameters(const std::string& path) {
 }
 
 FileStatus SolidSimulation::readSimulationFile(const std::string& path, const std::string& shownName) {
+    // Such a name leads nowhere: it is not "no such file".
+    if (platform::holdsUnusableLetters(path)) return readFailure("simulation", path, kUnusableNameCause);
     if (!Options::fileExists(path)) {
         LOG_ERROR("SolidSimulation::readSimulationFile")
-            << "Simulation file does not exist: " << std::filesystem::path(path);
+            << "Simulation file does not exist: " << platform::pathFromName(path);
         return readFailure("simulation", path, "no such file", shownName);
     }
     // The names of a file that cannot be read keep their earlier values; the five reads go on, and
@@ -156,7 +161,8 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path, const st
     // A file naming itself would be read as a file of another kind; the user is told which line.
     const auto namesItself = [&path](const std::string& other) {
         std::error_code error;
-        return std::filesystem::equivalent(path, other, error);
+        return std::filesystem::equivalent(platform::pathFromName(path), platform::pathFromName(other),
+                                           error);
     };
     const auto itself = [&path, &shownName](const char* kind, const char* key) {
         return readFailure("simulation", path,
@@ -197,7 +203,7 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path, const st
     // The map file is never read, and a missing one is no fault; but a name of a folder or device
     // there is as wrong as anywhere else in the file.
     if (!names.getMapFilename().empty()) {
-        const std::string mapPath = (simulationOptions.getFolder() / names.getMapFilename()).string();
+        const std::string mapPath = names.getMapFilepath();
         const std::string notAFile = Options::whyNotARegularFile(mapPath);
         if (!notAFile.empty()) keep(readFailure("map", mapPath, notAFile, names.getMapFilename()));
     }
@@ -215,9 +221,9 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
                                    describeSetupProblem(problem, SimulationOptions(kFileVersion)));
     }
     OutputFailureRecorder failures;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = platform::pathFromName(path);
     const std::filesystem::path folder = file.parent_path();
-    const std::string stem = file.stem().string();
+    const std::string stem = platform::nameFromPath(file.stem());
     SimulationOptions options(kFileVersion);
     options.setSpecimenFilename(stem + ".sam");
     options.setModelFilename(stem + ".mdl");
@@ -229,10 +235,15 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
         LOG_ERROR("SolidSimulation::writeSimulationFile") << "Can't write simulation options file";
         return failures.status("file");
     }
-    writeSpecimenParameters((folder / options.getSpecimenFilename()).string());
-    writeModelsParameters((folder / options.getModelFilename()).string());
-    writeMicroscopeParameters((folder / options.getMicroscopeFilename()).string());
-    writeSimulationParametersOptions((folder / options.getParametersFilename()).string());
-    writeResultsParameters((folder / options.getResultsFilename()).string());
+    writeSpecimenParameters(
+        platform::nameFromPath(folder / platform::pathFromName(options.getSpecimenFilename())));
+    writeModelsParameters(
+        platform::nameFromPath(folder / platform::pathFromName(options.getModelFilename())));
+    writeMicroscopeParameters(
+        platform::nameFromPath(folder / platform::pathFromName(options.getMicroscopeFilename())));
+    writeSimulationParametersOptions(
+        platform::nameFromPath(folder / platform::pathFromName(options.getParametersFilename())));
+    writeResultsParameters(
+        platform::nameFromPath(folder / platform::pathFromName(options.getResultsFilename())));
     return failures.status("file");
 }

@@ -233,10 +233,10 @@ TEST(Options, WriteFailureIsNotSuccessAndKeepsTheEarlierFile) {
 TEST(Options, FileExists) {
     TestFolder folder;
     writeTextFile(folder / "a.txt", "x");
-    EXPECT_TRUE(Options::fileExists(folder / "a.txt"));
-    EXPECT_TRUE(Options::fileExists(folder.path()));
-    EXPECT_FALSE(Options::fileExists(folder / "b.txt"));
-    EXPECT_FALSE(Options::fileExists(folder / "b" / "c.txt"));
+    EXPECT_TRUE(Options::fileExists((folder / "a.txt").string()));
+    EXPECT_TRUE(Options::fileExists(folder.path().string()));
+    EXPECT_FALSE(Options::fileExists((folder / "b.txt").string()));
+    EXPECT_FALSE(Options::fileExists((folder / "b" / "c.txt").string()));
 }
 
 TEST(Options, AFolderDoesNotOpenAsAnEmptyFile) {

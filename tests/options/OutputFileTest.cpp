@@ -7,6 +7,7 @@
 
 #include "DebugLog.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
 #include "options/OutputFile.h"
 
 namespace {
@@ -156,4 +157,38 @@ TEST(OutputFile, ResultFolderIsMadeAndProbed) {
     EXPECT_EQ(prepareResultFolder(longBase).message(), "cannot write the result files in the folder " +
                                                            folder.path().string() + ": File name too long");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"a", "file"}));
+}
+
+// A file name may be 255 bytes long. The probe is exactly as long as the longest result file name
+// (an atom spectra file of region 255), whatever the process id: a base name that leaves room for
+// every result name is taken, one byte more is refused. Its name tells it from any result file, and
+// in UTF-8 and in bytes that are no UTF-8 at all the folder is the one the name gives.
+TEST(OutputFile, ResultFolderProbeFitsWhereTheLongestResultNameFits) {
+    const std::string longest = "_SpectraAtomPerElectronLines_1_srkeV_Region255.csv";
+    const std::size_t fitting = 255 - longest.size();
+    EXPECT_EQ(resultFolderProbeName("run").size(), std::string("run").size() + longest.size());
+    EXPECT_NE(resultFolderProbeName("run"), "run" + longest);
+    const struct {
+        const char* folder;
+        std::size_t lastPartBytes;
+        bool taken;
+    } cases[] = {{"plain", fitting, true},
+                 {"plain", fitting + 1, false},
+                 {"caf\xc3\xa9", fitting, true},
+                 {"caf\xe9", fitting, true},
+                 {"caf\xe9", fitting + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.lastPartBytes));
+        TestFolder root;
+        const std::string folder = (root / c.folder).string();
+        const FileStatus prepared = prepareResultFolder(folder + "/" + std::string(c.lastPartBytes, 'n'));
+        if (c.taken) {
+            EXPECT_TRUE(prepared.ok()) << prepared.message();
+        } else {
+            EXPECT_EQ(prepared.message(), "cannot write the result files in the folder " +
+                                              escapeControlBytes(folder) + ": File name too long");
+        }
+        EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{c.folder});
+        EXPECT_TRUE(namesIn(folder).empty());
+    }
 }
