@@ -37,6 +37,8 @@ namespace {
 
 // Why a lock is not taken under a name that is a link.
 const char* const kSymbolicLinkCause = "it is a symbolic link";
+// Why a lock file is not removed when its name leads elsewhere or nowhere.
+const char* const kNotHeldCause = "its name no longer leads to the file held";
 
 }  // namespace
 
@@ -287,7 +289,7 @@ bool isOwnName(HANDLE file, const std::string& path) {
 
 }  // namespace
 
-void removeFile(const std::string& path) {
+bool removeFile(const std::string& path) {
     // A link is removed itself where the system shows it (a reparse point); where Wine shows a Unix
     // link as the file it leads to, it would remove that file, and the name is left as it is.
     const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -295,9 +297,9 @@ void removeFile(const std::string& path) {
     if (file != INVALID_HANDLE_VALUE) {
         const bool ownName = isReparsePoint(file) || isOwnName(file, path);
         CloseHandle(file);
-        if (!ownName) return;
+        if (!ownName) return false;
     }
-    DeleteFileA(path.c_str());
+    return DeleteFileA(path.c_str()) != 0;
 }
 
 FileHandle openLockFile(const std::string& path, std::string& cause) {
@@ -308,8 +310,11 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
     // Made only where nothing stands (a new file follows no link, a dangling one neither), else what
     // stands there opened, and a link refused before anything is written. A name that is taken for a
     // new file and holds nothing to open, again and again, is a link that leads nowhere: Wine shows
-    // one so. Once, it may be a lock removed meanwhile by its holder.
-    const DWORD access = GENERIC_READ | GENERIC_WRITE;
+    // one so. Once, it may be a lock removed meanwhile by its holder. The handle may delete the file,
+    // so that removeHeldFile removes it through the handle and never by a name that may lead elsewhere
+    // by then (Wine's ReOpenFile opens the name again). A held lock then opens only for those who let
+    // it be deleted, as every opening here does.
+    const DWORD access = GENERIC_READ | GENERIC_WRITE | DELETE;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     for (int attempt = 0; attempt < 4; ++attempt) {
         HANDLE file = CreateFileA(path.c_str(), access, kShareAll, nullptr, CREATE_NEW, flags, nullptr);
@@ -361,6 +366,18 @@ bool isFileAt(FileHandle file, const std::string& path) {
     CloseHandle(other);
     return read && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
            held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+bool removeHeldFile(FileHandle file, const std::string& path, std::string& cause) {
+    if (!isFileAt(file, path)) {
+        cause = kNotHeldCause;
+        return false;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handleOf(file), FileDispositionInfo, &disposition, sizeof(disposition))
+               ? true
+               : fail(cause);
 }
 
 std::string readFromStart(FileHandle file) {
@@ -589,8 +606,8 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
     return std::rename(from.c_str(), to.c_str()) == 0 ? true : fail(cause);
 }
 
-void removeFile(const std::string& path) {
-    ::unlink(path.c_str());
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
 }
 
 FileHandle openLockFile(const std::string& path, std::string& cause) {
@@ -640,6 +657,16 @@ bool isFileAt(FileHandle file, const std::string& path) {
     struct stat named = {};
     return fstat(descriptorOf(file), &held) == 0 && lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool removeHeldFile(FileHandle file, const std::string& path, std::string& cause) {
+    // Linux removes no file by its descriptor: a name put in place between the look and the unlink
+    // would go instead (the name itself; an unlink never reaches what a link leads to).
+    if (!isFileAt(file, path)) {
+        cause = kNotHeldCause;
+        return false;
+    }
+    return ::unlink(path.c_str()) == 0 ? true : fail(cause);
 }
 
 std::string readFromStart(FileHandle file) {

@@ -78,8 +78,8 @@ bool closeFile(FileHandle file, std::string& cause);
 // Renames `from` to `to`, replacing a file under `to` in one step: a reader finds the old file or
 // the new one, never a mixture or nothing.
 bool replaceFile(const std::string& from, const std::string& to, std::string& cause);
-// Removes a file; a name that holds nothing is not an error.
-void removeFile(const std::string& path);
+// Removes a file; a name that holds nothing is not an error. True when a file was removed.
+bool removeFile(const std::string& path);
 
 // Lock files: opened for reading and writing (created when absent) and locked by the handle, so that
 // the lock goes with the process however it ends. A symbolic link under the name, to anything or
@@ -104,6 +104,13 @@ inline constexpr std::uint64_t kLockedByte = std::uint64_t(1) << 32;
 // link to it (nobody removed or replaced it meanwhile). What removes a lock asks this first: a name
 // removed under Wine takes the file that a link there leads to with it.
 bool isFileAt(FileHandle file, const std::string& path);
+// Removes the lock file that `file` holds, under `path`, only while that name still leads to it
+// (isFileAt): never what a link put under the name leads to, nor a file that has since taken the name
+// (another run's lock). On Windows the handle itself removes it, the file going as the handle closes:
+// the name is not opened again after the look, so what is put under it meanwhile stays (Wine removes
+// the name at the close only while it still leads to that file). False, with `cause`, when nothing
+// was removed.
+bool removeHeldFile(FileHandle file, const std::string& path, std::string& cause);
 // The file's whole text, read from its start.
 std::string readFromStart(FileHandle file);
 // Replaces the file's text by `text`.

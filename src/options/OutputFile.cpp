@@ -21,11 +21,17 @@ constexpr const char* kEndingCause = "the program is ending";
 
 thread_local OutputFailureRecorder* innermostRecorder = nullptr;
 
+// A lock file and the handle that holds it.
+struct HeldFile {
+    platform::FileHandle file;
+    std::string path;
+};
+
 // The temporaries being written and the files to remove if the process is ended by a signal.
 struct PendingFiles {
     std::mutex mutex;
     std::vector<std::string> temporaries;
-    std::vector<std::string> removals;
+    std::vector<HeldFile> removals;
     bool terminating = false;
 };
 
@@ -361,8 +367,7 @@ std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uin
         if (!it->is_regular_file(ignored)) continue;
         const std::string path =
             platform::nameFromPath(platform::pathFromName(folder) / it->path().filename());
-        platform::removeFile(path);
-        removed.push_back(path);
+        if (platform::removeFile(path)) removed.push_back(path);
     }
     return removed;
 }
@@ -399,11 +404,18 @@ std::vector<std::string> abandonOutputsForTermination() {
     std::lock_guard<std::mutex> lock(pending.mutex);
     pending.terminating = true;
     std::vector<std::string> removed;
-    for (const std::vector<std::string>* names : {&pending.temporaries, &pending.removals})
-        for (const std::string& name : *names) {
-            platform::removeFile(name);
-            removed.push_back(name);
+    for (const std::string& name : pending.temporaries)
+        if (platform::removeFile(name)) removed.push_back(name);
+    // A lock whose name now leads elsewhere belongs to whoever made what stands there: another run
+    // that took the name after this run's lock was removed by hand, or a link.
+    for (const HeldFile& held : pending.removals) {
+        std::string cause;
+        if (platform::removeHeldFile(held.file, held.path, cause)) {
+            removed.push_back(held.path);
+        } else {
+            LOG_WARNING("abandonOutputsForTermination") << "Left " << held.path << " as it is: " << cause;
         }
+    }
     pending.temporaries.clear();
     pending.removals.clear();
     return removed;
@@ -415,16 +427,18 @@ void resumeOutputsAfterTermination() {
     pending.terminating = false;
 }
 
-void registerRemovalAtTermination(const std::string& path) {
+void registerRemovalAtTermination(platform::FileHandle file, const std::string& path) {
     PendingFiles& pending = pendingFiles();
     std::lock_guard<std::mutex> lock(pending.mutex);
-    pending.removals.push_back(path);
+    pending.removals.push_back(HeldFile{file, path});
 }
 
 void unregisterRemovalAtTermination(const std::string& path) {
     PendingFiles& pending = pendingFiles();
     std::lock_guard<std::mutex> lock(pending.mutex);
-    forget(pending.removals, path);
+    const auto it = std::find_if(pending.removals.begin(), pending.removals.end(),
+                                 [&path](const HeldFile& held) { return held.path == path; });
+    if (it != pending.removals.end()) pending.removals.erase(it);
 }
 
 OutputFileFault::OutputFileFault(std::string suffix, int write, std::string cause) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "options/FileStatus.h"
 
 // An output file being written: an output stream whose text goes to a temporary file until commit.
@@ -114,12 +115,15 @@ class OutputFailureRecorder {
 // Reports a failed output file to the innermost recorder of the thread, if any.
 void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string());
 
-// Ending the process on a signal: removes every temporary output file and every file registered
-// below (the run locks), and makes every output file opened or committed afterwards fail, so that
-// nothing new appears under a result name. Returns the names it removed, for the log.
+// Ending the process on a signal: removes every temporary output file and every lock file registered
+// below that its name still leads to, and makes every output file opened or committed afterwards
+// fail, so that nothing new appears under a result name. Returns the names it removed, for the log:
+// those only, not what was gone already or left as it is.
 std::vector<std::string> abandonOutputsForTermination();
-// A file that abandonOutputsForTermination removes while it is registered.
-void registerRemovalAtTermination(const std::string& path);
+// The lock file that `file` holds, which abandonOutputsForTermination removes while it is registered
+// (platform::removeHeldFile: only while `path` still leads to it).
+void registerRemovalAtTermination(platform::FileHandle file, const std::string& path);
+// Once it returns, a termination under way has done with the handle, which the caller may close.
 void unregisterRemovalAtTermination(const std::string& path);
 // Test support: output files work again after abandonOutputsForTermination.
 void resumeOutputsAfterTermination();

@@ -60,12 +60,9 @@ void removeLeftovers(const std::string& folder, const Holder& holder) {
 // The lock file, removed only while its name still leads to the file this lock holds, itself: what
 // stands there instead (a link put in its place, another file) is not this run's to remove.
 void removeLockFile(platform::FileHandle file, const std::string& path) {
-    if (platform::isFileAt(file, path)) {
-        platform::removeFile(path);
-    } else {
-        LOG_WARNING("RunLock") << "The run lock " << path
-                               << " no longer names the file this run holds: left as it is";
-    }
+    std::string cause;
+    if (!platform::removeHeldFile(file, path, cause))
+        LOG_WARNING("RunLock") << "The run lock " << path << " is left as it is: " << cause;
 }
 
 }  // namespace
@@ -128,7 +125,7 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
             removeLeftovers(platform::nameFromPath(platform::pathFromName(path).parent_path()), previous);
         }
         // Ours from here: a signal from now on removes it, also before it names its holder.
-        registerRemovalAtTermination(path);
+        registerRemovalAtTermination(file, path);
         const std::string text = std::to_string(platform::processId()) + "\n" + processInstance() + "\n";
         if (!platform::rewriteFile(file, text, cause)) {
             unregisterRemovalAtTermination(path);

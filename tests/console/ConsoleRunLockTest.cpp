@@ -287,3 +287,55 @@ TEST(ConsoleRunLock, SignalEndsARunAndLeavesTheEarlierResults) {
         EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos);
     }
 }
+
+// A run whose lock was removed by hand and whose base name another run has taken since (here this
+// test, as another program would), or whose lock name now holds a link: SIGINT or SIGTERM ends it
+// without removing what stands under the name, so the other run keeps the name from a third; the
+// debug log says what was left and counts no lock among the files it removed.
+TEST(ConsoleRunLock, SignalLeavesWhatNowStandsUnderTheLockName) {
+    const struct {
+        const char* name;
+        int signal;
+        bool link;  // else another run's lock
+    } cases[] = {{"another run's lock, SIGINT", SIGINT, false}, {"a link to a file, SIGTERM", SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleProgram program;
+        copyExample(program.folder(), "1000000");
+        writeTextFile(program.folder() / "notes.txt", "my notes");
+        BackgroundConsole run(program, std::string(kExample) + ".sim");
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        std::filesystem::remove(program.folder() / kLock);
+        RunLock other;
+        if (c.link) {
+            std::filesystem::create_symlink("notes.txt", program.folder() / kLock);
+        } else {
+            ASSERT_TRUE(other.acquire((program.folder() / kExample).string()).ok());
+        }
+        kill(run.pid(), c.signal);
+        const int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+
+        const std::string log = program.debugLog();
+        EXPECT_NE(log.find("Left " + kLock + " as it is: its name no longer leads to the file held"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Ended by signal " + std::to_string(c.signal)), std::string::npos) << log;
+        EXPECT_EQ(log.find("unfinished file(s): " + kLock), std::string::npos) << log;
+        if (c.link) {
+            EXPECT_EQ(std::filesystem::read_symlink(program.folder() / kLock), "notes.txt");
+            EXPECT_EQ(readTextFile(program.folder() / "notes.txt"), "my notes");
+            std::filesystem::remove(program.folder() / kLock);
+        } else {
+            // Short, should it not be refused.
+            setKey(program.folder() / (std::string(kExample) + ".par"), "ElectronNbr", "2");
+            const ConsoleRun third = program.run({std::string(kExample) + ".sim"});
+            EXPECT_EQ(third.status, 1);
+            EXPECT_NE(third.err.find("is in use by another run (process " + std::to_string(getpid())),
+                      std::string::npos)
+                << third.err;
+            other.release();
+        }
+        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+    }
+}

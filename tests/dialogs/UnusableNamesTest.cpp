@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform.h"
 #include "TestFiles.h"
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "options/RunLock.h"
 
 namespace {
 
@@ -197,6 +199,52 @@ TEST_F(UnusableNamesTest, ALinkWhereTheLockGoesRefusesTheRunAndNothingIsWrittenT
                   "test -L folder.lock && test -f hard.lock && test ! -e made-by-the-run.txt && "
                   "touch unchanged",
                   "unchanged"));
+}
+
+// A lock is removed through the handle that holds it, never by its name: the name swapped for a link
+// (to a file, or to nothing) or for another run's file after the removal was asked for and before the
+// handle closes (where a removal by name takes the file that a link leads to) stays as it is, and so
+// does what a link leads to; the lock held, moved aside, stays too. Unswapped, the lock goes. A run's
+// lock whose name is swapped before the run ends is left as it is.
+TEST_F(UnusableNamesTest, ALockIsRemovedThroughItsHandleAndWhatTakesItsNameStays) {
+    const UnixFolder swaps("lock_swaps", "printf 'my notes' > notes.txt && touch made", "made");
+    ASSERT_TRUE(swaps.made);
+    const struct {
+        const char* name;
+        const char* swap;   // a Unix script run before the handle closes; empty: none
+        const char* after;  // holds for the Unix side once the handle has closed
+    } cases[] = {
+        {"kept", "", "test ! -e kept.lock && test ! -L kept.lock"},
+        {"file", "mv file.lock file.held && ln -s notes.txt file.lock",
+         "test -L file.lock && test -f file.held"},
+        {"dangling", "mv dangling.lock dangling.held && ln -s nowhere.txt dangling.lock",
+         "test -L dangling.lock && test ! -e nowhere.txt && test -f dangling.held"},
+        {"other", "mv other.lock other.held && printf 'other run' > other.lock",
+         "grep -qx 'other run' other.lock && test -f other.held"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::string lock = swaps.path(name + ".lock");
+        std::string cause;
+        const platform::FileHandle held = platform::openLockFile(lock, cause);
+        ASSERT_NE(held, platform::kNoFile) << cause;
+        ASSERT_TRUE(platform::tryLockFile(held));
+        EXPECT_TRUE(platform::removeHeldFile(held, lock, cause)) << cause;
+        if (*c.swap != '\0')
+            ASSERT_TRUE(swaps.run(std::string(c.swap) + " && touch " + name + ".swapped", name + ".swapped"));
+        EXPECT_TRUE(platform::closeFile(held, cause)) << cause;
+        EXPECT_TRUE(swaps.run(std::string(c.after) + " && touch " + name + ".checked", name + ".checked"));
+        EXPECT_EQ(readTextFile(swaps.path("notes.txt")), "my notes");
+    }
+    // Swapped before a run's lock is released, the name is seen to lead elsewhere and left alone.
+    RunLock run;
+    ASSERT_TRUE(run.acquire(swaps.path("run")).ok());
+    ASSERT_TRUE(
+        swaps.run("mv run.lock run.held && ln -s notes.txt run.lock && touch run.swapped", "run.swapped"));
+    run.release();
+    EXPECT_TRUE(swaps.run("test -L run.lock && test -f run.held && touch run.checked", "run.checked"));
+    EXPECT_EQ(readTextFile(swaps.path("notes.txt")), "my notes");
 }
 
 // The run takes the base name's lock before set-up, and the lock makes the folder: a folder that

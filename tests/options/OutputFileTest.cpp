@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "TestFiles.h"
 #include "TextFormat.h"
 #include "options/OutputFile.h"
@@ -116,8 +117,10 @@ TEST(OutputFile, TerminationRemovesTemporariesAndRefusesLaterFiles) {
     const std::string name = (folder / "run_Results.csv").string();
     const std::string lock = (folder / "run.lock").string();
     writeTextFile(name, "earlier run\n");
-    writeTextFile(lock, "1\n");
-    registerRemovalAtTermination(lock);
+    std::string cause;
+    const platform::FileHandle held = platform::openLockFile(lock, cause);
+    ASSERT_NE(held, platform::kNoFile) << cause;
+    registerRemovalAtTermination(held, lock);
     OutputFailureRecorder failures;
     OutputFile file;
     ASSERT_TRUE(file.open(name, "Test output file is: ", "OutputFileTest"));
@@ -130,6 +133,7 @@ TEST(OutputFile, TerminationRemovesTemporariesAndRefusesLaterFiles) {
     OutputFile later;
     EXPECT_FALSE(later.open((folder / "later.csv").string(), "Test output file is: ", "OutputFileTest"));
     resumeOutputsAfterTermination();
+    platform::closeFile(held, cause);
 
     EXPECT_EQ(failures.status().message(),
               "cannot write the result file " + name + ": the program is ending");

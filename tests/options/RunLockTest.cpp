@@ -236,7 +236,8 @@ TEST(RunLock, ReleaseRemovesOnlyTheLockItHolds) {
         }
         LogCapture log;
         lock.release();
-        EXPECT_TRUE(log.contains("The run lock " + base + ".lock no longer names the file this run holds"))
+        EXPECT_TRUE(log.contains("The run lock " + base +
+                                 ".lock is left as it is: its name no longer leads to the file held"))
             << log.text();
         EXPECT_EQ(std::filesystem::is_symlink(base + ".lock"), link);
         EXPECT_EQ(readTextFile(base + ".lock"), link ? "my notes" : "someone else's\n");
@@ -244,6 +245,94 @@ TEST(RunLock, ReleaseRemovesOnlyTheLockItHolds) {
         std::filesystem::remove(folder / "moved.lock");
     }
     EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
+}
+
+// A signal that ends a run removes its lock only while the name still leads to the file that the run
+// holds. The lock removed by hand and the name taken since by another run, a link to a file or to
+// nothing: what stands there stays, and so does what a link leads to. What the termination reports
+// as removed is what it removed: not the lock that it left, nor a temporary already gone.
+TEST(RunLock, TerminationRemovesOnlyTheLockItHolds) {
+    TestFolder folder;
+    writeTextFile(folder / "notes.txt", "my notes");
+    const std::string base = (folder / "run").string();
+    const std::string lockName = base + ".lock";
+    enum class Then { kHeld, kRemovedByHand, kOtherRun, kLinkToAFile, kDanglingLink };
+    const struct {
+        const char* name;
+        Then then;
+        bool temporaryRemovedByHand;
+    } cases[] = {
+        {"still held", Then::kHeld, false},
+        {"still held, its temporary removed by hand", Then::kHeld, true},
+        {"removed by hand", Then::kRemovedByHand, false},
+        {"removed by hand, then taken by another run", Then::kOtherRun, false},
+        {"replaced by a link to a file", Then::kLinkToAFile, false},
+        {"replaced by a dangling link", Then::kDanglingLink, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLock lock;
+        ASSERT_TRUE(lock.acquire(base).ok());
+        OutputFile output;
+        ASSERT_TRUE(output.open(base + "_Results.csv", "", "test"));
+        const std::string temporary = output.temporaryName();
+        if (c.temporaryRemovedByHand) std::filesystem::remove(temporary);
+        if (c.then != Then::kHeld) std::filesystem::remove(lockName);
+        // The other run is another process: its lock is not among those this one registered.
+        platform::FileHandle other = platform::kNoFile;
+        std::string cause;
+        if (c.then == Then::kOtherRun) {
+            writeTextFile(lockName, "12345\n0badcafe\n");
+            other = platform::openLockFile(lockName, cause);
+            ASSERT_NE(other, platform::kNoFile) << cause;
+            ASSERT_TRUE(platform::tryLockFile(other));
+        }
+        if (c.then == Then::kLinkToAFile) std::filesystem::create_symlink("notes.txt", lockName);
+        if (c.then == Then::kDanglingLink) std::filesystem::create_symlink("nowhere.txt", lockName);
+
+        std::vector<std::string> removed;
+        {
+            LogCapture log;
+            removed = abandonOutputsForTermination();
+            resumeOutputsAfterTermination();
+            EXPECT_EQ(
+                log.contains("Left " + lockName + " as it is: its name no longer leads to the file held"),
+                c.then != Then::kHeld)
+                << log.text();
+        }
+        std::vector<std::string> expected;
+        if (!c.temporaryRemovedByHand) expected.push_back(temporary);
+        if (c.then == Then::kHeld) expected.push_back(lockName);
+        EXPECT_EQ(removed, expected);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+        switch (c.then) {
+            case Then::kHeld:
+            case Then::kRemovedByHand:
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lockName)));
+                break;
+            case Then::kOtherRun: {
+                // Still the other run's, and still keeping a third run off the name.
+                EXPECT_EQ(readTextFile(lockName), "12345\n0badcafe\n");
+                RunLock third;
+                EXPECT_EQ(third.acquire(base).message(), "the base name " + base +
+                                                             " is in use by another run (process 12345, "
+                                                             "lock file " +
+                                                             lockName + ")");
+                platform::closeFile(other, cause);
+                break;
+            }
+            case Then::kLinkToAFile:
+                EXPECT_EQ(std::filesystem::read_symlink(lockName), "notes.txt");
+                break;
+            case Then::kDanglingLink:
+                EXPECT_EQ(std::filesystem::read_symlink(lockName), "nowhere.txt");
+                EXPECT_FALSE(std::filesystem::exists(folder / "nowhere.txt"));
+                break;
+        }
+        EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
+        lock.release();
+        std::filesystem::remove(lockName);
+    }
 }
 
 // A process's temporaries bear its id and its instance, 8 hexadecimal digits drawn once.
