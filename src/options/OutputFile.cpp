@@ -20,6 +20,7 @@ constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 constexpr const char* kEndingCause = "the program is ending";
 
 thread_local OutputFailureRecorder* innermostRecorder = nullptr;
+thread_local OutputFileGroup* innermostGroup = nullptr;
 
 // A lock file and the handle that holds it.
 struct HeldFile {
@@ -88,6 +89,13 @@ platform::FileHandle createFresh(const std::string& path, std::string& cause) {
         file = platform::createNewFile(path, cause);
     }
     return file;
+}
+
+// The two lines of the debug log and the report to the innermost recorder.
+void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause) {
+    LOG_ERROR(where) << record << name;
+    LOG_ERROR(where) << "Cause: " << cause;
+    noteOutputFileFailure(name, cause);
 }
 
 }  // namespace
@@ -247,6 +255,10 @@ bool OutputFile::commit() {
         if (pending.terminating) {
             written = false;
             cause = kEndingCause;
+        } else if (innermostGroup != nullptr) {
+            // Still among the pending temporaries: a signal removes it like any other.
+            innermostGroup->held_.push_back(OutputFileGroup::Held{temporary_, name_, where_});
+            temporary_.clear();
         } else if (platform::replaceFile(temporary_, name_, cause)) {
             forget(pending.temporaries, temporary_);
             temporary_.clear();
@@ -273,9 +285,58 @@ void OutputFile::abandon() {
 }
 
 void OutputFile::fail(const char* record, const std::string& cause) {
-    LOG_ERROR(where_) << record << name_;
-    LOG_ERROR(where_) << "Cause: " << cause;
-    noteOutputFileFailure(name_, cause);
+    if (innermostGroup != nullptr) innermostGroup->failed_ = true;
+    reportFailure(where_, record, name_, cause);
+}
+
+OutputFileGroup::OutputFileGroup() : outer_(innermostGroup) {
+    innermostGroup = this;
+}
+
+OutputFileGroup::~OutputFileGroup() {
+    innermostGroup = outer_;
+    removeHeld();
+    // The outer group's files belong with these: they too must not replace theirs alone.
+    if (failed_ && outer_ != nullptr) outer_->failed_ = true;
+}
+
+bool OutputFileGroup::commit() {
+    if (failed_) {
+        removeHeld();
+        return false;
+    }
+    PendingFiles& pending = pendingFiles();
+    std::unique_lock<std::mutex> lock(pending.mutex);
+    std::string cause = kEndingCause;
+    std::size_t renamed = 0;
+    if (!pending.terminating) {
+        // Each temporary was created beside its final name, which was then no folder, device or pipe:
+        // a rename that fails now needs the folder or a name changed meanwhile by someone else. Should
+        // one fail all the same, the files renamed before it have replaced theirs, and what stands
+        // under these names is a mix of two groups; the failure is reported as the file's own.
+        for (; renamed < held_.size(); ++renamed) {
+            if (!platform::replaceFile(held_[renamed].temporary, held_[renamed].name, cause)) break;
+            forget(pending.temporaries, held_[renamed].temporary);
+        }
+    }
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(renamed));
+    lock.unlock();
+    if (held_.empty()) return true;
+    const Held first = held_.front();
+    failed_ = true;
+    removeHeld();
+    reportFailure(first.where, "Error while writing output file: ", first.name, cause);
+    return false;
+}
+
+void OutputFileGroup::removeHeld() {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    for (const Held& held : held_) {
+        platform::removeFile(held.temporary);
+        forget(pending.temporaries, held.temporary);
+    }
+    held_.clear();
 }
 
 namespace {

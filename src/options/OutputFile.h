@@ -29,9 +29,10 @@ class OutputFile : public std::ostream {
     // refuses), logs an error record "Error while opening output file: " with `name`, reports the
     // failure and returns false.
     bool open(const std::string& name, const char* announcement, const char* where);
-    // Writes what is buffered, closes the temporary and renames it to the final name. On any
-    // failure logs "Error while writing output file: " with the name, removes the temporary,
-    // reports the failure and returns false.
+    // Writes what is buffered, closes the temporary and renames it to the final name; within an
+    // OutputFileGroup the rename waits for the group's commit. On any failure logs "Error while
+    // writing output file: " with the name, removes the temporary, reports the failure and returns
+    // false.
     bool commit();
 
     const std::string& name() const { return name_; }
@@ -47,6 +48,38 @@ class OutputFile : public std::ostream {
     std::string name_;
     std::string temporary_;
     const char* where_ = "OutputFile";
+};
+
+// Files that belong together (the six of a simulation set) replace the earlier files of their names
+// all or none: a set whose later file cannot be written must not leave its earlier files beside the
+// rest of an older set, which a read would take as one. While a group exists, every output file of
+// its thread that is completely written stays closed under its temporary name; the group's commit
+// renames them all, in the order they were completed, once every file opened meanwhile was written.
+// A group that ends uncommitted, or one of whose files failed, removes its temporaries and replaces
+// nothing.
+class OutputFileGroup {
+  public:
+    OutputFileGroup();
+    ~OutputFileGroup();
+    OutputFileGroup(const OutputFileGroup&) = delete;
+    OutputFileGroup& operator=(const OutputFileGroup&) = delete;
+
+    // Renames every held file into place; false, with nothing replaced, when a file of the group
+    // failed or the program is ending. A rename that fails is reported as a file's would be.
+    bool commit();
+
+  private:
+    friend class OutputFile;
+    struct Held {
+        std::string temporary;
+        std::string name;
+        const char* where;
+    };
+    void removeHeld();
+
+    OutputFileGroup* outer_ = nullptr;
+    std::vector<Held> held_;
+    bool failed_ = false;
 };
 
 // The writers' shorthands for OutputFile::open and OutputFile::commit.

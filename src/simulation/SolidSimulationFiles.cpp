@@ -221,6 +221,9 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
                                    describeSetupProblem(problem, SimulationOptions(kFileVersion)));
     }
     OutputFailureRecorder failures;
+    // A file that fails after others were written would otherwise leave those beside the rest of an
+    // earlier set of the name.
+    OutputFileGroup set;
     const std::filesystem::path file = platform::pathFromName(path);
     const std::filesystem::path folder = file.parent_path();
     const std::string stem = platform::nameFromPath(file.stem());
@@ -245,5 +248,6 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
         platform::nameFromPath(folder / platform::pathFromName(options.getParametersFilename())));
     writeResultsParameters(
         platform::nameFromPath(folder / platform::pathFromName(options.getResultsFilename())));
+    set.commit();
     return failures.status("file");
 }

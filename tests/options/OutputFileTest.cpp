@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,6 @@
 
 namespace {
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Writes `text` as the output file `name`; the recorder's line, or "" on success.
 std::string writeOutput(const std::string& name, const std::string& text) {
     OutputFailureRecorder failures;
@@ -29,6 +23,22 @@ std::string writeOutput(const std::string& name, const std::string& text) {
         file << text;
         file.commit();
     }
+    return failures.status().message();
+}
+
+// Writes "new <name>" to each of `names` in `folder` within one group, committed when `commit`; the
+// recorder's line.
+std::string writeGroup(const TestFolder& folder, const std::vector<std::string>& names, bool commit) {
+    OutputFailureRecorder failures;
+    OutputFileGroup group;
+    for (const std::string& name : names) {
+        OutputFile file;
+        if (file.open((folder / name).string(), "Test output file is: ", "OutputFileTest")) {
+            file << "new " << name;
+            file.commit();
+        }
+    }
+    if (commit) group.commit();
     return failures.status().message();
 }
 
@@ -195,4 +205,98 @@ TEST(OutputFile, ResultFolderProbeFitsWhereTheLongestResultNameFits) {
         EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{c.folder});
         EXPECT_TRUE(namesIn(folder).empty());
     }
+}
+
+// A group's files replace the earlier files of their names together or not at all: when any of them
+// fails, at its open, a write or its close, or the group ends uncommitted, every earlier file stays
+// as it was, the files written before the failure included, and no temporary is left.
+TEST(OutputFile, AGroupReplacesItsFilesAllOrNone) {
+    const std::vector<std::string> names{"a.txt", "b.txt", "c.txt"};
+    const struct {
+        const char* name;
+        const char* folderUnder;  // a folder stands under this name instead of an earlier file
+        const char* faultOf;      // the file that meets a full disk
+        int faultWrite;           // at its first write, or 0: at its close
+        bool commit;
+        const char* message;  // the failure after the folder's path; "" when none
+        bool replaced;
+    } cases[] = {
+        {"every file written", nullptr, nullptr, 0, true, "", true},
+        {"a folder under the last name", "c.txt", nullptr, 0, true, "/c.txt: is a folder", false},
+        {"the middle file's write fails", nullptr, "b.txt", 1, true, "/b.txt: No space left on device",
+         false},
+        {"the last file's close fails", nullptr, "c.txt", 0, true, "/c.txt: No space left on device", false},
+        {"the group ends uncommitted", nullptr, nullptr, 0, false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        for (const std::string& name : names) {
+            if (c.folderUnder != nullptr && name == c.folderUnder) {
+                std::filesystem::create_directory(folder / name);
+            } else {
+                writeTextFile(folder / name, "earlier " + name);
+            }
+        }
+        std::unique_ptr<OutputFileFault> fault;
+        if (c.faultOf != nullptr) fault = std::make_unique<OutputFileFault>(c.faultOf, c.faultWrite);
+        const std::string message = writeGroup(folder, names, c.commit);
+        if (fault) {
+            EXPECT_TRUE(fault->used());
+        }
+        EXPECT_EQ(message, *c.message == '\0'
+                               ? std::string()
+                               : "cannot write the result file " + folder.path().string() + c.message);
+        for (const std::string& name : names) {
+            if (c.folderUnder != nullptr && name == c.folderUnder) {
+                EXPECT_TRUE(std::filesystem::is_directory(folder / name));
+                continue;
+            }
+            EXPECT_EQ(readTextFile(folder / name), (c.replaced ? "new " : "earlier ") + name) << name;
+        }
+        EXPECT_EQ(namesIn(folder.path()), names);
+    }
+}
+
+// What keeps the group's commit from renaming its files is reported as a file's failure would be,
+// and leaves no temporary. A signal ending the process removes the held temporaries and the commit
+// replaces nothing. A name taken by a folder after its file was written fails at its rename: the
+// files renamed before it have replaced theirs, those after it have not.
+TEST(OutputFile, AGroupsCommitFailsWithoutLeavingTemporaries) {
+    TestFolder folder;
+    const std::vector<std::string> names{"a.txt", "b.txt", "c.txt"};
+    for (const std::string& name : names) writeTextFile(folder / name, "earlier " + name);
+    const auto writeAll = [&folder, &names]() {
+        for (const std::string& name : names) {
+            OutputFile file;
+            ASSERT_TRUE(file.open((folder / name).string(), "Test output file is: ", "OutputFileTest"));
+            file << "new " << name;
+            ASSERT_TRUE(file.commit());
+        }
+    };
+    {
+        OutputFailureRecorder failures;
+        OutputFileGroup group;
+        writeAll();
+        EXPECT_EQ(abandonOutputsForTermination().size(), names.size());
+        EXPECT_FALSE(group.commit());
+        resumeOutputsAfterTermination();
+        EXPECT_EQ(failures.status().message(),
+                  "cannot write the result file " + (folder / "a.txt").string() + ": the program is ending");
+    }
+    for (const std::string& name : names) EXPECT_EQ(readTextFile(folder / name), "earlier " + name);
+    EXPECT_EQ(namesIn(folder.path()), names);
+
+    OutputFailureRecorder failures;
+    OutputFileGroup group;
+    writeAll();
+    std::filesystem::remove(folder / "b.txt");
+    std::filesystem::create_directory(folder / "b.txt");
+    EXPECT_FALSE(group.commit());
+    EXPECT_EQ(failures.status().message(),
+              "cannot write the result file " + (folder / "b.txt").string() + ": Is a directory");
+    EXPECT_EQ(readTextFile(folder / "a.txt"), "new a.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "b.txt"));
+    EXPECT_EQ(readTextFile(folder / "c.txt"), "earlier c.txt");
+    EXPECT_EQ(namesIn(folder.path()), names);
 }

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "NeptuniumInCopper.h"
 #include "TestFiles.h"
+#include "options/OutputFile.h"
 #include "simulation/BulkSimulation.h"
 
 namespace {
@@ -178,6 +180,65 @@ TEST(SolidSimulationFiles, ASetThatWouldNotReadBackIsNotWrittenAtAll) {
         for (size_t i = 0; i < std::size(kSetExtensions); ++i)
             EXPECT_EQ(readBytes(earlier / ("set" + std::string(kSetExtensions[i]))), before[i])
                 << kSetExtensions[i];
+    }
+}
+
+// A set replaces an earlier one of its name whole, or, when any of its files cannot be written, not
+// at all: the files written before the failure do not replace theirs either, the earlier set stays
+// byte for byte and no temporary is left beside it.
+TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
+    const struct {
+        const char* name;
+        const char* folderUnder;  // the extension under whose name a folder stands
+        const char* faultOf;      // the extension whose file meets the fault
+        int faultWrite;           // 1: its first write, 0: its close
+        const char* cause;        // the failure's cause; nullptr when the set is written
+    } cases[] = {
+        {"every file written", nullptr, nullptr, 0, nullptr},
+        {"a folder under the results-selection file", ".rp", nullptr, 0, "is a folder"},
+        {"a folder under the simulation-parameter file", ".par", nullptr, 0, "is a folder"},
+        {"a full disk at the microscope file", nullptr, ".mic", 1, "No space left on device"},
+        {"the results-selection file's close fails", nullptr, ".rp", 0, "No space left on device"},
+    };
+    TestFolder fresh;
+    makeExampleRun()->writeSimulationFile((fresh / "set.sim").string());
+    std::vector<std::string> names;
+    for (const char* extension : kSetExtensions) names.push_back("set" + std::string(extension));
+    std::sort(names.begin(), names.end());
+    const auto contents = [](const std::filesystem::path& path) {
+        return std::filesystem::is_directory(path) ? std::string("a folder") : readBytes(path);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder earlier;
+        makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+        if (c.folderUnder != nullptr) {
+            std::filesystem::remove(earlier / ("set" + std::string(c.folderUnder)));
+            std::filesystem::create_directory(earlier / ("set" + std::string(c.folderUnder)));
+        }
+        std::vector<std::string> before;
+        for (const std::string& name : names) before.push_back(contents(earlier / name));
+
+        std::unique_ptr<OutputFileFault> fault;
+        if (c.faultOf != nullptr) fault = std::make_unique<OutputFileFault>(c.faultOf, c.faultWrite);
+        const FileStatus written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+        if (fault) {
+            EXPECT_TRUE(fault->used());
+        }
+        const std::string failed = c.folderUnder != nullptr ? c.folderUnder
+                                   : c.faultOf != nullptr   ? c.faultOf
+                                                            : "";
+        if (c.cause == nullptr) {
+            EXPECT_TRUE(written.ok()) << written.message();
+        } else {
+            EXPECT_EQ(written.message(),
+                      "cannot write the file " + (earlier / ("set" + failed)).string() + ": " + c.cause);
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(contents(earlier / names[i]),
+                      c.cause == nullptr ? readBytes(fresh / names[i]) : before[i])
+                << names[i];
+        EXPECT_EQ(namesIn(earlier.path()), names);
     }
 }
 
