@@ -753,4 +753,12 @@ void watchTerminationSignals(void (*handler)(int signal)) {
 
 #endif
 
+std::string fileNameOfName(const std::string& name) {
+    return nameFromPath(pathFromName(name).filename());
+}
+
+std::string folderOfName(const std::string& name) {
+    return nameFromPath(pathFromName(name).parent_path());
+}
+
 }  // namespace platform

@@ -33,6 +33,10 @@ std::filesystem::path pathFromName(const std::string& name);
 // A letter that the code page cannot hold comes back as '?', as the system shows it to a program of
 // the code page, so that holdsUnusableLetters refuses what comes of it.
 std::string nameFromPath(const std::filesystem::path& path);
+// The last part of a name ("run.sim" of "out/run.sim"; empty for "out/"), and the folder part before
+// it ("out"), both through the pair above.
+std::string fileNameOfName(const std::string& name);
+std::string folderOfName(const std::string& name);
 // The name cannot be handed to the system as it was meant: on Windows it holds '?', which no file
 // name may hold and which stands for a letter that the code page cannot hold (the file dialogs and
 // the boxes give it so), or bytes that are no text of the code page. Never on Linux, whose names are

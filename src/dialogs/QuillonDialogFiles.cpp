@@ -75,7 +75,7 @@ class SettingsBackup {
 };
 
 std::string fileNameOf(const std::string& path) {
-    const std::string name = platform::nameFromPath(platform::pathFromName(path).filename());
+    const std::string name = platform::fileNameOfName(path);
     return name.empty() ? path : name;
 }
 

@@ -122,7 +122,7 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         if (!previous.process.empty()) {
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
                                             << previous.process << ", which no longer holds it";
-            removeLeftovers(platform::nameFromPath(platform::pathFromName(path).parent_path()), previous);
+            removeLeftovers(platform::folderOfName(path), previous);
         }
         // Ours from here: a signal from now on removes it, also before it names its holder.
         registerRemovalAtTermination(file, path);

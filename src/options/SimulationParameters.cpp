@@ -36,7 +36,7 @@ void updateChannelsFromEnergyRange(SimulationParameters& p, const char* where) {
 std::string withoutExtension(const std::string& name) {
     std::string slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    const std::string last = platform::nameFromPath(platform::pathFromName(slashed).filename());
+    const std::string last = platform::fileNameOfName(slashed);
     if (last == "." || last == "..") return slashed;
     const std::string::size_type dot = last.rfind('.');
     if (dot == std::string::npos) return slashed;
@@ -97,7 +97,7 @@ ValueRange SimulationParameters::channelWidthRange_eV(double beamEnergy_keV) {
 }
 
 bool SimulationParameters::endsInFileName(const std::string& baseFilename) {
-    const std::string last = platform::nameFromPath(platform::pathFromName(baseFilename).filename());
+    const std::string last = platform::fileNameOfName(baseFilename);
     return !last.empty() && last != "." && last != "..";
 }
 

@@ -25,7 +25,7 @@ std::string nameForUser(const std::string& path, const std::string& shownName = 
     // The letters at fault may be those of any folder on the way.
     if (platform::holdsUnusableLetters(path)) return path;
     if (!shownName.empty()) return shownName;
-    const std::string name = platform::nameFromPath(platform::pathFromName(path).filename());
+    const std::string name = platform::fileNameOfName(path);
     return name.empty() ? path : name;
 }
 
@@ -238,16 +238,14 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
         LOG_ERROR("SolidSimulation::writeSimulationFile") << "Can't write simulation options file";
         return failures.status("file");
     }
-    writeSpecimenParameters(
-        platform::nameFromPath(folder / platform::pathFromName(options.getSpecimenFilename())));
-    writeModelsParameters(
-        platform::nameFromPath(folder / platform::pathFromName(options.getModelFilename())));
-    writeMicroscopeParameters(
-        platform::nameFromPath(folder / platform::pathFromName(options.getMicroscopeFilename())));
-    writeSimulationParametersOptions(
-        platform::nameFromPath(folder / platform::pathFromName(options.getParametersFilename())));
-    writeResultsParameters(
-        platform::nameFromPath(folder / platform::pathFromName(options.getResultsFilename())));
+    const auto beside = [&folder](const std::string& name) {
+        return platform::nameFromPath(folder / platform::pathFromName(name));
+    };
+    writeSpecimenParameters(beside(options.getSpecimenFilename()));
+    writeModelsParameters(beside(options.getModelFilename()));
+    writeMicroscopeParameters(beside(options.getMicroscopeFilename()));
+    writeSimulationParametersOptions(beside(options.getParametersFilename()));
+    writeResultsParameters(beside(options.getResultsFilename()));
     set.commit();
     return failures.status("file");
 }
