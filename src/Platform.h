@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system calls the engine needs. Everything else in the engine is portable C++;
-// both implementations live in Platform.cpp.
+// each system's calls live in a file of their own (PlatformWindows.cpp, PlatformPosix.cpp), what both
+// share in Platform.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -84,6 +85,11 @@ bool closeFile(FileHandle file, std::string& cause);
 bool replaceFile(const std::string& from, const std::string& to, std::string& cause);
 // Removes a file; a name that holds nothing is not an error. True when a file was removed.
 bool removeFile(const std::string& path);
+
+// Why a lock is not taken under a name that is a link.
+inline constexpr const char* kSymbolicLinkCause = "it is a symbolic link";
+// Why a lock file is not removed when its name leads elsewhere or nowhere.
+inline constexpr const char* kNotHeldCause = "its name no longer leads to the file held";
 
 // Lock files: opened for reading and writing (created when absent) and locked by the handle, so that
 // the lock goes with the process however it ends. A symbolic link under the name, to anything or

@@ -1,0 +1,439 @@
+// The Windows side of Platform.h: Win32 calls only here and in the graphical program.
+#ifdef _WIN32
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "Platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace platform {
+
+std::string executablePath() {
+    char buffer[2048] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+    return std::string(buffer, n < sizeof(buffer) ? n : sizeof(buffer) - 1);
+}
+
+std::tm localTime(std::time_t t) {
+    std::tm result{};
+    localtime_s(&result, &t);
+    return result;
+}
+
+std::uint64_t currentThreadId() {
+    return GetCurrentThreadId();
+}
+
+bool textIsUtf8() {
+    return GetACP() == CP_UTF8;
+}
+
+namespace {
+
+// A long path's prefix ("\\?\C:\..."), the one place where a name may hold '?'.
+const char kLongPathPrefix[] = "\\\\?\\";
+
+bool hasLongPathPrefix(const std::string& name) {
+    return name.compare(0, sizeof(kLongPathPrefix) - 1, kLongPathPrefix) == 0;
+}
+
+// The name's wide text; false when its bytes are no text of the code page.
+bool widen(const std::string& name, std::wstring& wide) {
+    wide.clear();
+    if (name.empty()) return true;
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, &wide[0], length) == length;
+}
+
+}  // namespace
+
+std::filesystem::path pathFromName(const std::string& name) {
+    std::wstring wide;
+    if (widen(name, wide)) return std::filesystem::path(wide);
+    // Bytes that are no text of the code page: each becomes the system's stand-in, so that the name
+    // leads nowhere rather than to some other file (holdsUnusableLetters refuses it beforehand).
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    wide.assign(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, name.data(), size, &wide[0], length);
+    return std::filesystem::path(wide);
+}
+
+std::string nameFromPath(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    // The UTF-8 code page takes neither the flag nor a stand-in character, and holds every letter.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char standIn = '?';
+    const char* standInPointer = utf8 ? nullptr : &standIn;
+    const int length =
+        WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, standInPointer, nullptr);
+    if (length <= 0) return std::string(wide.size(), standIn);
+    std::string name(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, &name[0], length, standInPointer, nullptr);
+    return name;
+}
+
+bool holdsUnusableLetters(const std::string& name) {
+    const std::size_t start = hasLongPathPrefix(name) ? sizeof(kLongPathPrefix) - 1 : 0;
+    if (name.find('?', start) != std::string::npos) return true;
+    std::wstring wide;
+    return !widen(name, wide);
+}
+
+std::uint64_t tickCountMs() {
+    return GetTickCount64();
+}
+
+CpuTimes processCpuTimes() {
+    FILETIME creation, exit, kernel, user;
+    CpuTimes times;
+    if (GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user)) {
+        auto seconds = [](const FILETIME& f) {
+            const ULONGLONG ticks = (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+            return static_cast<double>(ticks) * 1e-7;
+        };
+        times.user_s = seconds(user);
+        times.system_s = seconds(kernel);
+    }
+    return times;
+}
+
+std::uint64_t availablePhysicalMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? static_cast<std::uint64_t>(status.ullAvailPhys) : 0;
+}
+
+// Large pages need a user privilege on Windows: plain committed pages, zero-filled by the system.
+void* allocateLargeBlock(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseLargeBlock(void* block, std::size_t /*bytes*/) {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+namespace {
+
+// The system's text for an error, without the closing full stop and line end it comes with.
+std::string errorText(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string result = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!result.empty() &&
+           (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
+        result.pop_back();
+    return result.empty() ? "system error " + std::to_string(code) : result;
+}
+
+HANDLE handleOf(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+bool fail(std::string& cause) {
+    cause = errorText(GetLastError());
+    return false;
+}
+
+void (*terminationHandler)(int) = nullptr;
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (terminationHandler == nullptr) return FALSE;
+    terminationHandler(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+}  // namespace
+
+FileHandle createNewFile(const std::string& path, std::string& cause) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail(cause);
+        return kNoFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool writeToFile(FileHandle file, const char* data, std::size_t size, std::string& cause) {
+    while (size > 0) {
+        const DWORD chunk = size > (DWORD(1) << 30) ? (DWORD(1) << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) return fail(cause);
+        if (written == 0) {
+            cause = errorText(ERROR_WRITE_FAULT);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file, std::string& cause) {
+    return CloseHandle(handleOf(file)) ? true : fail(cause);
+}
+
+bool replaceFile(const std::string& from, const std::string& to, std::string& cause) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? true
+               : fail(cause);
+}
+
+namespace {
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A path that a call writes into a buffer of the size given (`fill(buffer, size)`), which returns the
+// length written or, for a buffer too small, the size it needs; empty when the call fails.
+template <typename Fill>
+std::string pathFromSystem(Fill fill) {
+    std::string path(MAX_PATH, '\0');
+    DWORD length = fill(&path[0], static_cast<DWORD>(path.size()));
+    if (length >= path.size()) {
+        path.resize(length);
+        length = fill(&path[0], static_cast<DWORD>(path.size()));
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+// The path of an open file or folder as the system resolves it, every link on the way followed
+// ("\\?\Z:\tmp\out\run.lock"); empty when the system does not tell.
+std::string finalPathOf(HANDLE handle) {
+    return pathFromSystem(
+        [handle](char* buffer, DWORD size) { return GetFinalPathNameByHandleA(handle, buffer, size, 0); });
+}
+
+// The system's own reading of a name, as an absolute path; empty when it has none.
+std::string fullPathOf(const std::string& path) {
+    return pathFromSystem(
+        [&path](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
+}
+
+bool isReparsePoint(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether `file`, opened under `path`, is the file that the folder of `path` holds under that very
+// name, not one that a link there leads to. Wine shows a Unix link to a file as that file, whatever
+// flag asks for the link itself, and removes the file a link leads to with the link's name; but it
+// resolves every link in the final path of a handle, of the file and of its folder alike. True when
+// the system does not tell.
+bool isOwnName(HANDLE file, const std::string& path) {
+    const std::string full = fullPathOf(path);
+    const std::size_t slash = full.find_last_of("\\/");
+    if (slash == std::string::npos || slash + 1 == full.size()) return true;
+    // A drive's root keeps its backslash: "C:" alone is the drive's current folder.
+    const std::string folderPath = full.substr(0, slash > 0 && full[slash - 1] == ':' ? slash + 1 : slash);
+    const HANDLE folder = CreateFileA(folderPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return true;
+    std::string expected = finalPathOf(folder);
+    CloseHandle(folder);
+    const std::string actual = finalPathOf(file);
+    if (expected.empty() || actual.empty()) return true;
+    if (expected.back() != '\\') expected += '\\';
+    expected += full.substr(slash + 1);
+    return lstrcmpiA(expected.c_str(), actual.c_str()) == 0;
+}
+
+}  // namespace
+
+bool removeFile(const std::string& path) {
+    // A link is removed itself where the system shows it (a reparse point); where Wine shows a Unix
+    // link as the file it leads to, it would remove that file, and the name is left as it is.
+    const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool ownName = isReparsePoint(file) || isOwnName(file, path);
+        CloseHandle(file);
+        if (!ownName) return false;
+    }
+    return DeleteFileA(path.c_str()) != 0;
+}
+
+FileHandle openLockFile(const std::string& path, std::string& cause) {
+    if (isSymbolicLink(path)) {
+        cause = kSymbolicLinkCause;
+        return kNoFile;
+    }
+    // Made only where nothing stands (a new file follows no link, a dangling one neither), else what
+    // stands there opened, and a link refused before anything is written. A name that is taken for a
+    // new file and holds nothing to open, again and again, is a link that leads nowhere: Wine shows
+    // one so. Once, it may be a lock removed meanwhile by its holder. The handle may delete the file,
+    // so that removeHeldFile removes it through the handle and never by a name that may lead elsewhere
+    // by then (Wine's ReOpenFile opens the name again). A held lock then opens only for those who let
+    // it be deleted, as every opening here does.
+    const DWORD access = GENERIC_READ | GENERIC_WRITE | DELETE;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        HANDLE file = CreateFileA(path.c_str(), access, kShareAll, nullptr, CREATE_NEW, flags, nullptr);
+        if (file == INVALID_HANDLE_VALUE &&
+            (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
+            file = CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+            fail(cause);
+            return kNoFile;
+        }
+        if (isReparsePoint(file) || !isOwnName(file, path)) {
+            CloseHandle(file);
+            cause = kSymbolicLinkCause;
+            return kNoFile;
+        }
+        return reinterpret_cast<FileHandle>(file);
+    }
+    cause = kSymbolicLinkCause;
+    return kNoFile;
+}
+
+bool isSymbolicLink(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::uint64_t nameCount(FileHandle file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(handleOf(file), &information) ? information.nNumberOfLinks : 1;
+}
+
+bool tryLockFile(FileHandle file) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(kLockedByte);
+    where.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
+    return LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) !=
+           0;
+}
+
+bool isFileAt(FileHandle file, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION held{}, named{};
+    if (!GetFileInformationByHandle(handleOf(file), &held)) return false;
+    const HANDLE other = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    const bool read = GetFileInformationByHandle(other, &named) != 0 &&
+                      (named.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && isOwnName(other, path);
+    CloseHandle(other);
+    return read && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+bool removeHeldFile(FileHandle file, const std::string& path, std::string& cause) {
+    if (!isFileAt(file, path)) {
+        cause = kNotHeldCause;
+        return false;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handleOf(file), FileDispositionInfo, &disposition, sizeof(disposition))
+               ? true
+               : fail(cause);
+}
+
+std::string readFromStart(FileHandle file) {
+    std::string text;
+    if (SetFilePointer(handleOf(file), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return text;
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(handleOf(file), buffer, sizeof(buffer), &read, nullptr) && read > 0 && text.size() < 4096)
+        text.append(buffer, read);
+    return text;
+}
+
+bool rewriteFile(FileHandle file, const std::string& text, std::string& cause) {
+    if (SetFilePointer(handleOf(file), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !SetEndOfFile(handleOf(file)))
+        return fail(cause);
+    return writeToFile(file, text.data(), text.size(), cause);
+}
+
+std::uint64_t processId() {
+    return GetCurrentProcessId();
+}
+
+bool isProcessRunning(std::uint64_t id) {
+    if (id > 0xffffffffu) return false;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    // Refused for a process this one may not look into, which runs all the same.
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+FileKind fileKind(const std::string& path) {
+    std::string ignored;
+    return fileKind(path, ignored);
+}
+
+FileKind fileKind(const std::string& path, std::string& cause) {
+    // The system's own reading of the name tells a device: NUL, CON, COM1 ... name a device in any
+    // folder and with any extension, and they and the pipes resolve into the device namespace.
+    if (fullPathOf(path).compare(0, 4, "\\\\.\\") == 0) return FileKind::kOther;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
+                                                                       : FileKind::kRegular;
+    const DWORD error = GetLastError();
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY:
+        case ERROR_INVALID_NAME:
+            return FileKind::kNothing;
+        // Wine gives no attributes for what the Unix side holds that is neither a file nor a folder (a
+        // FIFO, a device under /dev).
+        case ERROR_INVALID_PARAMETER:
+            return FileKind::kOther;
+        default:
+            cause = errorText(error);
+            return FileKind::kUnknown;
+    }
+}
+
+std::string whyNotReadable(const std::string& path) {
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return errorText(GetLastError());
+    CloseHandle(file);
+    return std::string();
+}
+
+bool isRegularFile(FileHandle file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileType(handleOf(file)) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handleOf(file), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void watchTerminationSignals(void (*handler)(int signal)) {
+    terminationHandler = handler;
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+}  // namespace platform
+
+#endif
