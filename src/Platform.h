@@ -34,6 +34,14 @@ std::filesystem::path pathFromName(const std::string& name);
 // A letter that the code page cannot hold comes back as '?', as the system shows it to a program of
 // the code page, so that holdsUnusableLetters refuses what comes of it.
 std::string nameFromPath(const std::filesystem::path& path);
+#ifdef _WIN32
+// The pair's own conversions, for text that is wide already or is wanted so (a file dialog's answer),
+// in `codePage` (0, CP_ACP: the system's own). `exact` is false when a letter had no form of its own
+// there and became '?'; never a look-alike ("best fit" would turn a folder "αβ" into "aß", another
+// folder).
+std::wstring wideFromName(const std::string& name, unsigned codePage = 0);
+std::string nameFromWide(const std::wstring& wide, unsigned codePage = 0, bool* exact = nullptr);
+#endif
 // The last part of a name ("run.sim" of "out/run.sim"; empty for "out/"), and the folder part before
 // it ("out"), both through the pair above.
 std::string fileNameOfName(const std::string& name);

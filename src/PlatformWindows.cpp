@@ -45,53 +45,82 @@ bool hasLongPathPrefix(const std::string& name) {
     return name.compare(0, sizeof(kLongPathPrefix) - 1, kLongPathPrefix) == 0;
 }
 
-// The name's wide text; false when its bytes are no text of the code page.
-bool widen(const std::string& name, std::wstring& wide) {
+// The name's wide text in `codePage`; false when its bytes are no text of the code page.
+bool widen(const std::string& name, UINT codePage, std::wstring& wide) {
     wide.clear();
     if (name.empty()) return true;
     const int size = static_cast<int>(name.size());
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<std::size_t>(length));
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, &wide[0], length) == length;
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, &wide[0], length) == length;
+}
+
+bool isUtf8(UINT codePage) {
+    return codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
 }
 
 }  // namespace
 
-std::filesystem::path pathFromName(const std::string& name) {
+std::wstring wideFromName(const std::string& name, unsigned codePage) {
     std::wstring wide;
-    if (widen(name, wide)) return std::filesystem::path(wide);
+    if (widen(name, codePage, wide)) return wide;
     // Bytes that are no text of the code page: each becomes the system's stand-in, so that the name
     // leads nowhere rather than to some other file (holdsUnusableLetters refuses it beforehand).
     const int size = static_cast<int>(name.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(codePage, 0, name.data(), size, nullptr, 0);
     wide.assign(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, name.data(), size, &wide[0], length);
-    return std::filesystem::path(wide);
+    if (length > 0) MultiByteToWideChar(codePage, 0, name.data(), size, &wide[0], length);
+    return wide;
+}
+
+std::string nameFromWide(const std::wstring& wide, unsigned codePage, bool* exact) {
+    if (exact != nullptr) *exact = true;
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    const char standIn = '?';
+    if (isUtf8(codePage)) {
+        // UTF-8 holds every letter; only a lone half of a surrogate pair has no form there.
+        int length = WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr, 0,
+                                         nullptr, nullptr);
+        if (length <= 0) {
+            if (exact != nullptr) *exact = false;
+            length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+        }
+        if (length <= 0) return std::string(wide.size(), standIn);
+        std::string name(static_cast<std::size_t>(length), '\0');
+        WideCharToMultiByte(codePage, 0, wide.data(), size, &name[0], length, nullptr, nullptr);
+        return name;
+    }
+    // Never a look-alike ("best fit": alpha as "a"), which would lead to another file: a letter that
+    // the code page cannot hold becomes '?', which no file name holds.
+    BOOL standInUsed = FALSE;
+    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                           &standIn, &standInUsed);
+    if (length <= 0) {
+        if (exact != nullptr) *exact = false;
+        return std::string(wide.size(), standIn);
+    }
+    std::string name(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, &name[0], length, &standIn,
+                        &standInUsed);
+    if (exact != nullptr && standInUsed) *exact = false;
+    return name;
+}
+
+std::filesystem::path pathFromName(const std::string& name) {
+    return std::filesystem::path(wideFromName(name));
 }
 
 std::string nameFromPath(const std::filesystem::path& path) {
-    const std::wstring& wide = path.native();
-    if (wide.empty()) return std::string();
-    const int size = static_cast<int>(wide.size());
-    // The UTF-8 code page takes neither the flag nor a stand-in character, and holds every letter.
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char standIn = '?';
-    const char* standInPointer = utf8 ? nullptr : &standIn;
-    const int length =
-        WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, standInPointer, nullptr);
-    if (length <= 0) return std::string(wide.size(), standIn);
-    std::string name(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, &name[0], length, standInPointer, nullptr);
-    return name;
+    return nameFromWide(path.native());
 }
 
 bool holdsUnusableLetters(const std::string& name) {
     const std::size_t start = hasLongPathPrefix(name) ? sizeof(kLongPathPrefix) - 1 : 0;
     if (name.find('?', start) != std::string::npos) return true;
     std::wstring wide;
-    return !widen(name, wide);
+    return !widen(name, CP_ACP, wide);
 }
 
 std::uint64_t tickCountMs() {
