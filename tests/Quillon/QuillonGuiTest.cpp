@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "DebugLog.h"
+#include "Platform.h"
 #include "Quillon/QuillonGui.h"
 #include "dialogs/QuillonWindows.h"
 #include "framework/GuiTestSupport.h"
@@ -43,6 +46,26 @@ TEST(QuillonGui, StartsTheMainWindowAndEndsWithTheQuitCode) {
     PostQuitMessage(0);
     EXPECT_EQ(runMessageLoop(instance), -1);
     EXPECT_TRUE(log.contains("Cannot destroy the main window, return -1"));
+}
+
+// The program's manifest (linked into this test program with the rest of its resources) asks for the
+// UTF-8 code page: the A-calls then hold every letter of every language, as a name typed into a box
+// is held, and the program's text is UTF-8 as on Linux.
+TEST(QuillonGui, RunsInTheUtf8CodePage) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    EXPECT_TRUE(platform::textIsUtf8());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    // "Δεδομένα\表示表" given narrow, read back wide, and back narrow through the A-call.
+    const std::string name =
+        "\xce\x94\xce\xb5\xce\xb4\xce\xbf\xce\xbc\xce\xad\xce\xbd\xce\xb1\\"
+        "\xe8\xa1\xa8\xe7\xa4\xba\xe8\xa1\xa8";
+    SetWindowTextA(edit, name.c_str());
+    wchar_t wide[64] = {};
+    GetWindowTextW(edit, wide, 64);
+    EXPECT_EQ(std::wstring(wide), L"\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1\\\u8868\u793a\u8868");
+    EXPECT_EQ(guitest::windowText(edit), name);
+    DestroyWindow(edit);
 }
 
 }  // namespace

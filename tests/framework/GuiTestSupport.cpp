@@ -179,7 +179,7 @@ void CALLBACK DialogAnswerer::answerProcedure(HWND window, UINT, UINT_PTR id, DW
         const int answer = answerer->answer_;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
-    } else {
+    } else if (!answerer->boxesOnly_) {
         ++answerer->cancelledDialogs_;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));

@@ -77,6 +77,9 @@ class DialogAnswerer {
 
     // The button that the next message boxes get (IDOK, IDCANCEL, IDYES, IDNO...).
     void setAnswer(int answer) { answer_ = answer; }
+    // Leaves dialogs other than message boxes (a common file dialog that the test fills in itself)
+    // alone.
+    void answerBoxesOnly() { boxesOnly_ = true; }
     // Called for each message box while it is up, inside its modal loop, before it is answered: to
     // look at the windows the box is shown over.
     void setWhileShown(std::function<void(const MessageBoxRecord&)> look) { whileShown_ = std::move(look); }
@@ -95,6 +98,7 @@ class DialogAnswerer {
     std::function<void(const MessageBoxRecord&)> whileShown_;
     std::vector<MessageBoxRecord> boxes_;
     int cancelledDialogs_ = 0;
+    bool boxesOnly_ = false;
 };
 
 // While one exists, the functions that ask the user for a file name take their answers from it, in
