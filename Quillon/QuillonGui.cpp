@@ -11,6 +11,7 @@
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonWindows.h"
 #include "dialogs/resource.h"
+#include "framework/FileNameProvider.h"
 #include "options/ProgramVersion.h"
 
 UINT quillonIsRunningMessage = 0;
@@ -26,10 +27,16 @@ void useProgramFolderAsWorkingFolder() {
     std::filesystem::current_path(folder, error);
     if (error) {
         LOG_ERROR("useProgramFolderAsWorkingFolder")
-            << "Cannot make the program's folder the working folder: " << folder << " " << error.message();
+            << "Cannot make the program's folder the working folder: \"" << platform::nameFromPath(folder)
+            << "\" " << error.message();
         return;
     }
-    LOG_INFO("useProgramFolderAsWorkingFolder") << "Working folder: " << std::filesystem::current_path(error);
+    LOG_INFO("useProgramFolderAsWorkingFolder")
+        << "Working folder: \"" << platform::nameFromPath(std::filesystem::current_path(error)) << "\"";
+}
+
+void useProgramNamesInFileDialogs() {
+    setFileNameConversions({platform::wideFromName, platform::nameFromWide});
 }
 
 void startLogger() {

@@ -8,6 +8,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     startLogger();
     useProgramFolderAsWorkingFolder();
+    useProgramNamesInFileDialogs();
     setViewLevels();
     const int started = initInstance(instance, commandLine);
     if (started != 1) {

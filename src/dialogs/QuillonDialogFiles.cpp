@@ -249,12 +249,8 @@ FileStatus readSimulationSet(SolidSimulation& simulation, const std::string& pat
 
 bool QuillonDialog::askFileName(bool save, const char* title, const char* filterName, const char* extension,
                                 HWND owner, std::string& path) {
-    char chosen[MAX_PATH] = "";
-    const bool obtained = save ? getSaveFilename(owner, fileRecord_, title, filterName, extension, chosen)
-                               : getOpenFilename(owner, fileRecord_, title, filterName, extension, chosen);
-    if (!obtained) return false;
-    path = chosen;
-    return true;
+    return save ? getSaveFilename(owner, fileRecord_, title, filterName, extension, &path)
+                : getOpenFilename(owner, fileRecord_, title, filterName, extension, &path);
 }
 
 bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner, bool* succeeded) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -451,7 +452,7 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
         return false;
     }
     batchFiles_.clear();
-    std::ifstream file(path);
+    std::ifstream file(platform::pathFromName(path));
     std::string line;
     while (std::getline(file, line)) {
         const std::string name = trimmed(line);

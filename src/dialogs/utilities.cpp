@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "framework/qelBitmap.h"
 #include "geometry/stcMtx.h"
 #include "options/OutputFile.h"
@@ -31,35 +32,36 @@ void buildFilter(char* filter, std::size_t size, const char* filterName, const c
 }
 
 bool chooseFile(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
-                const char* extension, char* path, bool save) {
+                const char* extension, std::string* path, bool save) {
     char filter[2 * MAX_PATH + 16] = {};
     buildFilter(filter, sizeof(filter), filterName, extension);
     record.fileDialog.initialize(window, 0, filter, title, extension, save ? kSaveFlags : kOpenFlags,
                                  nullptr);
-    if (path != nullptr) path[0] = '\0';
-    lstrcpynA(record.fileDialog.getDirectory(nullptr), record.directory, MAX_PATH);
+    if (path != nullptr) path->clear();
+    record.fileDialog.setDirectory(record.directory.c_str());
     const bool chosen =
         save ? record.fileDialog.chooseSaveFile(nullptr) : record.fileDialog.chooseOpenFile(window);
     // The filter lives on this stack only.
     record.fileDialog.lpstrFilter = nullptr;
     if (!chosen) return false;
-    const char* directory = record.fileDialog.getDirectory(nullptr);
-    if (path != nullptr)
-        std::snprintf(path, MAX_PATH, "%s%s", directory, record.fileDialog.getFileTitle(nullptr));
-    lstrcpynA(record.directory, directory, MAX_PATH);
-    const std::size_t length = std::strlen(record.directory);
-    if (length > 0 && record.directory[length - 1] == '\\') record.directory[length - 1] = '\0';
+    char chosenPath[kFileNameBytes] = "";
+    const std::string name = record.fileDialog.getFileTitle(chosenPath);
+    if (name.empty()) return false;
+    if (path != nullptr) *path = name;
+    record.directory = platform::folderOfName(name);
     return true;
 }
 
 }  // namespace
 
 stcDataFileRecord::stcDataFileRecord() {
-    GetCurrentDirectoryA(MAX_PATH, directory);
+    char current[kFileNameBytes] = "";
+    const DWORD length = GetCurrentDirectoryA(kFileNameBytes, current);
+    if (length > 0 && length < kFileNameBytes) directory = current;
 }
 
 bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
-                     const char* extension, char* path) {
+                     const char* extension, std::string* path) {
     if (chooseFile(window, record, title, filterName, extension, path, false)) return true;
     LogRecord(kSourceUnit, kOpenFailedLine, "getOpenFilename", kLogError)
         << "Cannot create or display the open file window";
@@ -67,7 +69,7 @@ bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, 
 }
 
 bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
-                     const char* extension, char* path) {
+                     const char* extension, std::string* path) {
     if (chooseFile(window, record, title, filterName, extension, path, true)) return true;
     LogRecord(kSourceUnit, kSaveFailedLine, "getSaveFilename", kLogError)
         << "Cannot create or display the save file window: ";
@@ -75,8 +77,8 @@ bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, 
 }
 
 bool writeDataFile(HWND window, stcDataFileRecord& record, const std::function<void(std::ostream&)>& write) {
-    char path[MAX_PATH] = "";
-    if (!getSaveFilename(window, record, "Select Data File to Write", "TXT Files", "txt", path)) {
+    std::string path;
+    if (!getSaveFilename(window, record, "Select Data File to Write", "TXT Files", "txt", &path)) {
         MessageBoxA(window, "Can't get data file name", "User input Error", MB_TASKMODAL | MB_ICONWARNING);
         return false;
     }

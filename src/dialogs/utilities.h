@@ -23,16 +23,16 @@ struct stcDataFileRecord {
 
     stcOPENFILENAME fileDialog;
     char defaultExtension[MAX_PATH] = "txt";
-    char directory[MAX_PATH] = {};
+    std::string directory;
 };
 
 // A file of the type "<filterName> (*.<extension>)" to read (it must exist) or to write. On success
-// the folder becomes the record's remembered one and `path`, when given (MAX_PATH characters), the
-// full path; on failure or cancel an error record goes to the debug log and nothing changes.
+// the folder becomes the record's remembered one and `path`, when given, the full path; on failure or
+// cancel `path` is emptied, an error record goes to the debug log and the folder stays.
 bool getOpenFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
-                     const char* extension, char* path);
+                     const char* extension, std::string* path);
 bool getSaveFilename(HWND window, stcDataFileRecord& record, const char* title, const char* filterName,
-                     const char* extension, char* path);
+                     const char* extension, std::string* path);
 
 // The text file a view's "Save Data As..." writes: asked of the user, then written by `write` whole
 // or not at all (under a temporary name until it is complete). No name given: the user is told so.

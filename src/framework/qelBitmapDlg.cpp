@@ -167,8 +167,8 @@ void qelBitmapDlg::fitClientToImage() {
 
 bool qelBitmapDlg::openImage() {
     if (!stcOPENFILENAME::chooseOpenFile(window_)) return false;
-    char path[MAX_PATH] = {};
-    stcOPENFILENAME::getFileTitle(path);
+    char path[kFileNameBytes] = {};
+    if (stcOPENFILENAME::getFileTitle(path)[0] == '\0') return false;
     // A file that is no bitmap (the filter offers .gif too) leaves the picture as it was.
     if (!qelBitmap::load(path)) return false;
     {
@@ -181,8 +181,8 @@ bool qelBitmapDlg::openImage() {
 
 bool qelBitmapDlg::saveImageAs() {
     if (!stcOPENFILENAME::chooseSaveFile(window_)) return false;
-    char path[MAX_PATH] = {};
-    stcOPENFILENAME::getFileTitle(path);
+    char path[kFileNameBytes] = {};
+    if (stcOPENFILENAME::getFileTitle(path)[0] == '\0') return false;
     return writeImageFile(path);
 }
 

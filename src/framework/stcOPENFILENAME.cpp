@@ -11,15 +11,6 @@ namespace {
 
 const char kDefaultFilter[] = "Text File (*.txt)\0*.txt\0Any File (*.*)\0*.*\0";
 
-// Index just past the folder part of a path: past its last backslash, slash or drive colon.
-size_t folderLength(const char* path) {
-    size_t length = 0;
-    for (size_t i = 0; path[i] != '\0'; ++i) {
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') length = i + 1;
-    }
-    return length;
-}
-
 // Copies `length` characters of `from` into `out` when they fit; else `out` is emptied and none returned.
 char* copyPart(const char* from, size_t length, char* out, size_t outSize) {
     if (length + 1 > outSize) {
@@ -31,20 +22,28 @@ char* copyPart(const char* from, size_t length, char* out, size_t outSize) {
     return out;
 }
 
+// The records' buffers hold every name that a dialog gives them (kFileNameBytes).
 void copyText(char* out, const char* text) {
-    std::snprintf(out, MAX_PATH, "%s", text);
+    std::snprintf(out, kFileNameBytes, "%s", text);
+}
+
+// The name ends in a backslash or slash of its own, not in a letter whose second byte is 0x5C (nor in
+// a drive's colon: "C:" and "run.sim" are "C:\run.sim").
+bool endsInSeparator(const char* name) {
+    const std::size_t length = std::strlen(name);
+    return length > 0 && folderLengthOfName(name) == length && name[length - 1] != ':';
 }
 
 }  // namespace
 
-char* splitPathDirectory(const char* path, char* out, size_t outSize) {
+char* splitPathDirectory(const char* path, char* out, size_t outSize, unsigned codePage) {
     if (!path || !out) return nullptr;
-    return copyPart(path, folderLength(path), out, outSize);
+    return copyPart(path, folderLengthOfName(path, codePage), out, outSize);
 }
 
-char* splitPathFileTitle(const char* path, char* out, size_t outSize) {
+char* splitPathFileTitle(const char* path, char* out, size_t outSize, unsigned codePage) {
     if (!path || !out) return nullptr;
-    const size_t start = folderLength(path);
+    const size_t start = folderLengthOfName(path, codePage);
     return copyPart(path + start, std::strlen(path + start), out, outSize);
 }
 
@@ -119,17 +118,17 @@ void stcOPENFILENAME::initialize(HWND owner, DWORD filterIndex, const char* filt
     Flags = flags;
     file_[0] = fileTitle_[0] = initialDirectory_[0] = '\0';
     lpstrFile = file_;
-    nMaxFile = MAX_PATH;
+    nMaxFile = kFileNameBytes;
     lpstrFileTitle = fileTitle_;
-    nMaxFileTitle = MAX_PATH;
+    nMaxFileTitle = kFileNameBytes;
     lpstrInitialDir = initialDirectory_;
     if (initialFile) {
-        splitPathDirectory(initialFile, initialDirectory_, MAX_PATH);
-        splitPathFileTitle(initialFile, fileTitle_, MAX_PATH);
+        splitPathDirectory(initialFile, initialDirectory_, kFileNameBytes);
+        splitPathFileTitle(initialFile, fileTitle_, kFileNameBytes);
         copyText(file_, fileTitle_);
     } else {
-        const DWORD length = GetCurrentDirectoryA(MAX_PATH, initialDirectory_);
-        if (length == 0 || length >= MAX_PATH) initialDirectory_[0] = '\0';
+        const DWORD length = GetCurrentDirectoryA(kFileNameBytes, initialDirectory_);
+        if (length == 0 || length >= kFileNameBytes) initialDirectory_[0] = '\0';
     }
 }
 
@@ -138,18 +137,18 @@ bool stcOPENFILENAME::afterChoice(BOOL chosen, HWND owner) {
         showFileDialogError(owner);
         return false;
     }
-    char directory[MAX_PATH];
-    char title[MAX_PATH];
-    if (!splitPathDirectory(file_, directory, MAX_PATH) || !splitPathFileTitle(file_, title, MAX_PATH))
-        return false;
-    copyText(initialDirectory_, directory);
-    copyText(fileTitle_, title);
-    copyText(file_, title);
+    // Where the name starts, as the dialog split it (in its wide form, for the system's dialog).
+    const size_t folder = nFileOffset;
+    if (folder > std::strlen(file_)) return false;
+    std::memcpy(initialDirectory_, file_, folder);
+    initialDirectory_[folder] = '\0';
+    copyText(fileTitle_, file_ + folder);
+    copyText(file_, fileTitle_);
     return true;
 }
 
 bool stcOPENFILENAME::chooseOpenFile(HWND owner) {
-    char savedFile[MAX_PATH];
+    char savedFile[kFileNameBytes];
     copyText(savedFile, file_);
     hwndOwner = owner;
     const BOOL chosen = runFileDialog(*this, false);
@@ -159,7 +158,7 @@ bool stcOPENFILENAME::chooseOpenFile(HWND owner) {
 }
 
 bool stcOPENFILENAME::chooseSaveFile(HWND owner) {
-    char savedFile[MAX_PATH];
+    char savedFile[kFileNameBytes];
     copyText(savedFile, file_);
     hwndOwner = owner;
     Flags |= OFN_HIDEREADONLY;
@@ -174,15 +173,17 @@ char* stcOPENFILENAME::getDirectory(char* buffer) {
     return buffer;
 }
 
+void stcOPENFILENAME::setDirectory(const char* folder) {
+    const size_t length = folder != nullptr ? std::strlen(folder) : 0;
+    copyText(initialDirectory_, length < kFileNameBytes ? folder : "");
+}
+
 char* stcOPENFILENAME::getFileTitle(char* buffer) {
     if (!buffer) return fileTitle_;
-    const size_t length = std::strlen(initialDirectory_);
-    if (length == 0) {
-        std::snprintf(buffer, MAX_PATH, "%s", fileTitle_);
-    } else if (initialDirectory_[length - 1] == '\\') {
-        std::snprintf(buffer, MAX_PATH, "%s%s", initialDirectory_, fileTitle_);
-    } else {
-        std::snprintf(buffer, MAX_PATH, "%s\\%s", initialDirectory_, fileTitle_);
-    }
+    const char* separator = initialDirectory_[0] == '\0' || endsInSeparator(initialDirectory_) ? "" : "\\";
+    const int length =
+        std::snprintf(buffer, kFileNameBytes, "%s%s%s", initialDirectory_, separator, fileTitle_);
+    // A path that does not fit is none, never a cut one.
+    if (length < 0 || static_cast<size_t>(length) >= kFileNameBytes) buffer[0] = '\0';
     return buffer;
 }

@@ -5,11 +5,18 @@
 // commdlg.h needs the types of windows.h.
 #include <commdlg.h>
 
+#include <cstddef>
+
+// Room for a name of MAX_PATH letters in any code page, UTF-8 (up to three bytes a letter) included:
+// the size of the records' name buffers and of the buffers handed to them.
+inline constexpr std::size_t kFileNameBytes = 3 * MAX_PATH;
+
 // Drive and directory of `path`, with the trailing backslash ("" when the path names no folder).
-// Returns `out`, or none for a missing path or output; `out` holds `outSize` characters.
-char* splitPathDirectory(const char* path, char* out, size_t outSize = MAX_PATH);
+// Returns `out`, or none for a missing path or output; `out` holds `outSize` characters. The path is
+// read letter by letter in `codePage` (0: the system's own, folderLengthOfName).
+char* splitPathDirectory(const char* path, char* out, size_t outSize = MAX_PATH, unsigned codePage = 0);
 // File name and extension of `path`.
-char* splitPathFileTitle(const char* path, char* out, size_t outSize = MAX_PATH);
+char* splitPathFileTitle(const char* path, char* out, size_t outSize = MAX_PATH, unsigned codePage = 0);
 
 // Shows what went wrong in the last common dialog call, for the errors that have a text; a cancel (0)
 // and any other code show nothing.
@@ -35,16 +42,19 @@ struct stcOPENFILENAME : OPENFILENAMEA {
     bool chooseOpenFile(HWND owner);
     bool chooseSaveFile(HWND owner);
 
-    // Without a buffer: the folder in place. With one (MAX_PATH characters): a copy.
+    // Without a buffer: the folder in place. With one (kFileNameBytes): a copy.
     char* getDirectory(char* buffer);
-    // Without a buffer: the file name in place. With one (MAX_PATH characters): the full path, the
-    // folder and the name joined by one backslash (the name alone when there is no folder).
+    // The folder the next dialog opens in; a folder that does not fit the record leaves it empty (the
+    // dialog then opens in the current folder), never cut.
+    void setDirectory(const char* folder);
+    // Without a buffer: the file name in place. With one (kFileNameBytes): the full path, the folder
+    // and the name joined by one backslash (the name alone when there is no folder).
     char* getFileTitle(char* buffer);
 
   private:
     bool afterChoice(BOOL chosen, HWND owner);
 
-    char file_[MAX_PATH];
-    char fileTitle_[MAX_PATH];
-    char initialDirectory_[MAX_PATH];
+    char file_[kFileNameBytes];
+    char fileTitle_[kFileNameBytes];
+    char initialDirectory_[kFileNameBytes];
 };

@@ -11,6 +11,7 @@
 #include "dialogs/QuillonWindows.h"
 #include "framework/GuiTestSupport.h"
 #include "framework/qelDialog.h"
+#include "framework/stcOPENFILENAME.h"
 
 namespace {
 
@@ -66,6 +67,28 @@ TEST(QuillonGui, RunsInTheUtf8CodePage) {
     EXPECT_EQ(std::wstring(wide), L"\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1\\\u8868\u793a\u8868");
     EXPECT_EQ(guitest::windowText(edit), name);
     DestroyWindow(edit);
+}
+
+// The file dialogs take their names only through the program's conversions: without them no dialog
+// opens (the system's narrow one would hand over look-alikes), and the user is told so.
+TEST(QuillonGui, NoFileDialogOpensWithoutTheProgramsNameConversions) {
+    setFileNameConversions({});
+    guitest::DialogAnswerer answerer;
+    stcOPENFILENAME record;
+    record.initialize(nullptr, 1, "Text File (*.txt)\0*.txt\0", "Quillon Test Open", "txt",
+                      stcOPENFILENAME::kDefaultFlags, "C:\\windows\\win.ini");
+    const bool chosen = record.chooseOpenFile(nullptr);
+    useProgramNamesInFileDialogs();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(answerer.cancelledDialogs(), 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, getFileDialogErrorText(CDERR_INITIALIZATION));
+    EXPECT_STREQ(record.lpstrFile, "win.ini");
+
+    // With them, the system's dialog opens (and is cancelled here).
+    EXPECT_FALSE(record.chooseOpenFile(nullptr));
+    EXPECT_EQ(answerer.cancelledDialogs(), 1);
+    EXPECT_EQ(answerer.boxes().size(), 1u);
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ TEST(getOpenFilename, AsksForOneFileTypeAndRemembersTheFolder) {
     stcDataFileRecord record;
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
-    EXPECT_STREQ(record.directory, current);
+    EXPECT_EQ(record.directory, current);
 
     guitest::FileNameAnswers answers(
         {std::string("C:\\data\\runs\\first.txt"), std::string("C:\\data\\second.txt")});
-    char path[MAX_PATH] = "old";
-    ASSERT_TRUE(getOpenFilename(nullptr, record, "Select Data File to Read", "TXT Files", "txt", path));
+    std::string path = "old";
+    ASSERT_TRUE(getOpenFilename(nullptr, record, "Select Data File to Read", "TXT Files", "txt", &path));
     ASSERT_EQ(answers.requests().size(), 1u);
     const FileNameRequest& first = answers.requests()[0];
     EXPECT_FALSE(first.save);
@@ -64,42 +64,42 @@ TEST(getOpenFilename, AsksForOneFileTypeAndRemembersTheFolder) {
     EXPECT_EQ(first.title, "Select Data File to Read");
     EXPECT_EQ(first.extension, "txt");
     EXPECT_EQ(first.initialDirectory, current);
-    EXPECT_STREQ(path, "C:\\data\\runs\\first.txt");
-    EXPECT_STREQ(record.directory, "C:\\data\\runs");
+    EXPECT_EQ(path, "C:\\data\\runs\\first.txt");
+    EXPECT_EQ(record.directory, "C:\\data\\runs");
 
-    ASSERT_TRUE(getSaveFilename(nullptr, record, "Select Data File to Write", "TXT Files", "txt", path));
+    ASSERT_TRUE(getSaveFilename(nullptr, record, "Select Data File to Write", "TXT Files", "txt", &path));
     ASSERT_EQ(answers.requests().size(), 2u);
     EXPECT_TRUE(answers.requests()[1].save);
     EXPECT_EQ(answers.requests()[1].initialDirectory, "C:\\data\\runs");
     EXPECT_EQ(answers.requests()[1].flags, static_cast<DWORD>(0x808 | OFN_HIDEREADONLY));
     EXPECT_EQ(answers.requests()[1].owner, nullptr);
-    EXPECT_STREQ(path, "C:\\data\\second.txt");
-    EXPECT_STREQ(record.directory, "C:\\data");
+    EXPECT_EQ(path, "C:\\data\\second.txt");
+    EXPECT_EQ(record.directory, "C:\\data");
 }
 
 TEST(getOpenFilename, ACancelLogsAndKeepsTheFolder) {
     stcDataFileRecord record;
-    lstrcpyA(record.directory, "C:\\kept");
+    record.directory = "C:\\kept";
     guitest::FileNameAnswers answers({std::nullopt, std::nullopt});
-    char path[MAX_PATH] = "old";
+    std::string path = "old";
     {
         LogCapture log;
-        EXPECT_FALSE(getOpenFilename(nullptr, record, "Open", "TXT Files", "txt", path));
+        EXPECT_FALSE(getOpenFilename(nullptr, record, "Open", "TXT Files", "txt", &path));
         EXPECT_TRUE(log.contains("utilities"));
         EXPECT_TRUE(log.contains("(00057)"));
         EXPECT_TRUE(log.contains("getOpenFilename"));
         EXPECT_TRUE(log.contains("[s_5]"));
         EXPECT_TRUE(log.contains("Cannot create or display the open file window"));
     }
-    EXPECT_STREQ(path, "");
-    EXPECT_STREQ(record.directory, "C:\\kept");
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(record.directory, "C:\\kept");
     {
         LogCapture log;
         EXPECT_FALSE(getSaveFilename(nullptr, record, "Save", "TXT Files", "txt", nullptr));
         EXPECT_TRUE(log.contains("(00099)"));
         EXPECT_TRUE(log.contains("Cannot create or display the save file window: "));
     }
-    EXPECT_STREQ(record.directory, "C:\\kept");
+    EXPECT_EQ(record.directory, "C:\\kept");
 }
 
 TEST(getOpenFilename, TheRealDialogOpensInTheRememberedFolder) {
@@ -113,14 +113,14 @@ TEST(getOpenFilename, TheRealDialogOpensInTheRememberedFolder) {
 
     stcDataFileRecord record;
     TypedName name{file};
-    char path[MAX_PATH] = {};
+    std::string path;
     {
         gui_test::ModalAction answer("Select Data File to Read", typeFileName, &name);
-        ASSERT_TRUE(getOpenFilename(nullptr, record, "Select Data File to Read", "TXT Files", "txt", path));
+        ASSERT_TRUE(getOpenFilename(nullptr, record, "Select Data File to Read", "TXT Files", "txt", &path));
         EXPECT_TRUE(answer.done());
     }
-    EXPECT_STREQ(path, file.c_str());
-    EXPECT_STREQ(record.directory, folder.c_str());
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(record.directory, folder);
     // The next dialog of the record opens there.
     guitest::FileNameAnswers answers({std::nullopt});
     getOpenFilename(nullptr, record, "Again", "TXT Files", "txt", nullptr);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // Like quillon_gui, work in the program's own folder, where data/ is.
     useProgramFolderAsWorkingFolder();
+    useProgramNamesInFileDialogs();
     INITCOMMONCONTROLSEX controls = {
         sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

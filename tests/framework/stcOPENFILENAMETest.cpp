@@ -137,3 +137,91 @@ TEST(FileDialogRecord, ProviderAnswersAfterAFailedDialogShowNoOlderError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record with buffers of `size` bytes, as the dialogs' callers give them.
+struct AnswerRecord : OPENFILENAMEA {
+    explicit AnswerRecord(DWORD size = MAX_PATH) : OPENFILENAMEA(), file(size, 'x'), title(size, 'x') {
+        file[0] = title[0] = '\0';
+        lStructSize = sizeof(OPENFILENAMEA);
+        lpstrFile = &file[0];
+        nMaxFile = size;
+        lpstrFileTitle = &title[0];
+        nMaxFileTitle = size;
+    }
+    std::string file;
+    std::string title;
+};
+
+// The wide dialog's answer is split where the dialog split it, in its wide form, and each part
+// converted in the code page: a letter whose second byte is the backslash (表 is 95 5C in code page 932)
+// stays whole, and a letter that the code page cannot hold becomes '?', never a look-alike (alpha is
+// no "a", fullwidth "ｄａｔａ" no "data", the program's own folder).
+TEST(FileDialogAnswer, TheWideAnswerIsSplitBeforeItIsConverted) {
+    const struct {
+        unsigned codePage;
+        const wchar_t* answer;
+        const char* file;
+        const char* title;
+        std::size_t extension;  // where the extension starts in `file`
+    } cases[] = {
+        {932, L"C:\\\u8868\u793a\\run.sim", "C:\\\x95\x5c\x8e\xa6\\run.sim", "run.sim", 12},
+        {932, L"C:\\\u8868\u793a\u8868\\\u8868.sim", "C:\\\x95\x5c\x8e\xa6\x95\x5c\\\x95\x5c.sim",
+         "\x95\x5c.sim", 13},
+        {932, L"C:\\\u8868\u793a\\run", "C:\\\x95\x5c\x8e\xa6\\run", "run", 11},
+        {1252, L"C:\\\u20acuro \u0160ample\\set.sim",
+         "C:\\\x80uro \x8a"
+         "ample\\set.sim",
+         "set.sim", 19},
+        {1252, L"C:\\\u03b1\u03b2\\run.sim", "C:\\??\\run.sim", "run.sim", 10},
+        {1252, L"C:\\\uff44\uff41\uff54\uff41\\set.sim", "C:\\????\\set.sim", "set.sim", 12},
+        {CP_UTF8, L"C:\\\u0394\u03b5\\\u8868.sim", "C:\\\xce\x94\xce\xb5\\\xe8\xa1\xa8.sim",
+         "\xe8\xa1\xa8.sim", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::wstring answer = c.answer;
+        AnswerRecord record;
+        ASSERT_TRUE(recordWideAnswer(record, answer, answer.find_last_of(L'\\') + 1, c.codePage));
+        EXPECT_STREQ(record.lpstrFile, c.file);
+        EXPECT_STREQ(record.lpstrFileTitle, c.title);
+        EXPECT_EQ(record.nFileOffset, std::strlen(c.file) - std::strlen(c.title));
+        EXPECT_EQ(record.nFileExtension, c.extension);
+    }
+    // An answer that does not fit the record as a name is refused whole, never cut.
+    AnswerRecord small(8);
+    EXPECT_FALSE(recordWideAnswer(small, L"C:\\\u8868\\a.sim", 4, CP_UTF8));
+    EXPECT_STREQ(small.lpstrFile, "");
+    EXPECT_TRUE(recordWideAnswer(small, L"C:\\\u8868\\a", 4, 932));
+    EXPECT_STREQ(small.lpstrFile, "C:\\\x95\x5c\\a");
+}
+
+// A name split in the framework is read letter by letter in its code page: in 932 no letter's second
+// byte 0x5C is a separator, in 1252 and UTF-8 every backslash is one.
+TEST(FileDialogAnswer, NarrowNamesAreSplitLetterByLetter) {
+    const struct {
+        unsigned codePage;
+        const char* path;
+        const char* directory;
+    } cases[] = {
+        {932, "\x95\x5c\x8e\xa6\\run.sim", "\x95\x5c\x8e\xa6\\"},
+        {932, "C:\\data\\\x95\x5c\x8e\xa6\x95\x5c", "C:\\data\\"},
+        {932, "\x83\x5c\x83\x74\x83\x67", ""},
+        {1252,
+         "C:\\\x80uro\\\x8a"
+         "ample",
+         "C:\\\x80uro\\"},
+        {CP_UTF8, "C:\\\xe8\xa1\xa8\xe7\xa4\xba\\run.sim", "C:\\\xe8\xa1\xa8\xe7\xa4\xba\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[MAX_PATH];
+        ASSERT_EQ(out, splitPathDirectory(c.path, out, sizeof out, c.codePage));
+        EXPECT_STREQ(out, c.directory);
+        ASSERT_EQ(out, splitPathFileTitle(c.path, out, sizeof out, c.codePage));
+        EXPECT_STREQ(out, c.path + std::strlen(c.directory));
+    }
+}
+
+}  // namespace
