@@ -6,9 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "Platform.h"
 #include "TextFormat.h"
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
+#include "options/FileStatus.h"
 
 using namespace settings_colours;
 
@@ -103,21 +105,27 @@ bool qelSimulationDlg::checkChannelWidth() {
     return false;
 }
 
-// The result files are named by the base name and their suffixes: a name that ends in none ("out/")
-// is refused here, by set-up's rule and in its words, not when the run starts.
+// The result files are named by the base name and their suffixes: a name that ends in none ("out/"),
+// and one that holds letters the program cannot use (a '?' that stands for a letter the code page
+// cannot hold), are refused here, by set-up's rules and in its words, not when the run starts.
 bool qelSimulationDlg::checkOutputFile() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowOutputFile, 1);
     const SimulationParameters before = *this;
     if (!readRowValue(list, kRowOutputFile, kRows[kRowOutputFile], *this)) return false;
-    if (SimulationParameters::endsInFileName(getBaseFilename())) return true;
+    std::string refusal;
+    if (!SimulationParameters::endsInFileName(getBaseFilename())) {
+        refusal =
+            std::string(SimulationParameters::kFileNameRequirement) + ", not " + escapeControlBytes(typed);
+    } else if (platform::holdsUnusableLetters(getBaseFilename())) {
+        refusal = escapeControlBytes(typed) + ": " + kUnusableNameCause;
+    } else {
+        return true;
+    }
     static_cast<SimulationParameters&>(*this) = before;
     const auto& outputFile = kRows[kRowOutputFile];
     list.setCellText(kRowOutputFile, 1, outputFile.cellText(*this).c_str());
-    showRequirementError(
-        list.getWindow(), outputFile.warningName(),
-        (std::string(SimulationParameters::kFileNameRequirement) + ", not " + escapeControlBytes(typed))
-            .c_str());
+    showRequirementError(list.getWindow(), outputFile.warningName(), refusal.c_str());
     return false;
 }
 

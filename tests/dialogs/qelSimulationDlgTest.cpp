@@ -8,6 +8,7 @@
 #include "dialogs/qelSimulationDlg.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "options/FileStatus.h"
 
 using settingstest::cellText;
 
@@ -183,36 +184,68 @@ TEST_F(SimulationDialogTest, TheBaseNameLosesOneExtensionOnly) {
     }
 }
 
+// `typed` in the Output File cell is refused by the edit and by OK (which tests the cell as it stands,
+// without an edit's own test before it) with the box "Output File <requirement>", and the cell and
+// the settings keep the name "gui_settings_out/run" they had.
+void expectOutputFileRefused(settingstest::Modeless<qelSimulationDlg>& dialog,
+                             const SimulationParameters& parameters, const char* typed,
+                             const std::string& requirement) {
+    SCOPED_TRACE(typed);
+    qelListView& list = dialog->getList();
+    const std::string box = "Output File " + requirement;
+    EXPECT_EQ(settingstest::expectRefused(list, {typed, qelSimulationDlg::kRowOutputFile, typed,
+                                                 "gui_settings_out/run", box.c_str()}),
+              "Output File Error");
+    EXPECT_EQ(dialog->getBaseFilename(), "gui_settings_out/run");
+    list.setCellText(qelSimulationDlg::kRowOutputFile, 1, typed);
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text, box);
+    }
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), "gui_settings_out/run");
+    EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), "gui_settings_out/run");
+}
+
 // A name that ends in no file name of its own would put the result files into a folder under their
 // suffixes alone; set-up refuses it, and so do the edit and OK, by its rule and in its words: the cell
 // and the settings keep the name they had.
 TEST_F(SimulationDialogTest, AnOutputFileThatNamesNoFileIsRefused) {
     parameters.setBaseFilename("gui_settings_out/run");
-    const char* const refused[] = {"out/", "out\\", "/", "out/..", "out/.", ".", "out/.sim"};
     Dialog dialog = open();
-    qelListView& list = dialog->getList();
-    for (const char* typed : refused) {
-        const std::string box =
-            std::string("Output File must end in a file name (as results/run), not ") + typed;
-        EXPECT_EQ(settingstest::expectRefused(list, {typed, qelSimulationDlg::kRowOutputFile, typed,
-                                                     "gui_settings_out/run", box.c_str()}),
-                  "Output File Error");
-        EXPECT_EQ(dialog->getBaseFilename(), "gui_settings_out/run");
-    }
-    // OK tests the cell as it stands, without an edit's own test before it.
-    list.setCellText(qelSimulationDlg::kRowOutputFile, 1, "out/");
-    {
-        guitest::DialogAnswerer answerer;
-        settingstest::pressButton(dialog.window(), IDOK);
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].text, "Output File must end in a file name (as results/run), not out/");
-    }
-    EXPECT_TRUE(dialog.isOpen());
-    EXPECT_EQ(parameters.getBaseFilename(), "gui_settings_out/run");
-    settingstest::editCell(list, qelSimulationDlg::kRowOutputFile, "out/run");
+    for (const char* typed : {"out/", "out\\", "/", "out/..", "out/.", ".", "out/.sim"})
+        expectOutputFileRefused(dialog, parameters, typed,
+                                std::string("must end in a file name (as results/run), not ") + typed);
+    settingstest::editCell(dialog->getList(), qelSimulationDlg::kRowOutputFile, "out/run");
     settingstest::pressButton(dialog.window(), IDOK);
     EXPECT_FALSE(dialog.isOpen());
     EXPECT_EQ(parameters.getBaseFilename(), "out/run");
+}
+
+// A letter that the code page cannot hold reaches the program as '?' (a cell of a system that ignores
+// the UTF-8 code page gives "??????" for a Cyrillic folder), and no file name holds '?': such a name is
+// refused by the edit and by OK, in the words of the run that would refuse it, and the cell and the
+// settings keep the name they had. The letters themselves, typed where the code page holds them,
+// are taken as typed.
+TEST_F(SimulationDialogTest, AnOutputFileWithLettersTheProgramCannotUseIsRefused) {
+    parameters.setBaseFilename("gui_settings_out/run");
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    for (const char* typed : {"\?\?\?\?\?\?\\run", "out/\?\?-Fe/run", "out/run?"})
+        expectOutputFileRefused(dialog, parameters, typed, std::string(typed) + ": " + kUnusableNameCause);
+
+    // "Δεδομένα\\α-Fe\\run" in UTF-8, the program's code page: the folders named as typed.
+    const std::string letters =
+        "gui_settings_out/\xce\x94\xce\xb5\xce\xb4\xce\xbf\xce\xbc\xce\xad\xce\xbd\xce\xb1";
+    const std::string alphaFe = "\xce\xb1-Fe";
+    settingstest::editCell(list, qelSimulationDlg::kRowOutputFile,
+                           (letters + "\\" + alphaFe + "\\run").c_str());
+    EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), letters + "/" + alphaFe + "/run");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), letters + "/" + alphaFe + "/run");
 }
 
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
