@@ -28,10 +28,6 @@ std::string filterBytes(const char* filter) {
     return std::string(filter, end + 2);
 }
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/' || c == ':';
-}
-
 // The offset of the extension in `name` (past its last dot) when its last part from `fileOffset`
 // holds one; else the name's end, as the dialogs give it.
 std::size_t extensionOffset(const std::wstring& name, std::size_t fileOffset) {
@@ -55,7 +51,7 @@ bool recordAnswer(OPENFILENAMEA& record, const std::string& folder, const std::s
     return true;
 }
 
-// The provider's answer, a name as the program holds it, split letter by letter.
+// The provider's answer, a name as the program holds it, split as the system's dialog splits its own.
 bool recordNarrowAnswer(OPENFILENAMEA& record, const std::string& answer) {
     const std::size_t folder = folderLengthOfName(answer.c_str());
     const std::string last = answer.substr(folder);
@@ -131,15 +127,14 @@ BOOL runWideDialog(OPENFILENAMEA& record, bool save) {
 }  // namespace
 
 std::size_t folderLengthOfName(const char* name, unsigned codePage) {
-    std::size_t length = 0;
-    if (name == nullptr) return length;
-    for (const char* letter = name; *letter != '\0';) {
-        const char* next = CharNextExA(static_cast<WORD>(codePage), letter, 0);
-        // A letter of its own byte, not the second byte of another.
-        if (next == letter + 1 && isSeparator(*letter)) length = static_cast<std::size_t>(next - name);
-        letter = next;
-    }
-    return length;
+    if (name == nullptr || conversions.toWide == nullptr || conversions.toName == nullptr) return 0;
+    const std::wstring wide = conversions.toWide(name, codePage);
+    const std::size_t separator = wide.find_last_of(L"\\/:");
+    if (separator == std::wstring::npos) return 0;
+    const std::string folder = conversions.toName(wide.substr(0, separator + 1), codePage, nullptr);
+    // Bytes that are no text of the code page do not come back as they were: the name is then not
+    // split at all rather than cut somewhere.
+    return std::strncmp(folder.c_str(), name, folder.size()) == 0 ? folder.size() : 0;
 }
 
 DWORD getFileDialogError() {

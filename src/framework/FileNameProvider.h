@@ -47,9 +47,10 @@ struct FileNameConversions {
 void setFileNameConversions(const FileNameConversions& conversions);
 
 // The length of the folder part of a name in `codePage` (0: the system's own): the index just past
-// its last backslash, slash or drive colon. The name is read letter by letter, as the code page
-// makes them: in a two-byte code page (932) the second byte of a letter may be 0x5C ("\x95\x5c" is
-// one letter), which is no separator.
+// its last backslash, slash or drive colon. The name is split in its wide form, through the program's
+// conversions, as a dialog's answer is: in a two-byte code page (932) the second byte of a letter may
+// be 0x5C ("\x95\x5c" is one letter), which is no separator. 0 (no folder) while the conversions are
+// unset, and for bytes that are no text of the code page.
 std::size_t folderLengthOfName(const char* name, unsigned codePage = CP_ACP);
 
 // The error code of the last file dialog: CommDlgExtendedError for the system's dialog, 0 when the

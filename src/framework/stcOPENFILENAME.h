@@ -13,7 +13,7 @@ inline constexpr std::size_t kFileNameBytes = 3 * MAX_PATH;
 
 // Drive and directory of `path`, with the trailing backslash ("" when the path names no folder).
 // Returns `out`, or none for a missing path or output; `out` holds `outSize` characters. The path is
-// read letter by letter in `codePage` (0: the system's own, folderLengthOfName).
+// split in its wide form in `codePage` (0: the system's own, folderLengthOfName).
 char* splitPathDirectory(const char* path, char* out, size_t outSize = MAX_PATH, unsigned codePage = 0);
 // File name and extension of `path`.
 char* splitPathFileTitle(const char* path, char* out, size_t outSize = MAX_PATH, unsigned codePage = 0);

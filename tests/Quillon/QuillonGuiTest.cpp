@@ -72,11 +72,11 @@ TEST(QuillonGui, RunsInTheUtf8CodePage) {
 // The file dialogs take their names only through the program's conversions: without them no dialog
 // opens (the system's narrow one would hand over look-alikes), and the user is told so.
 TEST(QuillonGui, NoFileDialogOpensWithoutTheProgramsNameConversions) {
-    setFileNameConversions({});
     guitest::DialogAnswerer answerer;
     stcOPENFILENAME record;
     record.initialize(nullptr, 1, "Text File (*.txt)\0*.txt\0", "Quillon Test Open", "txt",
                       stcOPENFILENAME::kDefaultFlags, "C:\\windows\\win.ini");
+    setFileNameConversions({});
     const bool chosen = record.chooseOpenFile(nullptr);
     useProgramNamesInFileDialogs();
     EXPECT_FALSE(chosen);

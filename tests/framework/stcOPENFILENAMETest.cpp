@@ -197,9 +197,10 @@ TEST(FileDialogAnswer, TheWideAnswerIsSplitBeforeItIsConverted) {
     EXPECT_STREQ(small.lpstrFile, "C:\\\x95\x5c\\a");
 }
 
-// A name split in the framework is read letter by letter in its code page: in 932 no letter's second
-// byte 0x5C is a separator, in 1252 and UTF-8 every backslash is one.
-TEST(FileDialogAnswer, NarrowNamesAreSplitLetterByLetter) {
+// A name split in the framework is split in its wide form, in its code page: in 932 no letter's second
+// byte 0x5C is a separator, in 1252 and UTF-8 every backslash is one. Bytes that are no text of the
+// code page (Latin-1 in UTF-8) leave the name whole rather than cut it.
+TEST(FileDialogAnswer, NarrowNamesAreSplitBetweenLetters) {
     const struct {
         unsigned codePage;
         const char* path;
@@ -213,6 +214,7 @@ TEST(FileDialogAnswer, NarrowNamesAreSplitLetterByLetter) {
          "ample",
          "C:\\\x80uro\\"},
         {CP_UTF8, "C:\\\xe8\xa1\xa8\xe7\xa4\xba\\run.sim", "C:\\\xe8\xa1\xa8\xe7\xa4\xba\\"},
+        {CP_UTF8, "C:\\caf\xe9\\run.sim", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
