@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonMessages.h"
 #include "dialogs/QuillonWindows.h"
@@ -455,7 +456,7 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
     std::string line;
     while (std::getline(file, line)) {
         const std::string name = trimmed(line);
-        if (!name.empty()) batchFiles_.push_back(name);
+        if (!name.empty()) batchFiles_.push_back(platform::nameFromFileText(name));
     }
     if (batchFiles_.empty()) {
         LOG_WARNING("QuillonDialog::batchFilesSpectrumSimulation")
