@@ -161,7 +161,9 @@ TEST_F(FolderNameLettersTest, ANameTheCodePageCannotHoldIsRefusedBeforeAnyWork) 
     worker->simulation.writeSimulationFile(folder.base("set.sim"));
     ASSERT_TRUE(MoveFileW(widened(folder.base("set.sim")).c_str(), (wideFolder + L"/set.sim").c_str()));
     const std::string unusable = folder.path + "/" + shownInCodePage(letters);
-    const std::string why = ": its name holds letters the program cannot use";
+    const std::string why =
+        ": its name holds letters that this computer's language settings cannot hold: choose a folder and a "
+        "name in letters they hold, or use Windows 10 version 1903 or later";
 
     const struct {
         bool (QuillonDialog::*command)();
