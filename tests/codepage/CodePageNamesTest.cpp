@@ -325,13 +325,16 @@ TEST(CodePage, ASetsNamesReadAndWriteInUtf8) {
     EXPECT_GE(refused, 1);
 }
 
-// In a folder whose name ends in a letter whose second byte is a backslash (表示表 in code page 932),
-// a run takes its lock, tries the folder, writes a result and sweeps an ended run's temporaries,
-// and leaves nothing behind but its result: the folder is no link, and its files are its own.
-TEST(CodePage, ARunWorksInAFolderEndingInA5CByte) {
+// In a folder of the code page's letters, a run takes its lock, tries the folder, writes a result and
+// sweeps an ended run's temporaries, and leaves nothing behind but its result: the folder is no link,
+// and its files are its own. Under code page 932 the folder is 表示表, whose name ends in a byte 5C.
+TEST(CodePage, ARunWorksInAFolderOfTheCodePagesLetters) {
     std::string letters;
-    if (!inProcessCodePage(L"\u8868\u793a\u8868", letters))
-        GTEST_SKIP() << "code page " << GetACP() << " has no 表";
+    bool found = false;
+    for (const std::wstring& wide : kLetters)
+        if ((found = inProcessCodePage(wide, letters))) break;
+    ASSERT_TRUE(found);
+    SCOPED_TRACE(shown(letters));
     TestFolder root;
     const std::string folder = nameOf(root) + "\\" + letters;
     const std::string base = folder + "\\run";
