@@ -15,7 +15,7 @@ FUZZ_JOBS ?= 3
 CONSOLE_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev
 DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
                 libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time \
-                googletest wine wine64 xvfb xauth xdotool imagemagick
+                googletest wine wine64 xvfb xauth xdotool imagemagick locales
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test gui-bench \
@@ -73,7 +73,7 @@ check-windows: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS)
 
 gui: windows-configure
-	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests window_probe
+	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests window_probe quillon_codepage_tests
 
 # The GUI tests in shards that run at once, each in a virtual display and a Wine session of its own,
 # and meanwhile the checks of the real program (tests/run_gui_tests.sh; QUILLON_GUI_TEST_SHARDS=N sets

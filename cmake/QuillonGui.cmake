@@ -47,3 +47,13 @@ add_dependencies(quillon_gui_tests quillon_data)
 # xdotool (tests/Quillon/program_checks.sh, tools/gui-screenshot.sh).
 add_executable(window_probe ${PROJECT_SOURCE_DIR}/tests/Quillon/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE quillon_gui_flags quillon_warnings)
+
+# The engine's names where the system ignores the graphical program's manifest (Windows 10 before
+# version 1903): quillon_codepage_tests.exe has no manifest, so that it runs in its locale's code
+# page, and tests/run_gui_tests.sh runs it under code pages 1252, 932 and 1251. The engine and
+# GoogleTest only.
+file(GLOB QUILLON_CODEPAGE_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/codepage/*.cpp)
+add_executable(quillon_codepage_tests ${QUILLON_CODEPAGE_TEST_SOURCES})
+target_include_directories(quillon_codepage_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillon_codepage_tests PRIVATE quillon_engine gtest_main quillon_warnings)
+target_link_options(quillon_codepage_tests PRIVATE -static)

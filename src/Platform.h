@@ -42,6 +42,35 @@ std::string nameFromPath(const std::filesystem::path& path);
 std::wstring wideFromName(const std::string& name, unsigned codePage = 0);
 std::string nameFromWide(const std::wstring& wide, unsigned codePage = 0, bool* exact = nullptr);
 #endif
+// The name with each backslash that it holds as '/' ("results/run" of "results\\run"), letter by
+// letter: on Windows on its wide text, since in a two-byte code page the second byte of many letters
+// is a backslash (Japanese "表" is 95 5C in code page 932); on Linux its bytes.
+std::string withForwardSlashes(const std::string& name);
+#ifdef _WIN32
+std::string withForwardSlashes(const std::string& name, unsigned codePage);
+#endif
+
+// Names in the text of a set's files (a simulation file's six names, a parameter file's base name, a
+// batch file's lines) are UTF-8 on every system, so that a set moves between Linux and Windows and
+// between computers of other languages. On Linux both are the bytes as they are. On Windows, text
+// that is well-formed UTF-8 is taken as such: the name itself where the program's code page is UTF-8,
+// else that code page's form of it, a letter that the page cannot hold as '?' (which
+// holdsUnusableLetters refuses), never a look-alike. Other text was written in an ANSI code page (by
+// an earlier version, or by hand): where the program's code page is UTF-8, it is read in the user's
+// own (userAnsiCodePage); else it is the program's code page's text already. A name is written as
+// its UTF-8 text.
+std::string nameFromFileText(const std::string& text);
+std::string fileTextFromName(const std::string& name);
+#ifdef _WIN32
+// The same for a program whose code page is `codePage` and whose user's ANSI code page is
+// `userCodePage` (0, CP_ACP: the system's own).
+std::string nameFromFileText(const std::string& text, unsigned codePage, unsigned userCodePage);
+std::string fileTextFromName(const std::string& name, unsigned codePage);
+// The ANSI code page of the user's language settings (1252, 932, ...), whatever the program's own; 0
+// (CP_ACP) where the language has none.
+unsigned userAnsiCodePage();
+#endif
+
 // The last part of a name ("run.sim" of "out/run.sim"; empty for "out/"), and the folder part before
 // it ("out"), both through the pair above.
 std::string fileNameOfName(const std::string& name);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -50,6 +51,21 @@ std::filesystem::path pathFromName(const std::string& name) {
 
 std::string nameFromPath(const std::filesystem::path& path) {
     return path.string();
+}
+
+// A backslash byte is never part of another letter in UTF-8.
+std::string withForwardSlashes(const std::string& name) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
+std::string nameFromFileText(const std::string& text) {
+    return text;
+}
+
+std::string fileTextFromName(const std::string& name) {
+    return name;
 }
 
 bool holdsUnusableLetters(const std::string&) {

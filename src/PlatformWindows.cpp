@@ -1,5 +1,6 @@
 // The Windows side of Platform.h: Win32 calls only here and in the graphical program.
 #ifdef _WIN32
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -78,7 +79,9 @@ std::string nameFromWide(const std::wstring& wide, unsigned codePage, bool* exac
     if (exact != nullptr) *exact = true;
     if (wide.empty()) return std::string();
     const int size = static_cast<int>(wide.size());
-    const char standIn = '?';
+    // A string, not one char: Wine takes a two-byte code page's stand-in as up to two bytes, and a
+    // char alone made "café" "caf" and a NUL under code page 932.
+    const char standIn[] = "?";
     if (isUtf8(codePage)) {
         // UTF-8 holds every letter; only a lone half of a surrogate pair has no form there.
         int length = WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr, 0,
@@ -87,7 +90,7 @@ std::string nameFromWide(const std::wstring& wide, unsigned codePage, bool* exac
             if (exact != nullptr) *exact = false;
             length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
         }
-        if (length <= 0) return std::string(wide.size(), standIn);
+        if (length <= 0) return std::string(wide.size(), standIn[0]);
         std::string name(static_cast<std::size_t>(length), '\0');
         WideCharToMultiByte(codePage, 0, wide.data(), size, &name[0], length, nullptr, nullptr);
         return name;
@@ -96,13 +99,13 @@ std::string nameFromWide(const std::wstring& wide, unsigned codePage, bool* exac
     // the code page cannot hold becomes '?', which no file name holds.
     BOOL standInUsed = FALSE;
     const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
-                                           &standIn, &standInUsed);
+                                           standIn, &standInUsed);
     if (length <= 0) {
         if (exact != nullptr) *exact = false;
-        return std::string(wide.size(), standIn);
+        return std::string(wide.size(), standIn[0]);
     }
     std::string name(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, &name[0], length, &standIn,
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, &name[0], length, standIn,
                         &standInUsed);
     if (exact != nullptr && standInUsed) *exact = false;
     return name;
@@ -114,6 +117,61 @@ std::filesystem::path pathFromName(const std::string& name) {
 
 std::string nameFromPath(const std::filesystem::path& path) {
     return nameFromWide(path.native());
+}
+
+std::string withForwardSlashes(const std::string& name) {
+    return withForwardSlashes(name, CP_ACP);
+}
+
+std::string withForwardSlashes(const std::string& name, unsigned codePage) {
+    if (name.find('\\') == std::string::npos) return name;
+    std::wstring wide;
+    // Bytes that are no text of the code page are left as they are: holdsUnusableLetters refuses them.
+    if (!widen(name, codePage, wide)) return name;
+    std::replace(wide.begin(), wide.end(), L'\\', L'/');
+    return nameFromWide(wide, codePage);
+}
+
+namespace {
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+unsigned userAnsiCodePage() {
+    DWORD codePage = 0;
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&codePage), sizeof(codePage) / sizeof(WCHAR)) == 0)
+        return CP_ACP;
+    return codePage;
+}
+
+std::string nameFromFileText(const std::string& text) {
+    return nameFromFileText(text, CP_ACP, userAnsiCodePage());
+}
+
+std::string nameFromFileText(const std::string& text, unsigned codePage, unsigned userCodePage) {
+    if (isAscii(text)) return text;
+    std::wstring wide;
+    if (widen(text, CP_UTF8, wide)) return isUtf8(codePage) ? text : nameFromWide(wide, codePage);
+    // Text of an ANSI code page. Where not even the user's holds it, it stays as it is, and
+    // holdsUnusableLetters refuses it.
+    if (!isUtf8(codePage) || isUtf8(userCodePage) || !widen(text, userCodePage, wide)) return text;
+    return nameFromWide(wide, codePage);
+}
+
+std::string fileTextFromName(const std::string& name) {
+    return fileTextFromName(name, CP_ACP);
+}
+
+std::string fileTextFromName(const std::string& name, unsigned codePage) {
+    if (isUtf8(codePage) || isAscii(name)) return name;
+    std::wstring wide;
+    // Bytes that are no text of the code page go as they are, and read back so.
+    if (!widen(name, codePage, wide)) return name;
+    return nameFromWide(wide, CP_UTF8);
 }
 
 bool holdsUnusableLetters(const std::string& name) {
@@ -233,10 +291,11 @@ namespace {
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A path that a call writes into a buffer of the size given (`fill(buffer, size)`), which returns the
-// length written or, for a buffer too small, the size it needs; empty when the call fails.
+// length written or, for a buffer too small, the size it needs; empty when the call fails. Wide, so
+// that no letter is lost or turned into '?' on the way.
 template <typename Fill>
-std::string pathFromSystem(Fill fill) {
-    std::string path(MAX_PATH, '\0');
+std::wstring pathFromSystem(Fill fill) {
+    std::wstring path(MAX_PATH, L'\0');
     DWORD length = fill(&path[0], static_cast<DWORD>(path.size()));
     if (length >= path.size()) {
         path.resize(length);
@@ -248,15 +307,17 @@ std::string pathFromSystem(Fill fill) {
 
 // The path of an open file or folder as the system resolves it, every link on the way followed
 // ("\\?\Z:\tmp\out\run.lock"); empty when the system does not tell.
-std::string finalPathOf(HANDLE handle) {
+std::wstring finalPathOf(HANDLE handle) {
     return pathFromSystem(
-        [handle](char* buffer, DWORD size) { return GetFinalPathNameByHandleA(handle, buffer, size, 0); });
+        [handle](wchar_t* buffer, DWORD size) { return GetFinalPathNameByHandleW(handle, buffer, size, 0); });
 }
 
 // The system's own reading of a name, as an absolute path; empty when it has none.
-std::string fullPathOf(const std::string& path) {
-    return pathFromSystem(
-        [&path](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
+std::wstring fullPathOf(const std::string& path) {
+    const std::wstring wide = wideFromName(path);
+    return pathFromSystem([&wide](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
 }
 
 bool isReparsePoint(HANDLE handle) {
@@ -269,23 +330,25 @@ bool isReparsePoint(HANDLE handle) {
 // name, not one that a link there leads to. Wine shows a Unix link to a file as that file, whatever
 // flag asks for the link itself, and removes the file a link leads to with the link's name; but it
 // resolves every link in the final path of a handle, of the file and of its folder alike. True when
-// the system does not tell.
+// the system does not tell. On wide text: in a two-byte code page the second byte of many letters is
+// a backslash, and a folder named so would seem to end in one.
 bool isOwnName(HANDLE file, const std::string& path) {
-    const std::string full = fullPathOf(path);
-    const std::size_t slash = full.find_last_of("\\/");
-    if (slash == std::string::npos || slash + 1 == full.size()) return true;
+    const std::wstring full = fullPathOf(path);
+    const std::size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash + 1 == full.size()) return true;
     // A drive's root keeps its backslash: "C:" alone is the drive's current folder.
-    const std::string folderPath = full.substr(0, slash > 0 && full[slash - 1] == ':' ? slash + 1 : slash);
-    const HANDLE folder = CreateFileA(folderPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    const std::wstring folderPath = full.substr(0, slash > 0 && full[slash - 1] == L':' ? slash + 1 : slash);
+    const HANDLE folder = CreateFileW(folderPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return true;
-    std::string expected = finalPathOf(folder);
+    std::wstring expected = finalPathOf(folder);
     CloseHandle(folder);
-    const std::string actual = finalPathOf(file);
+    const std::wstring actual = finalPathOf(file);
     if (expected.empty() || actual.empty()) return true;
-    if (expected.back() != '\\') expected += '\\';
+    if (expected.back() != L'\\') expected += L'\\';
     expected += full.substr(slash + 1);
-    return lstrcmpiA(expected.c_str(), actual.c_str()) == 0;
+    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                                static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -420,7 +483,7 @@ FileKind fileKind(const std::string& path) {
 FileKind fileKind(const std::string& path, std::string& cause) {
     // The system's own reading of the name tells a device: NUL, CON, COM1 ... name a device in any
     // folder and with any extension, and they and the pipes resolve into the device namespace.
-    if (fullPathOf(path).compare(0, 4, "\\\\.\\") == 0) return FileKind::kOther;
+    if (fullPathOf(path).compare(0, 4, L"\\\\.\\") == 0) return FileKind::kOther;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder

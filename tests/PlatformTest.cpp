@@ -201,4 +201,28 @@ TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
     EXPECT_FALSE(platform::isSymbolicLink((folder / "absent").string()));
 }
 
+// On Linux a name is its bytes, in a set's files as anywhere: UTF-8, Latin-1, code page 932's bytes
+// (95 5C is 表, its second byte a backslash) and bytes that are no text at all go in and out as they
+// are, so that the console's files stay byte for byte; a backslash byte is always one, and turns into
+// '/'.
+TEST(Platform, NamesInFileTextAreTheirBytesOnLinux) {
+    const std::string names[] = {
+        "",
+        "run.sam",
+        "caf\xc3\xa9/D\xc3\xa9j\xc3\xa0",
+        "\xce\xb1\xce\xb2",
+        "caf\xe9",
+        "\x80uro",
+        "\x95\x5c\x8e\xa6",
+        "\xc0\xaf\xff",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::nameFromFileText(name), name);
+        EXPECT_EQ(platform::fileTextFromName(name), name);
+    }
+    EXPECT_EQ(platform::withForwardSlashes("a\\b/c\\"), "a/b/c/");
+    EXPECT_EQ(platform::withForwardSlashes("\x95\x5c\x8e\xa6\\run"), "\x95/\x8e\xa6/run");
+}
+
 }  // namespace

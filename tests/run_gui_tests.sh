@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tests of quillon_gui, run inside tools/wine-xvfb.sh (`make gui-test`, and `make test`): the
 # GoogleTest executable quillon_gui_tests.exe in several shards at once, and meanwhile the checks of
-# the real program (tests/Quillon/program_checks.sh). Ends with one line "GUI tests: N passed, N failed".
+# the real program (tests/Quillon/program_checks.sh); then quillon_codepage_tests.exe under three
+# locales. Ends with one line "GUI tests: N passed, N failed".
 #
 #   tests/run_gui_tests.sh BUILD_DIR [NATIVE_BUILD_DIR]
 #
@@ -134,6 +135,34 @@ for k in "${!filters[@]}"; do
     fi
     cp -r "$folder/gui-pictures/." "$build/gui-pictures/" 2>/dev/null
     rm -rf "$folder/wine-prefix"
+done
+
+# The engine's names where the system ignores the program's manifest: quillon_codepage_tests.exe, which
+# has none, under an English (code page 1252), a Japanese (932) and a Russian locale (1251). Wine takes
+# each process's code page from its LANG once the system has the locale; localedef makes a missing one
+# into BUILD_DIR/locales, which LOCPATH names.
+for locale in en_US.UTF-8 ja_JP.UTF-8 ru_RU.UTF-8; do
+    folder="$output/codepage-$locale"
+    rm -rf "$folder" && mkdir -p "$folder"
+    echo "== quillon_codepage_tests.exe, $locale"
+    mkdir -p "$build/locales"
+    if [ ! -f "$build/locales/$locale/LC_CTYPE" ] &&
+        ! localedef -i "${locale%%.*}" -f UTF-8 "$build/locales/$locale" >"$folder/localedef.txt" 2>&1; then
+        echo "localedef could not make the locale $locale: $(tail -n 3 "$folder/localedef.txt")"
+        failed=$((failed + 1))
+        continue
+    fi
+    report=$(winepath -w "$folder/report.xml")
+    (cd "$folder" && LANG=$locale LC_ALL=$locale LOCPATH="$build/locales" timeout 300 \
+        wine "$build/quillon_codepage_tests.exe" --gtest_output="xml:$report" </dev/null 2>&1 | tr -d '\r')
+    if [ -f "$folder/report.xml" ] &&
+        read -r tests failures errors skipped < <(python3 "$here/gui_test_shards.py" count "$folder/report.xml"); then
+        passed=$((passed + tests - failures - errors - skipped))
+        failed=$((failed + failures + errors))
+    else
+        echo "quillon_codepage_tests.exe under $locale wrote no report"
+        failed=$((failed + 1))
+    fi
 done
 
 if [ "$reported" -ne "$listed" ]; then

@@ -456,7 +456,7 @@ bool QuillonDialog::batchFilesSpectrumSimulation() {
     std::string line;
     while (std::getline(file, line)) {
         const std::string name = trimmed(line);
-        if (!name.empty()) batchFiles_.push_back(name);
+        if (!name.empty()) batchFiles_.push_back(platform::nameFromFileText(name));
     }
     if (batchFiles_.empty()) {
         LOG_WARNING("QuillonDialog::batchFilesSpectrumSimulation")

@@ -11,8 +11,11 @@
 #include "TextFormat.h"
 
 // Why a file is refused whose name the system would not take as it was meant (see
-// platform::holdsUnusableLetters), before any work is done with it.
-inline constexpr const char* kUnusableNameCause = "its name holds letters the program cannot use";
+// platform::holdsUnusableLetters), before any work is done with it, and what the user can do: only a
+// Windows that ignores the program's UTF-8 code page (before Windows 10 version 1903) lacks letters.
+inline constexpr const char* kUnusableNameCause =
+    "its name holds letters that this computer's language settings cannot hold: choose a folder and a "
+    "name in letters they hold, or use Windows 10 version 1903 or later";
 
 class FileStatus {
   public:

@@ -220,8 +220,9 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
     const std::string temporary = platform::nameFromPath(
-        path.parent_path() / (temporaryPrefix(platform::processId(), processInstance()) +
-                              std::to_string(serial++) + kTemporaryExtension));
+        path.parent_path() /
+        platform::pathFromName(temporaryPrefix(platform::processId(), processInstance()) +
+                               std::to_string(serial++) + kTemporaryExtension));
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
     {

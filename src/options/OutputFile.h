@@ -94,7 +94,7 @@ inline bool finishOutputFile(OutputFile& file) {
 // Creates the folder of `baseFilename` and every missing folder above it. Failure names the folder and
 // the cause: "cannot write the result files in the folder out/run: Permission denied". A base name that
 // holds letters the program cannot use makes nothing and names itself: "cannot write the result files
-// out/r?n: its name holds letters the program cannot use".
+// out/r?n: " and kUnusableNameCause.
 FileStatus makeResultFolder(const std::string& baseFilename);
 
 // Before a run: makeResultFolder, then checks that a file can be created there (the probe is removed

@@ -29,7 +29,22 @@ bool scanOldName(OldFormatReader& reader, const char* key, std::string& name) {
     if (!reader.matchText(literal.c_str())) return false;
     if (!reader.readWord(name, kOldNameLength)) return false;
     reader.skipSpace();
+    name = platform::nameFromFileText(name);
     return true;
+}
+
+// A name as a line of the current format holds it (UTF-8 text, or an earlier ANSI code page's).
+std::string nameValue(const std::string& line, const char* key) {
+    return platform::nameFromFileText(readValue<std::string>(line, key));
+}
+
+// A name as the set's files hold it, in either format: UTF-8 text.
+void writeName(std::ostream& file, const char* key, const std::string& name) {
+    writeValue(file, key, platform::fileTextFromName(name));
+}
+
+void writeOldName(std::ostream& file, const char* key, const std::string& name) {
+    file << formatOldText("%s=%s\n", key, platform::fileTextFromName(name).c_str());
 }
 
 }  // namespace
@@ -50,16 +65,14 @@ void SimulationOptions::readWithFileVersion(const std::filesystem::path& path) {
                          {kSpecimenKey, kModelKey, kMicroscopeKey, kParametersKey, kMapKey, kResultsKey},
                          [this](const std::string& line) {
                              if (hasKey(line, kSpecimenKey))
-                                 specimenFilename_ = readValue<std::string>(line, kSpecimenKey);
-                             if (hasKey(line, kModelKey))
-                                 modelFilename_ = readValue<std::string>(line, kModelKey);
+                                 specimenFilename_ = nameValue(line, kSpecimenKey);
+                             if (hasKey(line, kModelKey)) modelFilename_ = nameValue(line, kModelKey);
                              if (hasKey(line, kMicroscopeKey))
-                                 microscopeFilename_ = readValue<std::string>(line, kMicroscopeKey);
+                                 microscopeFilename_ = nameValue(line, kMicroscopeKey);
                              if (hasKey(line, kParametersKey))
-                                 parametersFilename_ = readValue<std::string>(line, kParametersKey);
-                             if (hasKey(line, kMapKey)) mapFilename_ = readValue<std::string>(line, kMapKey);
-                             if (hasKey(line, kResultsKey))
-                                 resultsFilename_ = readValue<std::string>(line, kResultsKey);
+                                 parametersFilename_ = nameValue(line, kParametersKey);
+                             if (hasKey(line, kMapKey)) mapFilename_ = nameValue(line, kMapKey);
+                             if (hasKey(line, kResultsKey)) resultsFilename_ = nameValue(line, kResultsKey);
                          });
     file.close();
     fileOk_ = complete;
@@ -91,12 +104,12 @@ void SimulationOptions::writeWithFileVersion(const std::filesystem::path& path) 
     OutputFile file;
     if (!openForWriting(file, path)) return;
     writeFileVersion(file);
-    writeValue(file, kSpecimenKey, specimenFilename_);
-    writeValue(file, kModelKey, modelFilename_);
-    writeValue(file, kMicroscopeKey, microscopeFilename_);
-    writeValue(file, kParametersKey, parametersFilename_);
-    writeValue(file, kMapKey, mapFilename_);
-    if (version_ >= fileVersion_1_4_0) writeValue(file, kResultsKey, resultsFilename_);
+    writeName(file, kSpecimenKey, specimenFilename_);
+    writeName(file, kModelKey, modelFilename_);
+    writeName(file, kMicroscopeKey, microscopeFilename_);
+    writeName(file, kParametersKey, parametersFilename_);
+    writeName(file, kMapKey, mapFilename_);
+    if (version_ >= fileVersion_1_4_0) writeName(file, kResultsKey, resultsFilename_);
     fileOk_ = finishWriting(file, path);
 }
 
@@ -104,10 +117,10 @@ void SimulationOptions::writeBeforeFileVersion(const std::filesystem::path& path
     fileOk_ = false;
     OutputFile file;
     if (!openForWriting(file, path)) return;
-    file << formatOldText("%s=%s\n", kSpecimenKey, specimenFilename_.c_str());
-    file << formatOldText("%s=%s\n", kModelKey, modelFilename_.c_str());
-    file << formatOldText("%s=%s\n", kMicroscopeKey, microscopeFilename_.c_str());
-    file << formatOldText("%s=%s\n", kParametersKey, parametersFilename_.c_str());
-    file << formatOldText("%s=%s\n", kMapKey, mapFilename_.c_str());
+    writeOldName(file, kSpecimenKey, specimenFilename_);
+    writeOldName(file, kModelKey, modelFilename_);
+    writeOldName(file, kMicroscopeKey, microscopeFilename_);
+    writeOldName(file, kParametersKey, parametersFilename_);
+    writeOldName(file, kMapKey, mapFilename_);
     fileOk_ = finishWriting(file, path);
 }

@@ -32,10 +32,9 @@ void updateChannelsFromEnergyRange(SimulationParameters& p, const char* where) {
 }
 
 // A name as storeBaseFilename stores it: backslashes as "/", the extension of the last component
-// dropped.
+// dropped. A '.' is never the second byte of a letter in any code page.
 std::string withoutExtension(const std::string& name) {
-    std::string slashed = name;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string slashed = platform::withForwardSlashes(name);
     const std::string last = platform::fileNameOfName(slashed);
     if (last == "." || last == "..") return slashed;
     const std::string::size_type dot = last.rfind('.');

@@ -82,7 +82,7 @@ bool readFlag(const std::string& line, const char* key) {
 
 void readLine(const std::string& line, SimulationParameters& p) {
     if (hasKey(line, kBaseFileNameKey)) {
-        const std::string name = readValue<std::string>(line, kBaseFileNameKey);
+        const std::string name = platform::nameFromFileText(readValue<std::string>(line, kBaseFileNameKey));
         // An empty name would put the results under the default name, beside the program.
         if (name.empty()) rejectParameterValue(kReadWhere, kBaseFileNameKey, line, "is empty");
         storeBaseFilename(p, name, kReadWhere, line);
@@ -140,7 +140,7 @@ bool readOldLine(const std::string& key, OldFormatReader& value, const std::stri
     if (key == kBaseFileNameKey) {
         std::string name;
         if (!value.readWord(name, OldFormatReader::kLineLength)) return false;
-        storeBaseFilename(p, name, kReadOldWhere, line);
+        storeBaseFilename(p, platform::nameFromFileText(name), kReadOldWhere, line);
         return true;
     }
     if (key == kElectronNbrKey || key == kPhotonNbrKey) {
@@ -233,7 +233,7 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
     const bool hasFlags = version_ >= fileVersion_1_7_0;
     writeHeader(file);
     writeFileVersion(file);
-    writeValue(file, kBaseFileNameKey, p.getBaseFilenameText());
+    writeValue(file, kBaseFileNameKey, platform::fileTextFromName(p.getBaseFilenameText()));
     writeValue(file, kElectronNbrKey, p.numberElectrons);
     if (hasFlags) writeValue(file, kBeamShotNoiseKey, p.isBeamShotNoise() ? 1 : 0);
     writeValue(file, kPhotonNbrKey, p.numberPhotons);
@@ -263,7 +263,8 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
     if (!openForWriting(file, path)) return false;
     const SimulationParameters& p = *parameters_;
     writeOldHeader(file);
-    file << formatOldText("%s=%s\n", kBaseFileNameKey, p.getBaseFilenameText().c_str());
+    file << formatOldText("%s=%s\n", kBaseFileNameKey,
+                          platform::fileTextFromName(p.getBaseFilenameText()).c_str());
     file << formatOldText("%s=%u\n", kElectronNbrKey, static_cast<unsigned>(p.numberElectrons));
     file << formatOldText("%s=%u\n", kPhotonNbrKey, static_cast<unsigned>(p.numberPhotons));
     for (const CountKey& count : kCountKeys) {

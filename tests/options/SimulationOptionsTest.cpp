@@ -75,6 +75,28 @@ TEST(SimulationOptions, WritersFollowTheVersion) {
     }
 }
 
+// A name's bytes are written and read as they are, in either format: UTF-8, Latin-1 or code page 932
+// (the set of another program or computer).
+TEST(SimulationOptions, NamesKeepTheirBytes) {
+    TestFolder folder;
+    for (const std::string stem : {"D\xc3\xa9j\xc3\xa0", "caf\xe9", "\x95\x5c\x8e\xa6"}) {
+        for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+            SCOPED_TRACE(stem + " " + version->toString());
+            SimulationOptions written(*version);
+            setNames(written, stem);
+            written.write(folder / "a.sim");
+            ASSERT_TRUE(written.isFileOk());
+            const std::string text = readTextFile(folder / "a.sim");
+            EXPECT_NE(text.find("specimen=" + stem + ".sam\nmodel=" + stem + ".mdl\n"), std::string::npos);
+            SimulationOptions read(*version);
+            read.read(folder / "a.sim");
+            ASSERT_TRUE(read.isFileOk());
+            expectNames(read, stem + ".sam", stem + ".mdl", stem + ".mic", stem + ".par", stem + ".mpp",
+                        version == &fileVersion_1_1_1 ? "" : stem + ".rp");
+        }
+    }
+}
+
 TEST(SimulationOptions, VersionedReaderTakesTheTextUpToASecondSeparatorAndKeepsMissingNames) {
     TestFolder folder;
     SimulationOptions options(currentProgramVersion);

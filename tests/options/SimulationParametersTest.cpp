@@ -146,6 +146,12 @@ TEST(SimulationParameters, BaseFilename) {
         {"results.d/run1", "results.d/run1"},
         {"results/..", "results/.."},
         {"results/.", "results/."},
+        // Bytes beyond ASCII as they are: UTF-8, Latin-1, and code page 932's "表示" (95 5C 8E A6),
+        // whose 5C is a backslash on Linux as any other.
+        {"\xe8\xa1\xa8\xe7\xa4\xba\\run", "\xe8\xa1\xa8\xe7\xa4\xba/run"},
+        {"caf\xc3\xa9\\r\xc3\xa9sultats.v2", "caf\xc3\xa9/r\xc3\xa9sultats"},
+        {"caf\xe9\\run.txt", "caf\xe9/run"},
+        {"\x95\x5c\x8e\xa6\\run", "\x95/\x8e\xa6/run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PhysicalConstants.h"
+#include "Platform.h"
 #include "models/xray/IonizationEnergyElements.h"
 #include "models/xray/XraySubshell.h"
 
@@ -34,7 +35,7 @@ XRayCSCharacteristicModel::XRayCSCharacteristicModel(int initialChoice) {
 }
 
 std::filesystem::path XRayCSCharacteristicModel::getBoteDataFilepath() {
-    return std::filesystem::current_path() / kBoteDataFile;
+    return std::filesystem::current_path() / platform::pathFromName(kBoteDataFile);
 }
 
 bool XRayCSCharacteristicModel::readBoteData() {

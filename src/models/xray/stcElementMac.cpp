@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "DebugLog.h"
+#include "Platform.h"
 #include "models/Element.h"
 
 namespace {
@@ -75,9 +76,9 @@ std::filesystem::path stcElementMac::getFilePath(const std::filesystem::path& fo
     if (binary) {
         std::transform(symbol.begin(), symbol.end(), symbol.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return folder / "data" / "MACHenke" / (symbol + "_eV.mhb");
+        return folder / "data" / "MACHenke" / platform::pathFromName(symbol + "_eV.mhb");
     }
-    return folder / "data" / "MACHenke" / (symbol + "_MacHenke_eV.txt");
+    return folder / "data" / "MACHenke" / platform::pathFromName(symbol + "_MacHenke_eV.txt");
 }
 
 bool stcElementMac::bReadFile(int atomicNumber, bool binary) {

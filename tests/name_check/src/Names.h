@@ -1,0 +1,17 @@
+#pragma once
+// Declarations for Names.cpp: a path that a header declares is a path in every file.
+#include <filesystem>
+#include <string>
+
+namespace fixture {
+
+class Run {
+  public:
+    std::filesystem::path folderOfRun() const;
+    std::string nameOfRun() const;
+
+  private:
+    std::filesystem::path runFolder_;
+};
+
+}  // namespace fixture
