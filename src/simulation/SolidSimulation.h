@@ -82,9 +82,10 @@ class SolidSimulation {
     };
     SetupProblem findSetupProblem() const;
     // The first setting that makes the set of parameter files one that no run takes, on any computer:
-    // findSetupProblem without the causes that lie with this computer (a missing data file, too
-    // little memory), since such a set may run elsewhere, or here once the user has changed it. A
-    // whole set is read and written only when it has none.
+    // every rule of findSetupProblem, with the causes that lie with this computer (a missing data
+    // file, too little memory) passed over rather than ending the search, since such a set may run
+    // elsewhere, or here once the user has changed it. A whole set is read and written only when it
+    // has none.
     SetupProblem findSetProblem() const;
     // A problem as describeSetupFailure tells the last set-up's refusal.
     std::string describeSetupProblem(const SetupProblem& problem) const;
@@ -215,6 +216,8 @@ class SolidSimulation {
     GeneralizedWalk generalizedWalk;
 
   private:
+    // findSetupProblem, or with `withThisComputer` false findSetProblem.
+    SetupProblem findProblem(bool withThisComputer) const;
     // The unit tests reach single pieces of the transport through it.
     friend class SolidSimulationTestAccess;
 
