@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
@@ -20,6 +21,7 @@
 #include "options/ProgramVersion.h"
 #include "results/OptionsSummaryFile.h"
 #include "results/SpecimenParameters.h"
+#include "results/XraySimulatedSpectraResults.h"
 #include "simulation/ReachableVoxels.h"
 
 namespace {
@@ -315,7 +317,11 @@ bool SolidSimulation::setupSimulation() {
     }
     // A folder that cannot take the result files is known now, not after hours of electrons.
     if (writeResultsEnabled) {
-        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename());
+        const std::vector<std::string> names = getResultFilenames();
+        const std::string& longest =
+            *std::max_element(names.begin(), names.end(),
+                              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename(), longest);
         if (!folder.ok()) {
             setupFailure_ = folder.message();
             setupFailureFiles_ = kParametersFile;
@@ -652,6 +658,22 @@ FileStatus SolidSimulation::writeResults() {
                            microscope.detector);
     writeSpectraFiles();
     return failures.status();
+}
+
+std::vector<std::string> SolidSimulation::getResultFilenames() const {
+    const std::string base = simulationParameters.getBaseFilename();
+    std::vector<std::string> names{ProgramVersion::filename(base), optionsSummaryFilename(base),
+                                   XRayDetector::efficiencyFilename(base), ElectronResults::filename(base),
+                                   XrayResults::intensitiesFilename(base)};
+    const int regionCount = specimen.getNumberOfRegions();
+    for (std::string& name : XraySpectraResults::filenames(base, regionCount))
+        names.push_back(std::move(name));
+    if (resultsParameters.isComputeXraySimulatedSpectrum()) {
+        for (std::string& name :
+             XraySimulatedSpectraResults::filenames(base, regionCount, specimen.getRegions()))
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 void SolidSimulation::writeOptionsFile() {
