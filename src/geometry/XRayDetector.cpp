@@ -358,11 +358,15 @@ void XRayDetector::writeParameters(std::ostream& out) const {
     out << "   xrayCharacteristicConstant     = " << xrayCharacteristicConstant << '\n';
 }
 
+std::string XRayDetector::efficiencyFilename(const std::string& baseFilename) {
+    return baseFilename + "_XrayDetectorEfficiency.csv";
+}
+
 void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
                                                double incidentEnergy_keV) const {
-    const std::string filename = baseFilename + "_XrayDetectorEfficiency" + ".csv";
     OutputFile file;
-    if (!openOutputFile(file, filename, "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
+    if (!openOutputFile(file, efficiencyFilename(baseFilename),
+                        "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
         return;
     constexpr double step_keV = 0.001;
     const double rows = std::trunc(incidentEnergy_keV / step_keV);

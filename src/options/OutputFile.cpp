@@ -367,10 +367,10 @@ FileStatus makeResultFolder(const std::string& baseFilename) {
                               std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
 }
 
-FileStatus prepareResultFolder(const std::string& baseFilename) {
+FileStatus prepareResultFolder(const std::string& baseFilename, const std::string& longestResultName) {
     FileStatus folder = makeResultFolder(baseFilename);
     if (!folder.ok()) return folder;
-    const std::string probe = resultFolderProbeName(baseFilename);
+    const std::string probe = resultFolderProbeName(baseFilename, longestResultName);
     std::string cause;
     const platform::FileHandle file = createFresh(probe, cause);
     if (file == platform::kNoFile) return refuseResultFolder(baseFilename, cause);
@@ -379,12 +379,15 @@ FileStatus prepareResultFolder(const std::string& baseFilename) {
     return FileStatus::success();
 }
 
-std::string resultFolderProbeName(const std::string& baseFilename) {
+std::string resultFolderProbeName(const std::string& baseFilename, const std::string& longestResultName) {
     // Exactly as long as the longest result file name, so that a base name too long for the file
-    // system is refused here, and one that fits is not: the unique part is of fixed width.
-    const std::string longest = "_SpectraAtomPerElectronLines_1_srkeV_Region255.csv";
+    // system is refused here, and one that fits is not: the unique part is of fixed width, and what
+    // stands before it is the result name's own ASCII, never a part of a letter of the base name.
     const std::string unique = "-" + processInstance() + ".probe";
-    return baseFilename + longest.substr(0, longest.size() - unique.size()) + unique;
+    const std::string added =
+        longestResultName.substr(std::min(baseFilename.size(), longestResultName.size()));
+    return baseFilename + added.substr(0, added.size() > unique.size() ? added.size() - unique.size() : 0) +
+           unique;
 }
 
 const std::string& processInstance() {

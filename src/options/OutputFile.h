@@ -97,12 +97,14 @@ inline bool finishOutputFile(OutputFile& file) {
 // out/r?n: " and kUnusableNameCause.
 FileStatus makeResultFolder(const std::string& baseFilename);
 
-// Before a run: makeResultFolder, then checks that a file can be created there (the probe is removed
-// again), failing with the same line.
-FileStatus prepareResultFolder(const std::string& baseFilename);
-// The name of that probe: the base name, then as many bytes as the longest name a run's results add
-// to it (an atom spectra file of region 255), ending in this process's instance.
-std::string resultFolderProbeName(const std::string& baseFilename);
+// Before a run: makeResultFolder, then checks that a file whose name is as long as
+// `longestResultName`, the longest name of the run's results, can be created there (the probe is
+// removed again), failing with the same line.
+FileStatus prepareResultFolder(const std::string& baseFilename, const std::string& longestResultName);
+// The name of that probe, exactly as long as `longestResultName` (the base name followed by what its
+// writer adds): the base name, the start of what the result name adds, then this process's instance
+// and ".probe" in the last 15 bytes. Every result name adds more than those 15 bytes.
+std::string resultFolderProbeName(const std::string& baseFilename, const std::string& longestResultName);
 
 // A temporary is named "quillon-<process id>-<instance>-<serial>.tmp". The instance, 8 hexadecimal
 // digits drawn once per process, tells this process's temporaries from those of an ended process

@@ -106,10 +106,14 @@ void ProgramVersion::createCompilerBuild() {
     compilerBuild_ = items.str();
 }
 
+std::string ProgramVersion::filename(const std::string& baseFilename) {
+    return baseFilename + "_ProgramVersion.dat";
+}
+
 bool ProgramVersion::writeFile(const std::string& baseFilename) const {
-    const std::string filename = baseFilename + "_ProgramVersion" + ".dat";
     OutputFile file;
-    if (!openOutputFile(file, filename, "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
+    if (!openOutputFile(file, filename(baseFilename),
+                        "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
         return false;
     version_.write(file);
     file << "Current program build" << keyValueSeparator << programBuild_ << '\n';

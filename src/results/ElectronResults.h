@@ -28,7 +28,11 @@ class ElectronResults : public ElectronDepthTally {
     // opened or written; the run goes on either way.
     bool writeFile(std::uint32_t electronNbr) const;
 
-    std::string getFilename() const { return baseFilename + "_ElectronResults" + ".dat"; }
+    std::string getFilename() const { return filename(baseFilename); }
+    // base + "_ElectronResults.dat".
+    static std::string filename(const std::string& baseFilename) {
+        return baseFilename + "_ElectronResults.dat";
+    }
 
     // Exit classes of the electrons (each electron counts in exactly one).
     std::uint32_t internalCount = 0;

@@ -44,11 +44,15 @@ void writeModelParameters(std::ostream& out, const PhysicalModel& model) {
                    model.getXRayCSBremsstrahlungModel().getModel());
 }
 
+std::string optionsSummaryFilename(const std::string& baseFilename) {
+    return baseFilename + "_Options.txt";
+}
+
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,
                              const SimulationParameters& parameters, const Microscope& microscope) {
-    const std::string filename = baseFilename + "_Options" + ".txt";
     OutputFile file;
-    if (!openOutputFile(file, filename, "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
+    if (!openOutputFile(file, optionsSummaryFilename(baseFilename),
+                        "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
         return false;
     writeModelParameters(file, model);
     file << '\n';

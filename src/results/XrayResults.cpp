@@ -37,11 +37,15 @@ void XrayResults::writeFiles(Region* const* regions, int regionCount, const Micr
     writeFileIntensities(regions, regionCount, microscope, detector);
 }
 
+std::string XrayResults::intensitiesFilename(const std::string& baseFilename) {
+    return baseFilename + "_XrayIntensities.csv";
+}
+
 bool XrayResults::writeFileIntensities(Region* const* regions, int regionCount, const Microscope& microscope,
                                        const XRayDetector& detector) const {
-    const std::string filename = baseFilename_ + "_XrayIntensities" + ".csv";
     OutputFile file;
-    if (!openOutputFile(file, filename, "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
+    if (!openOutputFile(file, intensitiesFilename(baseFilename_),
+                        "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
         return false;
     for (const char* column : kIntensityColumns) file << column << ", ";
     file << '\n';

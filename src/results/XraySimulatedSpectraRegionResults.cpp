@@ -300,6 +300,14 @@ void XraySimulatedSpectraRegionResults::computeOutputVariables() {
                            detector_.noise_eV, iccFromSpectra_[i], meanMeasuredEnergy_[i]);
 }
 
+std::vector<std::string> XraySimulatedSpectraRegionResults::filenames(const std::string& baseFilename,
+                                                                      int regionIndex) {
+    const std::string index = std::to_string(regionIndex);
+    return {baseFilename + "_SimulatedSpectraRegionInfo_" + index + ".dat",
+            baseFilename + "_SimulatedSpectraCharacteristicRegion_" + index + ".csv",
+            baseFilename + "_SimulatedSpectraRegion_" + index + ".csv"};
+}
+
 void XraySimulatedSpectraRegionResults::writeFiles() const {
     writeInfoFile();
     writeCharacteristicDataFile();
@@ -308,8 +316,7 @@ void XraySimulatedSpectraRegionResults::writeFiles() const {
 
 void XraySimulatedSpectraRegionResults::writeInfoFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeInfoFile";
-    const std::string name =
-        baseFilename_ + "_SimulatedSpectraRegionInfo_" + std::to_string(regionIndex_) + ".dat";
+    const std::string name = filenames(baseFilename_, regionIndex_)[kInfoFile];
     OutputFile file;
     if (!openOutputFile(file, name, "XraySimulatedSpectraRegionResults output file is: ", where)) return;
     currentProgramVersion.write(file);
@@ -332,8 +339,7 @@ void XraySimulatedSpectraRegionResults::writeInfoFile() const {
 
 void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeCharacteristicDataFile";
-    const std::string name =
-        baseFilename_ + "_SimulatedSpectraCharacteristicRegion_" + std::to_string(regionIndex_) + ".csv";
+    const std::string name = filenames(baseFilename_, regionIndex_)[kCharacteristicFile];
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     file << "Peak index, Peak energy (keV), ICC from x-ray spectra, ICC from "
@@ -353,8 +359,7 @@ void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
 
 void XraySimulatedSpectraRegionResults::writeSpectraDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeSpectraDataFile";
-    const std::string name =
-        baseFilename_ + "_SimulatedSpectraRegion_" + std::to_string(regionIndex_) + ".csv";
+    const std::string name = filenames(baseFilename_, regionIndex_)[kSpectraFile];
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     const int n = numberChannels();

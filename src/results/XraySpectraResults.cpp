@@ -19,6 +19,38 @@ constexpr double kMicrometresPerCentimetre = 10000.0;
 constexpr double kMillimetresPerCentimetre = 10.0;
 constexpr const char* kAnnouncement = "XrayResults output file is: ";
 
+// What the files' names add to the base name: the specimen's files, and each region's around the
+// region's index.
+constexpr const char* kSpecimenInfoFile = "_SpectraSpecimenInfo.dat";
+constexpr const char* kSpecimenFile = "_SpectraSpecimen.csv";
+constexpr const char* kSpecimenEmittedDetectedFile = "_SpectraSpecimenEmittedDetected.csv";
+constexpr const char* kSimulatedSpecimenFile = "_SimulatedSpectraSpecimen.csv";
+constexpr const char* const kSpecimenFiles[] = {kSpecimenInfoFile, kSpecimenFile,
+                                                kSpecimenEmittedDetectedFile, kSimulatedSpecimenFile};
+
+struct RegionFile {
+    const char* beforeIndex;
+    const char* afterIndex;
+};
+constexpr RegionFile kRegionInfoFile{"_SpectraRegionInfo_", ".dat"};
+constexpr RegionFile kDetectedRegionFile{"_SpectraDetectedRegion_", ".csv"};
+constexpr RegionFile kEmittedDetectedRegionFile{"_SpectraEmittedDetectedRegion_", ".csv"};
+constexpr RegionFile kPerElectronRegionFile{"_SpectraPerElectron_1_srkeV_Region_", ".csv"};
+constexpr RegionFile kAtomPerElectronLinesFile{"_SpectraAtomPerElectronLines_1_srkeV_Region", ".csv"};
+constexpr RegionFile kAtomDetectedLinesFile{"_SpectraAtomDetectedLines_Region", ".csv"};
+constexpr RegionFile kAtomEmittedDetectedLinesFile{"_SpectraAtomEmittedDetectedLines_Region", ".csv"};
+constexpr const RegionFile* const kRegionFiles[] = {&kRegionInfoFile,
+                                                    &kDetectedRegionFile,
+                                                    &kEmittedDetectedRegionFile,
+                                                    &kPerElectronRegionFile,
+                                                    &kAtomPerElectronLinesFile,
+                                                    &kAtomDetectedLinesFile,
+                                                    &kAtomEmittedDetectedLinesFile};
+
+std::string regionFilename(const std::string& baseFilename, const RegionFile& file, int regionIndex) {
+    return baseFilename + file.beforeIndex + std::to_string(regionIndex) + file.afterIndex;
+}
+
 bool openSpectraFile(OutputFile& file, const std::string& name) {
     return openOutputFile(file, name, kAnnouncement, "XraySpectraResults::writeFiles");
 }
@@ -53,6 +85,14 @@ constexpr const char* kRegionHeader = "Energy (keV), Spectrum Total, Spectrum Li
 
 }  // namespace
 
+std::vector<std::string> XraySpectraResults::filenames(const std::string& baseFilename, int regionCount) {
+    std::vector<std::string> names;
+    for (const char* file : kSpecimenFiles) names.push_back(baseFilename + file);
+    for (int i = 0; i < regionCount; ++i)
+        for (const RegionFile* file : kRegionFiles) names.push_back(regionFilename(baseFilename, *file, i));
+    return names;
+}
+
 void XraySpectraResults::writeFiles(std::uint32_t numberOfElectrons, int regionCount,
                                     const Microscope& microscope, const XRayDetector& detector,
                                     const SimulationParameters& parameters, const Specimen& specimen,
@@ -74,9 +114,8 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
                                                       const Microscope& microscope,
                                                       const XRayDetector& detector,
                                                       const SimulationParameters& parameters) const {
-    const std::string name = baseFilename_ + "_SpectraSpecimenInfo" + ".dat";
     OutputFile file;
-    if (!openSpectraFile(file, name)) return false;
+    if (!openSpectraFile(file, baseFilename_ + kSpecimenInfoFile)) return false;
     currentProgramVersion.write(file);
     file << "Number of simulated electron trajectories = " << numberOfElectrons << '\n';
     file << "Number of regions in the specimen = " << regionCount << '\n';
@@ -110,15 +149,15 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
 
 bool XraySpectraResults::writeSpectraSpecimenDataFile(const Specimen& specimen,
                                                       double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraSpecimen" + ".csv", kSpecimenHeader,
-                                 incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalDetected),
+    return writeThreeSpectraFile(baseFilename_ + kSpecimenFile, kSpecimenHeader, incidentEnergy_keV,
+                                 specimen.getSpectrum(Specimen::kTotalDetected),
                                  specimen.getSpectrum(Specimen::kLinesDetected),
                                  specimen.getSpectrum(Specimen::kContinuumDetected));
 }
 
 bool XraySpectraResults::writeSpectraSpecimenEmittedDetectedDataFile(const Specimen& specimen,
                                                                      double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraSpecimenEmittedDetected" + ".csv", kSpecimenHeader,
+    return writeThreeSpectraFile(baseFilename_ + kSpecimenEmittedDetectedFile, kSpecimenHeader,
                                  incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalEmittedDetected),
                                  specimen.getSpectrum(Specimen::kLinesEmittedDetected),
                                  specimen.getSpectrum(Specimen::kContinuumEmittedDetected));
@@ -126,9 +165,8 @@ bool XraySpectraResults::writeSpectraSpecimenEmittedDetectedDataFile(const Speci
 
 bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& specimen,
                                                                const SimulationParameters& parameters) const {
-    const std::string name = baseFilename_ + "_SimulatedSpectraSpecimen" + ".csv";
     OutputFile file;
-    if (!openSpectraFile(file, name)) return false;
+    if (!openSpectraFile(file, baseFilename_ + kSimulatedSpecimenFile)) return false;
     file << "Energy (keV), Spectra Total" << '\n';
     const stcVec<>& simulated = specimen.getSimulatedSpectra().getTotalSpectrum();
     writeChannelRows(file, parameters.getMaximumEnergy_keV(), simulated.length(), {&simulated});
@@ -137,9 +175,8 @@ bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& s
 
 bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int regionIndex) const {
     if (region == nullptr) return true;
-    const std::string name = baseFilename_ + "_SpectraRegionInfo_" + std::to_string(regionIndex) + ".dat";
     OutputFile file;
-    if (!openSpectraFile(file, name)) return false;
+    if (!openSpectraFile(file, regionFilename(baseFilename_, kRegionInfoFile, regionIndex))) return false;
     currentProgramVersion.write(file);
     file << "Region " << regionIndex << " number of elements = " << region->getNumberOfAtoms() << '\n';
     for (int j = 0; j < region->getNumberOfAtoms(); ++j) {
@@ -154,18 +191,17 @@ bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int re
 bool XraySpectraResults::writeSpectraRegionDataFile(const Region* region, int regionIndex,
                                                     double incidentEnergy_keV) const {
     if (region == nullptr) return true;
-    const std::string index = std::to_string(regionIndex);
     const Region& r = *region;
     // A file that cannot be written ends the chain: the next ones would most likely fail alike.
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraDetectedRegion_" + index + ".csv", kRegionHeader,
-                                 incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal),
+    return writeThreeSpectraFile(regionFilename(baseFilename_, kDetectedRegionFile, regionIndex),
+                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal),
                                  r.getSpectrum(Region::kBroadenedLines),
                                  r.getSpectrum(Region::kBroadenedContinuum)) &&
-           writeThreeSpectraFile(baseFilename_ + "_SpectraEmittedDetectedRegion_" + index + ".csv",
+           writeThreeSpectraFile(regionFilename(baseFilename_, kEmittedDetectedRegionFile, regionIndex),
                                  kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal),
                                  r.getSpectrum(Region::kDetectedLines),
                                  r.getSpectrum(Region::kDetectedContinuum)) &&
-           writeThreeSpectraFile(baseFilename_ + "_SpectraPerElectron_1_srkeV_Region_" + index + ".csv",
+           writeThreeSpectraFile(regionFilename(baseFilename_, kPerElectronRegionFile, regionIndex),
                                  kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal),
                                  r.getSpectrum(Region::kEmittedLines),
                                  r.getSpectrum(Region::kEmittedContinuumChannels));
@@ -204,13 +240,11 @@ const stcVec<>& detectedLines(const Atom& atom) {
 bool XraySpectraResults::writeSpectraAtomDataFile(const Region* region, int regionIndex,
                                                   double incidentEnergy_keV) const {
     if (region == nullptr) return true;
-    const std::string index = std::to_string(regionIndex);
     const Region& r = *region;
-    return writeAtomSpectraFile(
-               baseFilename_ + "_SpectraAtomPerElectronLines_1_srkeV_Region" + index + ".csv", r,
-               incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines) &&
-           writeAtomSpectraFile(baseFilename_ + "_SpectraAtomDetectedLines_Region" + index + ".csv", r,
+    return writeAtomSpectraFile(regionFilename(baseFilename_, kAtomPerElectronLinesFile, regionIndex), r,
+                                incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines) &&
+           writeAtomSpectraFile(regionFilename(baseFilename_, kAtomDetectedLinesFile, regionIndex), r,
                                 incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), broadenedLines) &&
-           writeAtomSpectraFile(baseFilename_ + "_SpectraAtomEmittedDetectedLines_Region" + index + ".csv", r,
+           writeAtomSpectraFile(regionFilename(baseFilename_, kAtomEmittedDetectedLinesFile, regionIndex), r,
                                 incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), detectedLines);
 }

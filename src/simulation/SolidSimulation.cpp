@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "DebugLog.h"
 #include "PhysicalConstants.h"
@@ -20,6 +21,7 @@
 #include "options/ProgramVersion.h"
 #include "results/OptionsSummaryFile.h"
 #include "results/SpecimenParameters.h"
+#include "results/XraySimulatedSpectraResults.h"
 #include "simulation/ReachableVoxels.h"
 
 namespace {
@@ -60,6 +62,17 @@ std::string describeFlatRegion(const Specimen& specimen) {
     return {};
 }
 
+// A model whose data file is missing on this computer. The file is named as the user's system names
+// it, in quotes since the program's folder may hold blanks, its separators as they are (a library's
+// quoting would double every backslash of a Windows name).
+SolidSimulation::SetupProblem missingDataFile(const char* modelKey, int model,
+                                              const std::filesystem::path& file) {
+    std::ostringstream text;
+    text << modelKey << "=" << model << " has no data, missing data file \""
+         << escapeControlBytes(platform::nameFromPath(file)) << '"';
+    return {text.str(), SolidSimulation::kModelFile, true};
+}
+
 }  // namespace
 
 SolidSimulation::SolidSimulation()
@@ -78,6 +91,17 @@ bool SolidSimulation::isCompleted() const {
 }
 
 SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
+    return findProblem(true);
+}
+
+SolidSimulation::SetupProblem SolidSimulation::findSetProblem() const {
+    return findProblem(false);
+}
+
+// One pass over the rules in the order the user meets them. The set rule passes over what this
+// computer lacks and asks the rules after it: a data file that is missing here says nothing of the
+// settings, and a set refused elsewhere must not be written here.
+SolidSimulation::SetupProblem SolidSimulation::findProblem(bool withThisComputer) const {
     const SimulationParameters& p = simulationParameters;
     const auto problem = [](unsigned files, const char* cause, double value) {
         std::ostringstream text;
@@ -208,11 +232,14 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
 
     std::filesystem::path missing;
     if (!isMacDataAvailable(mac, &missing)) {
-        std::ostringstream text;
-        text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data, missing data file "
-             << std::quoted(platform::nameFromPath(missing));
         // A model without a table is the settings' fault; a table's file missing, this computer's.
-        return {text.str(), kModelFile, !missing.empty()};
+        // The element rule below needs only the table's extent, which is known without its file.
+        if (missing.empty()) {
+            std::ostringstream text;
+            text << "XRayMassAbsorptionCoefficientModel=" << mac << " has no data";
+            return {text.str(), kModelFile};
+        }
+        if (withThisComputer) return missingDataFile("XRayMassAbsorptionCoefficientModel", mac, missing);
     }
     // The settings dialogs ask the same rule before OK.
     const MacElementProblem element = findElementBeyondMacData(mac, E0, specimen.getAtomicNumbersByRegion());
@@ -232,11 +259,11 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
              << " has no sound coefficients for it";
         return {text.str(), kMicroscopeFile | kSpecimenFile | kModelFile};
     }
-    if (!physicalModel.getXRayCSCharacteristicModel().isDataLoaded()) {
-        std::ostringstream text;
-        text << "XRayCSCharacteristicModel=" << physicalModel.getXRayCSCharacteristicModel().getModel()
-             << " has no data, missing data file " << XRayCSCharacteristicModel::getBoteDataFilepath();
-        return {text.str(), kModelFile, true};
+    if (!withThisComputer) return {};
+    const XRayCSCharacteristicModel& ionization = physicalModel.getXRayCSCharacteristicModel();
+    if (!ionization.isDataLoaded()) {
+        return missingDataFile("XRayCSCharacteristicModel", ionization.getModel(),
+                               XRayCSCharacteristicModel::getBoteDataFilepath());
     }
 
     const double tally_bytes = estimateTallyMemory();
@@ -273,11 +300,6 @@ SolidSimulation::SetupProblem SolidSimulation::findSetupProblem() const {
     return {};
 }
 
-SolidSimulation::SetupProblem SolidSimulation::findSetProblem() const {
-    SetupProblem problem = findSetupProblem();
-    return problem.ofThisComputer ? SetupProblem{} : problem;
-}
-
 bool SolidSimulation::setupSimulation() {
     setUp_ = false;
     const SetupProblem problem = findSetupProblem();
@@ -295,7 +317,11 @@ bool SolidSimulation::setupSimulation() {
     }
     // A folder that cannot take the result files is known now, not after hours of electrons.
     if (writeResultsEnabled) {
-        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename());
+        const std::vector<std::string> names = getResultFilenames();
+        const std::string& longest =
+            *std::max_element(names.begin(), names.end(),
+                              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename(), longest);
         if (!folder.ok()) {
             setupFailure_ = folder.message();
             setupFailureFiles_ = kParametersFile;
@@ -632,6 +658,22 @@ FileStatus SolidSimulation::writeResults() {
                            microscope.detector);
     writeSpectraFiles();
     return failures.status();
+}
+
+std::vector<std::string> SolidSimulation::getResultFilenames() const {
+    const std::string base = simulationParameters.getBaseFilename();
+    std::vector<std::string> names{ProgramVersion::filename(base), optionsSummaryFilename(base),
+                                   XRayDetector::efficiencyFilename(base), ElectronResults::filename(base),
+                                   XrayResults::intensitiesFilename(base)};
+    const int regionCount = specimen.getNumberOfRegions();
+    for (std::string& name : XraySpectraResults::filenames(base, regionCount))
+        names.push_back(std::move(name));
+    if (resultsParameters.isComputeXraySimulatedSpectrum()) {
+        for (std::string& name :
+             XraySimulatedSpectraResults::filenames(base, regionCount, specimen.getRegions()))
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 void SolidSimulation::writeOptionsFile() {

@@ -82,9 +82,10 @@ class SolidSimulation {
     };
     SetupProblem findSetupProblem() const;
     // The first setting that makes the set of parameter files one that no run takes, on any computer:
-    // findSetupProblem without the causes that lie with this computer (a missing data file, too
-    // little memory), since such a set may run elsewhere, or here once the user has changed it. A
-    // whole set is read and written only when it has none.
+    // every rule of findSetupProblem, with the causes that lie with this computer (a missing data
+    // file, too little memory) passed over rather than ending the search, since such a set may run
+    // elsewhere, or here once the user has changed it. A whole set is read and written only when it
+    // has none.
     SetupProblem findSetProblem() const;
     // A problem as describeSetupFailure tells the last set-up's refusal.
     std::string describeSetupProblem(const SetupProblem& problem) const;
@@ -101,6 +102,9 @@ class SolidSimulation {
     // was refused. Every file is attempted; the first that could not be opened or written completely
     // makes the result a failure that names it.
     FileStatus writeResults();
+    // The names of the files that the run writes with its results (those of writeResults and the
+    // simulated spectra of computeXrayResults), for its base name, specimen and results selection.
+    std::vector<std::string> getResultFilenames() const;
 
     // Post-processing after the last electron: the electron and line totals per electron; the X-ray
     // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the
@@ -215,6 +219,8 @@ class SolidSimulation {
     GeneralizedWalk generalizedWalk;
 
   private:
+    // findSetupProblem, or with `withThisComputer` false findSetProblem.
+    SetupProblem findProblem(bool withThisComputer) const;
     // The unit tests reach single pieces of the transport through it.
     friend class SolidSimulationTestAccess;
 

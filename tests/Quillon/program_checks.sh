@@ -22,14 +22,42 @@ start_program() {
     program_pid=$!
 }
 
+# The first shown X window whose name matches the pattern $1, once there is one (at most $2 seconds),
+# or nothing. xdotool walks every window and asks for its name: one that goes meanwhile (a menu that
+# closes, a window Wine replaces) ends it with an X error BadWindow and no answer, more often the busier
+# the machine; the search is then made again.
+find_window() {
+    local deadline=$((SECONDS + $2)) found
+    while :; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && echo "$found" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Waits at most $2 seconds until no shown window's name matches the pattern $1; false when one still
+# does. A search cut short by an X error found nothing and proves nothing: only one that ended without
+# an error counts.
+wait_for_no_window() {
+    local deadline=$((SECONDS + $2))
+    while :; do
+        # Neither a window nor an error.
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2>&1)" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # The X window of the main window, once it shows (at most $1 seconds).
 wait_for_main_window() {
-    timeout "$1" xdotool search --sync --onlyvisible --name "^${main_window_name}\$" 2>/dev/null | head -n 1
+    find_window "^${main_window_name}\$" "$1"
 }
 
 # Waits at most $2 seconds until window $1 has the keyboard focus; false when it does not get it. The
 # window shows before Wine has activated it, and a key sent in between finds no focus window and is
-# lost: under heavy load that gap lasts long enough for a key to fall into it.
+# lost: under heavy load that gap lasts long enough for a key to fall into it. A look that fails (the
+# focus window went meanwhile) is made again.
 wait_for_focus() {
     local deadline=$((SECONDS + $2))
     until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
@@ -80,6 +108,22 @@ cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
 
+# Waits at most $1 seconds until the program is idle: half a second without CPU time. A window that
+# has just been told something (a run's finish, a file read) answers a click or a key only once it has
+# done its work; a busy machine stretches that work to seconds. False when it stays busy.
+wait_for_idle() {
+    local previous=-1
+    wait_until "$1" '[ "$(cpu_ticks "$program_pid")" -eq "$previous" ] || { previous=$(cpu_ticks "$program_pid"); sleep 0.5; false; }'
+}
+
+# Sends the keys $2... to window $1 once it has the keyboard focus (at most 30 s); false, sending
+# nothing, when it does not get it.
+send_keys() {
+    local window=$1
+    shift
+    wait_for_focus "$window" 30 && xdotool key --window "$window" "$@"
+}
+
 seconds() {
     awk -v t="$1" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f s", t / hz }'
 }
@@ -96,7 +140,8 @@ check_start_and_escape() {
         detail="no window \"$main_window_name\" with the keyboard focus within 60 s"
         status=1
     else
-        xdotool key --window "$window" Escape
+        send_keys "$window" Escape ||
+            { status=1; detail="the window lost the keyboard focus before Escape"; }
     fi
     wait_for_exit 10
     if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
@@ -142,7 +187,7 @@ check_idle_cpu() {
     start_ready_program "idle CPU time" || return
     measure_idle_cpu || status=1
     detail="$(seconds "$idle_used") of CPU in 10 s idle ($(seconds "$idle_total") in all, start-up included)"
-    xdotool key --window "$window" Escape
+    send_keys "$window" Escape || { status=1; detail="$detail; no keyboard focus for Escape within 30 s"; }
     wait_for_exit 10
     if [ "$program_status" -ne 0 ]; then
         status=1
@@ -190,20 +235,32 @@ copy_example() {
         "$1/bulk_cu_20kev.par"
 }
 
-# Reads the simulation file $1 with File > Read Simulation; false, with `detail`, when the file dialog
-# does not come.
+# Reads the simulation file $1 with File > Read Simulation, once the program is idle (its commands are
+# greyed while a run ends), and waits until the program has read it; false, with `detail`, when the
+# file dialog does not come or does not go.
 read_simulation() {
     local dialog
-    click_control "$main_window_name" "menu=File"
-    click_control "$main_window_name" "menu=File/Read Simulation"
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Select Simulation File to Read\$" | head -n 1)
+    if ! wait_for_idle 60; then
+        detail="the program was still busy after 60 s, before File > Read Simulation"
+        return 1
+    fi
+    if ! click_control "$main_window_name" "menu=File" ||
+        ! click_control "$main_window_name" "menu=File/Read Simulation"; then
+        detail="no menu item File > Read Simulation to click within 10 s"
+        return 1
+    fi
+    dialog=$(find_window "^Select Simulation File to Read\$" 30)
     if [ -z "$dialog" ] || ! wait_for_focus "$dialog" 30; then
         detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
         return 1
     fi
     xdotool type --delay 20 "$(winepath -w "$1")"
     xdotool key Return
-    wait_until 30 '! xdotool search --onlyvisible --name "^Select Simulation File to Read\$" >/dev/null'
+    if ! wait_for_no_window "^Select Simulation File to Read\$" 30; then
+        detail="the file dialog \"Select Simulation File to Read\" was still shown 30 s after Return"
+        return 1
+    fi
+    wait_for_idle 60 || { detail="the program was still busy 60 s after reading $1"; return 1; }
 }
 
 # Reads a copy of the example set with File > Read Simulation, runs it from the spectrum view, then
@@ -226,10 +283,8 @@ check_run_then_idle_and_close_during_a_run() {
         status=1
     fi
     if [ "$status" -eq 0 ]; then
-        # The results are on disk before the window has taken them in (the spectrum view draws them):
-        # idle begins once half a second passes without CPU time.
-        local previous=-1
-        wait_until 30 '[ "$(cpu_ticks "$program_pid")" -eq "$previous" ] || { previous=$(cpu_ticks "$program_pid"); sleep 0.5; false; }'
+        # The results are on disk before the window has taken them in (the spectrum view draws them).
+        wait_for_idle 30
         measure_idle_cpu || status=1
         detail="$(seconds "$idle_used") of CPU in 10 s idle after the run"
     fi
@@ -242,9 +297,9 @@ check_run_then_idle_and_close_during_a_run() {
     seeds=$(grep -c "Current seed" "$log" 2>/dev/null)
     click_control "$main_window_name" "text=Run Spectrum Simulation"
     if wait_until 30 '[ "$(grep -c "Current seed" "$log" 2>/dev/null)" -gt "$seeds" ]'; then
-        xdotool key --window "$window" Escape
+        send_keys "$window" Escape || { status=1; detail="no keyboard focus for Escape within 30 s"; }
         wait_for_exit 10
-        if [ "$program_status" -ne 0 ]; then
+        if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
             status=1
             detail="exit status $program_status"
         fi
@@ -316,7 +371,9 @@ check_one_lock_for_both_programs() {
         expected="quillon_console: the base name $base is in use by another run (process $holder, lock file $base.lock)"
         click_control "$main_window_name" "text=<"
         click_control "$main_window_name" "text=Stop"
-        wait_until 120 '[ ! -e "$base.lock" ] && [ -s "$results" ]'
+        # The run ends after Stop: its results are written, the lock goes, the commands come back and
+        # the spectrum view takes the results in, each a while on a busy machine.
+        wait_until 120 '[ ! -e "$base.lock" ] && [ -s "$results" ]' && wait_for_idle 60
         electrons=$(electrons_in "$results")
         echo "    GUI first: the console said (status $console_status): $said"
         echo "    on disk: $(ls "$root/results" | grep -c "^bulk_cu_20kev_") result files of the GUI's stopped run of ${electrons:-?} electrons; lock file: $(ls "$base.lock" 2>/dev/null || echo none)"
@@ -346,7 +403,7 @@ check_one_lock_for_both_programs() {
     if [ "$status" -eq 0 ]; then
         show_spectrum_view
         click_control "$main_window_name" "text=Run Spectrum Simulation"
-        if ! timeout 30 xdotool search --sync --onlyvisible --name "^Setup Error\$" >/dev/null 2>&1; then
+        if ! find_window "^Setup Error\$" 30 >/dev/null; then
             status=1
             detail="console first: no box \"Setup Error\" within 30 s"
         fi
@@ -371,7 +428,9 @@ check_one_lock_for_both_programs() {
         fi
     fi
     [ -n "${console_pid:-}" ] && kill "$console_pid" 2>/dev/null
-    xdotool key --window "$window" Escape
+    # The box's OK gives the focus back to the main window, a while later on a busy machine.
+    wait_for_no_window "^Setup Error\$" 30
+    send_keys "$window" Escape || xdotool key --window "$window" Escape
     wait_for_exit 10
     report "$name: the second is refused naming the first, whose run stands on disk" "$status" "$detail"
 }

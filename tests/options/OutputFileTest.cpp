@@ -154,56 +154,69 @@ TEST(OutputFile, TerminationRemovesTemporariesAndRefusesLaterFiles) {
 // Set-up makes the base name's folders and tries a file there; what cannot be made is refused with
 // the folder and the cause, and the probe never stays.
 TEST(OutputFile, ResultFolderIsMadeAndProbed) {
+    const auto prepare = [](const std::string& base) {
+        return prepareResultFolder(base, base + "_Results.csv");
+    };
     TestFolder folder;
-    EXPECT_TRUE(prepareResultFolder((folder / "a" / "b" / "run").string()).ok());
+    EXPECT_TRUE(prepare((folder / "a" / "b" / "run").string()).ok());
     EXPECT_TRUE(std::filesystem::is_directory(folder / "a" / "b"));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "a" / "b"));
 
     writeTextFile(folder / "file", "x");
     const std::string underFile = (folder / "file" / "sub").string();
-    EXPECT_EQ(prepareResultFolder(underFile + "/run").message(),
+    EXPECT_EQ(prepare(underFile + "/run").message(),
               "cannot write the result files in the folder " + underFile + ": Not a directory");
     EXPECT_EQ(
-        prepareResultFolder((folder / "file" / "run").string()).message(),
+        prepare((folder / "file" / "run").string()).message(),
         "cannot write the result files in the folder " + (folder / "file").string() + ": is not a folder");
     // A base name that fits the folder while its longest result file name would not.
-    const std::string longBase = (folder / std::string(220, 'n')).string();
-    EXPECT_EQ(prepareResultFolder(longBase).message(), "cannot write the result files in the folder " +
-                                                           folder.path().string() + ": File name too long");
+    const std::string longBase = (folder / std::string(250, 'n')).string();
+    EXPECT_EQ(prepare(longBase).message(), "cannot write the result files in the folder " +
+                                               folder.path().string() + ": File name too long");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"a", "file"}));
 }
 
-// A file name may be 255 bytes long. The probe is exactly as long as the longest result file name
-// (an atom spectra file of region 255), whatever the process id: a base name that leaves room for
-// every result name is taken, one byte more is refused. Its name tells it from any result file, and
-// in UTF-8 and in bytes that are no UTF-8 at all the folder is the one the name gives.
+// A file name may be 255 bytes long. The probe is exactly as long as the longest result name it is
+// given, whatever the process id and whatever that name adds to the base name: a base name that
+// leaves room for it is taken, one byte more is refused. The probe's name tells it from the result
+// file, and in UTF-8 and in bytes that are no UTF-8 at all the folder is the one the name gives.
 TEST(OutputFile, ResultFolderProbeFitsWhereTheLongestResultNameFits) {
-    const std::string longest = "_SpectraAtomPerElectronLines_1_srkeV_Region255.csv";
-    const std::size_t fitting = 255 - longest.size();
-    EXPECT_EQ(resultFolderProbeName("run").size(), std::string("run").size() + longest.size());
-    EXPECT_NE(resultFolderProbeName("run"), "run" + longest);
-    const struct {
-        const char* folder;
-        std::size_t lastPartBytes;
-        bool taken;
-    } cases[] = {{"plain", fitting, true},
-                 {"plain", fitting + 1, false},
-                 {"caf\xc3\xa9", fitting, true},
-                 {"caf\xe9", fitting, true},
-                 {"caf\xe9", fitting + 1, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.lastPartBytes));
-        TestFolder root;
-        const std::string folder = (root / c.folder).string();
-        const FileStatus prepared = prepareResultFolder(folder + "/" + std::string(c.lastPartBytes, 'n'));
-        if (c.taken) {
-            EXPECT_TRUE(prepared.ok()) << prepared.message();
-        } else {
-            EXPECT_EQ(prepared.message(), "cannot write the result files in the folder " +
-                                              escapeControlBytes(folder) + ": File name too long");
+    // What a run's longest result name adds: with one region, with up to a hundred and with more.
+    for (const std::string added : {"_SpectraAtomPerElectronLines_1_srkeV_Region0.csv",
+                                    "_SpectraAtomPerElectronLines_1_srkeV_Region10.csv",
+                                    "_SpectraAtomPerElectronLines_1_srkeV_Region100.csv"}) {
+        SCOPED_TRACE(added);
+        EXPECT_EQ(resultFolderProbeName("run", "run" + added).size(),
+                  std::string("run").size() + added.size());
+        EXPECT_EQ(resultFolderProbeName("caf\xe9", "caf\xe9" + added).rfind("caf\xe9_", 0), 0u);
+        EXPECT_NE(resultFolderProbeName("run", "run" + added), "run" + added);
+
+        const std::size_t fitting = 255 - added.size();
+        const struct {
+            const char* folder;
+            std::size_t lastPartBytes;
+            bool taken;
+        } cases[] = {{"plain", fitting, true},
+                     {"plain", fitting + 1, false},
+                     {"caf\xc3\xa9", fitting, true},
+                     {"caf\xe9", fitting, true},
+                     {"caf\xe9", fitting + 1, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.lastPartBytes));
+            TestFolder root;
+            const std::string folder = (root / c.folder).string();
+            const std::string base = folder + "/" + std::string(c.lastPartBytes, 'n');
+            const FileStatus prepared = prepareResultFolder(base, base + added);
+            if (c.taken) {
+                EXPECT_TRUE(prepared.ok()) << prepared.message();
+                EXPECT_TRUE(writeOutput(base + added, "result\n").empty());
+            } else {
+                EXPECT_EQ(prepared.message(), "cannot write the result files in the folder " +
+                                                  escapeControlBytes(folder) + ": File name too long");
+            }
+            EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{c.folder});
+            EXPECT_EQ(namesIn(folder).size(), c.taken ? 1u : 0u);
         }
-        EXPECT_EQ(namesIn(root.path()), std::vector<std::string>{c.folder});
-        EXPECT_TRUE(namesIn(folder).empty());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -73,6 +74,56 @@ TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
     expectMatchesGolden(headers, "RunFileHeaders.txt");
     // One row per channel of 5 eV up to the beam energy.
     EXPECT_EQ(readLines(settings.baseFilename + "_SpectraSpecimen.csv").size(), 4001u);
+}
+
+// A file name may be 255 bytes long, and a run's longest result name is an atom spectra file of its
+// last region. A base name that leaves just room for it is set up and the run writes every result;
+// one byte more is refused at set-up, before any electron, and nothing is written.
+TEST(SolidSimulationPostProcessing, TheLongestBaseNameThatFitsWritesEveryResult) {
+    const struct {
+        int regions;
+        const char* longest;  // what the longest result name adds to the base name
+        std::size_t files;    // 5 run files, 4 of the specimen's spectra, 7 per region, 3 simulated
+    } cases[] = {{1, "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv", 19},
+                 {11, "_SpectraAtomPerElectronLines_1_srkeV_Region10.csv", 89}};
+    for (const auto& c : cases) {
+        for (const std::size_t more : {0u, 1u}) {
+            SCOPED_TRACE(std::to_string(c.regions) + " regions, " + std::to_string(more) + " byte more");
+            TestFolder folder;
+            RunSettings settings;
+            settings.electrons = 5;
+            settings.voxels = 4;
+            settings.baseFilename = (folder / std::string(255 - std::strlen(c.longest) + more, 'n')).string();
+            auto s = makeDetectedRun(settings);
+            s->resultsParameters.setComputeXraySimulatedSpectrum(true);
+            s->simulationParameters.numberPhotons = 100;
+            // Empty boxes inside the copper, away from the beam: regions of files alone.
+            s->specimen.addRegions(c.regions - 1);
+            for (int r = 1; r < c.regions; ++r) {
+                stcBox* box = s->specimen.getRegion(r).getVolume().getBox();
+                box->min = {5000.0 * r, 5000.0, 0.0};
+                box->max = {5000.0 * r + 1000.0, 6000.0, 1000.0};
+            }
+            if (more == 1) {
+                EXPECT_FALSE(s->setupSimulation());
+                EXPECT_EQ(s->getSetupFailure(), "cannot write the result files in the folder " +
+                                                    folder.path().string() + ": File name too long");
+                EXPECT_TRUE(s->simulateElectron());  // nothing to simulate
+                EXPECT_EQ(s->electronResults.collisionCount, 0u);
+                EXPECT_TRUE(namesIn(folder.path()).empty());
+                continue;
+            }
+            ASSERT_TRUE(runAll(*s)) << s->getSetupFailure();
+            postProcess(*s);
+            EXPECT_TRUE(s->writeResults().ok());
+            EXPECT_TRUE(std::filesystem::exists(settings.baseFilename + c.longest));
+            if (c.regions == 1) {
+                for (const char* suffix : kOneRegionRunResultFiles)
+                    EXPECT_TRUE(std::filesystem::exists(settings.baseFilename + suffix)) << suffix;
+            }
+            EXPECT_EQ(namesIn(folder.path()).size(), c.files);
+        }
+    }
 }
 
 // A scan whose maps need no simulated detector spectrum skips them, even when the results selection

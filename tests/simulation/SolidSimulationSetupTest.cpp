@@ -5,12 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <ostream>
 
+#include "NeptuniumInCopper.h"
+#include "Platform.h"
 #include "SimulationCountEdges.h"
 #include "TestFiles.h"
+#include "models/xray/MacChantler2005.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/SimulationParametersOptions.h"
 #include "simulation/BulkSimulation.h"
@@ -536,6 +541,65 @@ TEST(SolidSimulationSetup, ProblemsOfThisComputerAreToldApart) {
         EXPECT_FALSE(problem.cause.empty());
         EXPECT_EQ(problem.ofThisComputer, c.ofThisComputer) << problem.cause;
     }
+}
+
+namespace {
+
+// With the Chantler table pointed at a file that does not exist: the set rule's and the run's
+// causes for bulk copper and for copper with neptunium, which lies beyond the table. Returns what
+// differs from what they should be, one line each. The table's folder holds a backslash, which a
+// Windows name holds as its separator: the cause names it as it is.
+std::string askTheRulesWithoutTheChantlerTable() {
+    TestFolder folder;
+    const std::filesystem::path missing = folder / "data\\chantler" / "FFastMAC.csv";
+    getMacChantler2005().setDataFilepath(missing);
+    const std::string missingTable =
+        "XRayMassAbsorptionCoefficientModel=3 has no data, missing data file \"" +
+        platform::nameFromPath(missing) + "\"";
+    const struct {
+        const char* name;
+        bool neptunium;
+        const char* setCause;
+    } cases[] = {
+        {"bulk copper", false, ""},
+        {"copper with neptunium", true,
+         "region 0: AtomicNumber=93 is beyond the absorption data of XRayMassAbsorptionCoefficientModel=3 "
+         "(elements 1 to 92)"},
+    };
+    std::string differences;
+    for (const auto& c : cases) {
+        RunSettings s;
+        auto simulation = makeSimulation(s);
+        simulation->physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceChantler2005);
+        holdNeptunium(simulation->specimen.getRegion(0), c.neptunium);
+        const SolidSimulation::SetupProblem set = simulation->findSetProblem();
+        if (set.cause != c.setCause || set.ofThisComputer)
+            differences += std::string(c.name) + ": the set rule gives \"" + set.cause + "\"\n";
+        const SolidSimulation::SetupProblem run = simulation->findSetupProblem();
+        if (run.cause != missingTable || !run.ofThisComputer || run.files != SolidSimulation::kModelFile)
+            differences += std::string(c.name) + ": the run's rule gives \"" + run.cause + "\"\n";
+    }
+    return differences;
+}
+
+}  // namespace
+
+// A data file missing on this computer says nothing of the settings: the set rule passes over it and
+// asks every rule after it, so that a set refused everywhere else (neptunium beyond the Chantler
+// table) is refused here too, and one that runs where the table is (bulk copper) is taken. A run
+// here still names the missing table. The process-wide table, once read, stays read: the rules are
+// asked in a process of the test program's own that has never read it.
+TEST(SolidSimulationSetup, TheSetRuleAsksEveryRuleWhenTheAbsorptionTableIsMissing) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string differences = askTheRulesWithoutTheChantlerTable();
+            std::cerr << differences;
+            std::exit(differences.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The largest beam energy and channel count are still runs.
