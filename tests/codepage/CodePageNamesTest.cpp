@@ -342,7 +342,7 @@ TEST(CodePage, ARunWorksInAFolderOfTheCodePagesLetters) {
         RunLock lock;
         const FileStatus locked = lock.acquire(base);
         ASSERT_TRUE(locked.ok()) << locked.message();
-        EXPECT_TRUE(prepareResultFolder(base).ok());
+        EXPECT_TRUE(prepareResultFolder(base, base + "_SpectraSpecimen.csv").ok());
         OutputFile result;
         ASSERT_TRUE(result.open(base + "_SpectraSpecimen.csv", "Result file is: ", "test"));
         result << "1, 2\n";
