@@ -313,6 +313,8 @@ class SolidSimulation {
 
     void writeOptionsFile();
     void writeSpectraFiles();
+    // writeSimulationFile, which turns what this throws into a failure.
+    FileStatus writeSimulationSet(const std::string& path);
 
     bool setUp_ = false;
     std::string setupFailure_;
