@@ -11,6 +11,7 @@
 #include "models/Element.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ void XRayDetector::writeParameters(std::ostream& out) const {
 
 void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
                                                double incidentEnergy_keV) const {
-    const std::string filename = baseFilename + "_XrayDetectorEfficiency" + ".csv";
+    const std::string filename = resultFileName(baseFilename, ResultFile::kDetectorEfficiency);
     OutputFile file;
     if (!openOutputFile(file, filename, "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
         return;

@@ -9,6 +9,7 @@
 #include "DebugLog.h"
 #include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void ProgramVersion::createCompilerBuild() {
 }
 
 bool ProgramVersion::writeFile(const std::string& baseFilename) const {
-    const std::string filename = baseFilename + "_ProgramVersion" + ".dat";
+    const std::string filename = resultFileName(baseFilename, ResultFile::kProgramVersion);
     OutputFile file;
     if (!openOutputFile(file, filename, "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
         return false;

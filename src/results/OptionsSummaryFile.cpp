@@ -4,6 +4,7 @@
 
 #include "models/ModelNameTables.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void writeModelParameters(std::ostream& out, const PhysicalModel& model) {
 
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,
                              const SimulationParameters& parameters, const Microscope& microscope) {
-    const std::string filename = baseFilename + "_Options" + ".txt";
+    const std::string filename = resultFileName(baseFilename, ResultFile::kOptions);
     OutputFile file;
     if (!openOutputFile(file, filename, "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
         return false;

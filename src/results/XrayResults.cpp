@@ -7,6 +7,7 @@
 #include "geometry/XRayDetector.h"
 #include "models/xray/XrayLine.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void XrayResults::writeFiles(Region* const* regions, int regionCount, const Micr
 
 bool XrayResults::writeFileIntensities(Region* const* regions, int regionCount, const Microscope& microscope,
                                        const XRayDetector& detector) const {
-    const std::string filename = baseFilename_ + "_XrayIntensities" + ".csv";
+    const std::string filename = resultFileName(baseFilename_, ResultFile::kXrayIntensities);
     OutputFile file;
     if (!openOutputFile(file, filename, "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
         return false;

@@ -12,6 +12,7 @@
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XrayLine.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 #include "options/SimulationParameters.h"
 #include "options/Version.h"
 
@@ -309,7 +310,7 @@ void XraySimulatedSpectraRegionResults::writeFiles() const {
 void XraySimulatedSpectraRegionResults::writeInfoFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeInfoFile";
     const std::string name =
-        baseFilename_ + "_SimulatedSpectraRegionInfo_" + std::to_string(regionIndex_) + ".dat";
+        resultFileName(baseFilename_, ResultFile::kSimulatedSpectraRegionInfo, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XraySimulatedSpectraRegionResults output file is: ", where)) return;
     currentProgramVersion.write(file);
@@ -333,7 +334,7 @@ void XraySimulatedSpectraRegionResults::writeInfoFile() const {
 void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeCharacteristicDataFile";
     const std::string name =
-        baseFilename_ + "_SimulatedSpectraCharacteristicRegion_" + std::to_string(regionIndex_) + ".csv";
+        resultFileName(baseFilename_, ResultFile::kSimulatedSpectraCharacteristicRegion, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     file << "Peak index, Peak energy (keV), ICC from x-ray spectra, ICC from "
@@ -353,8 +354,7 @@ void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
 
 void XraySimulatedSpectraRegionResults::writeSpectraDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeSpectraDataFile";
-    const std::string name =
-        baseFilename_ + "_SimulatedSpectraRegion_" + std::to_string(regionIndex_) + ".csv";
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSimulatedSpectraRegion, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     const int n = numberChannels();

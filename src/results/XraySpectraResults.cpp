@@ -9,6 +9,7 @@
 #include "geometry/SpectrumText.h"
 #include "geometry/XRayDetector.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 #include "options/SimulationParameters.h"
 #include "options/Version.h"
 #include "results/Specimen.h"
@@ -74,7 +75,7 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
                                                       const Microscope& microscope,
                                                       const XRayDetector& detector,
                                                       const SimulationParameters& parameters) const {
-    const std::string name = baseFilename_ + "_SpectraSpecimenInfo" + ".dat";
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSpectraSpecimenInfo);
     OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
@@ -110,7 +111,7 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
 
 bool XraySpectraResults::writeSpectraSpecimenDataFile(const Specimen& specimen,
                                                       double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraSpecimen" + ".csv", kSpecimenHeader,
+    return writeThreeSpectraFile(resultFileName(baseFilename_, ResultFile::kSpectraSpecimen), kSpecimenHeader,
                                  incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalDetected),
                                  specimen.getSpectrum(Specimen::kLinesDetected),
                                  specimen.getSpectrum(Specimen::kContinuumDetected));
@@ -118,15 +119,16 @@ bool XraySpectraResults::writeSpectraSpecimenDataFile(const Specimen& specimen,
 
 bool XraySpectraResults::writeSpectraSpecimenEmittedDetectedDataFile(const Specimen& specimen,
                                                                      double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraSpecimenEmittedDetected" + ".csv", kSpecimenHeader,
-                                 incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalEmittedDetected),
+    return writeThreeSpectraFile(resultFileName(baseFilename_, ResultFile::kSpectraSpecimenEmittedDetected),
+                                 kSpecimenHeader, incidentEnergy_keV,
+                                 specimen.getSpectrum(Specimen::kTotalEmittedDetected),
                                  specimen.getSpectrum(Specimen::kLinesEmittedDetected),
                                  specimen.getSpectrum(Specimen::kContinuumEmittedDetected));
 }
 
 bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& specimen,
                                                                const SimulationParameters& parameters) const {
-    const std::string name = baseFilename_ + "_SimulatedSpectraSpecimen" + ".csv";
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSimulatedSpectraSpecimen);
     OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     file << "Energy (keV), Spectra Total" << '\n';
@@ -137,7 +139,7 @@ bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& s
 
 bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int regionIndex) const {
     if (region == nullptr) return true;
-    const std::string name = baseFilename_ + "_SpectraRegionInfo_" + std::to_string(regionIndex) + ".dat";
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSpectraRegionInfo, regionIndex);
     OutputFile file;
     if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
@@ -154,21 +156,23 @@ bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int re
 bool XraySpectraResults::writeSpectraRegionDataFile(const Region* region, int regionIndex,
                                                     double incidentEnergy_keV) const {
     if (region == nullptr) return true;
-    const std::string index = std::to_string(regionIndex);
     const Region& r = *region;
-    // A file that cannot be written ends the chain: the next ones would most likely fail alike.
-    return writeThreeSpectraFile(baseFilename_ + "_SpectraDetectedRegion_" + index + ".csv", kRegionHeader,
-                                 incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal),
-                                 r.getSpectrum(Region::kBroadenedLines),
-                                 r.getSpectrum(Region::kBroadenedContinuum)) &&
-           writeThreeSpectraFile(baseFilename_ + "_SpectraEmittedDetectedRegion_" + index + ".csv",
-                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal),
-                                 r.getSpectrum(Region::kDetectedLines),
-                                 r.getSpectrum(Region::kDetectedContinuum)) &&
-           writeThreeSpectraFile(baseFilename_ + "_SpectraPerElectron_1_srkeV_Region_" + index + ".csv",
-                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal),
-                                 r.getSpectrum(Region::kEmittedLines),
-                                 r.getSpectrum(Region::kEmittedContinuumChannels));
+    // Each file is attempted after a failed one too: a file that only kept its new text beside its
+    // name (another program holds the earlier one) leaves the others to be written, so that every
+    // result file but those told is of this run.
+    bool written = writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraDetectedRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), r.getSpectrum(Region::kBroadenedLines),
+        r.getSpectrum(Region::kBroadenedContinuum));
+    written &= writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraEmittedDetectedRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), r.getSpectrum(Region::kDetectedLines),
+        r.getSpectrum(Region::kDetectedContinuum));
+    written &= writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraPerElectronRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), r.getSpectrum(Region::kEmittedLines),
+        r.getSpectrum(Region::kEmittedContinuumChannels));
+    return written;
 }
 
 namespace {
@@ -204,13 +208,16 @@ const stcVec<>& detectedLines(const Atom& atom) {
 bool XraySpectraResults::writeSpectraAtomDataFile(const Region* region, int regionIndex,
                                                   double incidentEnergy_keV) const {
     if (region == nullptr) return true;
-    const std::string index = std::to_string(regionIndex);
     const Region& r = *region;
-    return writeAtomSpectraFile(
-               baseFilename_ + "_SpectraAtomPerElectronLines_1_srkeV_Region" + index + ".csv", r,
-               incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines) &&
-           writeAtomSpectraFile(baseFilename_ + "_SpectraAtomDetectedLines_Region" + index + ".csv", r,
-                                incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), broadenedLines) &&
-           writeAtomSpectraFile(baseFilename_ + "_SpectraAtomEmittedDetectedLines_Region" + index + ".csv", r,
-                                incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), detectedLines);
+    // Each file is attempted after a failed one too, as the region's spectra files are.
+    bool written = writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomPerElectronLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines);
+    written &= writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomDetectedLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), broadenedLines);
+    written &= writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomEmittedDetectedLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), detectedLines);
+    return written;
 }

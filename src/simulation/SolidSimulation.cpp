@@ -18,6 +18,7 @@
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
+#include "options/ResultFileNames.h"
 #include "results/OptionsSummaryFile.h"
 #include "results/SpecimenParameters.h"
 #include "simulation/ReachableVoxels.h"
@@ -299,6 +300,15 @@ bool SolidSimulation::setupSimulation() {
         if (!folder.ok()) {
             setupFailure_ = folder.message();
             setupFailureFiles_ = kParametersFile;
+            LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
+            return false;
+        }
+        // A result file that another program holds open would refuse its replacement only after the
+        // last electron: the user is told now, and can close it.
+        const FileStatus replaceable = checkReplaceable(resultFileNames());
+        if (!replaceable.ok()) {
+            setupFailure_ = replaceable.message();
+            setupFailureFiles_ = 0;
             LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
             return false;
         }
@@ -632,6 +642,14 @@ FileStatus SolidSimulation::writeResults() {
                            microscope.detector);
     writeSpectraFiles();
     return failures.status();
+}
+
+std::vector<std::string> SolidSimulation::resultFileNames() const {
+    std::vector<bool> regionHasElements;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        regionHasElements.push_back(specimen.getRegion(i).getNumberOfAtoms() > 0);
+    return runResultFileNames(simulationParameters.getBaseFilename(), regionHasElements,
+                              resultsParameters.isComputeXraySimulatedSpectrum());
 }
 
 void SolidSimulation::writeOptionsFile() {
