@@ -169,6 +169,10 @@ LogRecord& LogRecord::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
 
 LogRecord::~LogRecord() {
     if (!buffer_) return;
-    if (lineOpen_) *buffer_ << '\n';
-    writeLogText(buffer_->str());
+    // With no memory left for the record's text, the record is lost rather than the program.
+    try {
+        if (lineOpen_) *buffer_ << '\n';
+        writeLogText(buffer_->str());
+    } catch (...) {
+    }
 }

@@ -118,8 +118,24 @@ bool writeToFile(FileHandle file, const char* data, std::size_t size, std::strin
 // Closes the file; false when the system reports that what was written may not have reached it.
 bool closeFile(FileHandle file, std::string& cause);
 // Renames `from` to `to`, replacing a file under `to` in one step: a reader finds the old file or
-// the new one, never a mixture or nothing.
+// the new one, never a mixture or nothing. On Windows a refusal that may last only a moment (a virus
+// scanner or an indexer that has opened either file: a sharing or lock violation, access denied) is
+// tried again, with growing pauses, for about a second before it counts; here and in the three below.
 bool replaceFile(const std::string& from, const std::string& to, std::string& cause);
+// Renames `from` to `to` where nothing stands under `to`; never replaces ("File exists" otherwise).
+bool moveFile(const std::string& from, const std::string& to, std::string& cause);
+// Removes a file that the program itself put under `path` (an earlier file it moved aside).
+bool removeOwnFile(const std::string& path, std::string& cause);
+// Empty when nothing but a regular file that a rename may replace or move stands under `path` (or
+// nothing at all); else the system's text for why not. On Windows the file is opened for deletion,
+// sharing everything: a program that holds it open without letting others delete it refuses that, as
+// it refuses the rename. On Linux its folder refuses: one the user may not write, or a sticky folder
+// (as /tmp) where the file and the folder are another user's.
+std::string whyNotReplaceable(const std::string& path);
+// What the user can do about a file that cannot be replaced: on Windows, where another program
+// holding it open is what refuses, "close it in the program that holds it"; empty elsewhere, where
+// the system's cause says it.
+const char* replaceRefusalAdvice();
 // Removes a file; a name that holds nothing is not an error. True when a file was removed.
 bool removeFile(const std::string& path);
 

@@ -182,6 +182,49 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
     return std::rename(from.c_str(), to.c_str()) == 0 ? true : fail(cause);
 }
 
+bool moveFile(const std::string& from, const std::string& to, std::string& cause) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return fail(cause);
+#endif
+    // A file system that cannot rename without replacing (a network share): a look, then the rename.
+    struct stat info = {};
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return fail(cause);
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? true : fail(cause);
+}
+
+bool removeOwnFile(const std::string& path, std::string& cause) {
+    return ::unlink(path.c_str()) == 0 ? true : fail(cause);
+}
+
+std::string whyNotReplaceable(const std::string& path) {
+    struct stat file = {};
+    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return std::string();
+    const std::string named = folderOfName(path);
+    const std::string folder = named.empty() ? "." : named;
+    std::string cause;
+    struct stat where = {};
+    if (stat(folder.c_str(), &where) != 0 ||
+        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        fail(cause);
+        return cause;
+    }
+    // In a sticky folder only the file's owner, the folder's and root may rename or remove a file.
+    const uid_t user = geteuid();
+    if ((where.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user && where.st_uid != user) {
+        errno = EPERM;
+        fail(cause);
+    }
+    return cause;
+}
+
+const char* replaceRefusalAdvice() {
+    return "";
+}
+
 bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }

@@ -280,10 +280,73 @@ bool closeFile(FileHandle file, std::string& cause) {
     return CloseHandle(handleOf(file)) ? true : fail(cause);
 }
 
+namespace {
+
+// A virus scanner or an indexer opens a file that has just been written or renamed, mostly for some
+// tens of milliseconds, seldom for more than a few hundred, and meanwhile a rename or removal of it is
+// refused as a program holding it open refuses it: a sharing or lock violation, or access denied
+// (Wine's word for a file held without sharing). Such a refusal is tried again with pauses that double
+// from 10 ms, about a second in all: long enough for those, short enough that a file that a program
+// really holds (a spreadsheet) is told to the user without a wait that would look like a hang.
+bool mayPassSoon(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// `attempt` (a call that sets the last error when it fails) until it succeeds, fails otherwise, or
+// the pauses are spent; the last error stays that of the last attempt.
+template <typename Attempt>
+bool tryWhileRefusedForAMoment(Attempt attempt) {
+    static const DWORD kPauses_ms[] = {10, 20, 40, 80, 160, 320, 370};
+    for (const DWORD pause : kPauses_ms) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (!mayPassSoon(error)) return false;
+        Sleep(pause);
+        SetLastError(error);
+    }
+    return attempt();
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to, std::string& cause) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? true
-               : fail(cause);
+    return tryWhileRefusedForAMoment([&] {
+               return MoveFileExA(from.c_str(), to.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+           }) ||
+           fail(cause);
+}
+
+bool moveFile(const std::string& from, const std::string& to, std::string& cause) {
+    return tryWhileRefusedForAMoment(
+               [&] { return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; }) ||
+           fail(cause);
+}
+
+bool removeOwnFile(const std::string& path, std::string& cause) {
+    return tryWhileRefusedForAMoment([&] { return DeleteFileA(path.c_str()) != 0; }) || fail(cause);
+}
+
+std::string whyNotReplaceable(const std::string& path) {
+    // A folder, device or link under the name is the writers' own refusal, told as such.
+    if (fileKind(path) != FileKind::kRegular) return std::string();
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const bool opened = tryWhileRefusedForAMoment([&] {
+        file =
+            CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    if (opened) {
+        CloseHandle(file);
+        return std::string();
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string() : errorText(error);
+}
+
+const char* replaceRefusalAdvice() {
+    return "close it in the program that holds it";
 }
 
 namespace {

@@ -6,15 +6,30 @@
 
 namespace {
 std::atomic<long> allocations{0};
+// The count at which an allocation fails; 0: none.
+std::atomic<long> failingAllocation{0};
 
 void* allocate(std::size_t size) noexcept {
-    ++allocations;
+    const long number = ++allocations;
+    if (number == failingAllocation.load(std::memory_order_relaxed)) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 }  // namespace
 
 long allocationCount() {
     return allocations.load();
+}
+
+AllocationFailure::AllocationFailure(long number) {
+    failingAllocation = allocations.load() + number;
+}
+
+AllocationFailure::~AllocationFailure() {
+    failingAllocation = 0;
+}
+
+bool AllocationFailure::used() const {
+    return allocations.load() >= failingAllocation.load();
 }
 
 // Every plain form is replaced, so that no block allocated by one allocator is freed by another

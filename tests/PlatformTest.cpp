@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -226,3 +228,71 @@ TEST(Platform, NamesInFileTextAreTheirBytesOnLinux) {
 }
 
 }  // namespace
+
+namespace {
+
+// `path`'s cause from whyNotReplaceable, and what a rename of it then does ("" when it works, else
+// its cause), as the user `user` sees them: in a child process of that user where it is not this
+// process's own.
+std::string replaceabilityAs(uid_t user, const std::string& path) {
+    const auto look = [&path] {
+        const std::string cause = platform::whyNotReplaceable(path);
+        const std::string moved = path + ".moved";
+        const bool renamed = std::rename(path.c_str(), moved.c_str()) == 0;
+        const std::string renameCause = renamed ? "" : std::strerror(errno);
+        if (renamed) std::rename(moved.c_str(), path.c_str());
+        return cause + " | " + renameCause;
+    };
+    if (user == geteuid()) return look();
+    int result[2];
+    if (pipe(result) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        if (setgid(user) != 0 || setuid(user) != 0) _exit(1);
+        const std::string text = look();
+        if (write(result[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(1);
+        _exit(0);
+    }
+    close(result[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(result[0]);
+    waitpid(child, nullptr, 0);
+    return text;
+}
+
+}  // namespace
+
+// What keeps a rename from replacing a file on Linux is told before any rename, as the rename itself
+// would tell it: a folder that its user may not write, and a sticky folder (as /tmp) where neither the
+// file nor the folder is the user's. Nothing, a folder, and a file the user may replace are no cause.
+// Where the tests run as root, whom neither rule stops, the user is nobody, in a child process.
+TEST(Platform, WhatARenameCannotReplaceIsToldBeforehand) {
+    TestFolder folder;
+    writeTextFile(folder / "mine", "x");
+    EXPECT_EQ(platform::whyNotReplaceable((folder / "none").string()), "");
+    EXPECT_EQ(platform::whyNotReplaceable(folder.path().string()), "");
+    EXPECT_EQ(replaceabilityAs(geteuid(), (folder / "mine").string()), " | ");
+    const uid_t nobody = 65534;
+    const uid_t user = geteuid() == 0 ? nobody : geteuid();
+
+    std::filesystem::create_directory(folder / "sticky");
+    std::filesystem::create_directory(folder / "closed");
+    writeTextFile(folder / "sticky" / "theirs", "x");
+    writeTextFile(folder / "sticky" / "own", "x");
+    writeTextFile(folder / "closed" / "file", "x");
+    chmod((folder / "sticky").c_str(), 01777);
+    chmod((folder / "closed").c_str(), 0555);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((folder / "sticky" / "own").c_str(), nobody, nobody), 0);
+        EXPECT_EQ(replaceabilityAs(user, (folder / "sticky" / "theirs").string()),
+                  "Operation not permitted | Operation not permitted");
+    }
+    EXPECT_EQ(replaceabilityAs(user, (folder / "sticky" / "own").string()), " | ");
+    EXPECT_EQ(replaceabilityAs(user, (folder / "closed" / "file").string()),
+              "Permission denied | Permission denied");
+    chmod((folder / "closed").c_str(), 0755);
+}

@@ -8,6 +8,7 @@
 #include "TextFormat.h"
 #include "console/ProgressDisplay.h"
 #include "options/Options.h"
+#include "options/OutputFile.h"
 #include "options/RunLock.h"
 #include "simulation/SolidSimulation.h"
 
@@ -92,8 +93,10 @@ FileStatus CommandSpectrumSimulation::finalizeSolidSimulation() {
     LOG_INFO("CommandSpectrumSimulation::finalizeSolidSimulation") << "finalizeSolidSimulation";
     simulation_->normalizeResults();
     simulation_->computeVoxelRanges();
-    const FileStatus spectra = simulation_->computeXrayResults();
-    // The result files are written even after a failed spectrum file; the first failure is told.
-    const FileStatus results = simulation_->writeResults();
-    return spectra.ok() ? results : spectra;
+    // The result files are written even after a failed spectrum file; the first failure is told, with
+    // the other files that failed: one recorder sees every file of the run.
+    OutputFailureRecorder failures;
+    simulation_->computeXrayResults();
+    simulation_->writeResults();
+    return failures.status();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/QuillonMessages.h"
+#include "options/OutputFile.h"
 #include "results/SpecimenParameters.h"
 #include "viewlogic/RunControl.h"
 
@@ -82,22 +83,20 @@ void SolidThreadResult::finishRun() {
     post(kSimulationComputing);
     simulation.normalizeResults();
     post(kSimulationXrayResults);
-    // Every step writes what it can; the first file that could not be written is the run's outcome.
-    FileStatus written = simulation.computeXrayResults(computeEdsSpectra != 0);
-    const auto keepFirstFailure = [&written](FileStatus status) {
-        if (written.ok()) written = std::move(status);
-    };
+    // Every step writes what it can; the first file that could not be written is the run's outcome,
+    // told with the others that failed: one recorder sees every file of the run.
+    OutputFailureRecorder failures;
+    simulation.computeXrayResults(computeEdsSpectra != 0);
     post(kSimulationVoxelRanges);
     simulation.computeVoxelRanges();
     if (computeEdsSpectra) {
         post(kSimulationSpectra);
         if (simulation.resultsParameters.isComputeXraySimulatedSpectrum())
-            keepFirstFailure(simulation.computeSimulatedSpectra(
-                simulation.simulationParameters.getNumberChannels(), scanRun));
+            simulation.computeSimulatedSpectra(simulation.simulationParameters.getNumberChannels(), scanRun);
     }
     post(kSimulationComputing);
-    keepFirstFailure(simulation.writeResults());
-    writeStatus_ = std::move(written);
+    simulation.writeResults();
+    writeStatus_ = failures.status();
     if (stoppedShort_) p.numberElectrons = request;
     rememberedElectronTotal = end.rememberedTotal;
     stopRequested_ = false;

@@ -11,6 +11,7 @@
 #include "models/Element.h"
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -358,15 +359,11 @@ void XRayDetector::writeParameters(std::ostream& out) const {
     out << "   xrayCharacteristicConstant     = " << xrayCharacteristicConstant << '\n';
 }
 
-std::string XRayDetector::efficiencyFilename(const std::string& baseFilename) {
-    return baseFilename + "_XrayDetectorEfficiency.csv";
-}
-
 void XRayDetector::writeXrayDetectorEfficiency(const std::string& baseFilename,
                                                double incidentEnergy_keV) const {
+    const std::string filename = resultFileName(baseFilename, ResultFile::kDetectorEfficiency);
     OutputFile file;
-    if (!openOutputFile(file, efficiencyFilename(baseFilename),
-                        "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
+    if (!openOutputFile(file, filename, "Ouptions file is: ", "XRayDetector::writeXrayDetectorEfficiency"))
         return;
     constexpr double step_keV = 0.001;
     const double rows = std::trunc(incidentEnergy_keV / step_keV);

@@ -85,8 +85,6 @@ class XRayDetector {
 
     void writeParameters(std::ostream& out) const;
     void writeXrayDetectorEfficiency(const std::string& baseFilename, double incidentEnergy_keV) const;
-    // The file it writes: base + "_XrayDetectorEfficiency.csv".
-    static std::string efficiencyFilename(const std::string& baseFilename);
 
     // The values a detector can have, in the units of the microscope file. A crystal of radius 0
     // sees nothing; a dead layer of 0 divides the charge collection by 0; a take-off angle of 0 puts

@@ -44,6 +44,8 @@ std::string formatSignificant(double value, int digits) {
 
 double readBackNumber(const std::string& text) {
     std::istringstream in(text);
+    // No memory left is thrown, never taken for text that is no number.
+    in.exceptions(std::ios_base::badbit);
     in.imbue(std::locale::classic());
     double value = 0.0;
     if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
@@ -55,6 +57,8 @@ std::string exactDecimalText(double held, int decimals, DecimalNotation notation
     // the degrees per radian, as the two rounded factors do not multiply to 1.
     const double fileValue = held / heldPerFileUnit;
     std::ostringstream text;
+    // No memory left for the digits is thrown, never written as part of a number.
+    text.exceptions(std::ios_base::badbit);
     text.imbue(std::locale::classic());
     text.setf(notation == DecimalNotation::kFixed ? std::ios_base::fixed : std::ios_base::scientific,
               std::ios_base::floatfield);

@@ -54,6 +54,13 @@ struct FaultPlan {
     std::string suffix;
     int write = 0;
     std::string cause;
+    // OutputRenameFault
+    bool renamesCounted = false;
+    int renames = 0;
+    std::vector<int> failingRenames;
+    std::string renameCause;
+    // HeldFileFault: the suffixes held, each with its cause
+    std::vector<std::pair<std::string, std::string>> held;
 };
 
 FaultPlan& faultPlan() {
@@ -91,11 +98,78 @@ platform::FileHandle createFresh(const std::string& path, std::string& cause) {
     return file;
 }
 
-// The two lines of the debug log and the report to the innermost recorder.
-void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause) {
+// The lines of the debug log and the report to the innermost recorder.
+void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause,
+                   const std::string& kept = std::string()) {
     LOG_ERROR(where) << record << name;
     LOG_ERROR(where) << "Cause: " << cause;
-    noteOutputFileFailure(name, cause);
+    if (!kept.empty()) LOG_ERROR(where) << "The new file is kept as " << kept;
+    noteOutputFileFailure(name, cause, kept);
+}
+
+// A refusal to replace or move a file, with what the user can do about it where the system says
+// nothing of that itself.
+std::string withAdvice(const std::string& cause) {
+    const std::string advice = platform::replaceRefusalAdvice();
+    return advice.empty() ? cause : cause + " (" + advice + ")";
+}
+
+// HeldFileFault's cause when it holds `name` (a file that stands); empty otherwise.
+std::string heldCause(const std::string& name) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    for (const auto& [suffix, cause] : plan.held)
+        if (endsWith(name, suffix) && platform::fileKind(name) == platform::FileKind::kRegular) return cause;
+    return std::string();
+}
+
+// The test hooks' failure of a change of name; empty when it goes to the system.
+std::string injectedRenameFailure(const std::string& from, const std::string& to) {
+    std::string cause = heldCause(from);
+    if (cause.empty() && !to.empty()) cause = heldCause(to);
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    if (plan.renamesCounted) {
+        ++plan.renames;
+        const bool failing = std::find(plan.failingRenames.begin(), plan.failingRenames.end(),
+                                       plan.renames) != plan.failingRenames.end();
+        if (cause.empty() && failing) cause = plan.renameCause;
+    }
+    return cause;
+}
+
+enum class NameChange {
+    kReplace,  // `from` renamed to `to`, replacing what stands there
+    kMove,     // `from` renamed to `to`, where nothing stands
+    kRemove,   // `from`, a file the program put there itself, removed
+};
+
+// Every rename and removal of an output file's name: the system's, or a test hook's failure.
+bool changeName(NameChange change, const std::string& from, const std::string& to, std::string& cause) {
+    const std::string injected = injectedRenameFailure(from, to);
+    if (!injected.empty()) {
+        cause = injected;
+        return false;
+    }
+    switch (change) {
+        case NameChange::kReplace:
+            return platform::replaceFile(from, to, cause);
+        case NameChange::kMove:
+            return platform::moveFile(from, to, cause);
+        case NameChange::kRemove:
+            break;
+    }
+    return platform::removeOwnFile(from, cause);
+}
+
+// The first aside name of `name` under which nothing stands: what an earlier commit, killed midway,
+// left under an aside name is an earlier file too, and stays.
+std::string freeAsideName(const std::string& name) {
+    constexpr int kNumbers = 100;
+    int number = 1;
+    while (number < kNumbers && platform::fileKind(asideNameOf(name, number)) != platform::FileKind::kNothing)
+        ++number;
+    return asideNameOf(name, number);
 }
 
 }  // namespace
@@ -219,10 +293,13 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     // every name that fits a folder has a temporary that fits too; unique within the process, whose
     // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
-    const std::string temporary = platform::nameFromPath(
+    std::string temporary = platform::nameFromPath(
         path.parent_path() /
         platform::pathFromName(temporaryPrefix(platform::processId(), processInstance()) +
                                std::to_string(serial++) + kTemporaryExtension));
+    // What the created file needs is allocated before it is created: an allocation that fails after
+    // it would leave the file behind, unknown to everything that removes temporaries.
+    temporary_ = temporary;
     std::string cause;
     platform::FileHandle file = platform::kNoFile;
     {
@@ -231,16 +308,17 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
         if (pending.terminating) {
             cause = kEndingCause;
         } else {
+            pending.temporaries.reserve(pending.temporaries.size() + 1);
             file = createFresh(temporary, cause);
-            if (file != platform::kNoFile) pending.temporaries.push_back(temporary);
+            if (file != platform::kNoFile) pending.temporaries.push_back(std::move(temporary));
         }
     }
     if (file == platform::kNoFile) {
+        temporary_.clear();
         fail("Error while opening output file: ", cause);
         return false;
     }
-    temporary_ = temporary;
-    buffer_->start(file, faultWrite, faultCause);
+    buffer_->start(file, faultWrite, std::move(faultCause));
     rdbuf(buffer_.get());
     return true;
 }
@@ -248,8 +326,16 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
 bool OutputFile::commit() {
     if (temporary_.empty()) return false;
     flush();
+    // An exception while a value was formatted (no memory left) is caught by the stream, which then
+    // writes nothing more of the file and only marks itself.
+    const bool formed = (rdstate() & (badbit | failbit)) == 0;
     bool written = buffer_->finish();
     std::string cause = buffer_->cause();
+    if (written && !formed) {
+        written = false;
+        cause = "its text could not be formed completely";
+    }
+    std::string kept;
     if (written) {
         PendingFiles& pending = pendingFiles();
         std::lock_guard<std::mutex> lock(pending.mutex);
@@ -260,17 +346,26 @@ bool OutputFile::commit() {
             // Still among the pending temporaries: a signal removes it like any other.
             innermostGroup->held_.push_back(OutputFileGroup::Held{temporary_, name_, where_});
             temporary_.clear();
-        } else if (platform::replaceFile(temporary_, name_, cause)) {
+        } else if (changeName(NameChange::kReplace, temporary_, name_, cause)) {
             forget(pending.temporaries, temporary_);
             temporary_.clear();
         } else {
             written = false;
+            cause = withAdvice(cause);
+            // Complete, only refused its name: the user may put it there once the name is free.
+            std::string ignored;
+            const std::string beside = keptNameOf(name_);
+            if (changeName(NameChange::kReplace, temporary_, beside, ignored)) {
+                forget(pending.temporaries, temporary_);
+                temporary_.clear();
+                kept = beside;
+            }
         }
     }
     setstate(written ? goodbit : badbit);
     if (written) return true;
     abandon();
-    fail("Error while writing output file: ", cause);
+    fail("Error while writing output file: ", cause, kept);
     return false;
 }
 
@@ -285,9 +380,9 @@ void OutputFile::abandon() {
     rdbuf(nullptr);
 }
 
-void OutputFile::fail(const char* record, const std::string& cause) {
+void OutputFile::fail(const char* record, const std::string& cause, const std::string& kept) {
     if (innermostGroup != nullptr) innermostGroup->failed_ = true;
-    reportFailure(where_, record, name_, cause);
+    reportFailure(where_, record, name_, cause, kept);
 }
 
 OutputFileGroup::OutputFileGroup() : outer_(innermostGroup) {
@@ -302,30 +397,98 @@ OutputFileGroup::~OutputFileGroup() {
 }
 
 bool OutputFileGroup::commit() {
-    if (failed_) {
+    if (failed_ || held_.empty()) {
         removeHeld();
+        return !failed_;
+    }
+    const std::size_t count = held_.size();
+    // Everything the renames need is made before the first of them, so that nothing can fail for
+    // want of memory between two of them; an earlier file is only a regular file (a folder under a
+    // name fails at the rename into place, and is never moved).
+    std::vector<std::string> asides(count);
+    std::vector<std::string> left;
+    std::string cause;
+    try {
+        for (std::size_t i = 0; i < count; ++i)
+            if (platform::fileKind(held_[i].name) == platform::FileKind::kRegular)
+                asides[i] = freeAsideName(held_[i].name);
+        left.reserve(2 * count);
+        cause.reserve(256);
+    } catch (const std::exception& error) {
+        const Held first = held_.front();
+        failed_ = true;
+        removeHeld();
+        reportFailure(first.where, "Error while writing output file: ", first.name, error.what());
         return false;
     }
+
+    // Under the lock of the pending files throughout: a signal that ends the process waits for the
+    // commit, complete or undone, before it removes the temporaries, and one that came first has the
+    // commit replace nothing.
     PendingFiles& pending = pendingFiles();
     std::unique_lock<std::mutex> lock(pending.mutex);
-    std::string cause = kEndingCause;
-    std::size_t renamed = 0;
-    if (!pending.terminating) {
-        // Each temporary was created beside its final name, which was then no folder, device or pipe:
-        // a rename that fails now needs the folder or a name changed meanwhile by someone else. Should
-        // one fail all the same, the files renamed before it have replaced theirs, and what stands
-        // under these names is a mix of two groups; the failure is reported as the file's own.
-        for (; renamed < held_.size(); ++renamed) {
-            if (!platform::replaceFile(held_[renamed].temporary, held_[renamed].name, cause)) break;
-            forget(pending.temporaries, held_[renamed].temporary);
+    std::size_t failedAt = 0;
+    std::size_t moved = 0;
+    std::size_t placed = 0;
+    bool refused = false;
+    if (pending.terminating) {
+        cause = kEndingCause;
+    } else {
+        // A file that another program holds, or another user's file in a sticky folder, refuses here,
+        // before anything is replaced.
+        for (; moved < count; ++moved)
+            if (!asides[moved].empty() &&
+                !changeName(NameChange::kMove, held_[moved].name, asides[moved], cause))
+                break;
+        for (; moved == count && placed < count; ++placed) {
+            if (!changeName(NameChange::kReplace, held_[placed].temporary, held_[placed].name, cause)) break;
+            forget(pending.temporaries, held_[placed].temporary);
+        }
+        refused = true;
+        failedAt = moved < count ? moved : placed;
+    }
+    if (placed == count) {
+        // The earlier files go; one that will not stays under its aside name, which says what it is.
+        std::string why;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!asides[i].empty() && !changeName(NameChange::kRemove, asides[i], std::string(), why))
+                left.push_back(asides[i]);
+        held_.clear();
+        lock.unlock();
+        for (const std::string& aside : left)
+            LOG_WARNING("OutputFileGroup::commit") << "The replaced file is left as " << aside;
+        return true;
+    }
+    // Undone from the last step back: each new file placed makes way for its earlier one (or goes,
+    // when there was none, or when that one cannot come back: never a new file beside earlier ones);
+    // each earlier file moved aside comes back to its free name.
+    std::string why;
+    for (std::size_t j = placed; j-- > 0;) {
+        if (!asides[j].empty() && changeName(NameChange::kReplace, asides[j], held_[j].name, why)) {
+            asides[j].clear();
+        } else if (!changeName(NameChange::kRemove, held_[j].name, std::string(), why)) {
+            left.push_back(held_[j].name + " is the new file");
         }
     }
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(renamed));
-    lock.unlock();
-    if (held_.empty()) return true;
-    const Held first = held_.front();
+    for (std::size_t j = placed; j < moved; ++j)
+        if (!asides[j].empty() && changeName(NameChange::kMove, asides[j], held_[j].name, why))
+            asides[j].clear();
+    for (std::size_t j = moved; j < count; ++j) asides[j].clear();
+    for (std::size_t j = 0; j < count; ++j)
+        if (!asides[j].empty()) left.push_back("the earlier " + held_[j].name + " is kept as " + asides[j]);
+    for (std::size_t j = placed; j < count; ++j) {
+        platform::removeFile(held_[j].temporary);
+        forget(pending.temporaries, held_[j].temporary);
+    }
+    const Held first = held_[failedAt];
+    held_.clear();
     failed_ = true;
-    removeHeld();
+    lock.unlock();
+    if (refused) {
+        cause = withAdvice(cause) + "; ";
+        if (left.empty()) cause += "every earlier file is as it was";
+        for (std::size_t k = 0; k < left.size(); ++k) cause += (k == 0 ? "" : "; ") + left[k];
+    }
     reportFailure(first.where, "Error while writing output file: ", first.name, cause);
     return false;
 }
@@ -338,6 +501,30 @@ void OutputFileGroup::removeHeld() {
         forget(pending.temporaries, held.temporary);
     }
     held_.clear();
+}
+
+std::string keptNameOf(const std::string& name) {
+    std::filesystem::path path = platform::pathFromName(name);
+    const std::filesystem::path extension = path.extension();
+    path.replace_extension();
+    path += platform::pathFromName(".new");
+    path += extension;
+    return platform::nameFromPath(path);
+}
+
+std::string asideNameOf(const std::string& name, int number) {
+    return name + ".earlier" + (number > 1 ? "-" + std::to_string(number) : std::string());
+}
+
+FileStatus checkReplaceable(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::string cause = heldCause(name);
+        if (cause.empty()) cause = platform::whyNotReplaceable(name);
+        if (cause.empty()) continue;
+        LOG_ERROR("checkReplaceable") << "Cannot replace " << name << ": " << cause;
+        return FileStatus::failure("cannot replace the result file " + name + ": " + withAdvice(cause));
+    }
+    return FileStatus::success();
 }
 
 namespace {
@@ -443,25 +630,54 @@ OutputFailureRecorder::OutputFailureRecorder() : outer_(innermostRecorder) {
 
 OutputFailureRecorder::~OutputFailureRecorder() {
     innermostRecorder = outer_;
-    if (outer_ != nullptr && outer_->firstFailure_.empty()) {
-        outer_->firstFailure_ = firstFailure_;
-        outer_->firstCause_ = firstCause_;
+    if (outer_ == nullptr) return;
+    try {
+        for (const Failure& failure : failures_)
+            noteOutputFileFailure(failure.name, failure.cause, failure.kept);
+    } catch (...) {
+        // No memory left for the copy: the outer recorder keeps what it has, and its group has failed
+        // with this one's (noteOutputFileFailure fails it first).
     }
+}
+
+const std::string& OutputFailureRecorder::firstFailedFile() const {
+    static const std::string none;
+    return failures_.empty() ? none : failures_.front().name;
+}
+
+const std::string& OutputFailureRecorder::firstFailureCause() const {
+    static const std::string none;
+    return failures_.empty() ? none : failures_.front().cause;
 }
 
 FileStatus OutputFailureRecorder::status(const char* kind) const {
     if (!hasFailure()) return FileStatus::success();
-    return FileStatus::failure(std::string("cannot write the ") + kind + " " + firstFailure_ +
-                               (firstCause_.empty() ? std::string() : ": " + firstCause_));
+    const Failure& first = failures_.front();
+    std::string text = std::string("cannot write the ") + kind + " " + first.name +
+                       (first.cause.empty() ? std::string() : ": " + first.cause);
+    const bool anyKept = std::any_of(failures_.begin(), failures_.end(),
+                                     [](const Failure& failure) { return !failure.kept.empty(); });
+    if (!anyKept) return FileStatus::failure(text);
+    // The user is to know which files are not of this writing: the others are.
+    text += first.kept.empty() ? "; " : "; the new file is kept as " + first.kept + ", ";
+    text += std::string("every other ") + kind + " is new";
+    for (std::size_t i = 1; i < failures_.size(); ++i) {
+        text += i == 1 ? " but " : ", ";
+        text += failures_[i].name;
+        if (!failures_[i].kept.empty()) text += " (the new one kept as " + failures_[i].kept + ")";
+    }
+    return FileStatus::failure(text);
 }
 
-void noteOutputFileFailure(const std::string& name, const std::string& cause) {
+void noteOutputFileFailure(const std::string& name, const std::string& cause, const std::string& kept) {
+    if (innermostGroup != nullptr) innermostGroup->failed_ = true;
     OutputFailureRecorder* recorder = innermostRecorder;
+    if (recorder == nullptr) return;
     // An empty name would read as no failure.
-    if (recorder != nullptr && recorder->firstFailure_.empty()) {
-        recorder->firstFailure_ = name.empty() ? "\"\"" : name;
-        recorder->firstCause_ = cause;
-    }
+    const std::string shown = name.empty() ? "\"\"" : name;
+    for (const OutputFailureRecorder::Failure& failure : recorder->failures_)
+        if (failure.name == shown) return;
+    recorder->failures_.push_back(OutputFailureRecorder::Failure{shown, cause, kept});
 }
 
 std::vector<std::string> abandonOutputsForTermination() {
@@ -526,4 +742,39 @@ bool OutputFileFault::used() const {
     FaultPlan& plan = faultPlan();
     std::lock_guard<std::mutex> lock(plan.mutex);
     return plan.used;
+}
+
+OutputRenameFault::OutputRenameFault(std::vector<int> failing, std::string cause) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = true;
+    plan.renames = 0;
+    plan.failingRenames = std::move(failing);
+    plan.renameCause = std::move(cause);
+}
+
+OutputRenameFault::~OutputRenameFault() {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = false;
+}
+
+int OutputRenameFault::renames() const {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    return plan.renames;
+}
+
+HeldFileFault::HeldFileFault(std::string suffix, std::string cause) : suffix_(suffix) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.held.emplace_back(std::move(suffix), std::move(cause));
+}
+
+HeldFileFault::~HeldFileFault() {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    const auto it = std::find_if(plan.held.begin(), plan.held.end(),
+                                 [this](const auto& held) { return held.first == suffix_; });
+    if (it != plan.held.end()) plan.held.erase(it);
 }

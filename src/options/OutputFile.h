@@ -3,7 +3,9 @@
 // renamed into place only once it is completely written and closed; a file whose writing fails is
 // removed, and an earlier file of the same name stays until its replacement is complete. A write
 // or close failure (full disk, lost network share) is never taken for success, and its cause is
-// kept for the one line that reports it.
+// kept for the one line that reports it. A complete file whose earlier namesake cannot be replaced
+// (another program holds it open) is kept beside it, "run_Spectra.new.csv" beside "run_Spectra.csv",
+// never swept as a temporary, and the line says so: what was computed is not thrown away.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -30,9 +32,10 @@ class OutputFile : public std::ostream {
     // failure and returns false.
     bool open(const std::string& name, const char* announcement, const char* where);
     // Writes what is buffered, closes the temporary and renames it to the final name; within an
-    // OutputFileGroup the rename waits for the group's commit. On any failure logs "Error while
-    // writing output file: " with the name, removes the temporary, reports the failure and returns
-    // false.
+    // OutputFileGroup the rename waits for the group's commit. On any failure (also text that the
+    // stream could not form, which an exception in its formatting leaves) logs "Error while writing
+    // output file: " with the name, reports the failure and returns false; the temporary is removed,
+    // or, complete but refused its name, kept as keptNameOf(name).
     bool commit();
 
     const std::string& name() const { return name_; }
@@ -42,7 +45,7 @@ class OutputFile : public std::ostream {
   private:
     class Buffer;
     void abandon();
-    void fail(const char* record, const std::string& cause);
+    void fail(const char* record, const std::string& cause, const std::string& kept = std::string());
 
     std::unique_ptr<Buffer> buffer_;
     std::string name_;
@@ -55,8 +58,15 @@ class OutputFile : public std::ostream {
 // rest of an older set, which a read would take as one. While a group exists, every output file of
 // its thread that is completely written stays closed under its temporary name; the group's commit
 // renames them all, in the order they were completed, once every file opened meanwhile was written.
-// A group that ends uncommitted, or one of whose files failed, removes its temporaries and replaces
-// nothing.
+// A group that ends uncommitted, or one of whose files failed (also one that a writer reported
+// through noteOutputFileFailure), removes its temporaries and replaces nothing.
+//
+// An earlier file may refuse to be replaced (another program holds it open; another user's file in a
+// sticky folder), and any rename may fail: the commit first moves every earlier file aside, beside
+// it as asideNameOf(name) says, so that a refusal comes before anything is replaced; then it renames
+// the new files into place and removes the moved ones. On a failure it puts every earlier file back
+// and removes the new ones. A process killed meanwhile leaves each earlier file under its name or
+// its aside name, which no sweep of temporaries removes.
 class OutputFileGroup {
   public:
     OutputFileGroup();
@@ -64,12 +74,17 @@ class OutputFileGroup {
     OutputFileGroup(const OutputFileGroup&) = delete;
     OutputFileGroup& operator=(const OutputFileGroup&) = delete;
 
-    // Renames every held file into place; false, with nothing replaced, when a file of the group
-    // failed or the program is ending. A rename that fails is reported as a file's would be.
+    // Puts every held file in place; false, with every earlier file as it was, when a file of the
+    // group failed, a rename failed or the program is ending. A rename that fails is reported as a
+    // file's would be, with what to do about a file that refused and where any earlier file that
+    // could not be put back is: "cannot write the file set.par: Access denied (close it in the program
+    // that holds it); every earlier file is as it was". A signal's removal of temporaries waits for a
+    // commit under way, which is then complete or undone.
     bool commit();
 
   private:
     friend class OutputFile;
+    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&);
     struct Held {
         std::string temporary;
         std::string name;
@@ -81,6 +96,18 @@ class OutputFileGroup {
     std::vector<Held> held_;
     bool failed_ = false;
 };
+
+// Where a complete file is kept when its earlier namesake cannot be replaced: ".new" before the
+// extension ("out/run_Spectra.new.csv"; "notes.new" for "notes").
+std::string keptNameOf(const std::string& name);
+// Where a group's commit moves an earlier file meanwhile: "set.par.earlier", or with a number
+// ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left).
+std::string asideNameOf(const std::string& name, int number = 1);
+
+// Before a run: every file of `names` that stands can be replaced (platform::whyNotReplaceable),
+// else "cannot replace the result file out/run_Spectra.csv: Access denied (close it in the program
+// that holds it)".
+FileStatus checkReplaceable(const std::vector<std::string>& names);
 
 // The writers' shorthands for OutputFile::open and OutputFile::commit.
 inline bool openOutputFile(OutputFile& file, const std::string& name, const char* announcement,
@@ -121,10 +148,10 @@ bool isProcessInstance(const std::string& text);
 std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId,
                                              const std::string& instance);
 
-// Keeps, while it exists, the name of the first output file of its thread that could not be opened
-// or completely written, and why: the output files report their failures to it. A run writes some
-// twenty files through many writers; this tells it which one failed, so that it can say so instead
-// of reporting success. Recorders nest: an inner one hands its first failure outward when it ends.
+// Keeps, while it exists, the output files of its thread that could not be opened or completely
+// written, and why: the output files report their failures to it. A run writes some twenty files
+// through many writers; this tells it which failed, so that it can say so instead of reporting
+// success. Recorders nest: an inner one hands its failures outward when it ends.
 class OutputFailureRecorder {
   public:
     OutputFailureRecorder();
@@ -132,23 +159,34 @@ class OutputFailureRecorder {
     OutputFailureRecorder(const OutputFailureRecorder&) = delete;
     OutputFailureRecorder& operator=(const OutputFailureRecorder&) = delete;
 
-    bool hasFailure() const { return !firstFailure_.empty(); }
+    bool hasFailure() const { return !failures_.empty(); }
     // Empty while every file was written.
-    const std::string& firstFailedFile() const { return firstFailure_; }
+    const std::string& firstFailedFile() const;
     // The system's text for what went wrong with it, or "is a folder"; empty when unknown.
-    const std::string& firstFailureCause() const { return firstCause_; }
-    // Success, or "cannot write the <kind> <name>: <cause>" for the first failed file.
+    const std::string& firstFailureCause() const;
+    // Success, or "cannot write the <kind> <name>: <cause>" for the first failed file. When files
+    // were kept beside their names, it tells where, and which files are new: "...: Access denied
+    // (close it in the program that holds it); the new file is kept as out/run_Spectra.new.csv, every
+    // other result file is new".
     FileStatus status(const char* kind = "result file") const;
 
   private:
-    friend void noteOutputFileFailure(const std::string& name, const std::string& cause);
+    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&);
+    struct Failure {
+        std::string name;
+        std::string cause;
+        std::string kept;  // where the complete new file is, when it is
+    };
     OutputFailureRecorder* outer_ = nullptr;
-    std::string firstFailure_;
-    std::string firstCause_;
+    std::vector<Failure> failures_;
 };
 
-// Reports a failed output file to the innermost recorder of the thread, if any.
-void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string());
+// Reports a failed output file to the innermost recorder of the thread, if any, and fails the
+// innermost group, if any: a writer that gives up on a file without an output file's own failure
+// (its settings refused, an exception) keeps the group from replacing anything. `kept`: where the
+// complete new file was kept instead.
+void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string(),
+                           const std::string& kept = std::string());
 
 // Ending the process on a signal: removes every temporary output file and every lock file registered
 // below that its name still leads to, and makes every output file opened or committed afterwards
@@ -174,4 +212,32 @@ class OutputFileFault {
     OutputFileFault& operator=(const OutputFileFault&) = delete;
     // A file took the fault.
     bool used() const;
+};
+
+// Test support: while it exists, the renames that the output files make are counted (a file's own
+// rename into place or beside it, and each move aside, rename into place, move back and removal of a
+// moved file in a group's commit), and those whose numbers are in `failing` (1 = the first) fail
+// with `cause`.
+class OutputRenameFault {
+  public:
+    explicit OutputRenameFault(std::vector<int> failing, std::string cause = "Permission denied");
+    ~OutputRenameFault();
+    OutputRenameFault(const OutputRenameFault&) = delete;
+    OutputRenameFault& operator=(const OutputRenameFault&) = delete;
+    // How many renames were counted.
+    int renames() const;
+};
+
+// Test support: while it exists, a file whose name ends with `suffix` is one that another program
+// holds open without sharing: checkReplaceable refuses it, and so does every rename of it or onto
+// it, with `cause`. Several may exist at once.
+class HeldFileFault {
+  public:
+    explicit HeldFileFault(std::string suffix, std::string cause = "Access denied");
+    ~HeldFileFault();
+    HeldFileFault(const HeldFileFault&) = delete;
+    HeldFileFault& operator=(const HeldFileFault&) = delete;
+
+  private:
+    std::string suffix_;
 };

@@ -9,6 +9,7 @@
 #include "DebugLog.h"
 #include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -106,14 +107,10 @@ void ProgramVersion::createCompilerBuild() {
     compilerBuild_ = items.str();
 }
 
-std::string ProgramVersion::filename(const std::string& baseFilename) {
-    return baseFilename + "_ProgramVersion.dat";
-}
-
 bool ProgramVersion::writeFile(const std::string& baseFilename) const {
+    const std::string filename = resultFileName(baseFilename, ResultFile::kProgramVersion);
     OutputFile file;
-    if (!openOutputFile(file, filename(baseFilename),
-                        "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
+    if (!openOutputFile(file, filename, "ProgramVersion output file is: ", "ProgramVersion::writeFile"))
         return false;
     version_.write(file);
     file << "Current program build" << keyValueSeparator << programBuild_ << '\n';

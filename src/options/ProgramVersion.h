@@ -20,11 +20,9 @@ class ProgramVersion {
     std::string getCompilerBuild() const { return compilerBuild_; }
     Version getVersion() const { return version_; }
 
-    // Writes filename(base). Returns false, after an error record, when the file cannot be opened or
-    // the writing fails.
+    // Writes base + "_ProgramVersion.dat". Returns false, after an error record, when the file cannot
+    // be opened or the writing fails.
     bool writeFile(const std::string& baseFilename) const;
-    // base + "_ProgramVersion.dat".
-    static std::string filename(const std::string& baseFilename);
 
     // "Apr-24-2017_18:55:28" from the compile date "Apr 24 2017" and time "18:55:28"; every blank of
     // the date becomes "-".

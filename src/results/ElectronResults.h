@@ -10,6 +10,7 @@
 
 #include "RelaxedAtomic.h"
 #include "geometry/ElectronDepthTally.h"
+#include "options/ResultFileNames.h"
 
 class ElectronResults : public ElectronDepthTally {
   public:
@@ -28,11 +29,7 @@ class ElectronResults : public ElectronDepthTally {
     // opened or written; the run goes on either way.
     bool writeFile(std::uint32_t electronNbr) const;
 
-    std::string getFilename() const { return filename(baseFilename); }
-    // base + "_ElectronResults.dat".
-    static std::string filename(const std::string& baseFilename) {
-        return baseFilename + "_ElectronResults.dat";
-    }
+    std::string getFilename() const { return resultFileName(baseFilename, ResultFile::kElectronResults); }
 
     // Exit classes of the electrons (each electron counts in exactly one).
     std::uint32_t internalCount = 0;

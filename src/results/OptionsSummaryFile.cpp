@@ -4,6 +4,7 @@
 
 #include "models/ModelNameTables.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -44,15 +45,11 @@ void writeModelParameters(std::ostream& out, const PhysicalModel& model) {
                    model.getXRayCSBremsstrahlungModel().getModel());
 }
 
-std::string optionsSummaryFilename(const std::string& baseFilename) {
-    return baseFilename + "_Options.txt";
-}
-
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,
                              const SimulationParameters& parameters, const Microscope& microscope) {
+    const std::string filename = resultFileName(baseFilename, ResultFile::kOptions);
     OutputFile file;
-    if (!openOutputFile(file, optionsSummaryFilename(baseFilename),
-                        "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
+    if (!openOutputFile(file, filename, "Ouptions file is: ", "SolidSimulation::writeOptionsFile"))
         return false;
     writeModelParameters(file, model);
     file << '\n';

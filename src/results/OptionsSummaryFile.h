@@ -12,10 +12,7 @@
 // The "Model Parameters:" block: a title and one "label: name" line per listed model family.
 void writeModelParameters(std::ostream& out, const PhysicalModel& model);
 
-// base + "_Options.txt".
-std::string optionsSummaryFilename(const std::string& baseFilename);
-
-// Writes optionsSummaryFilename(base): the model block, the simulation parameters block and the beam and
+// Writes base + "_Options.txt": the model block, the simulation parameters block and the beam and
 // detector blocks, one empty line between blocks. Returns false, after an error record, when the
 // file cannot be opened or written; the caller's run goes on either way.
 bool writeOptionsSummaryFile(const std::string& baseFilename, const PhysicalModel& model,

@@ -7,6 +7,7 @@
 #include "geometry/XRayDetector.h"
 #include "models/xray/XrayLine.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 
 namespace {
 
@@ -37,15 +38,11 @@ void XrayResults::writeFiles(Region* const* regions, int regionCount, const Micr
     writeFileIntensities(regions, regionCount, microscope, detector);
 }
 
-std::string XrayResults::intensitiesFilename(const std::string& baseFilename) {
-    return baseFilename + "_XrayIntensities.csv";
-}
-
 bool XrayResults::writeFileIntensities(Region* const* regions, int regionCount, const Microscope& microscope,
                                        const XRayDetector& detector) const {
+    const std::string filename = resultFileName(baseFilename_, ResultFile::kXrayIntensities);
     OutputFile file;
-    if (!openOutputFile(file, intensitiesFilename(baseFilename_),
-                        "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
+    if (!openOutputFile(file, filename, "XrayResults output file is: ", "XrayResults::writeFileIntensities"))
         return false;
     for (const char* column : kIntensityColumns) file << column << ", ";
     file << '\n';

@@ -28,10 +28,8 @@ class XrayResults {
     void writeFiles(Region* const* regions, int regionCount, const Microscope& microscope,
                     const XRayDetector& detector) const;
     // Returns false, after an error record, when the file cannot be opened or written.
-    // The file is intensitiesFilename(base): base + "_XrayIntensities.csv".
     bool writeFileIntensities(Region* const* regions, int regionCount, const Microscope& microscope,
                               const XRayDetector& detector) const;
-    static std::string intensitiesFilename(const std::string& baseFilename);
 
   private:
     std::string baseFilename_;

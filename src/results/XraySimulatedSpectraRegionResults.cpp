@@ -12,6 +12,7 @@
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "models/xray/XrayLine.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 #include "options/SimulationParameters.h"
 #include "options/Version.h"
 
@@ -300,14 +301,6 @@ void XraySimulatedSpectraRegionResults::computeOutputVariables() {
                            detector_.noise_eV, iccFromSpectra_[i], meanMeasuredEnergy_[i]);
 }
 
-std::vector<std::string> XraySimulatedSpectraRegionResults::filenames(const std::string& baseFilename,
-                                                                      int regionIndex) {
-    const std::string index = std::to_string(regionIndex);
-    return {baseFilename + "_SimulatedSpectraRegionInfo_" + index + ".dat",
-            baseFilename + "_SimulatedSpectraCharacteristicRegion_" + index + ".csv",
-            baseFilename + "_SimulatedSpectraRegion_" + index + ".csv"};
-}
-
 void XraySimulatedSpectraRegionResults::writeFiles() const {
     writeInfoFile();
     writeCharacteristicDataFile();
@@ -316,7 +309,8 @@ void XraySimulatedSpectraRegionResults::writeFiles() const {
 
 void XraySimulatedSpectraRegionResults::writeInfoFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeInfoFile";
-    const std::string name = filenames(baseFilename_, regionIndex_)[kInfoFile];
+    const std::string name =
+        resultFileName(baseFilename_, ResultFile::kSimulatedSpectraRegionInfo, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XraySimulatedSpectraRegionResults output file is: ", where)) return;
     currentProgramVersion.write(file);
@@ -339,7 +333,8 @@ void XraySimulatedSpectraRegionResults::writeInfoFile() const {
 
 void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeCharacteristicDataFile";
-    const std::string name = filenames(baseFilename_, regionIndex_)[kCharacteristicFile];
+    const std::string name =
+        resultFileName(baseFilename_, ResultFile::kSimulatedSpectraCharacteristicRegion, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     file << "Peak index, Peak energy (keV), ICC from x-ray spectra, ICC from "
@@ -359,7 +354,7 @@ void XraySimulatedSpectraRegionResults::writeCharacteristicDataFile() const {
 
 void XraySimulatedSpectraRegionResults::writeSpectraDataFile() const {
     const char* where = "XraySimulatedSpectraRegionResults::writeSpectraDataFile";
-    const std::string name = filenames(baseFilename_, regionIndex_)[kSpectraFile];
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSimulatedSpectraRegion, regionIndex_);
     OutputFile file;
     if (!openOutputFile(file, name, "XrayResults output file is: ", where)) return;
     const int n = numberChannels();

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "geometry/Electron.h"
 #include "geometry/stcMtxQD.h"
@@ -42,9 +41,6 @@ class XraySimulatedSpectraRegionResults {
     void writeInfoFile() const;
     void writeCharacteristicDataFile() const;
     void writeSpectraDataFile() const;
-    // The names of these three files under `baseFilename` for region `regionIndex`, in this order.
-    enum RegionFile { kInfoFile, kCharacteristicFile, kSpectraFile };
-    static std::vector<std::string> filenames(const std::string& baseFilename, int regionIndex);
 
     // Standard normal deviate for a cumulative probability p (Abramowitz and Stegun 26.2.22).
     static double sampleNormalDeviate(double p);

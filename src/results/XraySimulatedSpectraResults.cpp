@@ -1,7 +1,6 @@
 #include "results/XraySimulatedSpectraResults.h"
 
 #include <cmath>
-#include <utility>
 
 #include "geometry/Region.h"
 #include "geometry/XRayDetector.h"
@@ -84,17 +83,6 @@ void XraySimulatedSpectraResults::computeRegionSpectra(bool noFiles, double inci
         regionResults.computeSimulatedSpectraRegion();
         if (!noFiles) regionResults.writeFiles();
     }
-}
-
-std::vector<std::string> XraySimulatedSpectraResults::filenames(const std::string& baseFilename,
-                                                                int regionCount, Region* const* regions) {
-    std::vector<std::string> names;
-    for (int r = 0; r < regionCount; ++r) {
-        if (!hasAtoms(regions[r])) continue;
-        for (std::string& name : XraySimulatedSpectraRegionResults::filenames(baseFilename, r))
-            names.push_back(std::move(name));
-    }
-    return names;
 }
 
 void XraySimulatedSpectraResults::computeTotalSpectrum(int numberChannels, int regionCount,

@@ -4,7 +4,6 @@
 // and sums the regions' spectra.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "geometry/stcVec.h"
 
@@ -33,9 +32,6 @@ class XraySimulatedSpectraResults {
     void computeRegionSpectra(bool noFiles, double incidentEnergy_keV, const XRayDetector& detector,
                               const SimulationParameters& simulationParameters, int regionCount,
                               Region* const* regions);
-    // The names of the files computeRegionSpectra writes under `baseFilename`, in its order.
-    static std::vector<std::string> filenames(const std::string& baseFilename, int regionCount,
-                                              Region* const* regions);
     // The sum of the regions' simulated spectra over numberChannels channels; a region whose spectrum
     // has another length adds nothing.
     void computeTotalSpectrum(int numberChannels, int regionCount, Region* const* regions);

@@ -9,6 +9,7 @@
 #include "geometry/SpectrumText.h"
 #include "geometry/XRayDetector.h"
 #include "options/OutputFile.h"
+#include "options/ResultFileNames.h"
 #include "options/SimulationParameters.h"
 #include "options/Version.h"
 #include "results/Specimen.h"
@@ -18,38 +19,6 @@ namespace {
 constexpr double kMicrometresPerCentimetre = 10000.0;
 constexpr double kMillimetresPerCentimetre = 10.0;
 constexpr const char* kAnnouncement = "XrayResults output file is: ";
-
-// What the files' names add to the base name: the specimen's files, and each region's around the
-// region's index.
-constexpr const char* kSpecimenInfoFile = "_SpectraSpecimenInfo.dat";
-constexpr const char* kSpecimenFile = "_SpectraSpecimen.csv";
-constexpr const char* kSpecimenEmittedDetectedFile = "_SpectraSpecimenEmittedDetected.csv";
-constexpr const char* kSimulatedSpecimenFile = "_SimulatedSpectraSpecimen.csv";
-constexpr const char* const kSpecimenFiles[] = {kSpecimenInfoFile, kSpecimenFile,
-                                                kSpecimenEmittedDetectedFile, kSimulatedSpecimenFile};
-
-struct RegionFile {
-    const char* beforeIndex;
-    const char* afterIndex;
-};
-constexpr RegionFile kRegionInfoFile{"_SpectraRegionInfo_", ".dat"};
-constexpr RegionFile kDetectedRegionFile{"_SpectraDetectedRegion_", ".csv"};
-constexpr RegionFile kEmittedDetectedRegionFile{"_SpectraEmittedDetectedRegion_", ".csv"};
-constexpr RegionFile kPerElectronRegionFile{"_SpectraPerElectron_1_srkeV_Region_", ".csv"};
-constexpr RegionFile kAtomPerElectronLinesFile{"_SpectraAtomPerElectronLines_1_srkeV_Region", ".csv"};
-constexpr RegionFile kAtomDetectedLinesFile{"_SpectraAtomDetectedLines_Region", ".csv"};
-constexpr RegionFile kAtomEmittedDetectedLinesFile{"_SpectraAtomEmittedDetectedLines_Region", ".csv"};
-constexpr const RegionFile* const kRegionFiles[] = {&kRegionInfoFile,
-                                                    &kDetectedRegionFile,
-                                                    &kEmittedDetectedRegionFile,
-                                                    &kPerElectronRegionFile,
-                                                    &kAtomPerElectronLinesFile,
-                                                    &kAtomDetectedLinesFile,
-                                                    &kAtomEmittedDetectedLinesFile};
-
-std::string regionFilename(const std::string& baseFilename, const RegionFile& file, int regionIndex) {
-    return baseFilename + file.beforeIndex + std::to_string(regionIndex) + file.afterIndex;
-}
 
 bool openSpectraFile(OutputFile& file, const std::string& name) {
     return openOutputFile(file, name, kAnnouncement, "XraySpectraResults::writeFiles");
@@ -85,14 +54,6 @@ constexpr const char* kRegionHeader = "Energy (keV), Spectrum Total, Spectrum Li
 
 }  // namespace
 
-std::vector<std::string> XraySpectraResults::filenames(const std::string& baseFilename, int regionCount) {
-    std::vector<std::string> names;
-    for (const char* file : kSpecimenFiles) names.push_back(baseFilename + file);
-    for (int i = 0; i < regionCount; ++i)
-        for (const RegionFile* file : kRegionFiles) names.push_back(regionFilename(baseFilename, *file, i));
-    return names;
-}
-
 void XraySpectraResults::writeFiles(std::uint32_t numberOfElectrons, int regionCount,
                                     const Microscope& microscope, const XRayDetector& detector,
                                     const SimulationParameters& parameters, const Specimen& specimen,
@@ -114,8 +75,9 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
                                                       const Microscope& microscope,
                                                       const XRayDetector& detector,
                                                       const SimulationParameters& parameters) const {
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSpectraSpecimenInfo);
     OutputFile file;
-    if (!openSpectraFile(file, baseFilename_ + kSpecimenInfoFile)) return false;
+    if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
     file << "Number of simulated electron trajectories = " << numberOfElectrons << '\n';
     file << "Number of regions in the specimen = " << regionCount << '\n';
@@ -149,24 +111,26 @@ bool XraySpectraResults::writeSpectraSpecimenInfoFile(std::uint32_t numberOfElec
 
 bool XraySpectraResults::writeSpectraSpecimenDataFile(const Specimen& specimen,
                                                       double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + kSpecimenFile, kSpecimenHeader, incidentEnergy_keV,
-                                 specimen.getSpectrum(Specimen::kTotalDetected),
+    return writeThreeSpectraFile(resultFileName(baseFilename_, ResultFile::kSpectraSpecimen), kSpecimenHeader,
+                                 incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalDetected),
                                  specimen.getSpectrum(Specimen::kLinesDetected),
                                  specimen.getSpectrum(Specimen::kContinuumDetected));
 }
 
 bool XraySpectraResults::writeSpectraSpecimenEmittedDetectedDataFile(const Specimen& specimen,
                                                                      double incidentEnergy_keV) const {
-    return writeThreeSpectraFile(baseFilename_ + kSpecimenEmittedDetectedFile, kSpecimenHeader,
-                                 incidentEnergy_keV, specimen.getSpectrum(Specimen::kTotalEmittedDetected),
+    return writeThreeSpectraFile(resultFileName(baseFilename_, ResultFile::kSpectraSpecimenEmittedDetected),
+                                 kSpecimenHeader, incidentEnergy_keV,
+                                 specimen.getSpectrum(Specimen::kTotalEmittedDetected),
                                  specimen.getSpectrum(Specimen::kLinesEmittedDetected),
                                  specimen.getSpectrum(Specimen::kContinuumEmittedDetected));
 }
 
 bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& specimen,
                                                                const SimulationParameters& parameters) const {
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSimulatedSpectraSpecimen);
     OutputFile file;
-    if (!openSpectraFile(file, baseFilename_ + kSimulatedSpecimenFile)) return false;
+    if (!openSpectraFile(file, name)) return false;
     file << "Energy (keV), Spectra Total" << '\n';
     const stcVec<>& simulated = specimen.getSimulatedSpectra().getTotalSpectrum();
     writeChannelRows(file, parameters.getMaximumEnergy_keV(), simulated.length(), {&simulated});
@@ -175,8 +139,9 @@ bool XraySpectraResults::writeSimulatedSpectraSpecimenDataFile(const Specimen& s
 
 bool XraySpectraResults::writeSpectraRegionInfoFile(const Region* region, int regionIndex) const {
     if (region == nullptr) return true;
+    const std::string name = resultFileName(baseFilename_, ResultFile::kSpectraRegionInfo, regionIndex);
     OutputFile file;
-    if (!openSpectraFile(file, regionFilename(baseFilename_, kRegionInfoFile, regionIndex))) return false;
+    if (!openSpectraFile(file, name)) return false;
     currentProgramVersion.write(file);
     file << "Region " << regionIndex << " number of elements = " << region->getNumberOfAtoms() << '\n';
     for (int j = 0; j < region->getNumberOfAtoms(); ++j) {
@@ -192,19 +157,22 @@ bool XraySpectraResults::writeSpectraRegionDataFile(const Region* region, int re
                                                     double incidentEnergy_keV) const {
     if (region == nullptr) return true;
     const Region& r = *region;
-    // A file that cannot be written ends the chain: the next ones would most likely fail alike.
-    return writeThreeSpectraFile(regionFilename(baseFilename_, kDetectedRegionFile, regionIndex),
-                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal),
-                                 r.getSpectrum(Region::kBroadenedLines),
-                                 r.getSpectrum(Region::kBroadenedContinuum)) &&
-           writeThreeSpectraFile(regionFilename(baseFilename_, kEmittedDetectedRegionFile, regionIndex),
-                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal),
-                                 r.getSpectrum(Region::kDetectedLines),
-                                 r.getSpectrum(Region::kDetectedContinuum)) &&
-           writeThreeSpectraFile(regionFilename(baseFilename_, kPerElectronRegionFile, regionIndex),
-                                 kRegionHeader, incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal),
-                                 r.getSpectrum(Region::kEmittedLines),
-                                 r.getSpectrum(Region::kEmittedContinuumChannels));
+    // Each file is attempted after a failed one too: a file that only kept its new text beside its
+    // name (another program holds the earlier one) leaves the others to be written, so that every
+    // result file but those told is of this run.
+    bool written = writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraDetectedRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), r.getSpectrum(Region::kBroadenedLines),
+        r.getSpectrum(Region::kBroadenedContinuum));
+    written &= writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraEmittedDetectedRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), r.getSpectrum(Region::kDetectedLines),
+        r.getSpectrum(Region::kDetectedContinuum));
+    written &= writeThreeSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraPerElectronRegion, regionIndex), kRegionHeader,
+        incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), r.getSpectrum(Region::kEmittedLines),
+        r.getSpectrum(Region::kEmittedContinuumChannels));
+    return written;
 }
 
 namespace {
@@ -241,10 +209,15 @@ bool XraySpectraResults::writeSpectraAtomDataFile(const Region* region, int regi
                                                   double incidentEnergy_keV) const {
     if (region == nullptr) return true;
     const Region& r = *region;
-    return writeAtomSpectraFile(regionFilename(baseFilename_, kAtomPerElectronLinesFile, regionIndex), r,
-                                incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines) &&
-           writeAtomSpectraFile(regionFilename(baseFilename_, kAtomDetectedLinesFile, regionIndex), r,
-                                incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), broadenedLines) &&
-           writeAtomSpectraFile(regionFilename(baseFilename_, kAtomEmittedDetectedLinesFile, regionIndex), r,
-                                incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), detectedLines);
+    // Each file is attempted after a failed one too, as the region's spectra files are.
+    bool written = writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomPerElectronLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kEmittedTotal), perElectronLines);
+    written &= writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomDetectedLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kBroadenedTotal), broadenedLines);
+    written &= writeAtomSpectraFile(
+        resultFileName(baseFilename_, ResultFile::kSpectraAtomEmittedDetectedLines, regionIndex), r,
+        incidentEnergy_keV, r.getSpectrum(Region::kDetectedTotal), detectedLines);
+    return written;
 }

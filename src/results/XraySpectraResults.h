@@ -9,7 +9,6 @@
 // spread by the detector's resolution: the "_SpectraSpecimen" and "Detected" files).
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class Microscope;
 class Region;
@@ -34,8 +33,6 @@ class XraySpectraResults {
     void writeFiles(std::uint32_t numberOfElectrons, int regionCount, const Microscope& microscope,
                     const XRayDetector& detector, const SimulationParameters& parameters,
                     const Specimen& specimen, Region* const* regions) const;
-    // The names of those files under `baseFilename`, in the same order, for `regionCount` regions.
-    static std::vector<std::string> filenames(const std::string& baseFilename, int regionCount);
 
     // Each returns false when its file (or, for a chain, one of its files) could not be written.
     bool writeSpectraSpecimenInfoFile(std::uint32_t numberOfElectrons, int regionCount,

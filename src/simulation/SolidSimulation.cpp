@@ -19,9 +19,9 @@
 #include "models/xray/MassAbsorptionCoefficient.h"
 #include "options/OutputFile.h"
 #include "options/ProgramVersion.h"
+#include "options/ResultFileNames.h"
 #include "results/OptionsSummaryFile.h"
 #include "results/SpecimenParameters.h"
-#include "results/XraySimulatedSpectraResults.h"
 #include "simulation/ReachableVoxels.h"
 
 namespace {
@@ -317,7 +317,7 @@ bool SolidSimulation::setupSimulation() {
     }
     // A folder that cannot take the result files is known now, not after hours of electrons.
     if (writeResultsEnabled) {
-        const std::vector<std::string> names = getResultFilenames();
+        const std::vector<std::string> names = resultFileNames();
         const std::string& longest =
             *std::max_element(names.begin(), names.end(),
                               [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
@@ -325,6 +325,15 @@ bool SolidSimulation::setupSimulation() {
         if (!folder.ok()) {
             setupFailure_ = folder.message();
             setupFailureFiles_ = kParametersFile;
+            LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
+            return false;
+        }
+        // A result file that another program holds open would refuse its replacement only after the
+        // last electron: the user is told now, and can close it.
+        const FileStatus replaceable = checkReplaceable(names);
+        if (!replaceable.ok()) {
+            setupFailure_ = replaceable.message();
+            setupFailureFiles_ = 0;
             LOG_ERROR("SolidSimulation::setupSimulation") << "Run refused: " << setupFailure_;
             return false;
         }
@@ -660,20 +669,12 @@ FileStatus SolidSimulation::writeResults() {
     return failures.status();
 }
 
-std::vector<std::string> SolidSimulation::getResultFilenames() const {
-    const std::string base = simulationParameters.getBaseFilename();
-    std::vector<std::string> names{ProgramVersion::filename(base), optionsSummaryFilename(base),
-                                   XRayDetector::efficiencyFilename(base), ElectronResults::filename(base),
-                                   XrayResults::intensitiesFilename(base)};
-    const int regionCount = specimen.getNumberOfRegions();
-    for (std::string& name : XraySpectraResults::filenames(base, regionCount))
-        names.push_back(std::move(name));
-    if (resultsParameters.isComputeXraySimulatedSpectrum()) {
-        for (std::string& name :
-             XraySimulatedSpectraResults::filenames(base, regionCount, specimen.getRegions()))
-            names.push_back(std::move(name));
-    }
-    return names;
+std::vector<std::string> SolidSimulation::resultFileNames() const {
+    std::vector<bool> regionHasElements;
+    for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
+        regionHasElements.push_back(specimen.getRegion(i).getNumberOfAtoms() > 0);
+    return runResultFileNames(simulationParameters.getBaseFilename(), regionHasElements,
+                              resultsParameters.isComputeXraySimulatedSpectrum());
 }
 
 void SolidSimulation::writeOptionsFile() {

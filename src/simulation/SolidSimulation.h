@@ -102,9 +102,9 @@ class SolidSimulation {
     // was refused. Every file is attempted; the first that could not be opened or written completely
     // makes the result a failure that names it.
     FileStatus writeResults();
-    // The names of the files that the run writes with its results (those of writeResults and the
-    // simulated spectra of computeXrayResults), for its base name, specimen and results selection.
-    std::vector<std::string> getResultFilenames() const;
+    // The names of the files that the run writes (writeResults and the simulated spectra's files),
+    // as its writers name them.
+    std::vector<std::string> resultFileNames() const;
 
     // Post-processing after the last electron: the electron and line totals per electron; the X-ray
     // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the
@@ -319,6 +319,8 @@ class SolidSimulation {
 
     void writeOptionsFile();
     void writeSpectraFiles();
+    // writeSimulationFile, which turns what this throws into a failure.
+    FileStatus writeSimulationSet(const std::string& path);
 
     bool setUp_ = false;
     std::string setupFailure_;

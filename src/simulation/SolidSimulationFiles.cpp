@@ -4,6 +4,8 @@
 // the program.
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <string>
 
 #include "DebugLog.h"
 #include "Platform.h"
@@ -50,15 +52,30 @@ FileStatus readFile(Options& file, const std::string& path, const char* kind, co
     return readFailure(kind, path, file.getFailureReason(), shownName);
 }
 
+// What an exception says to the user.
+std::string causeOf(const std::exception& error) {
+    return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? "not enough memory" : error.what();
+}
+
+// A file that its writer gives up on is a failed file, whatever the cause (an exception, no memory
+// left; settings refused before any output file was opened): it is reported as such, so that the
+// user is told and a group it belongs to replaces nothing.
 bool writeFile(Options& file, const std::string& path) {
+    OutputFailureRecorder failures;
     try {
         file.write(platform::pathFromName(path));
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::writeFile")
             << "Cannot write " << platform::pathFromName(path) << ": " << error.what();
+        noteOutputFileFailure(path, causeOf(error));
+        return false;
+    } catch (...) {
+        noteOutputFileFailure(path, "an unexpected error");
         return false;
     }
-    return file.isFileOk();
+    if (file.isFileOk()) return true;
+    if (!failures.hasFailure()) noteOutputFileFailure(path, "its settings could not be written");
+    return false;
 }
 
 }  // namespace
@@ -211,6 +228,17 @@ FileStatus SolidSimulation::readSimulationFile(const std::string& path, const st
 }
 
 FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
+    // Whatever is thrown (no memory left), the set's group has removed its temporaries on the way
+    // out, and nothing was replaced.
+    try {
+        return writeSimulationSet(path);
+    } catch (const std::exception& error) {
+        LOG_ERROR("SolidSimulation::writeSimulationFile") << "Simulation set not written: " << error.what();
+        return FileStatus::failure("cannot write the file " + path + ": " + causeOf(error));
+    }
+}
+
+FileStatus SolidSimulation::writeSimulationSet(const std::string& path) {
     // Half a set, or a whole one that Read Simulation would refuse, would leave the earlier files of
     // these names beside new ones, and the next read would take that mix without a word.
     const SetupProblem problem = findSetProblem();

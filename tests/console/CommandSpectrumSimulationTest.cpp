@@ -758,3 +758,40 @@ TEST(CommandSpectrumSimulationTest, NamesTheSystemCannotFollowAreRefusedWithTheC
         EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
     std::filesystem::permissions(program.folder() / "locked", std::filesystem::perms::owner_all);
 }
+
+// An earlier result file that the run may not replace (another user's, in a sticky folder such as
+// /tmp, where only a file's owner may rename it) refuses the run at set-up, before its first
+// electron, naming the file: the earlier results stay byte for byte. The earlier results are root's
+// and the console runs as nobody, so the test needs root.
+TEST(CommandSpectrumSimulationTest, AResultFileTheRunMayNotReplaceRefusesItBeforeItsFirstElectron) {
+    std::string prefix;
+    if (geteuid() != 0 || !unprivilegedStart(prefix))
+        GTEST_SKIP() << "needs root, with setpriv, to make results another user's";
+    ConsoleProgram program;
+    copyExample(program.folder(), "1");
+    const ConsoleRun first = program.run({std::string(kExample) + ".sim"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::filesystem::permissions(program.folder(),
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::permissions(
+        program.folder() / "quillon_console_debuglog.txt",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+            std::filesystem::perms::others_read | std::filesystem::perms::others_write);
+    std::vector<std::string> earlier;
+    for (const std::string& name : resultFiles(program.folder()))
+        earlier.push_back(name + "\n" + readTextFile(program.folder() / name));
+    std::sort(earlier.begin(), earlier.end());
+
+    const ConsoleRun run = program.run({std::string(kExample) + ".sim"}, prefix);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quillon_console: the run could not be set up: cannot replace the result file " +
+                           std::string(kExample) + "_ProgramVersion.dat: Operation not permitted\n");
+    EXPECT_EQ(countMarks(run.out), 0u);
+    std::vector<std::string> after;
+    for (const std::string& name : resultFiles(program.folder()))
+        after.push_back(name + "\n" + readTextFile(program.folder() / name));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, earlier);
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}

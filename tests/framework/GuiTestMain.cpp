@@ -5,13 +5,18 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Quillon/QuillonGui.h"
+#include "framework/HeldFile.h"
 
 int main(int argc, char** argv) {
     // A crash ends the test run with a status instead of a system dialog that nobody answers.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // Like quillon_gui, work in the program's own folder, where data/ is.
     useProgramFolderAsWorkingFolder();
+    // Started again by a test, as another program that holds a file open.
+    if (argc > 1 && std::strcmp(argv[1], guitest::kHoldFileOption) == 0) return guitest::holdFile(argc, argv);
     useProgramNamesInFileDialogs();
     INITCOMMONCONTROLSEX controls = {
         sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};

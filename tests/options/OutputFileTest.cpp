@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <locale>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DebugLog.h"
@@ -273,8 +275,8 @@ TEST(OutputFile, AGroupReplacesItsFilesAllOrNone) {
 
 // What keeps the group's commit from renaming its files is reported as a file's failure would be,
 // and leaves no temporary. A signal ending the process removes the held temporaries and the commit
-// replaces nothing. A name taken by a folder after its file was written fails at its rename: the
-// files renamed before it have replaced theirs, those after it have not.
+// replaces nothing. A name taken by a folder after its file was written fails at its rename into
+// place: the files placed before it make way for their earlier ones again.
 TEST(OutputFile, AGroupsCommitFailsWithoutLeavingTemporaries) {
     TestFolder folder;
     const std::vector<std::string> names{"a.txt", "b.txt", "c.txt"};
@@ -306,10 +308,259 @@ TEST(OutputFile, AGroupsCommitFailsWithoutLeavingTemporaries) {
     std::filesystem::remove(folder / "b.txt");
     std::filesystem::create_directory(folder / "b.txt");
     EXPECT_FALSE(group.commit());
-    EXPECT_EQ(failures.status().message(),
-              "cannot write the result file " + (folder / "b.txt").string() + ": Is a directory");
-    EXPECT_EQ(readTextFile(folder / "a.txt"), "new a.txt");
+    EXPECT_EQ(failures.status().message(), "cannot write the result file " + (folder / "b.txt").string() +
+                                               ": Is a directory; every earlier file is as it was");
+    EXPECT_EQ(readTextFile(folder / "a.txt"), "earlier a.txt");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "b.txt"));
     EXPECT_EQ(readTextFile(folder / "c.txt"), "earlier c.txt");
     EXPECT_EQ(namesIn(folder.path()), names);
+}
+
+namespace {
+
+// A group of four files over an earlier set of three: "b.txt" has no earlier file.
+const std::vector<std::string> kGroupNames{"a.txt", "b.txt", "c.txt", "d.txt"};
+const std::vector<std::string> kEarlierNames{"a.txt", "c.txt", "d.txt"};
+
+// The file whose rename is the k-th of a commit: the earlier files moved aside, then the new ones put
+// in place, then the moved ones removed.
+std::string renamedAt(int k) {
+    const std::size_t moves = kEarlierNames.size();
+    const std::size_t index = static_cast<std::size_t>(k - 1);
+    if (index < moves) return kEarlierNames[index];
+    if (index < moves + kGroupNames.size()) return kGroupNames[index - moves];
+    return kEarlierNames[index - moves - kGroupNames.size()];
+}
+
+std::string pathIn(const TestFolder& folder, const std::string& name) {
+    return platform::nameFromPath(folder / name);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// A group's commit moves every earlier file aside before it replaces anything, so whichever of its
+// renames fails (a move aside: another program holds that file; a rename into place), every earlier
+// file is back under its name byte for byte, no new file stands beside them, and nothing else is
+// left: no temporary, no file moved aside. The line names the file whose rename failed. The renames
+// are counted: three moves aside, four renames into place, three removals of the moved files; a
+// removal that fails leaves the group replaced and that earlier file under its aside name.
+TEST(OutputFile, AnyFailedRenameOfAGroupLeavesTheEarlierFiles) {
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k) + " fails");
+        TestFolder folder;
+        for (const std::string& name : kEarlierNames) writeTextFile(folder / name, "earlier " + name);
+        std::string message;
+        int renames = 0;
+        {
+            LogCapture log;
+            OutputRenameFault fault({k});
+            message = writeGroup(folder, kGroupNames, true);
+            renames = fault.renames();
+        }
+        if (k > renames) {
+            EXPECT_EQ(message, "");
+            for (const std::string& name : kGroupNames) EXPECT_EQ(readTextFile(folder / name), "new " + name);
+            EXPECT_EQ(namesIn(folder.path()), kGroupNames);
+            break;
+        }
+        if (k > 7) {
+            // The group is in place; the earlier file that would not go stays beside it, named so.
+            const std::string kept = renamedAt(k);
+            EXPECT_EQ(message, "");
+            for (const std::string& name : kGroupNames) EXPECT_EQ(readTextFile(folder / name), "new " + name);
+            EXPECT_EQ(readTextFile(folder / (kept + ".earlier")), "earlier " + kept);
+            std::vector<std::string> left = kGroupNames;
+            left.push_back(kept + ".earlier");
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(namesIn(folder.path()), left);
+            continue;
+        }
+        const std::string failed = renamedAt(k);
+        EXPECT_EQ(message, "cannot write the result file " + pathIn(folder, failed) +
+                               ": Permission denied; every earlier file is as it was");
+        for (const std::string& name : kEarlierNames)
+            EXPECT_EQ(readTextFile(folder / name), "earlier " + name);
+        EXPECT_EQ(namesIn(folder.path()), kEarlierNames);
+    }
+    EXPECT_EQ(k, 11);
+}
+
+// When a second rename fails while a commit is undone, an earlier file that cannot come back stays
+// under its aside name, which the line gives; a new file whose earlier one cannot come back goes, so
+// that no new file stands beside earlier ones; one that cannot go is named as new.
+TEST(OutputFile, AnEarlierFileThatCannotComeBackIsNamedInTheLine) {
+    int keptAside = 0;
+    int newLeft = 0;
+    for (int k = 1; k <= 7; ++k) {
+        for (int m = k + 1; m <= k + 10; ++m) {
+            SCOPED_TRACE("renames " + std::to_string(k) + " and " + std::to_string(m) + " fail");
+            TestFolder folder;
+            for (const std::string& name : kEarlierNames) writeTextFile(folder / name, "earlier " + name);
+            std::string message;
+            {
+                LogCapture log;
+                OutputRenameFault fault({k, m});
+                message = writeGroup(folder, kGroupNames, true);
+            }
+            const std::string failed = renamedAt(k);
+            EXPECT_EQ(
+                message.rfind(
+                    "cannot write the result file " + pathIn(folder, failed) + ": Permission denied; ", 0),
+                0u)
+                << message;
+            std::vector<std::string> expected;
+            for (const std::string& name : kEarlierNames) {
+                const std::string aside = name + ".earlier";
+                if (std::filesystem::exists(folder / name)) {
+                    EXPECT_EQ(readTextFile(folder / name), "earlier " + name);
+                    expected.push_back(name);
+                }
+                if (std::filesystem::exists(folder / aside)) {
+                    EXPECT_EQ(readTextFile(folder / aside), "earlier " + name);
+                    EXPECT_TRUE(contains(message, "the earlier " + pathIn(folder, name) + " is kept as " +
+                                                      pathIn(folder, aside)))
+                        << message;
+                    expected.push_back(aside);
+                }
+            }
+            if (std::filesystem::exists(folder / "b.txt")) {
+                EXPECT_TRUE(contains(message, pathIn(folder, "b.txt") + " is the new file")) << message;
+                expected.push_back("b.txt");
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(namesIn(folder.path()), expected);
+            if (expected == kEarlierNames) {
+                EXPECT_TRUE(contains(message, "every earlier file is as it was")) << message;
+            }
+            keptAside += contains(message, " is kept as ") ? 1 : 0;
+            newLeft += contains(message, " is the new file") ? 1 : 0;
+        }
+    }
+    // Both ways out were taken.
+    EXPECT_GT(keptAside, 0);
+    EXPECT_GT(newLeft, 0);
+}
+
+// A file that another program holds open refuses the group at the first step, before anything is
+// replaced. What a killed commit left under an aside name is an earlier file too: a later commit
+// takes the next name and leaves it alone, and no sweep of temporaries, nor the end of the process
+// on a signal, removes it.
+TEST(OutputFile, AHeldFileRefusesTheGroupAndAsideNamesAreNeverSwept) {
+    TestFolder folder;
+    for (const std::string& name : kEarlierNames) writeTextFile(folder / name, "earlier " + name);
+    writeTextFile(folder / "a.txt.earlier", "what a killed commit left");
+    {
+        HeldFileFault held("d.txt");
+        EXPECT_EQ(writeGroup(folder, kGroupNames, true),
+                  "cannot write the result file " + pathIn(folder, "d.txt") +
+                      ": Access denied; every earlier file is as it was");
+    }
+    for (const std::string& name : kEarlierNames) EXPECT_EQ(readTextFile(folder / name), "earlier " + name);
+    EXPECT_EQ(writeGroup(folder, kGroupNames, true), "");
+    for (const std::string& name : kGroupNames) EXPECT_EQ(readTextFile(folder / name), "new " + name);
+    EXPECT_EQ(readTextFile(folder / "a.txt.earlier"), "what a killed commit left");
+
+    EXPECT_TRUE(
+        removeTemporariesOf(platform::nameFromPath(folder.path()), platform::processId(), processInstance())
+            .empty());
+    EXPECT_TRUE(abandonOutputsForTermination().empty());
+    resumeOutputsAfterTermination();
+    std::vector<std::string> left = kGroupNames;
+    left.push_back("a.txt.earlier");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(namesIn(folder.path()), left);
+    EXPECT_EQ(asideNameOf("set.par"), "set.par.earlier");
+    EXPECT_EQ(asideNameOf("set.par", 2), "set.par.earlier-2");
+}
+
+// A signal that ends the process while a group commits waits for the commit: the group is then in
+// place whole, or the commit replaces nothing; never a mix, a temporary or a moved file.
+TEST(OutputFile, ASignalDuringAGroupsCommitLeavesOneWholeGroup) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        TestFolder folder;
+        for (const std::string& name : kEarlierNames) writeTextFile(folder / name, "earlier " + name);
+        {
+            OutputFailureRecorder failures;
+            OutputFileGroup group;
+            for (const std::string& name : kGroupNames) {
+                OutputFile file;
+                ASSERT_TRUE(file.open(pathIn(folder, name), "Test output file is: ", "OutputFileTest"));
+                file << "new " << name;
+                ASSERT_TRUE(file.commit());
+            }
+            std::thread signal([] { abandonOutputsForTermination(); });
+            group.commit();
+            signal.join();
+        }
+        resumeOutputsAfterTermination();
+        const bool replaced = std::filesystem::exists(folder / "b.txt");
+        for (const std::string& name : kEarlierNames)
+            EXPECT_EQ(readTextFile(folder / name), (replaced ? "new " : "earlier ") + name);
+        EXPECT_EQ(namesIn(folder.path()), replaced ? kGroupNames : kEarlierNames);
+    }
+}
+
+// A file that is complete but refused its name (another program holds the earlier file) is kept
+// beside it, and the line says where; the earlier file stays. The kept file is no temporary: no
+// sweep removes it, and the next write, once the name is free, replaces the earlier file as usual.
+TEST(OutputFile, ACompleteFileRefusedItsNameIsKeptBesideIt) {
+    TestFolder folder;
+    const std::string name = pathIn(folder, "run_Spectra.csv");
+    writeTextFile(name, "earlier run\n");
+    {
+        HeldFileFault held("_Spectra.csv");
+        EXPECT_EQ(writeOutput(name, "new run\n"),
+                  "cannot write the result file " + name + ": Access denied; the new file is kept as " +
+                      pathIn(folder, "run_Spectra.new.csv") + ", every other result file is new");
+    }
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+    EXPECT_EQ(readTextFile(folder / "run_Spectra.new.csv"), "new run\n");
+    EXPECT_TRUE(
+        removeTemporariesOf(platform::nameFromPath(folder.path()), platform::processId(), processInstance())
+            .empty());
+    EXPECT_TRUE(abandonOutputsForTermination().empty());
+    resumeOutputsAfterTermination();
+    EXPECT_EQ(writeOutput(name, "next run\n"), "");
+    EXPECT_EQ(readTextFile(name), "next run\n");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"run_Spectra.csv", "run_Spectra.new.csv"}));
+    EXPECT_EQ(keptNameOf("out/notes"), "out/notes.new");
+    EXPECT_EQ(keptNameOf("run.v1_Options.txt"), "run.v1_Options.new.txt");
+}
+
+namespace {
+
+// Numbers that cannot be formatted: the stream catches what the formatting throws, and writes no
+// more of the file.
+struct NumbersWithoutMemory : std::num_put<char> {
+  protected:
+    iter_type do_put(iter_type, std::ios_base&, char, double) const override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+// A file whose text could not be formed whole (an exception inside the stream's formatting, which the
+// stream only marks) is a failed file: the earlier file stays, and no temporary.
+TEST(OutputFile, TextThatCouldNotBeFormedIsNotCommitted) {
+    TestFolder folder;
+    const std::string name = pathIn(folder, "run_Results.csv");
+    writeTextFile(name, "earlier run\n");
+    OutputFailureRecorder failures;
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(name, "Test output file is: ", "OutputFileTest"));
+        file << "Energy (keV)\n";
+        file.imbue(std::locale(std::locale::classic(), new NumbersWithoutMemory));
+        file << 1.5 << '\n';
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(failures.status().message(),
+              "cannot write the result file " + name + ": its text could not be formed completely");
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_Results.csv"});
 }

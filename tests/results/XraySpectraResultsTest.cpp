@@ -133,18 +133,20 @@ TEST_F(XraySpectraFiles, SpecimenInformationLines) {
     EXPECT_LT(text.find("Thickness of Moxtek"), text.find("Thickness of H2O"));
 }
 
-TEST_F(XraySpectraFiles, AFailedFileEndsItsChainOnly) {
+// A file that fails leaves the others to be written, those of its own region included: a file that
+// another program holds keeps only itself from this run.
+TEST_F(XraySpectraFiles, AFailedFileLeavesTheOthersWritten) {
     // A folder in place of the region's first spectra file makes it impossible to open.
     std::filesystem::create_directory(folder / "run_SpectraDetectedRegion_0.csv");
     LogCapture log;
     writeAll();
     EXPECT_TRUE(log.contains("Error while opening output file: " + results.getBaseFilename() +
                              "_SpectraDetectedRegion_0.csv"));
-    EXPECT_FALSE(exists("_SpectraEmittedDetectedRegion_0.csv"));
-    EXPECT_FALSE(exists("_SpectraPerElectron_1_srkeV_Region_0.csv"));
-    for (const char* name : {"_SpectraRegionInfo_0.dat", "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv",
-                             "_SpectraAtomEmittedDetectedLines_Region0.csv", "_SpectraDetectedRegion_1.csv",
-                             "_SpectraPerElectron_1_srkeV_Region_1.csv"})
+    for (const char* name :
+         {"_SpectraEmittedDetectedRegion_0.csv", "_SpectraPerElectron_1_srkeV_Region_0.csv",
+          "_SpectraRegionInfo_0.dat", "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv",
+          "_SpectraAtomEmittedDetectedLines_Region0.csv", "_SpectraDetectedRegion_1.csv",
+          "_SpectraPerElectron_1_srkeV_Region_1.csv"})
         EXPECT_TRUE(exists(name)) << name;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "NeptuniumInCopper.h"
 #include "TestFiles.h"
 #include "options/OutputFile.h"
@@ -183,22 +184,28 @@ TEST(SolidSimulationFiles, ASetThatWouldNotReadBackIsNotWrittenAtAll) {
     }
 }
 
-// A set replaces an earlier one of its name whole, or, when any of its files cannot be written, not
-// at all: the files written before the failure do not replace theirs either, the earlier set stays
-// byte for byte and no temporary is left beside it.
+// A set replaces an earlier one of its name whole, or, when any of its files cannot be written or an
+// earlier file cannot be replaced (another program holds it open), not at all: the files written
+// before the failure do not replace theirs either, the earlier set stays byte for byte and no
+// temporary or moved file is left beside it.
 TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
     const struct {
         const char* name;
         const char* folderUnder;  // the extension under whose name a folder stands
         const char* faultOf;      // the extension whose file meets the fault
         int faultWrite;           // 1: its first write, 0: its close
+        const char* heldOf;       // the extension whose earlier file another program holds
         const char* cause;        // the failure's cause; nullptr when the set is written
     } cases[] = {
-        {"every file written", nullptr, nullptr, 0, nullptr},
-        {"a folder under the results-selection file", ".rp", nullptr, 0, "is a folder"},
-        {"a folder under the simulation-parameter file", ".par", nullptr, 0, "is a folder"},
-        {"a full disk at the microscope file", nullptr, ".mic", 1, "No space left on device"},
-        {"the results-selection file's close fails", nullptr, ".rp", 0, "No space left on device"},
+        {"every file written", nullptr, nullptr, 0, nullptr, nullptr},
+        {"a folder under the results-selection file", ".rp", nullptr, 0, nullptr, "is a folder"},
+        {"a folder under the simulation-parameter file", ".par", nullptr, 0, nullptr, "is a folder"},
+        {"a full disk at the microscope file", nullptr, ".mic", 1, nullptr, "No space left on device"},
+        {"the results-selection file's close fails", nullptr, ".rp", 0, nullptr, "No space left on device"},
+        {"the simulation-parameter file held open", nullptr, nullptr, 0, ".par",
+         "Access denied; every earlier file is as it was"},
+        {"the simulation file held open", nullptr, nullptr, 0, ".sim",
+         "Access denied; every earlier file is as it was"},
     };
     TestFolder fresh;
     makeExampleRun()->writeSimulationFile((fresh / "set.sim").string());
@@ -221,12 +228,16 @@ TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
 
         std::unique_ptr<OutputFileFault> fault;
         if (c.faultOf != nullptr) fault = std::make_unique<OutputFileFault>(c.faultOf, c.faultWrite);
+        std::unique_ptr<HeldFileFault> held;
+        if (c.heldOf != nullptr) held = std::make_unique<HeldFileFault>(c.heldOf);
         const FileStatus written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
         if (fault) {
             EXPECT_TRUE(fault->used());
         }
+        held.reset();
         const std::string failed = c.folderUnder != nullptr ? c.folderUnder
                                    : c.faultOf != nullptr   ? c.faultOf
+                                   : c.heldOf != nullptr    ? c.heldOf
                                                             : "";
         if (c.cause == nullptr) {
             EXPECT_TRUE(written.ok()) << written.message();
@@ -240,6 +251,122 @@ TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
                 << names[i];
         EXPECT_EQ(namesIn(earlier.path()), names);
     }
+}
+
+// The six files of a set in `folder`, in the order of `names`: a folder's as "a folder".
+std::vector<std::string> setContents(const std::filesystem::path& folder,
+                                     const std::vector<std::string>& names) {
+    std::vector<std::string> contents;
+    for (const std::string& name : names)
+        contents.push_back(std::filesystem::is_directory(folder / name) ? "a folder"
+                                                                        : readBytes(folder / name));
+    return contents;
+}
+
+std::vector<std::string> setNames() {
+    std::vector<std::string> names;
+    for (const char* extension : kSetExtensions) names.push_back("set" + std::string(extension));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whichever rename of the set's commit fails, the earlier set stays byte for byte and the line names
+// the file whose rename failed; nothing else is left. The commit makes eighteen: the six earlier
+// files moved aside, the six new ones put in place (both in the order the files were written), the
+// six moved ones removed; a removal that fails leaves the new set in place and that earlier file
+// beside it, under a name that says what it is.
+TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
+    const std::vector<std::string> names = setNames();
+    TestFolder fresh;
+    ASSERT_TRUE(makeExampleRun()->writeSimulationFile((fresh / "set.sim").string()).ok());
+    const std::vector<std::string> after = setContents(fresh.path(), names);
+    const std::size_t files = names.size();
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k) + " fails");
+        TestFolder earlier;
+        ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string()).ok());
+        const std::vector<std::string> before = setContents(earlier.path(), names);
+        FileStatus written;
+        int renames = 0;
+        {
+            OutputRenameFault fault({k});
+            written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+            renames = fault.renames();
+        }
+        const std::string renamed =
+            "set" + std::string(kSetExtensions[static_cast<std::size_t>(k - 1) % files]);
+        if (k > renames) {
+            EXPECT_TRUE(written.ok()) << written.message();
+            EXPECT_EQ(setContents(earlier.path(), names), after);
+            EXPECT_EQ(namesIn(earlier.path()), names);
+            break;
+        }
+        if (static_cast<std::size_t>(k) > 2 * files) {
+            EXPECT_TRUE(written.ok()) << written.message();
+            EXPECT_EQ(setContents(earlier.path(), names), after);
+            const std::size_t i =
+                static_cast<std::size_t>(std::find(names.begin(), names.end(), renamed) - names.begin());
+            EXPECT_EQ(readBytes(earlier / (renamed + ".earlier")), before[i]);
+            EXPECT_EQ(namesIn(earlier.path()).size(), files + 1);
+            continue;
+        }
+        EXPECT_EQ(written.message(), "cannot write the file " + (earlier / renamed).string() +
+                                         ": Permission denied; every earlier file is as it was");
+        EXPECT_EQ(setContents(earlier.path(), names), before);
+        EXPECT_EQ(namesIn(earlier.path()), names);
+    }
+    EXPECT_EQ(k, 3 * static_cast<int>(files) + 1);
+}
+
+// An allocation that fails anywhere in the writing of a set (no memory left, inside a file's writer
+// or around it) fails the set whole or not at all: the new set stands whole and the write says so, or
+// the earlier set stays byte for byte and the line names a file of the set. Never a mix reported as
+// success, and nothing is left beside the set.
+TEST(SolidSimulationFiles, NoMemoryAnywhereInASetsWriteLeavesAMix) {
+    // A small grid: the set's check estimates the run's memory, which takes long on a large one.
+    RunSettings small;
+    small.voxels = 8;
+    small.baseFilename = "bulk";
+    const std::vector<std::string> names = setNames();
+    TestFolder fresh;
+    ASSERT_TRUE(makeSimulation(small)->writeSimulationFile((fresh / "set.sim").string()).ok());
+    const std::vector<std::string> after = setContents(fresh.path(), names);
+    TestFolder earlier;
+    ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string()).ok());
+    const std::vector<std::string> before = setContents(earlier.path(), names);
+    const std::unique_ptr<SolidSimulation> run = makeSimulation(small);
+    const std::string path = (earlier / "set.sim").string();
+    int refused = 0;
+    long n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        FileStatus written;
+        bool used = false;
+        {
+            AllocationFailure failure(n);
+            written = run->writeSimulationFile(path);
+            used = failure.used();
+        }
+        const std::vector<std::string> contents = setContents(earlier.path(), names);
+        if (!used) {
+            EXPECT_TRUE(written.ok()) << written.message();
+            EXPECT_EQ(contents, after);
+            break;
+        }
+        if (written.ok()) {
+            EXPECT_EQ(contents, after);
+        } else {
+            ++refused;
+            EXPECT_EQ(contents, before) << written.message();
+            EXPECT_EQ(written.message().rfind("cannot write the file " + (earlier / "set.").string(), 0), 0u)
+                << written.message();
+        }
+        EXPECT_EQ(namesIn(earlier.path()), names);
+        for (std::size_t i = 0; i < names.size(); ++i) writeTextFile(earlier / names[i], before[i]);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(n, 100);
 }
 
 TEST(SolidSimulationFiles, BundledExampleReadsBackAndWritesBackByteIdentical) {

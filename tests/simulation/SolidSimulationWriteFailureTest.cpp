@@ -4,12 +4,15 @@
 // and the cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BulkSimulation.h"
+#include "Platform.h"
 #include "TestFiles.h"
 #include "options/OutputFile.h"
 
@@ -22,14 +25,19 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) 
     return files;
 }
 
-// A finished run of a few electrons with results under `base`; `seed` makes runs differ.
-std::unique_ptr<SolidSimulation> finishedRun(const std::string& base, std::int32_t seed) {
+// A run of a few electrons with results under `base`, not yet set up; `seed` makes runs differ.
+std::unique_ptr<SolidSimulation> smallRun(const std::string& base, std::int32_t seed) {
     RunSettings s;
     s.electrons = 5;
     s.voxels = 8;
     s.seed = seed;
     s.baseFilename = base;
-    auto simulation = makeSimulation(s);
+    return makeSimulation(s);
+}
+
+// That run finished.
+std::unique_ptr<SolidSimulation> finishedRun(const std::string& base, std::int32_t seed) {
+    auto simulation = smallRun(base, seed);
     EXPECT_TRUE(runAll(*simulation));
     simulation->normalizeResults();
     simulation->computeVoxelRanges();
@@ -88,5 +96,125 @@ TEST(SolidSimulationWriteFailure, AFailedFileIsAbsentOrKeepsItsEarlierVersion) {
         EXPECT_EQ(files["run" + std::string(c.suffix)], earlier.at("run" + std::string(c.suffix)));
         EXPECT_NE(files["run_ElectronResults.dat"] + files["run_XrayIntensities.csv"],
                   earlier.at("run_ElectronResults.dat") + earlier.at("run_XrayIntensities.csv"));
+    }
+}
+
+namespace {
+
+// The run's post-processing and result files, with one recorder over all of them as both programs
+// hold it: the run's outcome.
+FileStatus finishAndWrite(SolidSimulation& simulation) {
+    OutputFailureRecorder failures;
+    simulation.normalizeResults();
+    simulation.computeVoxelRanges();
+    simulation.computeXrayResults();
+    simulation.writeResults();
+    return failures.status();
+}
+
+}  // namespace
+
+// The run names its result files as its writers do: what a run writes is what set-up checks, with
+// the simulated spectra and without.
+TEST(SolidSimulationWriteFailure, SetUpChecksTheFilesTheRunWrites) {
+    for (const bool simulated : {true, false}) {
+        SCOPED_TRACE(simulated ? "with the simulated spectra" : "without the simulated spectra");
+        TestFolder folder;
+        auto run = smallRun(platform::nameFromPath(folder / "run"), 1);
+        run->resultsParameters.setComputeXraySimulatedSpectrum(simulated);
+        ASSERT_TRUE(runAll(*run));
+        ASSERT_TRUE(finishAndWrite(*run).ok());
+        std::vector<std::string> expected;
+        for (const std::string& name : run->resultFileNames())
+            expected.push_back(platform::fileNameOfName(name));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folder.path()), expected);
+    }
+}
+
+// A result file that cannot be replaced (another program holds it open) refuses the run at set-up,
+// before its first electron, naming the file: the earlier results stay byte for byte. A file of the
+// base name that this run does not write is no reason.
+TEST(SolidSimulationWriteFailure, AResultFileThatCannotBeReplacedRefusesTheRunAtSetUp) {
+    const char* const suffixes[] = {"_ProgramVersion.dat", "_SimulatedSpectraSpecimen.csv",
+                                    "_SpectraAtomEmittedDetectedLines_Region0.csv",
+                                    "_SimulatedSpectraRegion_0.csv"};
+    for (const char* suffix : suffixes) {
+        SCOPED_TRACE(suffix);
+        TestFolder folder;
+        const std::string base = platform::nameFromPath(folder / "run");
+        ASSERT_TRUE(finishedRun(base, 1)->writeResults().ok());
+        const std::map<std::string, std::string> earlier = filesIn(folder.path());
+        HeldFileFault held(suffix);
+        auto run = smallRun(base, 2);
+        EXPECT_FALSE(run->setupSimulation());
+        EXPECT_EQ(run->describeSetupFailure(),
+                  "cannot replace the result file " + base + suffix + ": Access denied");
+        EXPECT_TRUE(filesIn(folder.path()) == earlier);
+    }
+    TestFolder folder;
+    const std::string base = platform::nameFromPath(folder / "run");
+    writeTextFile(folder / "run_SpectraRegionInfo_1.dat", "a region of another run\n");
+    HeldFileFault held("_SpectraRegionInfo_1.dat");
+    EXPECT_TRUE(smallRun(base, 2)->setupSimulation());
+}
+
+// A result file held only once the run is under way refuses its replacement at the end: the earlier
+// file stays, the new one is kept beside it, every other file of the run is written, and the line
+// says which: "...: Access denied; the new file is kept as out/run_X.new.csv, every other result file
+// is new", naming each further one.
+TEST(SolidSimulationWriteFailure, AResultFileHeldAfterSetUpIsKeptBesideItsName) {
+    TestFolder reference;
+    auto unhindered = smallRun(platform::nameFromPath(reference / "run"), 2);
+    ASSERT_TRUE(runAll(*unhindered));
+    ASSERT_TRUE(finishAndWrite(*unhindered).ok());
+    const std::map<std::string, std::string> fresh = filesIn(reference.path());
+
+    const struct {
+        std::vector<const char*> held;
+        const char* tail;  // after the first file's line
+    } cases[] = {
+        {{"_SimulatedSpectraSpecimen.csv"}, ", every other result file is new"},
+        {{"_SpectraDetectedRegion_0.csv", "_SimulatedSpectraRegion_0.csv"},
+         ", every other result file is new but @_SpectraDetectedRegion_0.csv (the new one kept as "
+         "@_SpectraDetectedRegion_0.new.csv)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held.front());
+        TestFolder folder;
+        const std::string base = platform::nameFromPath(folder / "run");
+        ASSERT_TRUE(finishedRun(base, 1)->writeResults().ok());
+        const std::map<std::string, std::string> earlier = filesIn(folder.path());
+        auto run = smallRun(base, 2);
+        ASSERT_TRUE(runAll(*run));
+        FileStatus written;
+        {
+            std::vector<std::unique_ptr<HeldFileFault>> held;
+            for (const char* suffix : c.held) held.push_back(std::make_unique<HeldFileFault>(suffix));
+            written = finishAndWrite(*run);
+        }
+        // The files written first fail first: the simulated region spectrum before the others.
+        const std::string first = c.held.back();
+        std::string tail = c.tail;
+        for (std::size_t at = tail.find('@'); at != std::string::npos; at = tail.find('@'))
+            tail.replace(at, 1, base);
+        EXPECT_EQ(written.message(), "cannot write the result file " + base + first +
+                                         ": Access denied; the new file is kept as " + base +
+                                         first.substr(0, first.size() - 4) + ".new.csv" + tail);
+        const std::map<std::string, std::string> files = filesIn(folder.path());
+        for (const auto& [name, text] : fresh) {
+            SCOPED_TRACE(name);
+            bool held = false;
+            for (const char* suffix : c.held) held = held || name == "run" + std::string(suffix);
+            // Compared without printing: a diff of two large files would take all the memory.
+            if (held) {
+                EXPECT_TRUE(files.at(name) == earlier.at(name));
+                const std::string kept = name.substr(0, name.size() - 4) + ".new.csv";
+                EXPECT_TRUE(files.at(kept) == text);
+            } else {
+                EXPECT_TRUE(files.at(name) == text);
+            }
+        }
+        EXPECT_EQ(files.size(), fresh.size() + c.held.size());
     }
 }
