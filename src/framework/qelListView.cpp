@@ -195,9 +195,14 @@ class TextWidths {
 
     int of(const char* text) const {
         if (dc_ == nullptr) return stringWidth(list_, text);
-        SIZE size = {};
+        // Measured in wide text: the list draws its cells in the program's code page (UTF-8 by its
+        // manifest), while GDI's narrow calls read bytes in the system's own code page on Windows.
         const int length = static_cast<int>(std::strlen(text));
-        if (length == 0 || !GetTextExtentPoint32A(dc_, text, length, &size)) return 0;
+        if (length == 0) return 0;
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        const int letters = MultiByteToWideChar(CP_ACP, 0, text, length, &wide[0], length);
+        SIZE size = {};
+        if (letters <= 0 || !GetTextExtentPoint32W(dc_, wide.c_str(), letters, &size)) return 0;
         return static_cast<int>(size.cx);
     }
 
