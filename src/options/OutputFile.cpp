@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -58,6 +59,7 @@ struct FaultPlan {
     bool renamesCounted = false;
     int renames = 0;
     std::vector<int> failingRenames;
+    int failingFrom = 0;  // OutputRenameStop: every rename from this one on; 0 for none
     std::string renameCause;
     // HeldFileFault: the suffixes held, each with its cause
     std::vector<std::pair<std::string, std::string>> held;
@@ -107,10 +109,10 @@ void reportFailure(const char* where, const char* record, const std::string& nam
     noteOutputFileFailure(name, cause, kept);
 }
 
-// A refusal to replace or move a file, with what the user can do about it where the system says
-// nothing of that itself.
+// A refusal to replace or move a file, with what the user can do about it where the cause is one that
+// another program holding the file gives, and the system says nothing of that itself.
 std::string withAdvice(const std::string& cause) {
-    const std::string advice = platform::replaceRefusalAdvice();
+    const std::string advice = platform::replaceRefusalAdvice(cause);
     return advice.empty() ? cause : cause + " (" + advice + ")";
 }
 
@@ -132,7 +134,8 @@ std::string injectedRenameFailure(const std::string& from, const std::string& to
     if (plan.renamesCounted) {
         ++plan.renames;
         const bool failing = std::find(plan.failingRenames.begin(), plan.failingRenames.end(),
-                                       plan.renames) != plan.failingRenames.end();
+                                       plan.renames) != plan.failingRenames.end() ||
+                             (plan.failingFrom > 0 && plan.renames >= plan.failingFrom);
         if (cause.empty() && failing) cause = plan.renameCause;
     }
     return cause;
@@ -162,14 +165,23 @@ bool changeName(NameChange change, const std::string& from, const std::string& t
     return platform::removeOwnFile(from, cause);
 }
 
-// The first aside name of `name` under which nothing stands: what an earlier commit, killed midway,
+// The first aside name of `name` under which nothing stands and that no other file of the commit
+// takes (`taken`; a name shortened to fit may meet another's): what an earlier commit, killed midway,
 // left under an aside name is an earlier file too, and stays.
-std::string freeAsideName(const std::string& name) {
+std::string freeAsideName(const std::string& name, const std::vector<std::string>& taken) {
     constexpr int kNumbers = 100;
-    int number = 1;
-    while (number < kNumbers && platform::fileKind(asideNameOf(name, number)) != platform::FileKind::kNothing)
-        ++number;
-    return asideNameOf(name, number);
+    for (int number = 1;; ++number) {
+        std::string aside = asideNameOf(name, number);
+        if (number == kNumbers || (platform::fileKind(aside) == platform::FileKind::kNothing &&
+                                   std::find(taken.begin(), taken.end(), aside) == taken.end()))
+            return aside;
+    }
+}
+
+// Why the earlier file `name` may not be replaced (HeldFileFault's cause first); empty when it may.
+std::string whyNotReplaceable(const std::string& name) {
+    const std::string held = heldCause(name);
+    return held.empty() ? platform::whyNotReplaceable(name) : held;
 }
 
 }  // namespace
@@ -389,6 +401,11 @@ OutputFileGroup::OutputFileGroup() : outer_(innermostGroup) {
     innermostGroup = this;
 }
 
+OutputFileGroup::OutputFileGroup(std::string name, const char* kind)
+    : outer_(innermostGroup), name_(std::move(name)), kind_(kind) {
+    innermostGroup = this;
+}
+
 OutputFileGroup::~OutputFileGroup() {
     innermostGroup = outer_;
     removeHeld();
@@ -397,28 +414,37 @@ OutputFileGroup::~OutputFileGroup() {
 }
 
 bool OutputFileGroup::commit() {
+    leftAside_.clear();
     if (failed_ || held_.empty()) {
         removeHeld();
         return !failed_;
     }
     const std::size_t count = held_.size();
     // Everything the renames need is made before the first of them, so that nothing can fail for
-    // want of memory between two of them; an earlier file is only a regular file (a folder under a
-    // name fails at the rename into place, and is never moved).
-    std::vector<std::string> asides(count);
+    // want of memory between two of them.
+    std::vector<Step> steps;
+    std::vector<std::size_t> order;
     std::vector<std::string> left;
     std::string cause;
+    std::size_t refusedAt = count;
     try {
-        for (std::size_t i = 0; i < count; ++i)
-            if (platform::fileKind(held_[i].name) == platform::FileKind::kRegular)
-                asides[i] = freeAsideName(held_[i].name);
+        steps.resize(count);
+        // The first file, the one a read starts from, goes last.
+        for (std::size_t i = 1; i < count; ++i) order.push_back(i);
+        order.push_back(0);
         left.reserve(2 * count);
+        leftAside_.reserve(count);
         cause.reserve(256);
-    } catch (const std::exception& error) {
-        const Held first = held_.front();
-        failed_ = true;
-        removeHeld();
-        reportFailure(first.where, "Error while writing output file: ", first.name, error.what());
+        if (!prepare(steps, cause, refusedAt)) {
+            const Held refused = held_[refusedAt];
+            failed_ = true;
+            removeHeld();
+            reportFailure(refused.where, "Error while writing output file: ", refused.name,
+                          withAdvice(cause) + "; every earlier file is as it was");
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        failWhole("not enough memory");
         return false;
     }
 
@@ -427,70 +453,134 @@ bool OutputFileGroup::commit() {
     // commit replace nothing.
     PendingFiles& pending = pendingFiles();
     std::unique_lock<std::mutex> lock(pending.mutex);
-    std::size_t failedAt = 0;
-    std::size_t moved = 0;
-    std::size_t placed = 0;
-    bool refused = false;
     if (pending.terminating) {
-        cause = kEndingCause;
-    } else {
-        // A file that another program holds, or another user's file in a sticky folder, refuses here,
-        // before anything is replaced.
-        for (; moved < count; ++moved)
-            if (!asides[moved].empty() &&
-                !changeName(NameChange::kMove, held_[moved].name, asides[moved], cause))
-                break;
-        for (; moved == count && placed < count; ++placed) {
-            if (!changeName(NameChange::kReplace, held_[placed].temporary, held_[placed].name, cause)) break;
-            forget(pending.temporaries, held_[placed].temporary);
-        }
-        refused = true;
-        failedAt = moved < count ? moved : placed;
+        lock.unlock();
+        failWhole(kEndingCause);
+        return false;
     }
+    const std::size_t moved = moveAside(steps, cause);
+    const std::size_t placed = moved == count ? place(order, cause) : 0;
     if (placed == count) {
-        // The earlier files go; one that will not stays under its aside name, which says what it is.
-        std::string why;
-        for (std::size_t i = 0; i < count; ++i)
-            if (!asides[i].empty() && !changeName(NameChange::kRemove, asides[i], std::string(), why))
-                left.push_back(asides[i]);
+        removeAsides(steps);
         held_.clear();
         lock.unlock();
-        for (const std::string& aside : left)
+        for (const std::string& aside : leftAside_)
             LOG_WARNING("OutputFileGroup::commit") << "The replaced file is left as " << aside;
         return true;
     }
-    // Undone from the last step back: each new file placed makes way for its earlier one (or goes,
-    // when there was none, or when that one cannot come back: never a new file beside earlier ones);
-    // each earlier file moved aside comes back to its free name.
-    std::string why;
-    for (std::size_t j = placed; j-- > 0;) {
-        if (!asides[j].empty() && changeName(NameChange::kReplace, asides[j], held_[j].name, why)) {
-            asides[j].clear();
-        } else if (!changeName(NameChange::kRemove, held_[j].name, std::string(), why)) {
-            left.push_back(held_[j].name + " is the new file");
-        }
-    }
-    for (std::size_t j = placed; j < moved; ++j)
-        if (!asides[j].empty() && changeName(NameChange::kMove, asides[j], held_[j].name, why))
-            asides[j].clear();
-    for (std::size_t j = moved; j < count; ++j) asides[j].clear();
-    for (std::size_t j = 0; j < count; ++j)
-        if (!asides[j].empty()) left.push_back("the earlier " + held_[j].name + " is kept as " + asides[j]);
-    for (std::size_t j = placed; j < count; ++j) {
-        platform::removeFile(held_[j].temporary);
-        forget(pending.temporaries, held_[j].temporary);
-    }
-    const Held first = held_[failedAt];
+    const Held first = held_[moved < count ? moved : order[placed]];
+    undo(steps, order, moved, placed, left);
     held_.clear();
     failed_ = true;
     lock.unlock();
-    if (refused) {
-        cause = withAdvice(cause) + "; ";
-        if (left.empty()) cause += "every earlier file is as it was";
-        for (std::size_t k = 0; k < left.size(); ++k) cause += (k == 0 ? "" : "; ") + left[k];
-    }
+    cause = withAdvice(cause) + "; ";
+    if (left.empty()) cause += "every earlier file is as it was";
+    for (std::size_t k = 0; k < left.size(); ++k) cause += (k == 0 ? "" : "; ") + left[k];
     reportFailure(first.where, "Error while writing output file: ", first.name, cause);
     return false;
+}
+
+// Each earlier file's step: none where nothing stands; a link is replaced itself (moving or removing
+// it could move or remove what it leads to, as Wine does with a Unix link); a file that may not be
+// replaced (held, read-only, a folder that refuses) refuses the commit here, before anything moves;
+// any other regular file is moved aside. A folder or device under a name is never moved: the new
+// file's rename onto it fails, and the commit is undone.
+bool OutputFileGroup::prepare(std::vector<Step>& steps, std::string& cause, std::size_t& refusedAt) {
+    std::vector<std::string> taken;
+    taken.reserve(held_.size());
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        const std::string& name = held_[i].name;
+        if (platform::fileKind(name) != platform::FileKind::kRegular) continue;
+        if (platform::isSymbolicLink(name)) {
+            steps[i].link = true;
+            continue;
+        }
+        cause = whyNotReplaceable(name);
+        if (!cause.empty()) {
+            refusedAt = i;
+            return false;
+        }
+        steps[i].aside = freeAsideName(name, taken);
+        taken.push_back(steps[i].aside);
+    }
+    return true;
+}
+
+// Moves every earlier file aside, in the order held; the number moved, all unless one refused.
+std::size_t OutputFileGroup::moveAside(std::vector<Step>& steps, std::string& cause) {
+    std::size_t moved = 0;
+    for (; moved < held_.size(); ++moved)
+        if (!steps[moved].aside.empty() &&
+            !changeName(NameChange::kMove, held_[moved].name, steps[moved].aside, cause))
+            break;
+    return moved;
+}
+
+// Renames the new files into place in `order`; the number placed, all unless a rename failed.
+std::size_t OutputFileGroup::place(const std::vector<std::size_t>& order, std::string& cause) {
+    PendingFiles& pending = pendingFiles();
+    std::size_t placed = 0;
+    for (; placed < order.size(); ++placed) {
+        const Held& held = held_[order[placed]];
+        if (!changeName(NameChange::kReplace, held.temporary, held.name, cause)) break;
+        forget(pending.temporaries, held.temporary);
+    }
+    return placed;
+}
+
+// The earlier files go; one that will not stays under its aside name, which says what it is.
+void OutputFileGroup::removeAsides(const std::vector<Step>& steps) {
+    std::string why;
+    for (const Step& step : steps)
+        if (!step.aside.empty() && !changeName(NameChange::kRemove, step.aside, std::string(), why))
+            leftAside_.push_back(step.aside);
+}
+
+// Undone from the last step back: each new file placed makes way for its earlier one (or goes, when
+// there was none, when its name was a link, or when that one cannot come back: never a new file
+// beside earlier ones); each earlier file moved aside comes back to its free name. What could not
+// be put back goes to `left`, in words for the user.
+void OutputFileGroup::undo(std::vector<Step>& steps, const std::vector<std::size_t>& order, std::size_t moved,
+                           std::size_t placed, std::vector<std::string>& left) {
+    std::string why;
+    std::vector<bool> wasPlaced(held_.size(), false);
+    for (std::size_t q = placed; q-- > 0;) {
+        const std::size_t j = order[q];
+        wasPlaced[j] = true;
+        if (!steps[j].aside.empty() && changeName(NameChange::kReplace, steps[j].aside, held_[j].name, why)) {
+            steps[j].aside.clear();
+        } else if (!changeName(NameChange::kRemove, held_[j].name, std::string(), why)) {
+            left.push_back(held_[j].name + " is the new file");
+        } else if (steps[j].link) {
+            left.push_back("the link " + held_[j].name + " is gone (what it led to is as it was)");
+        }
+    }
+    for (std::size_t j = 0; j < moved; ++j)
+        if (!wasPlaced[j] && !steps[j].aside.empty() &&
+            changeName(NameChange::kMove, steps[j].aside, held_[j].name, why))
+            steps[j].aside.clear();
+    for (std::size_t j = moved; j < held_.size(); ++j) steps[j].aside.clear();
+    for (std::size_t j = 0; j < held_.size(); ++j)
+        if (!steps[j].aside.empty())
+            left.push_back("the earlier " + held_[j].name + " is kept as " + steps[j].aside);
+    PendingFiles& pending = pendingFiles();
+    for (std::size_t j = 0; j < held_.size(); ++j) {
+        if (wasPlaced[j]) continue;
+        platform::removeFile(held_[j].temporary);
+        forget(pending.temporaries, held_[j].temporary);
+    }
+}
+
+// A failure of the group as a whole, before anything was renamed: told as the group's own where it
+// has a name, else as its first file's.
+void OutputFileGroup::failWhole(const std::string& cause) {
+    const Held first = held_.front();
+    failed_ = true;
+    removeHeld();
+    const std::string& name = name_.empty() ? first.name : name_;
+    LOG_ERROR(first.where) << "Error while writing output file: " << name;
+    LOG_ERROR(first.where) << "Cause: " << cause;
+    noteOutputFileFailure(name, cause, std::string(), name_.empty() ? nullptr : kind_);
 }
 
 void OutputFileGroup::removeHeld() {
@@ -504,22 +594,24 @@ void OutputFileGroup::removeHeld() {
 }
 
 std::string keptNameOf(const std::string& name) {
-    std::filesystem::path path = platform::pathFromName(name);
-    const std::filesystem::path extension = path.extension();
-    path.replace_extension();
-    path += platform::pathFromName(".new");
-    path += extension;
-    return platform::nameFromPath(path);
+    return platform::markedName(name, ".new", true);
 }
 
 std::string asideNameOf(const std::string& name, int number) {
-    return name + ".earlier" + (number > 1 ? "-" + std::to_string(number) : std::string());
+    return platform::markedName(
+        name, ".earlier" + (number > 1 ? "-" + std::to_string(number) : std::string()), false);
 }
 
 FileStatus checkReplaceable(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        std::string cause = heldCause(name);
-        if (cause.empty()) cause = platform::whyNotReplaceable(name);
+        // What the writers refuse when they open the file, refused before the run's first electron.
+        const platform::FileKind kind = platform::fileKind(name);
+        if (kind == platform::FileKind::kFolder || kind == platform::FileKind::kOther) {
+            const char* cause = kind == platform::FileKind::kFolder ? "is a folder" : "is not a regular file";
+            LOG_ERROR("checkReplaceable") << "Cannot write " << name << ": " << cause;
+            return FileStatus::failure("cannot write the result file " + name + ": " + cause);
+        }
+        const std::string cause = whyNotReplaceable(name);
         if (cause.empty()) continue;
         LOG_ERROR("checkReplaceable") << "Cannot replace " << name << ": " << cause;
         return FileStatus::failure("cannot replace the result file " + name + ": " + withAdvice(cause));
@@ -633,7 +725,7 @@ OutputFailureRecorder::~OutputFailureRecorder() {
     if (outer_ == nullptr) return;
     try {
         for (const Failure& failure : failures_)
-            noteOutputFileFailure(failure.name, failure.cause, failure.kept);
+            noteOutputFileFailure(failure.name, failure.cause, failure.kept, failure.kind);
     } catch (...) {
         // No memory left for the copy: the outer recorder keeps what it has, and its group has failed
         // with this one's (noteOutputFileFailure fails it first).
@@ -653,8 +745,8 @@ const std::string& OutputFailureRecorder::firstFailureCause() const {
 FileStatus OutputFailureRecorder::status(const char* kind) const {
     if (!hasFailure()) return FileStatus::success();
     const Failure& first = failures_.front();
-    std::string text = std::string("cannot write the ") + kind + " " + first.name +
-                       (first.cause.empty() ? std::string() : ": " + first.cause);
+    std::string text = std::string("cannot write the ") + (first.kind != nullptr ? first.kind : kind) + " " +
+                       first.name + (first.cause.empty() ? std::string() : ": " + first.cause);
     const bool anyKept = std::any_of(failures_.begin(), failures_.end(),
                                      [](const Failure& failure) { return !failure.kept.empty(); });
     if (!anyKept) return FileStatus::failure(text);
@@ -669,7 +761,8 @@ FileStatus OutputFailureRecorder::status(const char* kind) const {
     return FileStatus::failure(text);
 }
 
-void noteOutputFileFailure(const std::string& name, const std::string& cause, const std::string& kept) {
+void noteOutputFileFailure(const std::string& name, const std::string& cause, const std::string& kept,
+                           const char* kind) {
     if (innermostGroup != nullptr) innermostGroup->failed_ = true;
     OutputFailureRecorder* recorder = innermostRecorder;
     if (recorder == nullptr) return;
@@ -677,7 +770,7 @@ void noteOutputFileFailure(const std::string& name, const std::string& cause, co
     const std::string shown = name.empty() ? "\"\"" : name;
     for (const OutputFailureRecorder::Failure& failure : recorder->failures_)
         if (failure.name == shown) return;
-    recorder->failures_.push_back(OutputFailureRecorder::Failure{shown, cause, kept});
+    recorder->failures_.push_back(OutputFailureRecorder::Failure{shown, cause, kept, kind});
 }
 
 std::vector<std::string> abandonOutputsForTermination() {
@@ -750,6 +843,7 @@ OutputRenameFault::OutputRenameFault(std::vector<int> failing, std::string cause
     plan.renamesCounted = true;
     plan.renames = 0;
     plan.failingRenames = std::move(failing);
+    plan.failingFrom = 0;
     plan.renameCause = std::move(cause);
 }
 
@@ -763,6 +857,23 @@ int OutputRenameFault::renames() const {
     FaultPlan& plan = faultPlan();
     std::lock_guard<std::mutex> lock(plan.mutex);
     return plan.renames;
+}
+
+OutputRenameStop::OutputRenameStop(int first) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = true;
+    plan.renames = 0;
+    plan.failingRenames.clear();
+    plan.failingFrom = first;
+    plan.renameCause = "the process was stopped";
+}
+
+OutputRenameStop::~OutputRenameStop() {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = false;
+    plan.failingFrom = 0;
 }
 
 HeldFileFault::HeldFileFault(std::string suffix, std::string cause) : suffix_(suffix) {

@@ -323,12 +323,12 @@ const std::vector<std::string> kGroupNames{"a.txt", "b.txt", "c.txt", "d.txt"};
 const std::vector<std::string> kEarlierNames{"a.txt", "c.txt", "d.txt"};
 
 // The file whose rename is the k-th of a commit: the earlier files moved aside, then the new ones put
-// in place, then the moved ones removed.
+// in place, the first file held last, then the moved ones removed.
 std::string renamedAt(int k) {
     const std::size_t moves = kEarlierNames.size();
     const std::size_t index = static_cast<std::size_t>(k - 1);
     if (index < moves) return kEarlierNames[index];
-    if (index < moves + kGroupNames.size()) return kGroupNames[index - moves];
+    if (index < moves + kGroupNames.size()) return kGroupNames[(index - moves + 1) % kGroupNames.size()];
     return kEarlierNames[index - moves - kGroupNames.size()];
 }
 

@@ -272,9 +272,10 @@ std::vector<std::string> setNames() {
 
 // Whichever rename of the set's commit fails, the earlier set stays byte for byte and the line names
 // the file whose rename failed; nothing else is left. The commit makes eighteen: the six earlier
-// files moved aside, the six new ones put in place (both in the order the files were written), the
-// six moved ones removed; a removal that fails leaves the new set in place and that earlier file
-// beside it, under a name that says what it is.
+// files moved aside (in the order the files were written, the simulation file first), the six new
+// ones put in place (the simulation file last), the six moved ones removed; a removal that fails
+// leaves the new set in place and that earlier file beside it, under a name that says what it is,
+// which the write tells.
 TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
     const std::vector<std::string> names = setNames();
     TestFolder fresh;
@@ -294,8 +295,9 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
             written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
             renames = fault.renames();
         }
-        const std::string renamed =
-            "set" + std::string(kSetExtensions[static_cast<std::size_t>(k - 1) % files]);
+        const std::size_t step = static_cast<std::size_t>(k - 1);
+        const std::size_t index = step / files == 1 ? (step + 1) % files : step % files;
+        const std::string renamed = "set" + std::string(kSetExtensions[index]);
         if (k > renames) {
             EXPECT_TRUE(written.ok()) << written.message();
             EXPECT_EQ(setContents(earlier.path(), names), after);
@@ -309,6 +311,9 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
                 static_cast<std::size_t>(std::find(names.begin(), names.end(), renamed) - names.begin());
             EXPECT_EQ(readBytes(earlier / (renamed + ".earlier")), before[i]);
             EXPECT_EQ(namesIn(earlier.path()).size(), files + 1);
+            // The user is told, not only the debug log.
+            EXPECT_NE(written.note().find((earlier / (renamed + ".earlier")).string()), std::string::npos)
+                << written.note();
             continue;
         }
         EXPECT_EQ(written.message(), "cannot write the file " + (earlier / renamed).string() +
@@ -359,7 +364,11 @@ TEST(SolidSimulationFiles, NoMemoryAnywhereInASetsWriteLeavesAMix) {
         } else {
             ++refused;
             EXPECT_EQ(contents, before) << written.message();
-            EXPECT_EQ(written.message().rfind("cannot write the file " + (earlier / "set.").string(), 0), 0u)
+            // A file of the set, or the set as a whole when its commit had no memory to start.
+            const bool namesAFile =
+                written.message().rfind("cannot write the file " + (earlier / "set.").string(), 0) == 0;
+            EXPECT_TRUE(namesAFile || written.message() ==
+                                          "cannot write the simulation set " + path + ": not enough memory")
                 << written.message();
         }
         EXPECT_EQ(namesIn(earlier.path()), names);
