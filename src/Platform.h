@@ -78,7 +78,7 @@ std::string folderOfName(const std::string& name);
 // `name` with `marker` (ASCII) added to its last part: after it ("set.par.earlier"), or before its
 // extension when `beforeExtension` ("run.new.csv"). Where that longer name would not fit (nameFits),
 // the stem gives up whole letters for the marker's room, so that the name made is no longer than
-// `name` ("run_SpectraSpecim.new.csv", "se.par.earlier" for a long "set.par"): every name that fits
+// `name` ("run_SpectraSpec.new.csv" for "run_SpectraSpecimen.csv" at the limit): every name that fits
 // has a marked name that fits. As it is when the stem is too short to give that room.
 std::string markedName(const std::string& name, const std::string& marker, bool beforeExtension);
 // The name cannot be handed to the system as it was meant: on Windows it holds '?', which no file
