@@ -39,7 +39,9 @@ std::string markedName(const std::string& name, const std::string& marker, bool 
     const std::filesystem::path extension = path.extension();
     const std::filesystem::path added = pathFromName(marker);
     const auto join = [&](const std::filesystem::path& stem) {
-        std::filesystem::path joined = path.parent_path() / stem;
+        // The folder part as the name gives it: on Windows a '/' stays a '/'.
+        std::filesystem::path joined = path;
+        joined.replace_filename(stem);
         if (beforeExtension) {
             joined += added;
             joined += extension;
