@@ -487,14 +487,12 @@ bool nameFits(const std::string& path) {
     if (full.empty()) return false;
     // The narrow calls take no longer path, but one written with the long-path prefix.
     if (full.compare(0, 4, L"\\\\?\\") != 0 && full.size() >= MAX_PATH) return false;
-    std::wstring root(full.size() + 1, L'\0');
-    DWORD longest = 255;
-    if (GetVolumePathNameW(full.c_str(), &root[0], static_cast<DWORD>(root.size())) &&
-        !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0))
-        longest = 255;
+    // Every file system of Windows (NTFS, FAT with long names, exFAT, ReFS) takes names of up to 255
+    // UTF-16 units; asking the volume makes Wine complain of a drive it may not read.
+    constexpr std::size_t kLongestName = 255;
     const std::size_t slash = full.find_last_of(L"\\/");
     const std::size_t last = slash == std::wstring::npos ? full.size() : full.size() - slash - 1;
-    return last <= longest;
+    return last <= kLongestName;
 }
 
 std::uint64_t nameCount(FileHandle file) {
