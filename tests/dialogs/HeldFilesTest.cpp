@@ -122,7 +122,10 @@ TEST_F(HeldFilesTest, WriteSimulationKeepsTheEarlierSetWhenOneOfItsFilesIsReadOn
     changeTheSet();
     const std::vector<guitest::MessageBoxRecord> boxes = writeSimulationFromTheMenu(path);
     const std::map<std::string, std::string> after = files();
-    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Whatever the write left read-only (also under another name) must not keep the next test's
+    // fixture from emptying the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Write Error");
     const std::string& text = boxes[0].text;
