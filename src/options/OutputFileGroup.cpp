@@ -61,6 +61,7 @@ bool OutputFileGroup::commit() {
     std::vector<std::string> left;
     std::string cause;
     std::size_t refusedAt = count;
+    bool prepared = false;
     try {
         steps.resize(count);
         // The first file, the one a read starts from, goes last.
@@ -69,16 +70,18 @@ bool OutputFileGroup::commit() {
         left.reserve(2 * count);
         leftAside_.reserve(count);
         cause.reserve(256);
-        if (!prepare(steps, cause, refusedAt)) {
-            const Held refused = held_[refusedAt];
-            failed_ = true;
-            removeHeld();
-            reportFailure(refused.where, "Error while writing output file: ", refused.name,
-                          withAdvice(cause) + "; every earlier file is as it was");
-            return false;
-        }
+        prepared = prepare(steps, cause, refusedAt);
     } catch (const std::bad_alloc&) {
         failWhole("not enough memory");
+        return false;
+    }
+    if (!prepared) {
+        // Nothing has moved. Should the line find no memory, the caller's catch tells that, and this
+        // group's end removes the temporaries.
+        failed_ = true;
+        reportFailure(held_[refusedAt].where, "Error while writing output file: ", held_[refusedAt].name,
+                      withAdvice(cause) + "; every earlier file is as it was");
+        removeHeld();
         return false;
     }
 
@@ -208,13 +211,14 @@ void OutputFileGroup::undo(std::vector<Step>& steps, const std::vector<std::size
 // A failure of the group as a whole, before anything was renamed: told as the group's own where it
 // has a name, else as its first file's.
 void OutputFileGroup::failWhole(const std::string& cause) {
-    const Held first = held_.front();
     failed_ = true;
-    removeHeld();
-    const std::string& name = name_.empty() ? first.name : name_;
-    LOG_ERROR(first.where) << "Error while writing output file: " << name;
-    LOG_ERROR(first.where) << "Cause: " << cause;
+    // The group's own name, or its first file's: no copy, which might want memory too.
+    const char* where = held_.front().where;
+    const std::string& name = name_.empty() ? held_.front().name : name_;
+    LOG_ERROR(where) << "Error while writing output file: " << name;
+    LOG_ERROR(where) << "Cause: " << cause;
     noteOutputFileFailure(name, cause, std::string(), name_.empty() ? nullptr : kind_);
+    removeHeld();
 }
 
 void OutputFileGroup::removeHeld() {
