@@ -75,6 +75,12 @@ unsigned userAnsiCodePage();
 // it ("out"), both through the pair above.
 std::string fileNameOfName(const std::string& name);
 std::string folderOfName(const std::string& name);
+// `name` with `marker` (ASCII) added to its last part: after it ("set.par.earlier"), or before its
+// extension when `beforeExtension` ("run.new.csv"). Where that longer name would not fit (nameFits),
+// the stem gives up whole letters for the marker's room, so that the name made is no longer than
+// `name` ("run_SpectraSpec.new.csv" for "run_SpectraSpecimen.csv" at the limit): every name that fits
+// has a marked name that fits. As it is when the stem is too short to give that room.
+std::string markedName(const std::string& name, const std::string& marker, bool beforeExtension);
 // The name cannot be handed to the system as it was meant: on Windows it holds '?', which no file
 // name may hold and which stands for a letter that the code page cannot hold (the file dialogs and
 // the boxes give it so), or bytes that are no text of the code page. Never on Linux, whose names are
@@ -126,16 +132,26 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
 bool moveFile(const std::string& from, const std::string& to, std::string& cause);
 // Removes a file that the program itself put under `path` (an earlier file it moved aside).
 bool removeOwnFile(const std::string& path, std::string& cause);
+// Why an earlier file is not replaced that its user has made read-only.
+inline constexpr const char* kReadOnlyCause = "it is read-only";
 // Empty when nothing but a regular file that a rename may replace or move stands under `path` (or
-// nothing at all); else the system's text for why not. On Windows the file is opened for deletion,
-// sharing everything: a program that holds it open without letting others delete it refuses that, as
-// it refuses the rename. On Linux its folder refuses: one the user may not write, or a sticky folder
-// (as /tmp) where the file and the folder are another user's.
+// nothing at all); else the system's text for why not, or kReadOnlyCause. A read-only file is kept
+// on both systems alike: on Windows its attribute (which refuses a rename onto it, but not one of
+// it), on Linux no write permission for anyone (chmod a-w), which is how Wine shows a Unix file as
+// read-only. On Windows the file is opened for deletion, sharing everything: a program that holds it
+// open without letting others delete it refuses that, as it refuses the rename. On Linux its folder
+// refuses: one the user may not write, or a sticky folder (as /tmp) where the file and the folder are
+// another user's.
 std::string whyNotReplaceable(const std::string& path);
-// What the user can do about a file that cannot be replaced: on Windows, where another program
-// holding it open is what refuses, "close it in the program that holds it"; empty elsewhere, where
-// the system's cause says it.
-const char* replaceRefusalAdvice();
+// What the user can do about a file that `cause` refused: on Windows, where the cause is one that
+// another program holding the file open gives (a sharing or lock violation, access denied), "close it
+// in the program that holds it"; empty for any other cause, and on Linux, where the system's cause
+// says it.
+const char* replaceRefusalAdvice(const std::string& cause);
+// A name of this length fits where it would stand: its last part is no longer than the longest name
+// that the folder's file system takes, and on Windows the whole no longer than the narrow calls take
+// (MAX_PATH). Asked before a name longer than one the user gave is made up.
+bool nameFits(const std::string& path);
 // Removes a file; a name that holds nothing is not an error. True when a file was removed.
 bool removeFile(const std::string& path);
 
@@ -151,7 +167,10 @@ inline constexpr const char* kNotHeldCause = "its name no longer leads to the fi
 // a file as the file, a dangling one as nothing), the file opened must be the one its folder holds
 // under that very name.
 FileHandle openLockFile(const std::string& path, std::string& cause);
-// The name is a symbolic link (on Windows a reparse point), whatever it leads to, if anything.
+// The name is a symbolic link (on Windows a reparse point), whatever it leads to, if anything; under
+// Wine, which shows a Unix link to a file as that file, also a name that opens a file which its
+// folder does not hold under that very name. What is moved or removed through such a name may be the
+// file it leads to.
 bool isSymbolicLink(const std::string& path);
 // The number of names (hard links) of the open file; 1 when the system does not tell.
 std::uint64_t nameCount(FileHandle file);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -203,6 +204,8 @@ bool removeOwnFile(const std::string& path, std::string& cause) {
 std::string whyNotReplaceable(const std::string& path) {
     struct stat file = {};
     if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return std::string();
+    // Root may write any file; the mode still says what its user meant.
+    if ((file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kReadOnlyCause;
     const std::string named = folderOfName(path);
     const std::string folder = named.empty() ? "." : named;
     std::string cause;
@@ -221,8 +224,15 @@ std::string whyNotReplaceable(const std::string& path) {
     return cause;
 }
 
-const char* replaceRefusalAdvice() {
+const char* replaceRefusalAdvice(const std::string& /*cause*/) {
     return "";
+}
+
+bool nameFits(const std::string& path) {
+    const std::string named = folderOfName(path);
+    const long longest = pathconf(named.empty() ? "." : named.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+    return fileNameOfName(path).size() <= limit && path.size() < PATH_MAX;
 }
 
 bool removeFile(const std::string& path) {
@@ -314,11 +324,6 @@ bool isProcessRunning(std::uint64_t id) {
     // 0 and ids beyond pid_t would name process groups or wrap.
     if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
     return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
-}
-
-FileKind fileKind(const std::string& path) {
-    std::string ignored;
-    return fileKind(path, ignored);
 }
 
 FileKind fileKind(const std::string& path, std::string& cause) {

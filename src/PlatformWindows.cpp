@@ -330,6 +330,9 @@ bool removeOwnFile(const std::string& path, std::string& cause) {
 std::string whyNotReplaceable(const std::string& path) {
     // A folder, device or link under the name is the writers' own refusal, told as such.
     if (fileKind(path) != FileKind::kRegular) return std::string();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return kReadOnlyCause;
     HANDLE file = INVALID_HANDLE_VALUE;
     const bool opened = tryWhileRefusedForAMoment([&] {
         file =
@@ -345,8 +348,10 @@ std::string whyNotReplaceable(const std::string& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string() : errorText(error);
 }
 
-const char* replaceRefusalAdvice() {
-    return "close it in the program that holds it";
+const char* replaceRefusalAdvice(const std::string& cause) {
+    for (const DWORD held : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED})
+        if (cause == errorText(held)) return "close it in the program that holds it";
+    return "";
 }
 
 namespace {
@@ -466,7 +471,28 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
 
 bool isSymbolicLink(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ownName = isOwnName(file, path);
+    CloseHandle(file);
+    return !ownName;
+}
+
+bool nameFits(const std::string& path) {
+    const std::wstring full = fullPathOf(path);
+    if (full.empty()) return false;
+    // The narrow calls take no longer path, but one written with the long-path prefix.
+    if (full.compare(0, 4, L"\\\\?\\") != 0 && full.size() >= MAX_PATH) return false;
+    // Every file system of Windows (NTFS, FAT with long names, exFAT, ReFS) takes names of up to 255
+    // UTF-16 units; asking the volume makes Wine complain of a drive it may not read.
+    constexpr std::size_t kLongestName = 255;
+    const std::size_t slash = full.find_last_of(L"\\/");
+    const std::size_t last = slash == std::wstring::npos ? full.size() : full.size() - slash - 1;
+    return last <= kLongestName;
 }
 
 std::uint64_t nameCount(FileHandle file) {
@@ -536,11 +562,6 @@ bool isProcessRunning(std::uint64_t id) {
     const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     CloseHandle(process);
     return running;
-}
-
-FileKind fileKind(const std::string& path) {
-    std::string ignored;
-    return fileKind(path, ignored);
 }
 
 FileKind fileKind(const std::string& path, std::string& cause) {

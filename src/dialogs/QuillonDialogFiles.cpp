@@ -271,6 +271,10 @@ bool QuillonDialog::runFileCommand(const FileCommand& command, HWND owner, bool*
     if (!status.ok())
         MessageBoxA(owner, status.message().c_str(), save ? "Write Error" : "Read Error",
                     MB_TASKMODAL | MB_ICONWARNING);
+    // A file written that left something beside it (an earlier file that would not go) is the user's
+    // to know of: the debug log is not where a user looks.
+    if (status.ok() && !status.note().empty())
+        MessageBoxA(owner, status.note().c_str(), "File Written", MB_TASKMODAL | MB_ICONINFORMATION);
     return true;
 }
 

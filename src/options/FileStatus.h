@@ -20,6 +20,13 @@ inline constexpr const char* kUnusableNameCause =
 class FileStatus {
   public:
     static FileStatus success() { return FileStatus(); }
+    // Success with something the user should know all the same ("...; the earlier file is left as
+    // set.par.earlier").
+    static FileStatus successWithNote(std::string note) {
+        FileStatus status;
+        status.note_ = escapeControlBytes(note);
+        return status;
+    }
     static FileStatus failure(std::string message) {
         FileStatus status;
         status.ok_ = false;
@@ -30,8 +37,11 @@ class FileStatus {
     bool ok() const { return ok_; }
     // Empty on success.
     const std::string& message() const { return message_; }
+    // What a success has to tell; empty for most.
+    const std::string& note() const { return note_; }
 
   private:
     bool ok_ = true;
     std::string message_;
+    std::string note_;
 };

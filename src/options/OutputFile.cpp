@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <random>
+#include <new>
 #include <utility>
 
 #include "DebugLog.h"
 #include "Platform.h"
+#include "options/OutputFileShared.h"
+
+using namespace outputfiles;
 
 namespace {
 
@@ -17,35 +19,7 @@ namespace {
 // handful of writes, not one per value.
 constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
-constexpr const char* kEndingCause = "the program is ending";
-
 thread_local OutputFailureRecorder* innermostRecorder = nullptr;
-thread_local OutputFileGroup* innermostGroup = nullptr;
-
-// A lock file and the handle that holds it.
-struct HeldFile {
-    platform::FileHandle file;
-    std::string path;
-};
-
-// The temporaries being written and the files to remove if the process is ended by a signal.
-struct PendingFiles {
-    std::mutex mutex;
-    std::vector<std::string> temporaries;
-    std::vector<HeldFile> removals;
-    bool terminating = false;
-};
-
-PendingFiles& pendingFiles() {
-    // Never destroyed: a signal may end the process while static objects go.
-    static PendingFiles* files = new PendingFiles;
-    return *files;
-}
-
-void forget(std::vector<std::string>& names, const std::string& name) {
-    const auto it = std::find(names.begin(), names.end(), name);
-    if (it != names.end()) names.erase(it);
-}
 
 struct FaultPlan {
     std::mutex mutex;
@@ -58,6 +32,7 @@ struct FaultPlan {
     bool renamesCounted = false;
     int renames = 0;
     std::vector<int> failingRenames;
+    int failingFrom = 0;  // OutputRenameStop: every rename from this one on; 0 for none
     std::string renameCause;
     // HeldFileFault: the suffixes held, each with its cause
     std::vector<std::pair<std::string, std::string>> held;
@@ -68,17 +43,50 @@ FaultPlan& faultPlan() {
     return plan;
 }
 
-// A temporary's name: this prefix, a serial number and this extension.
+// HeldFileFault's cause when it holds `name` (a file that stands); empty otherwise.
+std::string heldCause(const std::string& name) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    for (const auto& [suffix, cause] : plan.held)
+        if (endsWith(name, suffix) && platform::fileKind(name) == platform::FileKind::kRegular) return cause;
+    return std::string();
+}
+
+// The test hooks' failure of a change of name; empty when it goes to the system.
+std::string injectedRenameFailure(const std::string& from, const std::string& to) {
+    std::string cause = heldCause(from);
+    if (cause.empty() && !to.empty()) cause = heldCause(to);
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    if (plan.renamesCounted) {
+        ++plan.renames;
+        const bool failing = std::find(plan.failingRenames.begin(), plan.failingRenames.end(),
+                                       plan.renames) != plan.failingRenames.end() ||
+                             (plan.failingFrom > 0 && plan.renames >= plan.failingFrom);
+        if (cause.empty() && failing) cause = plan.renameCause;
+    }
+    return cause;
+}
+
+}  // namespace
+
+namespace outputfiles {
+
+thread_local OutputFileGroup* innermostGroup = nullptr;
+
+PendingFiles& pendingFiles() {
+    // Never destroyed: a signal may end the process while static objects go.
+    static PendingFiles* files = new PendingFiles;
+    return *files;
+}
+
+void forget(std::vector<std::string>& names, const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end()) names.erase(it);
+}
+
 std::string temporaryPrefix(std::uint64_t processId, const std::string& instance) {
     return "quillon-" + std::to_string(processId) + "-" + instance + "-";
-}
-constexpr const char* kTemporaryExtension = ".tmp";
-
-// SplitMix64's finaliser (Steele, Lea and Flood 2014): every input bit reaches every output bit.
-std::uint64_t mixBits(std::uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-    return x ^ (x >> 31);
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -100,49 +108,25 @@ platform::FileHandle createFresh(const std::string& path, std::string& cause) {
 
 // The lines of the debug log and the report to the innermost recorder.
 void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause,
-                   const std::string& kept = std::string()) {
+                   const std::string& kept) {
     LOG_ERROR(where) << record << name;
     LOG_ERROR(where) << "Cause: " << cause;
     if (!kept.empty()) LOG_ERROR(where) << "The new file is kept as " << kept;
     noteOutputFileFailure(name, cause, kept);
 }
 
-// A refusal to replace or move a file, with what the user can do about it where the system says
-// nothing of that itself.
+// A refusal to replace or move a file, with what the user can do about it where the cause is one that
+// another program holding the file gives, and the system says nothing of that itself.
 std::string withAdvice(const std::string& cause) {
-    const std::string advice = platform::replaceRefusalAdvice();
+    const std::string advice = platform::replaceRefusalAdvice(cause);
     return advice.empty() ? cause : cause + " (" + advice + ")";
 }
 
-// HeldFileFault's cause when it holds `name` (a file that stands); empty otherwise.
-std::string heldCause(const std::string& name) {
-    FaultPlan& plan = faultPlan();
-    std::lock_guard<std::mutex> lock(plan.mutex);
-    for (const auto& [suffix, cause] : plan.held)
-        if (endsWith(name, suffix) && platform::fileKind(name) == platform::FileKind::kRegular) return cause;
-    return std::string();
+// Why the earlier file `name` may not be replaced (HeldFileFault's cause first); empty when it may.
+std::string whyNotReplaceable(const std::string& name) {
+    const std::string held = heldCause(name);
+    return held.empty() ? platform::whyNotReplaceable(name) : held;
 }
-
-// The test hooks' failure of a change of name; empty when it goes to the system.
-std::string injectedRenameFailure(const std::string& from, const std::string& to) {
-    std::string cause = heldCause(from);
-    if (cause.empty() && !to.empty()) cause = heldCause(to);
-    FaultPlan& plan = faultPlan();
-    std::lock_guard<std::mutex> lock(plan.mutex);
-    if (plan.renamesCounted) {
-        ++plan.renames;
-        const bool failing = std::find(plan.failingRenames.begin(), plan.failingRenames.end(),
-                                       plan.renames) != plan.failingRenames.end();
-        if (cause.empty() && failing) cause = plan.renameCause;
-    }
-    return cause;
-}
-
-enum class NameChange {
-    kReplace,  // `from` renamed to `to`, replacing what stands there
-    kMove,     // `from` renamed to `to`, where nothing stands
-    kRemove,   // `from`, a file the program put there itself, removed
-};
 
 // Every rename and removal of an output file's name: the system's, or a test hook's failure.
 bool changeName(NameChange change, const std::string& from, const std::string& to, std::string& cause) {
@@ -162,17 +146,7 @@ bool changeName(NameChange change, const std::string& from, const std::string& t
     return platform::removeOwnFile(from, cause);
 }
 
-// The first aside name of `name` under which nothing stands: what an earlier commit, killed midway,
-// left under an aside name is an earlier file too, and stays.
-std::string freeAsideName(const std::string& name) {
-    constexpr int kNumbers = 100;
-    int number = 1;
-    while (number < kNumbers && platform::fileKind(asideNameOf(name, number)) != platform::FileKind::kNothing)
-        ++number;
-    return asideNameOf(name, number);
-}
-
-}  // namespace
+}  // namespace outputfiles
 
 class OutputFile::Buffer : public std::streambuf {
   public:
@@ -385,245 +359,6 @@ void OutputFile::fail(const char* record, const std::string& cause, const std::s
     reportFailure(where_, record, name_, cause, kept);
 }
 
-OutputFileGroup::OutputFileGroup() : outer_(innermostGroup) {
-    innermostGroup = this;
-}
-
-OutputFileGroup::~OutputFileGroup() {
-    innermostGroup = outer_;
-    removeHeld();
-    // The outer group's files belong with these: they too must not replace theirs alone.
-    if (failed_ && outer_ != nullptr) outer_->failed_ = true;
-}
-
-bool OutputFileGroup::commit() {
-    if (failed_ || held_.empty()) {
-        removeHeld();
-        return !failed_;
-    }
-    const std::size_t count = held_.size();
-    // Everything the renames need is made before the first of them, so that nothing can fail for
-    // want of memory between two of them; an earlier file is only a regular file (a folder under a
-    // name fails at the rename into place, and is never moved).
-    std::vector<std::string> asides(count);
-    std::vector<std::string> left;
-    std::string cause;
-    try {
-        for (std::size_t i = 0; i < count; ++i)
-            if (platform::fileKind(held_[i].name) == platform::FileKind::kRegular)
-                asides[i] = freeAsideName(held_[i].name);
-        left.reserve(2 * count);
-        cause.reserve(256);
-    } catch (const std::exception& error) {
-        const Held first = held_.front();
-        failed_ = true;
-        removeHeld();
-        reportFailure(first.where, "Error while writing output file: ", first.name, error.what());
-        return false;
-    }
-
-    // Under the lock of the pending files throughout: a signal that ends the process waits for the
-    // commit, complete or undone, before it removes the temporaries, and one that came first has the
-    // commit replace nothing.
-    PendingFiles& pending = pendingFiles();
-    std::unique_lock<std::mutex> lock(pending.mutex);
-    std::size_t failedAt = 0;
-    std::size_t moved = 0;
-    std::size_t placed = 0;
-    bool refused = false;
-    if (pending.terminating) {
-        cause = kEndingCause;
-    } else {
-        // A file that another program holds, or another user's file in a sticky folder, refuses here,
-        // before anything is replaced.
-        for (; moved < count; ++moved)
-            if (!asides[moved].empty() &&
-                !changeName(NameChange::kMove, held_[moved].name, asides[moved], cause))
-                break;
-        for (; moved == count && placed < count; ++placed) {
-            if (!changeName(NameChange::kReplace, held_[placed].temporary, held_[placed].name, cause)) break;
-            forget(pending.temporaries, held_[placed].temporary);
-        }
-        refused = true;
-        failedAt = moved < count ? moved : placed;
-    }
-    if (placed == count) {
-        // The earlier files go; one that will not stays under its aside name, which says what it is.
-        std::string why;
-        for (std::size_t i = 0; i < count; ++i)
-            if (!asides[i].empty() && !changeName(NameChange::kRemove, asides[i], std::string(), why))
-                left.push_back(asides[i]);
-        held_.clear();
-        lock.unlock();
-        for (const std::string& aside : left)
-            LOG_WARNING("OutputFileGroup::commit") << "The replaced file is left as " << aside;
-        return true;
-    }
-    // Undone from the last step back: each new file placed makes way for its earlier one (or goes,
-    // when there was none, or when that one cannot come back: never a new file beside earlier ones);
-    // each earlier file moved aside comes back to its free name.
-    std::string why;
-    for (std::size_t j = placed; j-- > 0;) {
-        if (!asides[j].empty() && changeName(NameChange::kReplace, asides[j], held_[j].name, why)) {
-            asides[j].clear();
-        } else if (!changeName(NameChange::kRemove, held_[j].name, std::string(), why)) {
-            left.push_back(held_[j].name + " is the new file");
-        }
-    }
-    for (std::size_t j = placed; j < moved; ++j)
-        if (!asides[j].empty() && changeName(NameChange::kMove, asides[j], held_[j].name, why))
-            asides[j].clear();
-    for (std::size_t j = moved; j < count; ++j) asides[j].clear();
-    for (std::size_t j = 0; j < count; ++j)
-        if (!asides[j].empty()) left.push_back("the earlier " + held_[j].name + " is kept as " + asides[j]);
-    for (std::size_t j = placed; j < count; ++j) {
-        platform::removeFile(held_[j].temporary);
-        forget(pending.temporaries, held_[j].temporary);
-    }
-    const Held first = held_[failedAt];
-    held_.clear();
-    failed_ = true;
-    lock.unlock();
-    if (refused) {
-        cause = withAdvice(cause) + "; ";
-        if (left.empty()) cause += "every earlier file is as it was";
-        for (std::size_t k = 0; k < left.size(); ++k) cause += (k == 0 ? "" : "; ") + left[k];
-    }
-    reportFailure(first.where, "Error while writing output file: ", first.name, cause);
-    return false;
-}
-
-void OutputFileGroup::removeHeld() {
-    PendingFiles& pending = pendingFiles();
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    for (const Held& held : held_) {
-        platform::removeFile(held.temporary);
-        forget(pending.temporaries, held.temporary);
-    }
-    held_.clear();
-}
-
-std::string keptNameOf(const std::string& name) {
-    std::filesystem::path path = platform::pathFromName(name);
-    const std::filesystem::path extension = path.extension();
-    path.replace_extension();
-    path += platform::pathFromName(".new");
-    path += extension;
-    return platform::nameFromPath(path);
-}
-
-std::string asideNameOf(const std::string& name, int number) {
-    return name + ".earlier" + (number > 1 ? "-" + std::to_string(number) : std::string());
-}
-
-FileStatus checkReplaceable(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        std::string cause = heldCause(name);
-        if (cause.empty()) cause = platform::whyNotReplaceable(name);
-        if (cause.empty()) continue;
-        LOG_ERROR("checkReplaceable") << "Cannot replace " << name << ": " << cause;
-        return FileStatus::failure("cannot replace the result file " + name + ": " + withAdvice(cause));
-    }
-    return FileStatus::success();
-}
-
-namespace {
-
-FileStatus refuseResultFolder(const std::string& baseFilename, const std::string& cause) {
-    const std::filesystem::path folder = platform::pathFromName(baseFilename).parent_path();
-    const std::string shown = folder.empty() ? "." : platform::nameFromPath(folder);
-    LOG_ERROR("refuseResultFolder") << "Cannot create folders from base filename: " << shown;
-    LOG_ERROR("refuseResultFolder") << "Exception info: " << cause;
-    return FileStatus::failure("cannot write the result files in the folder " + shown + ": " + cause);
-}
-
-}  // namespace
-
-FileStatus makeResultFolder(const std::string& baseFilename) {
-    // Before any folder is made: the letters a name cannot hold are those of the base name's folders too.
-    if (platform::holdsUnusableLetters(baseFilename))
-        return FileStatus::failure("cannot write the result files " + baseFilename + ": " +
-                                   kUnusableNameCause);
-    const std::filesystem::path folder = platform::pathFromName(baseFilename).parent_path();
-    if (folder.empty()) return FileStatus::success();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::error_code ignored;
-    if (std::filesystem::is_directory(folder, ignored)) return FileStatus::success();
-    return refuseResultFolder(baseFilename,
-                              std::filesystem::exists(folder, ignored) ? "is not a folder" : error.message());
-}
-
-FileStatus prepareResultFolder(const std::string& baseFilename, const std::string& longestResultName) {
-    FileStatus folder = makeResultFolder(baseFilename);
-    if (!folder.ok()) return folder;
-    const std::string probe = resultFolderProbeName(baseFilename, longestResultName);
-    std::string cause;
-    const platform::FileHandle file = createFresh(probe, cause);
-    if (file == platform::kNoFile) return refuseResultFolder(baseFilename, cause);
-    platform::closeFile(file, cause);
-    platform::removeFile(probe);
-    return FileStatus::success();
-}
-
-std::string resultFolderProbeName(const std::string& baseFilename, const std::string& longestResultName) {
-    // Exactly as long as the longest result file name, so that a base name too long for the file
-    // system is refused here, and one that fits is not: the unique part is of fixed width, and what
-    // stands before it is the result name's own ASCII, never a part of a letter of the base name.
-    const std::string unique = "-" + processInstance() + ".probe";
-    const std::string added =
-        longestResultName.substr(std::min(baseFilename.size(), longestResultName.size()));
-    return baseFilename + added.substr(0, added.size() > unique.size() ? added.size() - unique.size() : 0) +
-           unique;
-}
-
-const std::string& processInstance() {
-    static const std::string instance = [] {
-        // The clock alone would do on most systems; the random device covers two processes started
-        // within the clock's resolution, the clock a random device that repeats itself.
-        std::random_device device;
-        const std::uint64_t drawn = (std::uint64_t(device()) << 32) ^ device();
-        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-        const std::uint64_t mixed = mixBits(drawn ^ mixBits(static_cast<std::uint64_t>(now)));
-        static const char digits[] = "0123456789abcdef";
-        std::string text(kProcessInstanceLength, '0');
-        for (std::size_t i = 0; i < text.size(); ++i) text[i] = digits[(mixed >> (4 * i)) & 0xf];
-        return text;
-    }();
-    return instance;
-}
-
-bool isProcessInstance(const std::string& text) {
-    return text.size() == kProcessInstanceLength &&
-           text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-std::vector<std::string> removeTemporariesOf(const std::string& folder, std::uint64_t processId,
-                                             const std::string& instance) {
-    if (!isProcessInstance(instance)) return {};
-    const std::string prefix = temporaryPrefix(processId, instance);
-    const std::string extension = kTemporaryExtension;
-    std::vector<std::string> removed;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(platform::pathFromName(folder.empty() ? "." : folder), error),
-         end;
-         !error && it != end; it.increment(error)) {
-        // A name that the code page cannot hold is none of ours: its '?' matches no prefix.
-        const std::string name = platform::nameFromPath(it->path().filename());
-        if (name.size() <= prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-            !endsWith(name, extension))
-            continue;
-        const std::string serial = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
-        if (serial.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored)) continue;
-        const std::string path =
-            platform::nameFromPath(platform::pathFromName(folder) / it->path().filename());
-        if (platform::removeFile(path)) removed.push_back(path);
-    }
-    return removed;
-}
-
 OutputFailureRecorder::OutputFailureRecorder() : outer_(innermostRecorder) {
     innermostRecorder = this;
 }
@@ -633,7 +368,7 @@ OutputFailureRecorder::~OutputFailureRecorder() {
     if (outer_ == nullptr) return;
     try {
         for (const Failure& failure : failures_)
-            noteOutputFileFailure(failure.name, failure.cause, failure.kept);
+            noteOutputFileFailure(failure.name, failure.cause, failure.kept, failure.kind);
     } catch (...) {
         // No memory left for the copy: the outer recorder keeps what it has, and its group has failed
         // with this one's (noteOutputFileFailure fails it first).
@@ -653,8 +388,8 @@ const std::string& OutputFailureRecorder::firstFailureCause() const {
 FileStatus OutputFailureRecorder::status(const char* kind) const {
     if (!hasFailure()) return FileStatus::success();
     const Failure& first = failures_.front();
-    std::string text = std::string("cannot write the ") + kind + " " + first.name +
-                       (first.cause.empty() ? std::string() : ": " + first.cause);
+    std::string text = std::string("cannot write the ") + (first.kind != nullptr ? first.kind : kind) + " " +
+                       first.name + (first.cause.empty() ? std::string() : ": " + first.cause);
     const bool anyKept = std::any_of(failures_.begin(), failures_.end(),
                                      [](const Failure& failure) { return !failure.kept.empty(); });
     if (!anyKept) return FileStatus::failure(text);
@@ -669,7 +404,8 @@ FileStatus OutputFailureRecorder::status(const char* kind) const {
     return FileStatus::failure(text);
 }
 
-void noteOutputFileFailure(const std::string& name, const std::string& cause, const std::string& kept) {
+void noteOutputFileFailure(const std::string& name, const std::string& cause, const std::string& kept,
+                           const char* kind) {
     if (innermostGroup != nullptr) innermostGroup->failed_ = true;
     OutputFailureRecorder* recorder = innermostRecorder;
     if (recorder == nullptr) return;
@@ -677,7 +413,7 @@ void noteOutputFileFailure(const std::string& name, const std::string& cause, co
     const std::string shown = name.empty() ? "\"\"" : name;
     for (const OutputFailureRecorder::Failure& failure : recorder->failures_)
         if (failure.name == shown) return;
-    recorder->failures_.push_back(OutputFailureRecorder::Failure{shown, cause, kept});
+    recorder->failures_.push_back(OutputFailureRecorder::Failure{shown, cause, kept, kind});
 }
 
 std::vector<std::string> abandonOutputsForTermination() {
@@ -750,6 +486,7 @@ OutputRenameFault::OutputRenameFault(std::vector<int> failing, std::string cause
     plan.renamesCounted = true;
     plan.renames = 0;
     plan.failingRenames = std::move(failing);
+    plan.failingFrom = 0;
     plan.renameCause = std::move(cause);
 }
 
@@ -763,6 +500,23 @@ int OutputRenameFault::renames() const {
     FaultPlan& plan = faultPlan();
     std::lock_guard<std::mutex> lock(plan.mutex);
     return plan.renames;
+}
+
+OutputRenameStop::OutputRenameStop(int first) {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = true;
+    plan.renames = 0;
+    plan.failingRenames.clear();
+    plan.failingFrom = first;
+    plan.renameCause = "the process was stopped";
+}
+
+OutputRenameStop::~OutputRenameStop() {
+    FaultPlan& plan = faultPlan();
+    std::lock_guard<std::mutex> lock(plan.mutex);
+    plan.renamesCounted = false;
+    plan.failingFrom = 0;
 }
 
 HeldFileFault::HeldFileFault(std::string suffix, std::string cause) : suffix_(suffix) {

@@ -61,52 +61,85 @@ class OutputFile : public std::ostream {
 // A group that ends uncommitted, or one of whose files failed (also one that a writer reported
 // through noteOutputFileFailure), removes its temporaries and replaces nothing.
 //
-// An earlier file may refuse to be replaced (another program holds it open; another user's file in a
-// sticky folder), and any rename may fail: the commit first moves every earlier file aside, beside
-// it as asideNameOf(name) says, so that a refusal comes before anything is replaced; then it renames
-// the new files into place and removes the moved ones. On a failure it puts every earlier file back
-// and removes the new ones. A process killed meanwhile leaves each earlier file under its name or
-// its aside name, which no sweep of temporaries removes.
+// An earlier file may refuse to be replaced (another program holds it open; it is read-only; another
+// user's file in a sticky folder), and any rename may fail. The commit goes in steps: it first asks
+// every earlier file whether it may be replaced, then moves each aside, beside it as asideNameOf
+// says, so that a refusal comes before anything is replaced; then it places the new files and
+// removes the moved ones. On a failure it undoes what it did: every earlier file back, the new ones
+// gone. The first file held is the one a read starts from (a set's simulation file): it is moved
+// aside first and placed last, so that a process killed meanwhile leaves a group that lacks it,
+// which no read takes for a whole one, and each earlier file under its name or its aside name, which
+// no sweep of temporaries removes. A name that leads to another file (a symbolic link, also one that
+// Wine shows as the file it leads to) is never moved or removed: the new file takes the name itself,
+// and what the link leads to stays as it was.
 class OutputFileGroup {
   public:
     OutputFileGroup();
+    // A group whose own failures (no memory left for its commit, the program ending) are told as
+    // those of the `kind` `name` ("simulation set", "out/set.sim"), not as any one file's.
+    OutputFileGroup(std::string name, const char* kind);
     ~OutputFileGroup();
     OutputFileGroup(const OutputFileGroup&) = delete;
     OutputFileGroup& operator=(const OutputFileGroup&) = delete;
 
     // Puts every held file in place; false, with every earlier file as it was, when a file of the
-    // group failed, a rename failed or the program is ending. A rename that fails is reported as a
-    // file's would be, with what to do about a file that refused and where any earlier file that
-    // could not be put back is: "cannot write the file set.par: Access denied (close it in the program
-    // that holds it); every earlier file is as it was". A signal's removal of temporaries waits for a
-    // commit under way, which is then complete or undone.
+    // group failed, an earlier file may not be replaced, a rename failed or the program is ending. A
+    // refusal or a rename that fails is reported as a file's would be, with what to do about a file
+    // that another program holds and where any earlier file that could not be put back is: "cannot
+    // write the file set.par: Access denied (close it in the program that holds it); every earlier
+    // file is as it was". A signal's removal of temporaries waits for a commit under way, which is
+    // then complete or undone.
     bool commit();
+    // After a commit that succeeded: the earlier files that could not be removed, each under its
+    // aside name (the user's to remove); empty when every one went.
+    const std::vector<std::string>& leftAside() const { return leftAside_; }
 
   private:
     friend class OutputFile;
-    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&);
+    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&,
+                                      const char*);
     struct Held {
         std::string temporary;
         std::string name;
         const char* where;
     };
+    // What the commit does with each held file, made before anything is renamed.
+    struct Step {
+        std::string aside;  // where its earlier file goes meanwhile; empty when none is moved
+        bool link = false;  // its name is a link, which the new file replaces itself
+    };
+    bool prepare(std::vector<Step>& steps, std::string& cause, std::size_t& refusedAt);
+    std::size_t moveAside(std::vector<Step>& steps, std::string& cause);
+    std::size_t place(const std::vector<std::size_t>& order, std::string& cause);
+    void removeAsides(const std::vector<Step>& steps);
+    void undo(std::vector<Step>& steps, const std::vector<std::size_t>& order, std::size_t moved,
+              std::size_t placed, std::vector<std::string>& left);
+    void failWhole(const std::string& cause);
     void removeHeld();
 
     OutputFileGroup* outer_ = nullptr;
     std::vector<Held> held_;
+    std::vector<std::string> leftAside_;
+    std::string name_;
+    const char* kind_ = nullptr;
     bool failed_ = false;
 };
 
 // Where a complete file is kept when its earlier namesake cannot be replaced: ".new" before the
-// extension ("out/run_Spectra.new.csv"; "notes.new" for "notes").
+// extension ("out/run_Spectra.new.csv"; "notes.new" for "notes"). Never longer than the name where
+// that would not fit: the stem then makes room ("out/run_SpectraAtomPerElectronLines_1_srkeV_Reg.new.csv"
+// at the file system's limit), see platform::markedName.
 std::string keptNameOf(const std::string& name);
 // Where a group's commit moves an earlier file meanwhile: "set.par.earlier", or with a number
-// ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left).
+// ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left);
+// no longer than the name where the longer one would not fit, as keptNameOf.
 std::string asideNameOf(const std::string& name, int number = 1);
 
-// Before a run: every file of `names` that stands can be replaced (platform::whyNotReplaceable),
-// else "cannot replace the result file out/run_Spectra.csv: Access denied (close it in the program
-// that holds it)".
+// Before a run: every name of `names` holds nothing or a regular file that can be replaced
+// (platform::whyNotReplaceable), else the writers' line for it, now and not after the last
+// electron: "cannot write the result file out/run_Spectra.csv: is a folder" (or "is not a regular
+// file": a pipe, a device), "cannot replace the result file out/run_Spectra.csv: Access denied (close
+// it in the program that holds it)".
 FileStatus checkReplaceable(const std::vector<std::string>& names);
 
 // The writers' shorthands for OutputFile::open and OutputFile::commit.
@@ -171,11 +204,13 @@ class OutputFailureRecorder {
     FileStatus status(const char* kind = "result file") const;
 
   private:
-    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&);
+    friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&,
+                                      const char*);
     struct Failure {
         std::string name;
         std::string cause;
-        std::string kept;  // where the complete new file is, when it is
+        std::string kept;            // where the complete new file is, when it is
+        const char* kind = nullptr;  // what the name is, when not a file of the recorder's kind
     };
     OutputFailureRecorder* outer_ = nullptr;
     std::vector<Failure> failures_;
@@ -184,9 +219,10 @@ class OutputFailureRecorder {
 // Reports a failed output file to the innermost recorder of the thread, if any, and fails the
 // innermost group, if any: a writer that gives up on a file without an output file's own failure
 // (its settings refused, an exception) keeps the group from replacing anything. `kept`: where the
-// complete new file was kept instead.
+// complete new file was kept instead. `kind`: what `name` is, where it is not a file of the kind the
+// recorder tells (a group's "simulation set").
 void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string(),
-                           const std::string& kept = std::string());
+                           const std::string& kept = std::string(), const char* kind = nullptr);
 
 // Ending the process on a signal: removes every temporary output file and every lock file registered
 // below that its name still leads to, and makes every output file opened or committed afterwards
@@ -226,6 +262,16 @@ class OutputRenameFault {
     OutputRenameFault& operator=(const OutputRenameFault&) = delete;
     // How many renames were counted.
     int renames() const;
+};
+
+// Test support: while it exists, every change of name that OutputRenameFault counts fails from the
+// `first`-th on: what the names hold then is what a process killed after the change before it leaves.
+class OutputRenameStop {
+  public:
+    explicit OutputRenameStop(int first);
+    ~OutputRenameStop();
+    OutputRenameStop(const OutputRenameStop&) = delete;
+    OutputRenameStop& operator=(const OutputRenameStop&) = delete;
 };
 
 // Test support: while it exists, a file whose name ends with `suffix` is one that another program

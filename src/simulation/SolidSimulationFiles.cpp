@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "DebugLog.h"
 #include "Platform.h"
@@ -50,6 +51,19 @@ FileStatus readFile(Options& file, const std::string& path, const char* kind, co
     if (file.holdsNoSettings())
         return readFailure(kind, path, std::string("it holds no ") + kind + " settings", shownName);
     return readFailure(kind, path, file.getFailureReason(), shownName);
+}
+
+// The extensions of the files that a simulation file names, with their kinds.
+const std::pair<const char*, const char*> kSetFiles[] = {
+    {".sam", "specimen"},         {".mdl", "physical-model"},
+    {".mic", "microscope"},       {".par", "simulation-parameter"},
+    {".rp", "results-selection"}, {".mpp", "map"},
+};
+
+std::string asciiLowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 // What an exception says to the user.
@@ -234,7 +248,7 @@ FileStatus SolidSimulation::writeSimulationFile(const std::string& path) {
         return writeSimulationSet(path);
     } catch (const std::exception& error) {
         LOG_ERROR("SolidSimulation::writeSimulationFile") << "Simulation set not written: " << error.what();
-        return FileStatus::failure("cannot write the file " + path + ": " + causeOf(error));
+        return FileStatus::failure("cannot write the simulation set " + path + ": " + causeOf(error));
     }
 }
 
@@ -248,13 +262,23 @@ FileStatus SolidSimulation::writeSimulationSet(const std::string& path) {
         return FileStatus::failure("cannot write the simulation file " + nameForUser(path) + ": " +
                                    describeSetupProblem(problem, SimulationOptions(kFileVersion)));
     }
-    OutputFailureRecorder failures;
-    // A file that fails after others were written would otherwise leave those beside the rest of an
-    // earlier set of the name.
-    OutputFileGroup set;
     const std::filesystem::path file = platform::pathFromName(path);
     const std::filesystem::path folder = file.parent_path();
     const std::string stem = platform::nameFromPath(file.stem());
+    // The simulation file names the others by its own stem: one of their extensions would make it
+    // one of its own files (on Windows in any case).
+    const std::string extension = asciiLowerCase(platform::nameFromPath(file.extension()));
+    for (const auto& [named, kind] : kSetFiles) {
+        if (extension != named) continue;
+        LOG_ERROR("SolidSimulation::writeSimulationFile") << "Simulation set not written: named " << named;
+        return FileStatus::failure("cannot write the simulation file " + nameForUser(path) +
+                                   ": its name is that of the set's own " + kind +
+                                   " file: give it another extension, such as .sim");
+    }
+    OutputFailureRecorder failures;
+    // A file that fails after others were written would otherwise leave those beside the rest of an
+    // earlier set of the name. The simulation file is written first: the group places it last.
+    OutputFileGroup set(path, "simulation set");
     SimulationOptions options(kFileVersion);
     options.setSpecimenFilename(stem + ".sam");
     options.setModelFilename(stem + ".mdl");
@@ -274,6 +298,9 @@ FileStatus SolidSimulation::writeSimulationSet(const std::string& path) {
     writeMicroscopeParameters(beside(options.getMicroscopeFilename()));
     writeSimulationParametersOptions(beside(options.getParametersFilename()));
     writeResultsParameters(beside(options.getResultsFilename()));
-    set.commit();
-    return failures.status("file");
+    if (!set.commit() || set.leftAside().empty()) return failures.status("file");
+    std::string note = "The set " + path + " is written, but an earlier file could not be removed: ";
+    for (std::size_t i = 0; i < set.leftAside().size(); ++i)
+        note += (i == 0 ? "" : ", ") + set.leftAside()[i];
+    return FileStatus::successWithNote(note + " (remove it when you no longer need it)");
 }

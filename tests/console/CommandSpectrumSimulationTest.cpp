@@ -511,22 +511,20 @@ TEST(CommandSpectrumSimulationTest, RefusalNamesTheFileAsTheSimulationFileNamesI
     EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
 }
 
-// A result file that cannot be written ends the run with one line naming it and the cause; the
-// other result files are written whole, and nothing is left beside them.
+// A result file that cannot be written ends the run with one line naming it and the cause, before
+// the first electron where set-up sees it (a folder under its name), and nothing is left beside the
+// folder: no other result file, no temporary.
 TEST(CommandSpectrumSimulationTest, ResultFilesThatCannotBeWrittenFailWithOneLine) {
     ConsoleProgram program;
     copyExample(program.folder(), "2");
     std::filesystem::create_directory(program.folder() / "bulk_cu_20kev_ElectronResults.dat");
     const ConsoleRun run = program.run({std::string(kExample) + ".sim"});
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(
-        run.err,
-        "quillon_console: cannot write the result file bulk_cu_20kev_ElectronResults.dat: is a folder\n");
-    for (const char* suffix : kOneRegionRunResultFiles)
-        EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
-    const std::string spectra =
-        readTextFile(program.folder() / (std::string(kExample) + "_SpectraSpecimen.csv"));
-    EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 4001);
+    EXPECT_EQ(run.err,
+              "quillon_console: the run could not be set up: cannot write the result file "
+              "bulk_cu_20kev_ElectronResults.dat: is a folder\n");
+    EXPECT_EQ(countMarks(run.out), 0u);
+    EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{"bulk_cu_20kev_ElectronResults.dat"});
     EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }
 

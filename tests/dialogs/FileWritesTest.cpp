@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,30 @@ TEST_F(FileWritesTest, WriteCommandsOnAFullDiskKeepTheEarlierFile) {
             EXPECT_TRUE((main->*c.command)());
         });
     }
+}
+
+// An earlier file that cannot be removed once the new set stands (its removal, the commit's
+// thirteenth change of name, fails) stays beside the set under its aside name, and a box says so and
+// where: the debug log is not where a user looks.
+TEST_F(FileWritesTest, AnEarlierFileLeftBesideTheNewSetIsTold) {
+    const std::string path = folder.base("aside.sim");
+    for (const bool faulted : {false, true}) {
+        SCOPED_TRACE(faulted ? "its removal fails" : "the first set");
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        std::unique_ptr<OutputRenameFault> fault;
+        if (faulted) fault = std::make_unique<OutputRenameFault>(std::vector<int>{13});
+        EXPECT_TRUE(main->writeSimulationFile());
+        if (!faulted) {
+            EXPECT_TRUE(answerer.boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "File Written");
+        EXPECT_NE(answerer.boxes()[0].text.find(path + ".earlier"), std::string::npos)
+            << answerer.boxes()[0].text;
+    }
+    EXPECT_TRUE(std::filesystem::exists(path + ".earlier"));
 }
 
 TEST_F(FileWritesTest, TextExportsOnAFullDiskKeepTheEarlierFile) {

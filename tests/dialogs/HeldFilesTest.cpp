@@ -109,6 +109,31 @@ TEST_F(HeldFilesTest, WriteSimulationKeepsTheEarlierSetWhenOneOfItsFilesIsHeld) 
     EXPECT_EQ(differences(files(), earlier), std::vector<std::string>{});
 }
 
+// A read-only earlier file of the set (which Windows refuses to replace, though it lets it be moved)
+// refuses Write Simulation before anything moves: one Write Error box names it and says why, without
+// the advice for a held file, and the earlier set stays byte for byte with nothing beside it.
+TEST_F(HeldFilesTest, WriteSimulationKeepsTheEarlierSetWhenOneOfItsFilesIsReadOnly) {
+    smallRun(100);
+    const std::string path = folder.base("set5.sim");
+    ASSERT_TRUE(writeSimulationFromTheMenu(path).empty());
+    const std::string readOnly = folder.base("set5.par");
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::map<std::string, std::string> earlier = files();
+    changeTheSet();
+    const std::vector<guitest::MessageBoxRecord> boxes = writeSimulationFromTheMenu(path);
+    const std::map<std::string, std::string> after = files();
+    // Whatever the write left read-only (also under another name) must not keep the next test's
+    // fixture from emptying the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Write Error");
+    const std::string& text = boxes[0].text;
+    EXPECT_EQ(text.rfind("cannot write the file ", 0), 0u) << text;
+    EXPECT_TRUE(endsWith(text, "set5.par: it is read-only; every earlier file is as it was")) << text;
+    EXPECT_EQ(differences(after, earlier), std::vector<std::string>{});
+}
+
 // A run whose earlier result file is held open is refused at set-up, before its first electron, with
 // the file and what to do; the earlier results stay byte for byte.
 TEST_F(HeldFilesTest, ARunWhoseResultFileIsHeldIsRefusedBeforeItsFirstElectron) {

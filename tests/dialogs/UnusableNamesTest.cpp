@@ -162,6 +162,41 @@ TEST_F(UnusableNamesTest, APipeWhereTheLockGoesRefusesTheRunAndStays) {
     EXPECT_TRUE(unixPipe.stands());
 }
 
+// Write Simulation over a set whose parameter and microscope files are links to files in another
+// folder (Wine shows a Unix link to a file as that file): nothing is moved or removed through a link.
+// The new files take the links' names themselves, as the rest of the set replaces its earlier files,
+// and the files the links led to stay byte for byte; nothing is left beside the set.
+TEST_F(UnusableNamesTest, WriteSimulationOverLinkedFilesKeepsWhatTheyLeadTo) {
+    const UnixFolder links("write_links",
+                           "mkdir keep set && printf 'my parameters' > keep/user.par && "
+                           "printf 'my microscope' > keep/user.mic && touch made",
+                           "made");
+    ASSERT_TRUE(links.made);
+    workertest::setUpSmallRun(worker->simulation, 10, links.path("set/run"));
+    const std::string path = links.path("set/set.sim");
+    ASSERT_TRUE(worker->simulation.writeSimulationFile(path).ok());
+    ASSERT_TRUE(
+        links.run("cd set && rm set.par set.mic && ln -s ../keep/user.par set.par && "
+                  "ln -s ../keep/user.mic set.mic && touch ../linked",
+                  "linked"));
+    worker->simulation.microscope.incidentEnergy_keV = 12.0;
+    {
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(main->writeSimulationFile());
+        for (const guitest::MessageBoxRecord& box : answerer.boxes())
+            ADD_FAILURE() << box.caption << ": " << box.text;
+    }
+    EXPECT_EQ(readTextFile(links.path("keep/user.par")), "my parameters");
+    EXPECT_EQ(readTextFile(links.path("keep/user.mic")), "my microscope");
+    EXPECT_NE(readTextFile(links.path("set/set.mic")).find("BeamEnergy=12.000000"), std::string::npos);
+    EXPECT_NE(readTextFile(links.path("set/set.par")).find("BaseFileName="), std::string::npos);
+    EXPECT_TRUE(
+        links.run("cd set && test -f set.par && test ! -L set.par && test -f set.mic && "
+                  "test ! -L set.mic && test $(ls | wc -l) -eq 6 && touch ../replaced",
+                  "replaced"));
+}
+
 // A link where the run's lock goes is never written, created or removed through: Wine shows a Unix
 // link to a file as that file and a dangling one as nothing, but the file the lock would open is not
 // the one its folder holds under that name. A link to a file (the run's own specimen file too), to a

@@ -323,12 +323,12 @@ const std::vector<std::string> kGroupNames{"a.txt", "b.txt", "c.txt", "d.txt"};
 const std::vector<std::string> kEarlierNames{"a.txt", "c.txt", "d.txt"};
 
 // The file whose rename is the k-th of a commit: the earlier files moved aside, then the new ones put
-// in place, then the moved ones removed.
+// in place, the first file held last, then the moved ones removed.
 std::string renamedAt(int k) {
     const std::size_t moves = kEarlierNames.size();
     const std::size_t index = static_cast<std::size_t>(k - 1);
     if (index < moves) return kEarlierNames[index];
-    if (index < moves + kGroupNames.size()) return kGroupNames[index - moves];
+    if (index < moves + kGroupNames.size()) return kGroupNames[(index - moves + 1) % kGroupNames.size()];
     return kEarlierNames[index - moves - kGroupNames.size()];
 }
 
@@ -563,4 +563,38 @@ TEST(OutputFile, TextThatCouldNotBeFormedIsNotCommitted) {
               "cannot write the result file " + name + ": its text could not be formed completely");
     EXPECT_EQ(readTextFile(name), "earlier run\n");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_Results.csv"});
+}
+
+// Names as long as the file system takes (255 bytes on Linux) have derived names that fit: a
+// complete file refused its name is kept under a name no longer than its own, which the line gives,
+// and a group's commit moves earlier files of such names aside and writes them over. A name cut for
+// that room keeps its letters whole.
+TEST(OutputFile, DerivedNamesOfNamesAtTheLimitFit) {
+    TestFolder folder;
+    const std::string suffix = "_SpectraSpecimen.csv";
+    const std::string name = pathIn(folder, "run" + std::string(255 - 3 - suffix.size(), 'x') + suffix);
+    writeTextFile(name, "earlier run\n");
+    const std::string kept = keptNameOf(name);
+    {
+        HeldFileFault held(suffix);
+        EXPECT_EQ(writeOutput(name, "new run\n"), "cannot write the result file " + name +
+                                                      ": Access denied; the new file is kept as " + kept +
+                                                      ", every other result file is new");
+    }
+    EXPECT_EQ(platform::fileNameOfName(kept).size(), 255u);
+    EXPECT_EQ(readTextFile(kept), "new run\n");
+    EXPECT_EQ(readTextFile(name), "earlier run\n");
+
+    TestFolder set;
+    const std::vector<std::string> names{std::string(251, 'a') + ".par", std::string(251, 'a') + ".sim"};
+    for (const std::string& each : names) writeTextFile(set / each, "earlier " + each);
+    EXPECT_EQ(writeGroup(set, names, true), "");
+    for (const std::string& each : names) EXPECT_EQ(readTextFile(set / each), "new " + each);
+    EXPECT_EQ(namesIn(set.path()), names);
+
+    std::string letters;
+    for (int i = 0; i < 83; ++i) letters += "\xe8\xa1\xa8";  // 表, three bytes
+    std::string cut;
+    for (int i = 0; i < 80; ++i) cut += "\xe8\xa1\xa8";
+    EXPECT_EQ(asideNameOf(pathIn(set, letters + ".par")), pathIn(set, cut + ".par.earlier"));
 }

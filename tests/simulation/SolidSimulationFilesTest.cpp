@@ -191,11 +191,12 @@ TEST(SolidSimulationFiles, ASetThatWouldNotReadBackIsNotWrittenAtAll) {
 TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
     const struct {
         const char* name;
-        const char* folderUnder;  // the extension under whose name a folder stands
-        const char* faultOf;      // the extension whose file meets the fault
-        int faultWrite;           // 1: its first write, 0: its close
-        const char* heldOf;       // the extension whose earlier file another program holds
-        const char* cause;        // the failure's cause; nullptr when the set is written
+        const char* folderUnder;           // the extension under whose name a folder stands
+        const char* faultOf;               // the extension whose file meets the fault
+        int faultWrite;                    // 1: its first write, 0: its close
+        const char* heldOf;                // the extension whose earlier file another program holds
+        const char* cause;                 // the failure's cause; nullptr when the set is written
+        const char* readOnlyOf = nullptr;  // the extension whose earlier file is read-only (chmod a-w)
     } cases[] = {
         {"every file written", nullptr, nullptr, 0, nullptr, nullptr},
         {"a folder under the results-selection file", ".rp", nullptr, 0, nullptr, "is a folder"},
@@ -206,6 +207,8 @@ TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
          "Access denied; every earlier file is as it was"},
         {"the simulation file held open", nullptr, nullptr, 0, ".sim",
          "Access denied; every earlier file is as it was"},
+        {"the microscope file read-only", nullptr, nullptr, 0, nullptr,
+         "it is read-only; every earlier file is as it was", ".mic"},
     };
     TestFolder fresh;
     makeExampleRun()->writeSimulationFile((fresh / "set.sim").string());
@@ -223,6 +226,12 @@ TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
             std::filesystem::remove(earlier / ("set" + std::string(c.folderUnder)));
             std::filesystem::create_directory(earlier / ("set" + std::string(c.folderUnder)));
         }
+        if (c.readOnlyOf != nullptr)
+            std::filesystem::permissions(earlier / ("set" + std::string(c.readOnlyOf)),
+                                         std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
         std::vector<std::string> before;
         for (const std::string& name : names) before.push_back(contents(earlier / name));
 
@@ -235,10 +244,11 @@ TEST(SolidSimulationFiles, ASetReplacesAnEarlierOneWholeOrNotAtAll) {
             EXPECT_TRUE(fault->used());
         }
         held.reset();
-        const std::string failed = c.folderUnder != nullptr ? c.folderUnder
-                                   : c.faultOf != nullptr   ? c.faultOf
-                                   : c.heldOf != nullptr    ? c.heldOf
-                                                            : "";
+        const std::string failed = c.folderUnder != nullptr  ? c.folderUnder
+                                   : c.faultOf != nullptr    ? c.faultOf
+                                   : c.heldOf != nullptr     ? c.heldOf
+                                   : c.readOnlyOf != nullptr ? c.readOnlyOf
+                                                             : "";
         if (c.cause == nullptr) {
             EXPECT_TRUE(written.ok()) << written.message();
         } else {
@@ -272,9 +282,10 @@ std::vector<std::string> setNames() {
 
 // Whichever rename of the set's commit fails, the earlier set stays byte for byte and the line names
 // the file whose rename failed; nothing else is left. The commit makes eighteen: the six earlier
-// files moved aside, the six new ones put in place (both in the order the files were written), the
-// six moved ones removed; a removal that fails leaves the new set in place and that earlier file
-// beside it, under a name that says what it is.
+// files moved aside (in the order the files were written, the simulation file first), the six new
+// ones put in place (the simulation file last), the six moved ones removed; a removal that fails
+// leaves the new set in place and that earlier file beside it, under a name that says what it is,
+// which the write tells.
 TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
     const std::vector<std::string> names = setNames();
     TestFolder fresh;
@@ -294,8 +305,9 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
             written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
             renames = fault.renames();
         }
-        const std::string renamed =
-            "set" + std::string(kSetExtensions[static_cast<std::size_t>(k - 1) % files]);
+        const std::size_t step = static_cast<std::size_t>(k - 1);
+        const std::size_t index = step / files == 1 ? (step + 1) % files : step % files;
+        const std::string renamed = "set" + std::string(kSetExtensions[index]);
         if (k > renames) {
             EXPECT_TRUE(written.ok()) << written.message();
             EXPECT_EQ(setContents(earlier.path(), names), after);
@@ -309,6 +321,9 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
                 static_cast<std::size_t>(std::find(names.begin(), names.end(), renamed) - names.begin());
             EXPECT_EQ(readBytes(earlier / (renamed + ".earlier")), before[i]);
             EXPECT_EQ(namesIn(earlier.path()).size(), files + 1);
+            // The user is told, not only the debug log.
+            EXPECT_NE(written.note().find((earlier / (renamed + ".earlier")).string()), std::string::npos)
+                << written.note();
             continue;
         }
         EXPECT_EQ(written.message(), "cannot write the file " + (earlier / renamed).string() +
@@ -317,6 +332,73 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
         EXPECT_EQ(namesIn(earlier.path()), names);
     }
     EXPECT_EQ(k, 3 * static_cast<int>(files) + 1);
+}
+
+// A set is stopped after each rename of its commit, as a process killed there would leave it (the
+// earlier set was written from other settings): while any new file is not yet in place, the set's
+// simulation file is not in place either, and a read is refused rather than taking a mix of new and
+// earlier files (an earlier results selection missing reads as every result selected). Once the
+// simulation file is in place, the set is the new one whole.
+TEST(SolidSimulationFiles, ASetStoppedDuringItsCommitIsNeverReadAsAWhole) {
+    const int files = static_cast<int>(setNames().size());
+    for (int stop = 1; stop <= 2 * files; ++stop) {
+        const bool whole = stop == 2 * files;
+        SCOPED_TRACE("stopped after rename " + std::to_string(stop));
+        TestFolder folder;
+        const std::string path = (folder / "set.sim").string();
+        ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile(path).ok());
+        {
+            OutputRenameStop stopped(stop + 1);
+            makeExampleRun()->writeSimulationFile(path);
+        }
+        auto read = makeExampleRun();
+        read->microscope.incidentEnergy_keV = 1.0;
+        const FileStatus status = read->readSimulationFile(path);
+        EXPECT_EQ(status.ok(), whole) << status.message();
+        if (whole) {
+            EXPECT_DOUBLE_EQ(read->microscope.incidentEnergy_keV, 20.0);
+        }
+    }
+}
+
+// A set's files are named by its simulation file's stem: a simulation file given the extension of
+// one of them (on Windows in any case) would be that file too. The write is refused with that cause,
+// and the earlier file of the name stays as it was.
+TEST(SolidSimulationFiles, ASetNamedAsOneOfItsOwnFilesIsRefused) {
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"x.sam", "specimen"}, {"x.par", "simulation-parameter"}, {"x.RP", "results-selection"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        writeTextFile(folder / c.name, "the user's earlier file\n");
+        const FileStatus written = makeExampleRun()->writeSimulationFile((folder / c.name).string());
+        EXPECT_EQ(written.message(), std::string("cannot write the simulation file ") + c.name +
+                                         ": its name is that of the set's own " + c.kind +
+                                         " file: give it another extension, such as .sim");
+        EXPECT_EQ(readBytes(folder / c.name), "the user's earlier file\n");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.name});
+    }
+}
+
+// Names as long as a file system takes (250 bytes of the 255 of Linux) are written and written over:
+// what the commit makes of them meanwhile is no longer than they are. Nothing is left beside the set.
+TEST(SolidSimulationFiles, ASetOfLongNamesIsWrittenAndWrittenOver) {
+    TestFolder folder;
+    const std::string stem(246, 'n');
+    const std::string path = (folder / (stem + ".sim")).string();
+    ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile(path).ok());
+    const FileStatus written = makeExampleRun()->writeSimulationFile(path);
+    EXPECT_TRUE(written.ok()) << written.message();
+    EXPECT_EQ(written.note(), "");
+    TestFolder fresh;
+    ASSERT_TRUE(makeExampleRun()->writeSimulationFile((fresh / (stem + ".sim")).string()).ok());
+    std::vector<std::string> names;
+    for (const char* extension : kSetExtensions) names.push_back(stem + extension);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(setContents(folder.path(), names), setContents(fresh.path(), names));
+    EXPECT_EQ(namesIn(folder.path()), names);
 }
 
 // An allocation that fails anywhere in the writing of a set (no memory left, inside a file's writer
@@ -359,8 +441,13 @@ TEST(SolidSimulationFiles, NoMemoryAnywhereInASetsWriteLeavesAMix) {
         } else {
             ++refused;
             EXPECT_EQ(contents, before) << written.message();
-            EXPECT_EQ(written.message().rfind("cannot write the file " + (earlier / "set.").string(), 0), 0u)
+            // A file of the set, or the set as a whole when its commit had no memory to start.
+            const bool namesAFile =
+                written.message().rfind("cannot write the file " + (earlier / "set.").string(), 0) == 0;
+            EXPECT_TRUE(namesAFile || written.message() ==
+                                          "cannot write the simulation set " + path + ": not enough memory")
                 << written.message();
+            EXPECT_EQ(written.message().find("bad_alloc"), std::string::npos) << written.message();
         }
         EXPECT_EQ(namesIn(earlier.path()), names);
         for (std::size_t i = 0; i < names.size(); ++i) writeTextFile(earlier / names[i], before[i]);

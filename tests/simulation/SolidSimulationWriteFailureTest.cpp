@@ -3,6 +3,7 @@
 // temporary, an earlier complete file of that name stays byte for byte, and the run reports the file
 // and the cause.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,6 +158,41 @@ TEST(SolidSimulationWriteFailure, AResultFileThatCannotBeReplacedRefusesTheRunAt
     writeTextFile(folder / "run_SpectraRegionInfo_1.dat", "a region of another run\n");
     HeldFileFault held("_SpectraRegionInfo_1.dat");
     EXPECT_TRUE(smallRun(base, 2)->setupSimulation());
+}
+
+// What no result file can replace would refuse the run's file only after its last electron: a folder
+// or a pipe under a result name (which the writers refuse), and a read-only earlier file (which the
+// run keeps, as Windows does). Each refuses the run at set-up, in the writers' words and naming the
+// file; nothing is written beside it.
+TEST(SolidSimulationWriteFailure, WhatNoResultFileCanReplaceRefusesTheRunAtSetUp) {
+    const struct {
+        const char* what;
+        const char* line;  // '@' for the result file's name
+    } cases[] = {
+        {"a folder", "cannot write the result file @: is a folder"},
+        {"a pipe", "cannot write the result file @: is not a regular file"},
+        {"a read-only file", "cannot replace the result file @: it is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        const std::string base = platform::nameFromPath(folder / "run");
+        const std::string name = base + "_XrayIntensities.csv";
+        if (std::string(c.what) == "a folder") {
+            std::filesystem::create_directory(name);
+        } else if (std::string(c.what) == "a pipe") {
+            ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+        } else {
+            writeTextFile(name, "earlier run\n");
+            ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+        }
+        auto run = smallRun(base, 1);
+        EXPECT_FALSE(run->setupSimulation());
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, name);
+        EXPECT_EQ(run->describeSetupFailure(), line);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"run_XrayIntensities.csv"});
+    }
 }
 
 // A result file held only once the run is under way refuses its replacement at the end: the earlier

@@ -1,0 +1,70 @@
+#pragma once
+// What the output files (OutputFile.cpp), their groups' commit (OutputFileGroup.cpp) and the result
+// folder's checks and sweep (ResultFolder.cpp) share. No other file includes it.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+class OutputFileGroup;
+
+namespace outputfiles {
+
+inline constexpr const char* kEndingCause = "the program is ending";
+
+// The innermost group of the thread, whose commit the thread's output files wait for.
+extern thread_local OutputFileGroup* innermostGroup;
+
+// A lock file and the handle that holds it.
+struct HeldFile {
+    platform::FileHandle file;
+    std::string path;
+};
+
+// The temporaries being written and the files to remove if the process is ended by a signal.
+struct PendingFiles {
+    std::mutex mutex;
+    std::vector<std::string> temporaries;
+    std::vector<HeldFile> removals;
+    bool terminating = false;
+};
+
+// Never destroyed: a signal may end the process while static objects go.
+PendingFiles& pendingFiles();
+
+// Drops `name` from `names`, if it is there.
+void forget(std::vector<std::string>& names, const std::string& name);
+
+// A temporary's name: this prefix, a serial number and kTemporaryExtension.
+std::string temporaryPrefix(std::uint64_t processId, const std::string& instance);
+inline constexpr const char* kTemporaryExtension = ".tmp";
+
+bool endsWith(const std::string& text, const std::string& suffix);
+
+// Creates `path` exclusively. A file left under that name by an earlier process (one that ended
+// without cleaning up and had this process id) is removed and the creation tried once more.
+platform::FileHandle createFresh(const std::string& path, std::string& cause);
+
+// The lines of the debug log and the report to the innermost recorder.
+void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause,
+                   const std::string& kept = std::string());
+
+// A refusal to replace or move a file, with what the user can do about it where the cause is one that
+// another program holding the file gives, and the system says nothing of that itself.
+std::string withAdvice(const std::string& cause);
+
+// Why the earlier file `name` may not be replaced (HeldFileFault's cause first); empty when it may.
+std::string whyNotReplaceable(const std::string& name);
+
+enum class NameChange {
+    kReplace,  // `from` renamed to `to`, replacing what stands there
+    kMove,     // `from` renamed to `to`, where nothing stands
+    kRemove,   // `from`, a file the program put there itself, removed
+};
+
+// Every rename and removal of an output file's name: the system's, or a test hook's failure.
+bool changeName(NameChange change, const std::string& from, const std::string& to, std::string& cause);
+
+}  // namespace outputfiles
