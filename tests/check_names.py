@@ -130,11 +130,17 @@ def run_clang_query(clang_query, source, arguments):
     return matches
 
 
+def source_lines(path):
+    """A source's lines as the compiler numbers them (bytes.splitlines breaks at '\n' and '\r' only)."""
+    with open(path, "rb") as f:
+        return f.read().splitlines()
+
+
 def literal_holds_separator(path, line, column):
     """Whether the narrow string literal that starts at line:column holds '\\' or '/'. A wide literal is
     the system's wide text, which the pair makes."""
-    with open(path, encoding="utf-8", errors="replace") as f:
-        text = f.read().splitlines()[line - 1][column - 1:]
+    # The compiler counts columns in bytes.
+    text = source_lines(path)[line - 1][column - 1:].decode("utf-8", errors="replace")
     found = re.match(r'^(u8|L|u|U)?(R)?"', text)
     if not found or found.group(1) in ("L", "u", "U"):
         return False
@@ -153,9 +159,8 @@ def exempt(rel, code):
 
 
 def source_line(root, rel, line):
-    with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
-        lines = f.read().splitlines()
-    return lines[line - 1] if 0 < line <= len(lines) else ""
+    lines = source_lines(os.path.join(root, rel))
+    return lines[line - 1].decode("utf-8", errors="replace") if 0 < line <= len(lines) else ""
 
 
 def ast_findings(root, units, clang_query, jobs):
@@ -187,16 +192,16 @@ def ast_findings(root, units, clang_query, jobs):
     return findings
 
 
-def windows_only_lines(text):
+def windows_only_lines(lines):
     """The line numbers of a source that only Windows compiles: the branches of #if/#ifdef/#ifndef on
     _WIN32, _WIN64 or MinGW's and MSVC's own macros that hold there and not on Linux."""
     windows = r"\b(_WIN32|_WIN64|_MSC_VER|__MINGW32__|__MINGW64__)\b"
     stack = []  # per open #if: [this branch is Windows-only, a later #else is]
-    lines = set()
-    for n, line in enumerate(text.splitlines(), 1):
-        directive = re.match(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)$", line)
+    found = set()
+    for n, line in enumerate(lines, 1):
+        directive = re.match(rb"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)$", line)
         if directive:
-            kind, condition = directive.groups()
+            kind, condition = (part.decode("ascii", errors="replace") for part in directive.groups())
             on_windows = re.search(windows, condition) is not None
             negated = on_windows and (kind == "ifndef" or "!" in condition)
             if kind in ("if", "ifdef", "ifndef"):
@@ -209,8 +214,8 @@ def windows_only_lines(text):
                 stack.pop()
             continue
         if any(frame[0] for frame in stack):
-            lines.add(n)
-    return lines
+            found.add(n)
+    return found
 
 
 def text_findings(root, cmake, covered):
@@ -230,8 +235,7 @@ def text_findings(root, cmake, covered):
         line = int(line)
         if rel in covered:
             if rel not in windows:
-                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
-                    windows[rel] = windows_only_lines(f.read())
+                windows[rel] = windows_only_lines(source_lines(os.path.join(root, rel)))
             if line not in windows[rel]:
                 continue
         findings.setdefault((rel, line), why)
@@ -321,10 +325,9 @@ def self_test(root, clang_query, cmake, jobs):
     findings = check(root, fixture_database(root), clang_query, cmake, jobs)
     expected = set()
     for rel in source_files(root):
-        with open(os.path.join(root, rel), encoding="utf-8") as f:
-            for n, line in enumerate(f.read().splitlines(), 1):
-                if line.endswith("// expect"):
-                    expected.add((rel, n))
+        for n, line in enumerate(source_lines(os.path.join(root, rel)), 1):
+            if line.endswith(b"// expect"):
+                expected.add((rel, n))
     missed = sorted(expected - set(findings))
     extra = sorted(set(findings) - expected)
     if missed or extra:

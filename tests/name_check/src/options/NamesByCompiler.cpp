@@ -132,6 +132,7 @@ std::size_t splitNames(std::string name, const std::wstring& wide) {
     at += name.rfind('/');  // expect
     at += name.find('\\');  // expect
     at += name.find(R"(\)");  // expect
+    at += name.find("é") + name.find("/");  // expect
     at += name.find(kSeparator);  // expect
     at += name.find_first_of(kSeparators);  // expect
     at += static_cast<std::size_t>(std::count(name.begin(), name.end(), '/'));  // expect
