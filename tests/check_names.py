@@ -37,8 +37,8 @@ QUERY = os.path.join(HERE, "check_names.query")
 TEXT_RULES = os.path.join(HERE, "check_names.cmake")
 
 WHY = {
-    "made": "a path made from narrow text (a std::string, a char pointer or a string_view handed where a "
-            "path is taken): use platform::pathFromName",
+    "made": "a path made from text by the library (a std::string, a char pointer, a string_view or wide "
+            "text handed where a path is taken): use platform::pathFromName",
     "joined": "a path joined with or assigned narrow text (/=, +=, =, append, concat, assign, compare): "
               "join platform::pathFromName(name)",
     "text": "the library's narrow text of a path: use platform::nameFromPath",

@@ -45,11 +45,12 @@ std::filesystem::path madePaths(const std::string& name) {
     const std::filesystem::path g(name.begin(), name.end());  // expect
     const fs::path h = fs::path(name);  // expect
     const auto i = static_cast<std::filesystem::path>(name);  // expect
+    const std::filesystem::path j(std::wstring(name.begin(), name.end()));  // expect
     // Made through the pair, or of the program's own literals: no finding.
     const std::filesystem::path k = platform::pathFromName(name);
     const std::filesystem::path l = "data";
     const std::filesystem::path none;
-    return a / b / c / d / e / f / g / h / i / k / l / none;
+    return a / b / c / d / e / f / g / h / i / j / k / l / none;
 }
 
 // A helper of ours that takes a path, as a folder of temporaries to clean up.
