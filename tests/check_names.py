@@ -307,9 +307,12 @@ def check(root, database, clang_query, cmake, jobs):
     if missing:
         raise CheckError("not in the compile database (configure the build again): " + ", ".join(missing))
     covered = compiled | included_headers(root, units)
-    findings = text_findings(root, cmake, covered)
-    for place, why in ast_findings(root, units, clang_query, jobs).items():
-        findings.setdefault(place, why)
+    # The text rules take a process of their own beside the matchers' units.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=1) as beside:
+        text = beside.submit(text_findings, root, cmake, covered)
+        findings = ast_findings(root, units, clang_query, jobs)
+        for place, why in text.result().items():
+            findings.setdefault(place, why)
     return findings
 
 
