@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.18)
-# Fails, naming file and line, where a source of src/ or Quillon/ handles a file name by itself instead
-# of through the name pair of Platform.h (run with -DROOT=<source folder>):
+# The text rules of the check of names (tests/check_names.py). Fails, naming file and line, where a
+# source of src/ or Quillon/ handles a file name by itself instead of through the name pair of
+# Platform.h (run with -DROOT=<source folder>):
 #   - the library's narrow text of a path (.string(), .u8string(), .generic_string());
 #   - a std::filesystem::path made from narrow text (path(name), u8path(name), a path declared from a
 #     std::string or a literal), or joined with it by "/" (folder / name);
@@ -11,7 +12,9 @@ cmake_minimum_required(VERSION 3.18)
 # The pair's home, src/Platform*.cpp, may do all of this. A literal joined to a path ("data") is the
 # program's own ASCII text, not a name.
 #
-# With -DSELF_TEST=ON the findings must be exactly the lines of ROOT that end in "// expect".
+# tests/check_names.py keeps these text rules for what the native tree does not compile (the graphical
+# program's sources, the lines that only Windows compiles) and runs them with -DOUT=<file>: then they
+# fail on nothing and write each finding there as "file:line: why".
 
 # Exemptions: file, a piece of the line, and why it is no user's name.
 set(EXEMPTIONS
@@ -99,8 +102,6 @@ function(streamed_path text names globals result)
   set(${result} OFF PARENT_SCOPE)
 endfunction()
 
-set(findings "")
-set(expected "")
 set(report "")
 file(GLOB_RECURSE files ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/Quillon/*.h ${ROOT}/Quillon/*.cpp)
 list(SORT files)
@@ -117,15 +118,6 @@ foreach(f ${files})
   string(REPLACE "]" "${CLOSE_BRACKET}" lines "${lines}")
   string(REPLACE "\\" "${BACKSLASH}" lines "${lines}")
   string(REPLACE "\n" ";" lines "${lines}")
-  if(SELF_TEST)
-    set(n 0)
-    foreach(line IN LISTS lines)
-      math(EXPR n "${n} + 1")
-      if(line MATCHES "// expect$")
-        list(APPEND expected "${rel}:${n}")
-      endif()
-    endforeach()
-  endif()
   # Most files hold none of the forms at all.
   set(quick "string *\\(\\)|filesystem::|u8path|'\\\\\\\\'|'/'|\"[^\"\n]*(\\\\\\\\|/)[^\"\n]*\"")
   if(globals)
@@ -267,24 +259,13 @@ foreach(f ${files})
     endforeach()
     if(NOT exempt)
       string(STRIP "${code}" shown)
-      list(APPEND findings "${rel}:${n}")
       string(APPEND report "${rel}:${n}: ${why}\n    ${shown}\n")
     endif()
   endforeach()
 endforeach()
 
-if(SELF_TEST)
-  set(missed ${expected})
-  list(REMOVE_ITEM missed ${findings} "")
-  set(extra ${findings})
-  list(REMOVE_ITEM extra ${expected} "")
-  if(missed OR extra)
-    string(REPLACE ";" "\n  " missed "${missed}")
-    string(REPLACE ";" "\n  " extra "${extra}")
-    message(FATAL_ERROR "Not found:\n  ${missed}\nFound, not expected:\n  ${extra}\nFindings:\n${report}")
-  endif()
-  list(LENGTH expected count)
-  message(STATUS "The check of names found the ${count} lines expected")
+if(OUT)
+  file(WRITE ${OUT} "${report}")
 elseif(report)
   message(FATAL_ERROR "Names handled outside platform's name pair:\n${report}")
 endif()

@@ -1,5 +1,5 @@
 #pragma once
-// Declarations for Names.cpp: a path that a header declares is a path in every file.
+// Declarations for the fixtures: to the text rules, a path that a header declares is a path in every file.
 #include <filesystem>
 #include <string>
 

@@ -1,6 +1,7 @@
-// What the check of names (tests/check_names.cmake) finds: every line that ends in "expect" holds one
-// form that it refuses, and no other line holds one. Never compiled. Its lines keep the shapes they
-// test (a statement over two lines), so the formatter leaves them.
+// What the text rules of the check of names (tests/check_names.cmake) find in a source that the native
+// tree does not compile (the graphical program's): every line that ends in "expect" holds one form
+// that they refuse, and no other line holds one. Never compiled. Its lines keep the shapes they test
+// (a statement over two lines), so the formatter leaves them.
 // clang-format off
 #include <algorithm>
 #include <cstring>
