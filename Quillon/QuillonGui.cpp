@@ -74,10 +74,12 @@ int initInstance(HINSTANCE instance, LPSTR commandLine) {
 int runMessageLoop(HINSTANCE instance) {
     MSG message = {};
     BOOL got;
-    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
-        if (!IsDialogMessageA(quillonMainWindow, &message)) {
+    // The wide forms: a narrow loop hands every typed letter over as a letter of the system's legacy
+    // code page, with look-alikes, before any window sees it.
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (!IsDialogMessageW(quillonMainWindow, &message)) {
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
     }
     if (got < 0) {

@@ -11,8 +11,9 @@ extern HWND quillonMainWindow;
 // relative result files land there, whatever folder the program was started from.
 void useProgramFolderAsWorkingFolder();
 
-// Gives the file dialogs the program's conversions of names to and from wide text (Platform.h), so
-// that a name the user picks or types reaches the program letter for letter, never as a look-alike.
+// Gives the file dialogs and the editors of cells and edits the program's conversions of names to and
+// from wide text (Platform.h), so that a name the user picks or types reaches the program letter for
+// letter, never as a look-alike.
 void useProgramNamesInFileDialogs();
 
 // The start-up banner of the debug log.

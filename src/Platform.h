@@ -37,8 +37,8 @@ std::string nameFromPath(const std::filesystem::path& path);
 #ifdef _WIN32
 // The pair's own conversions, for text that is wide already or is wanted so (a file dialog's answer),
 // in `codePage` (0, CP_ACP: the system's own). `exact` is false when a letter had no form of its own
-// there and became '?'; never a look-alike ("best fit" would turn a folder "αβ" into "aß", another
-// folder).
+// there and became '?', as does a lone half of a surrogate pair, in UTF-8 too; never a look-alike
+// ("best fit" would turn a folder "αβ" into "aß", another folder).
 std::wstring wideFromName(const std::string& name, unsigned codePage = 0);
 std::string nameFromWide(const std::wstring& wide, unsigned codePage = 0, bool* exact = nullptr);
 #endif

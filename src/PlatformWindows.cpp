@@ -61,6 +61,21 @@ bool isUtf8(UINT codePage) {
     return codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
 }
 
+// The wide text with each lone half of a surrogate pair as '?': a wide name or a typed text may hold
+// one, no code page does, and UTF-8's own stand-in (U+FFFD) is a letter that a name may hold.
+std::wstring withLoneSurrogatesAsQuestionMarks(std::wstring wide) {
+    const auto isHigh = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto isLow = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (isHigh(wide[i]) && i + 1 < wide.size() && isLow(wide[i + 1])) {
+            ++i;
+        } else if (isHigh(wide[i]) || isLow(wide[i])) {
+            wide[i] = L'?';
+        }
+    }
+    return wide;
+}
+
 }  // namespace
 
 std::wstring wideFromName(const std::string& name, unsigned codePage) {
@@ -84,15 +99,19 @@ std::string nameFromWide(const std::wstring& wide, unsigned codePage, bool* exac
     const char standIn[] = "?";
     if (isUtf8(codePage)) {
         // UTF-8 holds every letter; only a lone half of a surrogate pair has no form there.
+        const std::wstring* text = &wide;
+        std::wstring replaced;
         int length = WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr, 0,
                                          nullptr, nullptr);
         if (length <= 0) {
             if (exact != nullptr) *exact = false;
-            length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+            replaced = withLoneSurrogatesAsQuestionMarks(wide);
+            text = &replaced;
+            length = WideCharToMultiByte(codePage, 0, text->data(), size, nullptr, 0, nullptr, nullptr);
         }
         if (length <= 0) return std::string(wide.size(), standIn[0]);
         std::string name(static_cast<std::size_t>(length), '\0');
-        WideCharToMultiByte(codePage, 0, wide.data(), size, &name[0], length, nullptr, nullptr);
+        WideCharToMultiByte(codePage, 0, text->data(), size, &name[0], length, nullptr, nullptr);
         return name;
     }
     // Never a look-alike ("best fit": alpha as "a"), which would lead to another file: a letter that

@@ -106,7 +106,7 @@ void SettingsList::startEdit(int row) {
     // Only the value column is edited; the label column is refused by the list.
     list_.setEditingCell(row, 1);
     SetFocus(list_.getWindow());
-    SendMessageA(list_.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+    list_.editCell(row);
 }
 
 void SettingsList::cancelEdit() {

@@ -193,7 +193,7 @@ class SettingsList {
     // A click starts the edit of the clicked value by a timer of the dialog named by the list's id,
     // once a double click can no longer follow: a double click on a row (which opens a dialog on some
     // rows) must not leave an editor behind.
-    // The armed edit, when the dialog's WM_TIMER is this list's: LVM_EDITLABELA for the clicked row.
+    // The armed edit, when the dialog's WM_TIMER is this list's: the clicked row's edit.
     void onTimer(WPARAM timerId);
     // Starts the edit of a row's value now.
     void startEdit(int row);

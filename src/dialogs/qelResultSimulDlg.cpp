@@ -436,7 +436,7 @@ void qelResultSimulDlg::startValueEdit() {
     HWND list = statisticsList->getWindow();
     statisticsList->setEditingCell(kRowElectronsPerSlice, 1);
     SetFocus(list);
-    SendMessageA(list, LVM_EDITLABELA, kRowElectronsPerSlice, 0);
+    statisticsList->editCell(kRowElectronsPerSlice);
 }
 
 INT_PTR qelResultSimulDlg::onCustomDraw(NMLVCUSTOMDRAW* draw) {

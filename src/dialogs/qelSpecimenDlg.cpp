@@ -925,7 +925,7 @@ INT_PTR qelSpecimenDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPA
                 armedElementRow_ = -1;
                 if (row >= 0 && row < elements_.getRowCount()) {
                     SetFocus(elements_.getWindow());
-                    SendMessageA(elements_.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+                    elements_.editCell(row);
                 }
             } else {
                 specimenList_.onTimer(wParam);

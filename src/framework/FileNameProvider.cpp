@@ -157,6 +157,10 @@ void setFileNameConversions(const FileNameConversions& newConversions) {
     conversions = newConversions;
 }
 
+const FileNameConversions& fileNameConversions() {
+    return conversions;
+}
+
 bool provideFileName(const FileNameRequest& request, std::optional<std::string>& answer) {
     const FileNameProvider& provider = currentProvider();
     if (!provider) return false;

@@ -39,12 +39,14 @@ bool provideFileName(const FileNameRequest& request, std::optional<std::string>&
 // The program's conversions between a name, as the program holds it, and wide text, in a code page
 // (0: the system's own); `exact` (may be null) is set false when a letter had no form of its own
 // there. The framework includes nothing of the program, where the one home of these conversions is:
-// the program's start-up, and the GUI tests' main, set them before the first file dialog.
+// the program's start-up, and the GUI tests' main, set them before the first file dialog. The text a
+// user types into a cell or an edit takes the same way (framework/TypedText.h).
 struct FileNameConversions {
     std::wstring (*toWide)(const std::string& name, unsigned codePage) = nullptr;
     std::string (*toName)(const std::wstring& wide, unsigned codePage, bool* exact) = nullptr;
 };
 void setFileNameConversions(const FileNameConversions& conversions);
+const FileNameConversions& fileNameConversions();
 
 // The length of the folder part of a name in `codePage` (0: the system's own): the index just past
 // its last backslash, slash or drive colon. The name is split in its wide form, through the program's

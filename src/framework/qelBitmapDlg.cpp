@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "framework/SystemHelpers.h"
+#include "framework/TypedText.h"
 #include "framework/qelPaint.h"
 
 namespace {
@@ -255,6 +257,8 @@ HBRUSH qelBitmapOptionsDlg::onCtlColor(HWND control, HDC context, UINT message) 
 }
 
 void qelBitmapOptionsDlg::onInitDialog(HWND window, UINT, WPARAM) {
+    for (int id : {IDC_BITMAP_WIDTH, IDC_BITMAP_HEIGHT, IDC_BITMAP_BITS})
+        makeUnicodeEdit(GetDlgItem(window, id));
     char text[32];
     if (header_ == nullptr) {
         for (int id : {IDC_BITMAP_WIDTH, IDC_BITMAP_HEIGHT, IDC_BITMAP_BITS}) {
@@ -273,16 +277,12 @@ void qelBitmapOptionsDlg::onInitDialog(HWND window, UINT, WPARAM) {
 
 void qelBitmapOptionsDlg::onOK() {
     if (header_ == nullptr) return;
-    char text[64];
     long width = 0;
     long height = 0;
     unsigned short bits = 0;
-    GetDlgItemTextA(window_, IDC_BITMAP_WIDTH, text, sizeof(text));
-    if (std::sscanf(text, "%ld", &width) != 1) width = 0;
-    GetDlgItemTextA(window_, IDC_BITMAP_HEIGHT, text, sizeof(text));
-    if (std::sscanf(text, "%ld", &height) != 1) height = 0;
-    GetDlgItemTextA(window_, IDC_BITMAP_BITS, text, sizeof(text));
-    if (std::sscanf(text, "%hu", &bits) != 1) bits = 0;
+    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_WIDTH)).c_str(), "%ld", &width) != 1) width = 0;
+    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_HEIGHT)).c_str(), "%ld", &height) != 1) height = 0;
+    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_BITS)).c_str(), "%hu", &bits) != 1) bits = 0;
     header_->bmWidth = width;
     header_->bmHeight = height;
     header_->bmBitsPixel = bits;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/TypedText.h"
+
 const char* const listViewOutputFormats[kCellKindCount] = {"%s", "%d",  "%hd", "%hu",  "%d",
                                                            "%u", "%ld", "%lu", "%.7f", "%.15g"};
 const char* const listViewInputFormats[kCellKindCount] = {"%s", "%d",  "%hd", "%hu", "%d",
@@ -23,6 +25,9 @@ HWND labelEditor = nullptr;
 // Escape was pressed in the label editor of the edit in progress.
 bool labelEditEscaped = false;
 char emptyLabelText[1] = "";
+// The editor's text as the program takes it, handed to the dialog in the end notification in place of
+// the control's own narrow copy.
+std::string editedText;
 
 // A dialog tests an edited value inside the end notification, while the control still keeps the
 // label editor: until that returns, the row is drawn as being edited (its label blank, the typed text
@@ -76,9 +81,9 @@ int finishComboEdit() {
     const ComboEdit ending = comboEdit;
     // The original procedures go back before the state is forgotten: the subclass procedures
     // need the saved ones for every message they pass on.
-    SetWindowLongPtrA(ending.combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.savedComboProc));
+    SetWindowLongPtrW(ending.combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.savedComboProc));
     if (IsWindow(ending.list))
-        SetWindowLongPtrA(ending.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.savedListProc));
+        SetWindowLongPtrW(ending.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.savedListProc));
     comboEdit = ComboEdit();
     const int index = static_cast<int>(SendMessageA(ending.combo, CB_GETCURSEL, 0, 0));
     const bool hadFocus = GetFocus() == ending.combo;
@@ -118,11 +123,11 @@ void notifyComboEnd(HWND list, bool commit) {
 
 LRESULT CALLBACK comboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC saved = comboEdit.savedComboProc;
-    if (saved == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    if (saved == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_GETDLGCODE:
             // Enter and Escape belong to the drop-down, not to the dialog's default buttons.
-            return CallWindowProcA(saved, window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+            return CallWindowProcW(saved, window, message, wParam, lParam) | DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) {
                 requestComboEnd(false);
@@ -143,12 +148,12 @@ LRESULT CALLBACK comboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         default:
             break;
     }
-    return CallWindowProcA(saved, window, message, wParam, lParam);
+    return CallWindowProcW(saved, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK comboListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC saved = comboEdit.savedListProc;
-    if (saved == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    if (saved == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_COMMAND && comboEdit.combo != nullptr &&
         reinterpret_cast<HWND>(lParam) == comboEdit.combo) {
         if (HIWORD(wParam) == CBN_SELENDOK) requestComboEnd(true);
@@ -161,7 +166,7 @@ LRESULT CALLBACK comboListProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (comboEdit.combo != nullptr) finishComboEdit();
         return 0;
     }
-    return CallWindowProcA(saved, window, message, wParam, lParam);
+    return CallWindowProcW(saved, window, message, wParam, lParam);
 }
 
 int columnWidth(HWND list, int column) {
@@ -222,7 +227,7 @@ int countEntries(const char* const* list) {
 // Ends the label edit that onNotify prepared and that the control will not end itself.
 void releaseLabelEditor(HWND list) {
     if (labelEditor != nullptr && savedEditLabelProc != nullptr && IsWindow(labelEditor))
-        SetWindowLongPtrA(labelEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedEditLabelProc));
+        SetWindowLongPtrW(labelEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedEditLabelProc));
     savedEditLabelProc = nullptr;
     labelEditor = nullptr;
     if (list != nullptr) {
@@ -504,8 +509,12 @@ void qelListView::setColors(COLORREF text, COLORREF textBackground, COLORREF bac
     SendMessageA(list_, LVM_SETBKCOLOR, 0, background);
 }
 
+void qelListView::editCell(int row) {
+    SendMessageW(list_, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
+}
+
 void qelListView::cancelEdit() {
-    SendMessageA(list_, LVM_EDITLABELA, static_cast<WPARAM>(-1), 0);
+    SendMessageW(list_, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0);
 }
 
 void qelListView::reselectAfterEmptyClick() {
@@ -534,9 +543,11 @@ void qelListView::beginLabelEdit(const NMLVDISPINFOA* info) {
     labelEditEscaped = false;
     if (editor != nullptr) {
         labelEditor = editor;
+        // A wide subclass keeps the editor a Unicode window (a narrow one would make it narrow, and
+        // each key a letter of the system's legacy code page).
         savedEditLabelProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editLabelSubclassProc)));
-        SetWindowTextA(editor, getCellText(editingRow_, column));
+            SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editLabelSubclassProc)));
+        setTypedText(editor, getCellText(editingRow_, column));
     }
     SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
 }
@@ -580,9 +591,16 @@ int qelListView::onNotify(const NMHDR* header, int companionId, const char* read
             // Wine reports an editor emptied and confirmed like a cancelled edit, without a text; the
             // editor, still there, tells them apart. The dialog then sees the empty text as Windows
             // gives it.
-            if (info->item.pszText == nullptr && labelEditor != nullptr && !labelEditEscaped &&
-                IsWindow(labelEditor) && GetWindowTextLengthA(labelEditor) == 0)
+            const bool editorShown = labelEditor != nullptr && IsWindow(labelEditor);
+            if (info->item.pszText == nullptr && editorShown && !labelEditEscaped &&
+                GetWindowTextLengthW(labelEditor) == 0) {
                 info->item.pszText = emptyLabelText;
+            } else if (info->item.pszText != nullptr && editorShown) {
+                // The control's narrow copy is made in the system's legacy code page, with look-alikes:
+                // the editor's own wide text is what was typed.
+                editedText = typedText(labelEditor);
+                info->item.pszText = &editedText[0];
+            }
             if (editable_ != 0 || editingColumn_ != 0) endLabelEdit(info);
             return 0;
         }
@@ -611,11 +629,12 @@ int qelListView::beginComboEdit(int selectedIndex, const char* const* items, boo
     if (comboEdit.combo != nullptr) endComboEdit();
     const RECT& rect = labelEditRect;
     const int height = rect.bottom - rect.top;
+    // A Unicode window, as the label editor is: a key picks an item by its letter as typed.
     HWND combo =
-        CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, rect.left,
+        CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, rect.left,
                         rect.top, rect.right - rect.left, (count + 2) * height, list_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewComboId)),
-                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(list_, GWLP_HINSTANCE)), nullptr);
+                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(list_, GWLP_HINSTANCE)), nullptr);
     if (combo == nullptr) return 0;
     SendMessageA(combo, WM_SETFONT, SendMessageA(list_, WM_GETFONT, 0, 0), FALSE);
     SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height + 4);
@@ -628,9 +647,9 @@ int qelListView::beginComboEdit(int selectedIndex, const char* const* items, boo
     comboEdit.initialIndex = selectedIndex;
     comboEdit.row = editingRow_;
     comboEdit.savedComboProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(comboEditProc)));
+        SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(comboEditProc)));
     comboEdit.savedListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(comboListProc)));
+        SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(comboListProc)));
     SetFocus(combo);
     PostMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
     return 1;
@@ -648,11 +667,11 @@ LRESULT CALLBACK editLabelSubclassProc(HWND window, UINT message, WPARAM wParam,
         position->cx = labelEditRect.right - labelEditRect.left;
     }
     const WNDPROC saved = savedEditLabelProc;
-    if (saved == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    if (saved == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     // Enter or the loss of the focus ends the edit inside this call, and the editor is gone when it
     // returns.
     if (editorCallDepth++ == 0) listOfEditorCall = GetParent(window);
-    const LRESULT result = CallWindowProcA(saved, window, message, wParam, lParam);
+    const LRESULT result = CallWindowProcW(saved, window, message, wParam, lParam);
     if (--editorCallDepth == 0) {
         listOfEditorCall = nullptr;
         showHeldWarnings();

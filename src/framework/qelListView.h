@@ -76,13 +76,17 @@ class qelListView {
     int getSelection(int** list = nullptr);
     void selectRow(int row, bool makeVisible);
     void setColors(COLORREF text, COLORREF textBackground, COLORREF background);
+    // Starts the label edit of the row (of the editing cell's column): the control's editor, a
+    // Unicode window, over the cell. Every edit of the program starts so.
+    void editCell(int row);
     // Ends any label edit of the control.
     void cancelEdit();
 
     // The shared part of a dialog's WM_NOTIFY from this list: follows the clicked cell, moves the label
-    // editor over it and writes the edited text back. A companion edit control (id, or -1) shows
-    // column 1 of the selected row, read-only where the row's flag is set. The result for the dialog
-    // (1 refuses a label edit; pass it through setDialogNotifyResult).
+    // editor over it and writes the edited text back. The end notification's text is replaced by the
+    // editor's own, read in wide form (typedText), before the dialog sees it. A companion edit control (id,
+    // or -1) shows column 1 of the selected row, read-only where the row's flag is set. The result for the
+    // dialog (1 refuses a label edit; pass it through setDialogNotifyResult).
     int onNotify(const NMHDR* header, int companionId = -1, const char* readOnlyFlags = nullptr);
 
     // Called by a dialog inside its begin-label-edit handling, after onNotify: puts a drop-down list

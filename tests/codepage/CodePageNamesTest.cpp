@@ -154,6 +154,33 @@ TEST(CodePage, ALetterTheCodePageCannotHoldIsAQuestionMarkNeverALookAlike) {
     }
 }
 
+// A lone half of a surrogate pair (a wide name, or a typed text, may hold one) is no letter of any code
+// page, UTF-8 included: it becomes '?' as well, never UTF-8's stand-in U+FFFD, which a name may hold.
+// A whole pair is one letter.
+TEST(CodePage, ALoneHalfOfASurrogatePairIsAQuestionMark) {
+    const struct {
+        std::wstring wide;
+        std::string name;
+    } cases[] = {
+        {L"a\xd800z", "a?z"},
+        {L"a\xdc00z", "a?z"},
+        {L"run\xd835", "run?"},
+        {L"\xdefc\xd835", "??"},
+    };
+    for (const unsigned codePage : {1252u, 932u, 1251u, static_cast<unsigned>(CP_UTF8)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(codePage) + ": " + c.name);
+            bool exact = true;
+            const std::string name = platform::nameFromWide(c.wide, codePage, &exact);
+            EXPECT_EQ(name, c.name) << shown(name);
+            EXPECT_FALSE(exact);
+        }
+    }
+    bool exact = false;
+    EXPECT_EQ(platform::nameFromWide(L"x\xd835\xdefc", CP_UTF8, &exact), "x\xf0\x9d\x9b\xbc");
+    EXPECT_TRUE(exact);
+}
+
 // A backslash turns into '/' letter by letter: in code page 932 it is also the second byte of 表 and
 // ソ, which stay whole.
 TEST(CodePage, BackslashesTurnIntoSlashesLetterByLetter) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/SettingsDialogTestSupport.h"
@@ -21,6 +22,9 @@
 namespace {
 
 const char* const kNotNumbers[] = {"abc", "1e999", "nan", "", "12abc"};
+// Typed with the keyboard's characters: fullwidth digits around a dot, which a narrow editor turned
+// into the look-alike number 0.5 of the legacy code page.
+const char* const kTypedNotNumbers[] = {"\xef\xbc\x90.\xef\xbc\x95"};
 
 struct ListCells {
     const char* list;
@@ -41,12 +45,19 @@ double shownNumber(qelListView& list, int row) {
 void expectEveryTextRefused(const ListCells& cells, const std::function<std::string()>& stored) {
     for (size_t i = 0; i < cells.rows.size(); ++i) {
         const int row = cells.rows[i];
-        for (const char* text : kNotNumbers) {
+        std::vector<std::pair<const char*, bool>> texts;  // typed or set
+        for (const char* text : kNotNumbers) texts.emplace_back(text, false);
+        for (const char* text : kTypedNotNumbers) texts.emplace_back(text, true);
+        for (const auto& [text, typed] : texts) {
             SCOPED_TRACE(std::string(cells.list) + " row " + std::to_string(row) + " \"" + text + "\"");
             const double before = shownNumber(*cells.view, row);
             const std::string storedBefore = stored();
             guitest::DialogAnswerer answerer;
-            settingstest::editCell(*cells.view, row, text);
+            if (typed) {
+                settingstest::enterIntoCell(*cells.view, row, 1, settingstest::wideOf(text));
+            } else {
+                settingstest::editCell(*cells.view, row, text);
+            }
             EXPECT_EQ(answerer.boxes().size(), 1u);
             if (!answerer.boxes().empty()) {
                 EXPECT_NE(answerer.boxes()[0].caption.find(" Error"), std::string::npos)

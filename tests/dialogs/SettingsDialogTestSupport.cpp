@@ -47,19 +47,50 @@ void editCell(qelListView& list, int row, const char* text) {
     guitest::pumpPending();
 }
 
-void editCellDirectly(qelListView& list, int row, int column, const char* text) {
+namespace {
+
+// The edit of the cell started at once; its editor, or none (a failure).
+HWND startEditDirectly(qelListView& list, int row, int column) {
     list.setEditingCell(row, column);
     SetFocus(list.getWindow());
-    SendMessageA(list.getWindow(), LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+    list.editCell(row);
     HWND editor = labelEditor(list);
-    if (editor == nullptr) {
-        ADD_FAILURE() << "No editor opened on row " << row;
-        return;
-    }
+    if (editor == nullptr) ADD_FAILURE() << "No editor opened on row " << row;
+    return editor;
+}
+
+}  // namespace
+
+void editCellDirectly(qelListView& list, int row, int column, const char* text) {
+    HWND editor = startEditDirectly(list, row, column);
+    if (editor == nullptr) return;
     SetWindowTextA(editor, text);
     SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
     guitest::pumpUntil([&] { return labelEditor(list) == nullptr; });
     guitest::pumpPending();
+}
+
+void enterIntoCell(qelListView& list, int row, int column, const std::wstring& text, Entry entry) {
+    HWND editor = startEditDirectly(list, row, column);
+    if (editor == nullptr) return;
+    EXPECT_TRUE(IsWindowUnicode(editor)) << "the editor of row " << row << " is a narrow window";
+    SendMessageW(editor, EM_SETSEL, 0, -1);
+    if (entry == Entry::kPasted) {
+        EXPECT_TRUE(guitest::pasteText(editor, text));
+    } else {
+        guitest::postTypedText(editor, text);
+    }
+    guitest::postKey(editor, VK_RETURN);
+    guitest::pumpUntil([&] { return labelEditor(list) == nullptr; });
+    guitest::pumpPending();
+}
+
+std::wstring wideOf(const std::string& utf8) {
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], length);
+    return wide;
 }
 
 HWND dropDown(qelListView& list) {

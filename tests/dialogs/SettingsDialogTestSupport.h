@@ -20,6 +20,15 @@ void notifyClick(qelListView& list, int row, int column, UINT code = NM_CLICK);
 void editCell(qelListView& list, int row, const char* text);
 // The edit of any cell started directly (a click starts only some), the text typed, Enter.
 void editCellDirectly(qelListView& list, int row, int column, const char* text);
+// How a text reaches a cell's editor: typed (the characters that keys give, through the message
+// loop) or pasted (wide text on the clipboard).
+enum class Entry { kTyped, kPasted };
+// The edit of the cell started directly, `text` entered into its editor, which must be a Unicode
+// window, then Enter through the message loop.
+void enterIntoCell(qelListView& list, int row, int column, const std::wstring& text,
+                   Entry entry = Entry::kTyped);
+// UTF-8 text in wide form.
+std::wstring wideOf(const std::string& utf8);
 // Click on the row's value and the item `index` picked in the drop-down that opens; -1 closes it
 // with Escape.
 void pickChoice(qelListView& list, int row, int index);

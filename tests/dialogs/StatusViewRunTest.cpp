@@ -70,7 +70,7 @@ TEST_F(RunControlTest, LabelsAndTitlesCannotBeEdited) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
         status->getStatisticsList()->setEditingCell(c.row, c.column);
         SetFocus(list);
-        SendMessageA(list, LVM_EDITLABELA, c.row, 0);
+        status->getStatisticsList()->editCell(c.row);
         guitest::pumpFor(30);
         EXPECT_EQ(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0), 0);
         EXPECT_EQ(status->editingCell, 0);

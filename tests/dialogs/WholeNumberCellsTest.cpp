@@ -27,13 +27,16 @@ namespace {
 
 struct RefusedText {
     const char* text;
-    const char* says;  // what the warning says the text is
+    const char* says;    // what the warning says the text is
+    bool typed = false;  // typed with the keyboard's characters rather than set
 };
 const RefusedText kRefused[] = {
     {"1e6", "is not a whole number written in digits"},
     {"2.5", "is not a whole number written in digits"},
     {"12abc", "is not a number"},
     {" 7x", "is not a number"},
+    // A fullwidth 7, which a narrow editor turned into the look-alike 7 of the legacy code page.
+    {"\xef\xbc\x97", "is not a number", true},
 };
 
 // One whole-number cell: its list, its row, the name and range its warning gives (with the unit),
@@ -67,7 +70,12 @@ class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
             SCOPED_TRACE(cell.list + " row " + std::to_string(cell.row) + " \"" + refused.text + "\"");
             const std::string storedBefore = cell.stored();
             guitest::DialogAnswerer answerer;
-            edit(*cell.view, cell.row, refused.text);
+            if (refused.typed) {
+                settingstest::enterIntoCell(*cell.view, cell.row, 1, settingstest::wideOf(refused.text));
+                guitest::pumpFor(20);
+            } else {
+                edit(*cell.view, cell.row, refused.text);
+            }
             ASSERT_EQ(answerer.boxes().size(), 1u);
             EXPECT_EQ(answerer.boxes()[0].caption, cell.name + " Error");
             EXPECT_EQ(answerer.boxes()[0].text, cell.name + " \"" + refused.text + "\" " + refused.says +
@@ -212,6 +220,10 @@ TEST_F(WholeNumberCellsTest, SpecimenRegionCountTakesOnlyAWholeCount) {
         EXPECT_EQ(dialog->getNumberOfRegions(), 1);
         EXPECT_STREQ(list.getCellText(qelSpecimenDlg::kRowRegionCount, 1), "1");
     }
+    // A fullwidth 3, typed.
+    settingstest::enterIntoCell(list, qelSpecimenDlg::kRowRegionCount, 1, L"\uff13");
+    EXPECT_EQ(dialog->getNumberOfRegions(), 1);
+    EXPECT_STREQ(list.getCellText(qelSpecimenDlg::kRowRegionCount, 1), "1");
     edit(list, qelSpecimenDlg::kRowRegionCount, " 3 ");
     EXPECT_EQ(dialog->getNumberOfRegions(), 3);
     EXPECT_STREQ(list.getCellText(qelSpecimenDlg::kRowRegionCount, 1), "3");

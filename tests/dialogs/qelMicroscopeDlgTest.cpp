@@ -273,7 +273,7 @@ TEST_F(MicroscopeDialogTest, NormalFromTheSpotRowsEditsTheSpotWithAFixedMean) {
         settingstest::notifyClick(rows, qelNormalDlg::kRowMean, 1);
         guitest::pumpFor(700);
         rows.setEditingCell(qelNormalDlg::kRowMean, 1);
-        SendMessageA(rows.getWindow(), LVM_EDITLABELA, qelNormalDlg::kRowMean, 0);
+        rows.editCell(qelNormalDlg::kRowMean);
         guitest::pumpFor(30);
         EXPECT_EQ(SendMessageA(rows.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
         settingstest::editCell(rows, qelNormalDlg::kRowStandardDeviation, "4");

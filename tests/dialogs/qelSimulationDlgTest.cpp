@@ -248,6 +248,59 @@ TEST_F(SimulationDialogTest, AnOutputFileWithLettersTheProgramCannotUseIsRefused
     EXPECT_EQ(parameters.getBaseFilename(), letters + "/" + alphaFe + "/run");
 }
 
+// The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is
+// the base name that OK hands over, letter for letter. A lone half of a surrogate pair, which no code
+// page holds, comes as '?' and is refused as any letter that the program cannot use.
+TEST_F(SimulationDialogTest, TheOutputFileTypedOrPastedIsTheNameTaken) {
+    using settingstest::Entry;
+    const struct {
+        const char* name;
+        std::wstring text;
+        Entry entry;
+        std::string stored;
+    } cases[] = {
+        {"AccentTyped", L"gui_settings_out\\caf\u00e9\\run", Entry::kTyped,
+         "gui_settings_out/caf\xc3\xa9/run"},
+        {"GreekTyped", L"gui_settings_out\\\u03b1\u03b2\\run", Entry::kTyped,
+         "gui_settings_out/\xce\xb1\xce\xb2/run"},
+        {"JapaneseTyped", L"gui_settings_out\\\u8868\u793a\\run", Entry::kTyped,
+         "gui_settings_out/\xe8\xa1\xa8\xe7\xa4\xba/run"},
+        {"RussianTyped", L"gui_settings_out\\\u0414\u0430\u043d\u043d\u044b\u0435\\ru2", Entry::kTyped,
+         "gui_settings_out/\xd0\x94\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5/ru2"},
+        {"GreekPasted", L"gui_settings_out\\\u03b1\u03b2\\nm", Entry::kPasted,
+         "gui_settings_out/\xce\xb1\xce\xb2/nm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parameters.setBaseFilename("gui_settings_out/run");
+        Dialog dialog = open();
+        qelListView& list = dialog->getList();
+        guitest::DialogAnswerer answerer;
+        settingstest::enterIntoCell(list, qelSimulationDlg::kRowOutputFile, 1, c.text, c.entry);
+        EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), c.stored);
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_EQ(parameters.getBaseFilename(), c.stored);
+        for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
+    }
+
+    parameters.setBaseFilename("gui_settings_out/run");
+    Dialog dialog = open();
+    qelListView& list = dialog->getList();
+    {
+        guitest::DialogAnswerer answerer;
+        settingstest::enterIntoCell(list, qelSimulationDlg::kRowOutputFile, 1,
+                                    L"gui_settings_out\\a\xd800z\\run");
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  std::string("Output File gui_settings_out\\a?z\\run: ") + kUnusableNameCause);
+    }
+    EXPECT_EQ(cellText(list, qelSimulationDlg::kRowOutputFile), "gui_settings_out/run");
+    settingstest::pressButton(dialog.window(), IDOK);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_EQ(parameters.getBaseFilename(), "gui_settings_out/run");
+}
+
 TEST_F(SimulationDialogTest, OkIsRefusedWhileARowFails) {
     Dialog dialog = open();
     qelListView& list = dialog->getList();

@@ -407,6 +407,11 @@ TEST_F(SpecimenDialogTest, AddingElementsFromTheAvailableList) {
     EXPECT_EQ(dialog->getRegion(0).getNumberOfAtoms(), 3);
     EXPECT_EQ(elements.getRowCount(), 4);
     EXPECT_STREQ(elements.getCellText(3, 0), "");
+    // Nor is a fullwidth "Ag" typed, which a narrow editor turned into the look-alike symbol.
+    settingstest::enterIntoCell(elements, 3, 0, L"\uff21\uff47");
+    EXPECT_EQ(dialog->getRegion(0).getNumberOfAtoms(), 3);
+    EXPECT_FALSE(dialog->getRegion(0).hasElement(47));
+    EXPECT_STREQ(elements.getCellText(3, 0), "");
 
     // An element that another row holds does not replace this row's.
     settingstest::editCellDirectly(elements, 1, 0, "Fe");

@@ -1,5 +1,6 @@
 #include "framework/GuiTestSupport.h"
 
+#include <cstring>
 #include <utility>
 
 #include "framework/qelBitmap.h"
@@ -11,9 +12,9 @@ namespace {
 // Routes one message as the program's message loop does: dialog keys to the dialog first.
 void dispatch(MSG& message) {
     HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && IsDialogMessageA(root, &message)) return;
+    if (root != nullptr && IsDialogMessageW(root, &message)) return;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 std::optional<int> quitCode;
@@ -21,7 +22,7 @@ std::optional<int> quitCode;
 // Takes one queued message and routes it; false when none is queued.
 bool dispatchOne() {
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
     if (message.message == WM_QUIT) {
         // A main window that ends posts the quit message: kept for the test, which is no loop.
         quitCode = static_cast<int>(message.wParam);
@@ -84,6 +85,31 @@ void postKey(HWND window, WPARAM virtualKey) {
     PostMessageA(window, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scanCode) << 16));
     PostMessageA(window, WM_KEYUP, virtualKey,
                  1 | (static_cast<LPARAM>(scanCode) << 16) | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+}
+
+void postTypedText(HWND window, const std::wstring& text) {
+    for (wchar_t unit : text) PostMessageW(window, WM_CHAR, static_cast<WPARAM>(unit), 1);
+}
+
+bool pasteText(HWND window, const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return false;
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(window)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!placed) {
+        GlobalFree(memory);
+        return false;
+    }
+    SendMessageW(window, WM_PASTE, 0, 0);
+    return true;
 }
 
 std::string windowText(HWND window) {

@@ -26,7 +26,7 @@ class qelBitmap;
 namespace guitest {
 
 // Dispatches the messages of this thread until `done` holds or `timeout_ms` has passed, and returns
-// `done()`. Keyboard messages go through IsDialogMessageA of their top-level window first, as in the
+// `done()`. Keyboard messages go through IsDialogMessageW of their top-level window first, as in the
 // program's message loop, so Escape, Enter and Tab act as they do for a user. Waits without spinning
 // while no message is queued.
 bool pumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
@@ -48,6 +48,15 @@ std::optional<int> takeQuitCode();
 
 // Posts a key press (down and up) to `window`, to be routed by the next pump.
 void postKey(HWND window, WPARAM virtualKey);
+
+// Posts the characters that typing `text` gives (WM_CHAR, one per UTF-16 unit: a letter beyond the
+// Basic Multilingual Plane as its two halves) to `window`, to be routed by the next pump through the
+// message loop, as the keyboard's come.
+void postTypedText(HWND window, const std::wstring& text);
+
+// Puts `text` on the clipboard as wide text and pastes it into the edit `window` (WM_PASTE); false
+// when the clipboard cannot be had.
+bool pasteText(HWND window, const std::wstring& text);
 
 // Text of a window or control.
 std::string windowText(HWND window);

@@ -99,7 +99,7 @@ void Dialog::click(int row, int column) {
 
 void Dialog::editLabel(int row) {
     SetFocus(list->getWindow());
-    SendMessageA(list->getWindow(), LVM_EDITLABELA, row, 0);
+    list->editCell(row);
 }
 
 HWND Dialog::findChild(const char* className) const {
@@ -112,10 +112,10 @@ int countPaintsFor(int ms) {
     const DWORD start = GetTickCount();
     for (;;) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_PAINT) ++paints;
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= static_cast<DWORD>(ms)) return paints;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "GuiTestFiles.h"
 #include "framework/FileNameProvider.h"
@@ -57,6 +58,28 @@ void fillBitmapOptions(HWND dialog, void* context) {
     SetDlgItemTextA(dialog, IDC_BITMAP_HEIGHT, options->height);
     SetDlgItemTextA(dialog, IDC_BITMAP_BITS, options->bits);
     gui_test::clickButton(dialog, options->button);
+}
+
+struct TypedBitmapOptions {
+    std::wstring width;
+    std::wstring height;
+    std::wstring bits;
+    bool unicode[3] = {};  // each edit was a Unicode window
+};
+
+// The numbers typed with the keyboard's characters, through the dialog's loop, then OK.
+void typeBitmapOptions(HWND dialog, void* context) {
+    auto* options = static_cast<TypedBitmapOptions*>(context);
+    const std::pair<int, const std::wstring*> edits[] = {{IDC_BITMAP_WIDTH, &options->width},
+                                                         {IDC_BITMAP_HEIGHT, &options->height},
+                                                         {IDC_BITMAP_BITS, &options->bits}};
+    for (int i = 0; i < 3; ++i) {
+        HWND edit = GetDlgItem(dialog, edits[i].first);
+        options->unicode[i] = IsWindowUnicode(edit) != FALSE;
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        guitest::postTypedText(edit, *edits[i].second);
+    }
+    gui_test::clickButton(dialog, IDOK);
 }
 
 }  // namespace
@@ -207,6 +230,28 @@ TEST_F(DisplayWindow, BitmapOptionsOkRefusedOrCancelled) {
         EXPECT_EQ(dialog().getHeight(), c.height);
         EXPECT_EQ(dialog().getHeader().bmBitsPixel, c.bits);
         EXPECT_EQ(dialog().getPixel(10, 10), c.pixel);
+        DestroyWindow(window());
+        EXPECT_EQ(cell_, nullptr);
+    }
+}
+
+// The edits of Bitmap Options are Unicode windows, so a key reaches them as typed: fullwidth digits,
+// which a narrow edit turned into the look-alike digits of the legacy code page, are no number, and
+// the picture keeps its size.
+TEST_F(DisplayWindow, BitmapOptionsTakeTheNumbersAsTyped) {
+    const struct {
+        std::wstring width;
+        int widthAfter;
+    } cases[] = {{L"64", 64}, {L"\uff16\uff14", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widthAfter);
+        open(50, 40);
+        TypedBitmapOptions options{c.width, L"32", L"24"};
+        gui_test::ModalAction answer("Bitmap Options", typeBitmapOptions, &options);
+        command(ID_BITMAP_FORMAT);
+        EXPECT_TRUE(answer.done());
+        for (bool unicode : options.unicode) EXPECT_TRUE(unicode);
+        EXPECT_EQ(dialog().getWidth(), c.widthAfter);
         DestroyWindow(window());
         EXPECT_EQ(cell_, nullptr);
     }

@@ -240,6 +240,55 @@ TEST(qelListView, AnEmptiedCellEndsWithAnEmptyTextAndEscapeWithNone) {
     }
 }
 
+// The label editor is a Unicode window, and what is typed into it (characters through the message
+// loop, as keys give them) or pasted (wide text) reaches the cell and the dialog letter for letter, in
+// the program's code page: UTF-8 here, by the manifest. A narrow editor had each key made a letter of
+// the system's legacy code page first ("café" became "caf" and a stand-in). A lone half of a
+// surrogate pair, which no code page holds, becomes '?', which no name takes.
+TEST(qelListView, TheLabelEditorTakesWhatIsTypedOrPasted) {
+    struct Case {
+        const char* name;
+        std::wstring wide;
+        bool pasted;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {"AccentTyped", L"caf\u00e9", false, "caf\xc3\xa9"},
+        {"GreekTyped", L"\u03b1\u03b2\\run", false, "\xce\xb1\xce\xb2\\run"},
+        {"JapaneseTyped", L"\u8868\u793a", false, "\xe8\xa1\xa8\xe7\xa4\xba"},
+        {"CyrillicTyped", L"\u0414\u0430\u043d", false, "\xd0\x94\xd0\xb0\xd0\xbd"},
+        {"BeyondTheBasicPlaneTyped", L"x\xd835\xdefc", false, "x\xf0\x9d\x9b\xbc"},
+        {"LoneSurrogateTyped", L"a\xd800z", false, "a?z"},
+        {"GreekPasted", L"\u03b1\u03b2\\run", true, "\xce\xb1\xce\xb2\\run"},
+        {"LoneSurrogatePasted", L"a\xdc00z", true, "a?z"},
+    };
+    Dialog dialog;
+    dialog.list->fill(kHeaders, kNames, kValues);
+    std::string ended;
+    dialog.onEndEdit = [&](const NMLVDISPINFOA* info) {
+        ended = info->item.pszText != nullptr ? info->item.pszText : "(none)";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.list->setCellText(1, 1, "abc");
+        dialog.click(1, 1);
+        dialog.editLabel(1);
+        HWND editor = dialog.findChild("Edit");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(IsWindowUnicode(editor));
+        SendMessageW(editor, EM_SETSEL, 0, -1);
+        if (c.pasted) {
+            ASSERT_TRUE(guitest::pasteText(editor, c.wide));
+        } else {
+            guitest::postTypedText(editor, c.wide);
+        }
+        guitest::postKey(editor, VK_RETURN);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return dialog.findChild("Edit") == nullptr; }));
+        EXPECT_EQ(ended, c.cell);
+        EXPECT_EQ(dialog.list->getCellText(1, 1), c.cell);
+    }
+}
+
 TEST(qelListView, RefusedEditsLeaveNoEditorAndTheListRepaints) {
     Dialog dialog;
     dialog.list->fill(kHeaders, kNames, kValues);
@@ -290,6 +339,7 @@ TEST(qelListView, DropDownEditor) {
     // Pick the second item with the keyboard.
     startEdit();
     ASSERT_NE(combo(), nullptr);
+    EXPECT_TRUE(IsWindowUnicode(combo()));
     EXPECT_EQ(GetFocus(), combo());
     EXPECT_EQ(dialog.findChild("Edit"), nullptr);
     SendMessageA(combo(), WM_KEYDOWN, VK_DOWN, 0);

@@ -9,7 +9,13 @@
 //   caption            its caption bar, left of its middle (to activate it by a click)
 //   text=TEXT          the shown control under it whose text is TEXT (a button, a check box)
 //   id=N[,item=K]      the shown control of id N, or item K of that list box
+//   id=N,row=R,column=C  the cell of a report list view of id N
 //   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
+//   focus              prints, instead of a point, the class and the text of the window that has the
+//                      keyboard focus in the window's thread, separated by a tab, the text in UTF-8
+//
+// A list view's messages carry pointers into the process that owns it: its cell is measured in a
+// record that the probe places in that process.
 //
 // Menus belong to their process: under Wine another process cannot measure them. The probe builds the
 // same menu (the first of the program's menu resources that holds TOP and ITEM) on a hidden window of
@@ -17,6 +23,8 @@
 // drop-down's item it measures on a drop-down of its own, opened below the program's, and maps it onto
 // the program's drop-down.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,11 +194,59 @@ int probeMenu(HWND window, const std::string& what) {
     return print(measure.itemRect);
 }
 
+// The screen rectangle of cell (row, column) of the list view, measured by the list itself.
+bool listViewCellRect(HWND list, int row, int column, RECT& r) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(list, &process);
+    HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+    if (handle == nullptr) return false;
+    void* remote = VirtualAllocEx(handle, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    // LVM_GETSUBITEMRECT reads the part it measures from `left` and the column from `top`.
+    RECT asked = {LVIR_BOUNDS, column, 0, 0};
+    const bool measured =
+        remote != nullptr && WriteProcessMemory(handle, remote, &asked, sizeof asked, nullptr) &&
+        SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote)) !=
+            0 &&
+        ReadProcessMemory(handle, remote, &r, sizeof r, nullptr);
+    if (remote != nullptr) VirtualFreeEx(handle, remote, 0, MEM_RELEASE);
+    CloseHandle(handle);
+    if (measured) MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return measured;
+}
+
+std::string utf8(const wchar_t* wide) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return std::string();
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], length, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(length - 1));
+    return text;
+}
+
+// The class and the text of the keyboard focus of the window's thread.
+int printFocus(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || info.hwndFocus == nullptr)
+        return fail("no window has the keyboard focus");
+    wchar_t name[64] = {};
+    GetClassNameW(info.hwndFocus, name, 64);
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    const std::string line = utf8(name) + "\t" + utf8(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3)
-        return fail("usage: window_probe.exe CAPTION caption|text=TEXT|id=N[,item=K]|menu=TOP[/ITEM]");
+        return fail(
+            "usage: window_probe.exe CAPTION "
+            "caption|text=TEXT|id=N[,item=K|,row=R,column=C]|menu=TOP[/ITEM]|focus");
     HWND window = FindWindowA(nullptr, argv[1]);
     if (window == nullptr || !IsWindowVisible(window))
         return fail(std::string("no shown window \"") + argv[1] + "\"");
@@ -206,9 +262,12 @@ int main(int argc, char** argv) {
         return print(r);
     }
     if (what.rfind("menu=", 0) == 0) return probeMenu(window, what.substr(5));
+    if (what == "focus") return printFocus(window);
     Search search;
     std::string text;
     int item = -1;
+    int row = -1;
+    int column = 0;
     if (what.rfind("text=", 0) == 0) {
         text = what.substr(5);
         search.text = text.c_str();
@@ -216,11 +275,21 @@ int main(int argc, char** argv) {
         search.id = std::atoi(what.c_str() + 3);
         const std::size_t comma = what.find(",item=");
         if (comma != std::string::npos) item = std::atoi(what.c_str() + comma + 6);
+        const std::size_t rowAt = what.find(",row=");
+        const std::size_t columnAt = what.find(",column=");
+        if (rowAt != std::string::npos) row = std::atoi(what.c_str() + rowAt + 5);
+        if (columnAt != std::string::npos) column = std::atoi(what.c_str() + columnAt + 8);
     } else {
         return fail("unknown target " + what);
     }
     EnumChildWindows(window, findChild, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return fail("no shown control " + what + " in \"" + argv[1] + "\"");
+    if (row >= 0) {
+        if (!listViewCellRect(search.found, row, column, r))
+            return fail("no cell " + std::to_string(row) + ", " + std::to_string(column) + " in the list " +
+                        what);
+        return print(r);
+    }
     if (item < 0) {
         GetWindowRect(search.found, &r);
         return print(r);

@@ -1,0 +1,179 @@
+# Checks of the real quillon_gui.exe under Wine: an Output File typed with the keyboard into Simulation
+# Settings (xdotool's keys through the X server, Wine's keyboard and the program's message loop:
+# neither a paste nor a message sent to the cell) is the folder that a short run writes its results
+# in, letter for letter, and no other folder is made. On the default system in three languages, and
+# under a Russian and a Japanese one. Screenshots of each typed cell go to BUILD_DIR/screenshots/.
+#
+#   source tests/Quillon/typing_checks.sh; run_typing_checks BUILD_DIR
+#
+# Self-contained: it starts and ends its own program instances and works in
+# BUILD_DIR/gui_test_output/typing/; it uses the helpers of program_checks.sh and adds to `passed` and
+# `failed`.
+
+typing_checks_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+declare -F report >/dev/null || source "$typing_checks_here/program_checks.sh"
+
+# The result files of a run of the example set with its results selection.
+typing_result_count=19
+
+# Starts the program from the build folder under the locale $1 (empty: the session's own); a locale
+# missing from the system is made into BUILD_DIR/locales, as for the code-page tests. Sets program_pid
+# and `window` once the main window has the keyboard focus; false, with `detail`, otherwise.
+typing_start_program() {
+    local locale=$1
+    if [ -n "$locale" ]; then
+        mkdir -p "$build/locales"
+        if [ ! -f "$build/locales/$locale/LC_CTYPE" ] &&
+            ! localedef -i "${locale%%.*}" -f UTF-8 "$build/locales/$locale" >/dev/null 2>&1; then
+            detail="localedef could not make the locale $locale"
+            return 1
+        fi
+        # Through env: the shell itself would try the locale before it knows where it is.
+        (cd "$build" && exec env LOCPATH="$build/locales" LANG="$locale" LC_ALL="$locale" wine "$program" \
+            </dev/null >/dev/null 2>&1) &
+    else
+        (cd "$build" && exec wine "$program" </dev/null >/dev/null 2>&1) &
+    fi
+    program_pid=$!
+    window=$(wait_for_ready_main_window 60)
+    [ -n "$window" ] || { detail="no window \"$main_window_name\" with the keyboard focus within 60 s"; return 1; }
+}
+
+# The class and the text, tab-separated, of the window that has the keyboard focus in Simulation
+# Settings.
+typing_focus() {
+    wine "$build/window_probe.exe" "Simulation Settings" focus 2>/dev/null | tr -d '\r'
+}
+
+# Whether the focus is in a cell editor, and whether that editor shows $1.
+typing_editor_open() {
+    [[ "$(typing_focus)" == Edit$'\t'* ]]
+}
+typing_editor_shows() {
+    [ "$(typing_focus)" = "Edit"$'\t'"$1" ]
+}
+
+# Opens Settings > Simulation Settings, types $1 into its Output File cell with the keyboard, keeps a
+# screenshot $2 of the typed cell, and confirms the dialog with OK. False, with `detail`, when a step
+# does not come.
+typing_type_output_file() {
+    local typed=$1 picture=$2 dialog list
+    wait_for_idle 60 || { detail="the program was still busy after 60 s"; return 1; }
+    if ! click_control "$main_window_name" "menu=Settings" ||
+        ! click_control "$main_window_name" "menu=Settings/Simulation Settings"; then
+        detail="no menu item Settings > Simulation Settings to click within 10 s"
+        return 1
+    fi
+    dialog=$(find_window "^Simulation Settings\$" 30)
+    if [ -z "$dialog" ] || ! wait_for_focus "$dialog" 30; then
+        detail="no dialog \"Simulation Settings\" with the keyboard focus within 30 s"
+        return 1
+    fi
+    list=$(control_id IDC_SIMULATION_LIST)
+    # The edit starts once a double click can no longer follow the click on the value.
+    if ! click_control "Simulation Settings" "id=$list,row=0,column=1" || ! wait_until 10 typing_editor_open; then
+        detail="no editor over the Output File cell within 10 s (focus: $(typing_focus))"
+        return 1
+    fi
+    # The editor opens with its text selected: the keys replace it.
+    xdotool type --delay 40 "$typed"
+    if ! wait_until 20 'typing_editor_shows "$typed"'; then
+        detail="the cell showed \"$(typing_focus | cut -f 2)\" after typing \"$typed\""
+        return 1
+    fi
+    mkdir -p "$build/screenshots"
+    import -window root "$build/screenshots/$picture" 2>/dev/null
+    xdotool key Return
+    click_control "Simulation Settings" "text=OK"
+    if ! wait_for_no_window "^Simulation Settings\$" 30; then
+        detail="Simulation Settings still shown 30 s after OK (a box refused \"$typed\"?)"
+        return 1
+    fi
+}
+
+# The names in the folder $1 that match the pattern $2 (by default all), one a line, sorted; and
+# their count.
+typing_names() {
+    find "$1" -mindepth 1 -maxdepth 1 -name "${2:-*}" -printf '%f\n' 2>/dev/null | sort
+}
+typing_count() {
+    typing_names "$1" "${2:-*}" | grep -c .
+}
+
+# Runs the spectrum simulation and waits until the folder $1 holds the run's results and the program
+# is idle again; false, with `detail`, otherwise.
+typing_run_into() {
+    local folder=$1
+    show_spectrum_view
+    click_control "$main_window_name" "text=Run Spectrum Simulation" ||
+        { detail="no button Run Spectrum Simulation"; return 1; }
+    if ! wait_until 120 '[ "$(typing_count "$folder" "run_*")" -ge "$typing_result_count" ]'; then
+        detail="$(typing_count "$folder" "run_*") result files in $folder within 120 s, not $typing_result_count"
+        return 1
+    fi
+    wait_for_idle 60 || { detail="the program was still busy 60 s after the run"; return 1; }
+}
+
+# One program under the locale $1 (empty: the session's own), in the folder $2 below
+# gui_test_output/typing/: for each name of the list $3 (folder:picture pairs), the Output File
+# "gui_test_output\typing\$2\NAME\run" typed, a run of 20 electrons. Then every name's folder holds
+# the run's results, and the check's folder holds nothing else but the set read at the start.
+typing_check() {
+    local locale=$1 place=$2 cases=$3 root="$build/gui_test_output/typing/$2" status=0 detail="" entry
+    local name picture names=() expected found
+    rm -rf "$root"
+    copy_example "$root/set" 20 "$(winepath -w "$root/set")\\start"
+    if ! typing_start_program "$locale"; then
+        report "typed Output File ($place)" 1 "$detail"
+        wait_for_exit 1
+        return
+    fi
+    read_simulation "$root/set/bulk_cu_20kev.sim" || status=1
+    for entry in $cases; do
+        [ "$status" -eq 0 ] || break
+        name=${entry%%:*}
+        picture=${entry#*:}
+        names+=("$name")
+        typing_type_output_file "gui_test_output\\typing\\$place\\$name\\run" "$picture" &&
+            typing_run_into "$root/$name" || status=1
+        [ "$status" -eq 0 ] && printf '    %s: the cell held "%s" as typed; %s results in %s\n' "$place" \
+            "gui_test_output\\typing\\$place\\$name\\run" "$(typing_count "$root/$name" "run_*")" "$root/$name"
+    done
+    send_keys "$window" Escape || xdotool key --window "$window" Escape
+    wait_for_exit 10
+    if [ "$status" -eq 0 ]; then
+        expected=$(printf '%s\n' set "${names[@]}" | sort)
+        found=$(typing_names "$root")
+        if [ "$found" != "$expected" ]; then
+            status=1
+            detail="$root holds $(tr '\n' ' ' <<<"$found")not $(tr '\n' ' ' <<<"$expected")"
+        elif [ "$(typing_count "$root/set")" -ne "$(typing_count "$root/set" "bulk_cu_20kev.*")" ]; then
+            status=1
+            detail="$root/set holds more than the set: $(typing_names "$root/set" | tr '\n' ' ')"
+        else
+            for name in "${names[@]}"; do
+                if [ "$(typing_count "$root/$name" "run_*")" -ne "$typing_result_count" ] ||
+                    [ "$(typing_count "$root/$name")" -ne "$typing_result_count" ]; then
+                    status=1
+                    detail="$root/$name holds $(typing_names "$root/$name" | tr '\n' ' ')"
+                fi
+            done
+        fi
+    fi
+    if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
+        status=1
+        detail="exit status $program_status after Escape"
+    fi
+    report "typed Output File ($place): ${names[*]}, each the folder of a run's $typing_result_count results, no other folder" \
+        "$status" "$detail"
+}
+
+run_typing_checks() {
+    build=$1
+    program="$build/quillon_gui.exe"
+    here=${here:-$(cd "$typing_checks_here/.." && pwd)}
+    typing_check "" default "café:typed-output-file-accent.png αβ:typed-output-file-greek.png 表示:typed-output-file-japanese.png"
+    typing_check ru_RU.UTF-8 russian "Данные:typed-output-file-russian-system.png"
+    typing_check ja_JP.UTF-8 japanese "表示:typed-output-file-japanese-system.png"
+    echo "    screenshots of the typed cells: $build/screenshots/typed-output-file-*.png"
+}
