@@ -126,7 +126,14 @@ start_check_group() {
 group_pids=()
 group_names=()
 for file in "$here"/Quillon/*_checks.sh; do
-    [ -f "$file" ] && start_check_group "$file"
+    [ -f "$file" ] || continue
+    # A group that run_program_checks calls itself runs there, once.
+    if [ "$file" != "$here/Quillon/program_checks.sh" ] &&
+        grep -qF "$(basename "$file")" "$here/Quillon/program_checks.sh"; then
+        echo "($(basename "$file") runs within program_checks.sh, which calls it)"
+        continue
+    fi
+    start_check_group "$file"
 done
 
 # The shares, by the tests' times in tests/gui_test_times.txt.
