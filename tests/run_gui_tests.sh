@@ -44,7 +44,12 @@ if [ "${1:-}" = --check-group ]; then
     failed=0
     source "$here/Quillon/program_checks.sh"
     [ "$(basename "$group_file")" = program_checks.sh ] || source "$group_file"
-    "run_$(basename "$group_file" .sh)" "$(realpath "$3")"
+    group_function="run_$(basename "$group_file" .sh)"
+    if ! declare -F "$group_function" >/dev/null; then
+        echo "$group_file defines no function $group_function"
+        exit 1
+    fi
+    "$group_function" "$(realpath "$3")"
     echo "$passed $failed" >"$3/counts.txt"
     exit 0
 fi
