@@ -6,8 +6,8 @@
 #
 #   tests/run_gui_tests.sh BUILD_DIR [NATIVE_BUILD_DIR]
 #
-# QUILLON_GUI_TEST_SHARDS sets the number of shards (by default half the processors, 2 to 6; 1 runs the
-# tests one after another, still beside the program checks).
+# QUILLON_GUI_TEST_SHARDS sets the number of shards (by default three quarters of the processors, 2 to
+# 6; 1 runs the tests one after another, still beside the program checks).
 #
 # Each shard and each group of checks is a Wine session of its own: its own Xvfb display, a copy of the
 # build's Wine prefix and so its own wineserver. Windows of Wine processes that share a wineserver share
@@ -144,7 +144,9 @@ done
 # The shares, by the tests' times in tests/gui_test_times.txt.
 shards=${QUILLON_GUI_TEST_SHARDS:-}
 if [ -z "$shards" ]; then
-    shards=$(($(nproc) / 2))
+    # A shard keeps less than half a processor busy (Wine's answers and the tests' waits bound it):
+    # on eight processors six shards ran the suite in 106 s, four in 155 s.
+    shards=$(($(nproc) * 3 / 4))
     [ "$shards" -ge 2 ] || shards=2
     [ "$shards" -le 6 ] || shards=6
 elif ! [[ "$shards" =~ ^[1-9][0-9]?$ ]]; then
