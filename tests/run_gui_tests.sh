@@ -110,20 +110,39 @@ prepare_session() {
     cp -a "$build/wine-prefix/drive_c/users" "$folder/wine-prefix/drive_c/users"
 }
 
-# Starts the group of checks in file $1 in the background; its output goes to its folder.
+# Runs COMMAND... ($3...) in the background in the Wine session of folder $1 (its own display, prefix
+# and temporary folder) at niceness $2: its output goes to $1/output.txt, its status and time in
+# milliseconds to $1/status.txt; session_pid is the process to wait for.
+start_session() {
+    local folder=$1 niceness=$2
+    shift 2
+    (
+        unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
+        started=$(date +%s%N)
+        nice -n "$niceness" "$here/../tools/wine-xvfb.sh" "$folder" "$@" </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
+        echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
+    ) &
+    session_pid=$!
+}
+
+# Waits for the session of folder $2 (process $1), then prints its title $3 with its time, and its
+# output whole; session_status is its exit status (-1 when it wrote none).
+show_session() {
+    local milliseconds
+    wait "$1"
+    read -r session_status milliseconds <"$2/status.txt" 2>/dev/null || session_status=-1
+    echo "== $3 (${milliseconds:-?} ms)"
+    cat "$2/output.txt" 2>/dev/null
+}
+
+# Starts the group of checks in file $1.
 start_check_group() {
     local name folder
     name=$(basename "$1" .sh)
     folder="$output/$name"
     prepare_session "$folder" quillon_gui.exe window_probe.exe
-    (
-        unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
-        started=$(date +%s%N)
-        "$here/../tools/wine-xvfb.sh" "$folder" "$here/run_gui_tests.sh" --check-group "$1" "$folder" \
-            </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
-        echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
-    ) &
-    group_pids+=($!)
+    start_session "$folder" 0 "$here/run_gui_tests.sh" --check-group "$1" "$folder"
+    group_pids+=("$session_pid")
     group_names+=("$name")
 }
 
@@ -171,14 +190,9 @@ start_shard() {
     # Below the checks of the program in priority: they wait for the keyboard focus and measure idle
     # CPU time, and on a busy machine Wine sometimes lost a starting window's focus (a check failed at
     # load 7).
-    (
-        unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
-        started=$(date +%s%N)
-        nice -n 10 "$here/../tools/wine-xvfb.sh" "$folder" timeout 900 wine "$folder/quillon_gui_tests.exe" \
-            --gtest_filter="$2" --gtest_output="xml:$report" </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
-        echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
-    ) &
-    shard_pids+=($!)
+    start_session "$folder" 10 timeout 900 wine "$folder/quillon_gui_tests.exe" --gtest_filter="$2" \
+        --gtest_output="xml:$report"
+    shard_pids+=("$session_pid")
 }
 
 shard_pids=()
@@ -209,20 +223,17 @@ done
 
 # Each group's output whole once it has ended, and its counts.
 for k in "${!group_names[@]}"; do
-    wait "${group_pids[$k]}"
     folder="$output/${group_names[$k]}"
-    read -r group_status milliseconds <"$folder/status.txt" 2>/dev/null || group_status=-1
-    echo "== ${group_names[$k]} of quillon_gui.exe (${milliseconds:-?} ms)"
-    cat "$folder/output.txt" 2>/dev/null
+    show_session "${group_pids[$k]}" "$folder" "${group_names[$k]} of quillon_gui.exe"
     if read -r group_passed group_failed <"$folder/counts.txt" 2>/dev/null; then
         passed=$((passed + group_passed))
         failed=$((failed + group_failed))
-        if [ "$group_status" -ne 0 ]; then
-            echo "${group_names[$k]} ended with status $group_status"
+        if [ "$session_status" -ne 0 ]; then
+            echo "${group_names[$k]} ended with status $session_status"
             failed=$((failed + 1))
         fi
     else
-        echo "${group_names[$k]} counted no check (status $group_status)"
+        echo "${group_names[$k]} counted no check (status $session_status)"
         failed=$((failed + 1))
     fi
     if [ -d "$folder/screenshots" ]; then
@@ -239,11 +250,9 @@ reported=0
 rm -rf "$build/gui-pictures"
 mkdir -p "$build/gui-pictures"
 for k in "${!filters[@]}"; do
-    wait "${shard_pids[$k]}"
     folder="$output/shard-$k"
-    read -r gtest_status milliseconds <"$folder/status.txt" 2>/dev/null || gtest_status=-1
-    echo "== quillon_gui_tests.exe, shard $((k + 1)) of ${#filters[@]} (${milliseconds:-?} ms)"
-    cat "$folder/output.txt" 2>/dev/null
+    show_session "${shard_pids[$k]}" "$folder" "quillon_gui_tests.exe, shard $((k + 1)) of ${#filters[@]}"
+    gtest_status=$session_status
     xml="$folder/report.xml"
     listed=$((listed + $(tr ':' '\n' <"$folder/filter.txt" | grep -c .)))
     if [ -f "$xml" ] && read -r tests failures errors skipped < <(python3 "$here/gui_test_shards.py" count "$xml"); then
