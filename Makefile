@@ -18,8 +18,8 @@ DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
                 googletest wine wine64 xvfb xauth xdotool imagemagick locales clang-tools-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-console build test sanitize fuzz check-windows windows-configure gui gui-test gui-bench \
-        gui-screenshot run format format-check clang-format-tool bench bench-console clean
+.PHONY: all deps deps-console build test native-test sanitize fuzz check-windows windows-configure gui wine-prefix \
+        gui-test gui-bench gui-screenshot run format format-check clang-format-tool bench bench-console clean
 
 all: build
 
@@ -40,15 +40,22 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The native tests, then the graphical program's tests under Wine on a virtual display.
+# The native tests, then the graphical program's tests under Wine on a virtual display. The native
+# tests leave most processors idle once the short ones are done: meanwhile the Windows tree builds and
+# the Wine prefix is made (each target's output is shown whole once it ends).
 test: build
 	@[ -x $(BUILD)/quillon_tests ] || { echo "quillon_tests was not built (GoogleTest not found)"; exit 1; }
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@if command -v wine >/dev/null && command -v xvfb-run >/dev/null; then \
-	  $(MAKE) --no-print-directory gui-test; \
+	@if command -v wine >/dev/null && command -v Xvfb >/dev/null; then \
+	  $(MAKE) --no-print-directory -j 3 --output-sync=target native-test gui wine-prefix && \
+	  $(RUN_GUI_TESTS); \
 	else \
-	  echo "GUI tests skipped: wine or xvfb-run is not installed (make deps installs them)"; \
+	  $(MAKE) --no-print-directory native-test && \
+	  echo "GUI tests skipped: wine or Xvfb is not installed (make deps installs them)"; \
 	fi
+
+# The native tests of the tree `make build` made.
+native-test:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
@@ -72,15 +79,24 @@ windows-configure: deps
 check-windows: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS)
 
+# The compilers' temporary files stay in the tree: the native tests, which may run meanwhile, check
+# that the system's temporary folder gains nothing.
 gui: windows-configure
-	cmake --build $(WINBUILD) -j $(JOBS) --target quillon_gui quillon_gui_tests window_probe quillon_codepage_tests
+	mkdir -p $(WINBUILD)/tmp
+	TMPDIR=$(abspath $(WINBUILD))/tmp cmake --build $(WINBUILD) -j $(JOBS) \
+	  --target quillon_gui quillon_gui_tests window_probe quillon_codepage_tests
+
+# The Wine prefix of the GUI tests, made once (about 30 s): tools/wine-xvfb.sh makes it on first use.
+wine-prefix: deps
+	tools/wine-xvfb.sh $(WINBUILD) true
 
 # The GUI tests in shards that run at once, each in a virtual display and a Wine session of its own,
 # and meanwhile the checks of the real program (tests/run_gui_tests.sh; QUILLON_GUI_TEST_SHARDS=N sets
 # the number of shards). The comparison with the console's result files needs $(BUILD)/quillon_console
 # (make test builds it).
+RUN_GUI_TESTS = tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
 gui-test: gui
-	tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
+	$(RUN_GUI_TESTS)
 
 # The GUI's responsiveness on the example: timer lateness while simulating, Stop latency, the time
 # the spectrum view takes to draw each of its graphs.

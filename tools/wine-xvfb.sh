@@ -21,8 +21,14 @@ shift
 export WINEPREFIX="$build/wine-prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No prompts to install Wine's .NET and HTML engines, which nothing here needs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to install Wine's .NET and HTML engines, which nothing here needs; no menu entries and
+# file associations for the prefix's programs in the home folder (~/.local/share/applications, ...).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The wineserver's socket folder (wine-XXXXXX) and every other temporary file of the session stay in
+# the build tree: the system's temporary folder kept one per prefix after the session ended. Every
+# session on one prefix takes the same folder, and so finds the prefix's wineserver.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 
 xvfb_pid=""
 stop_display() {
@@ -36,9 +42,10 @@ if [ -z "${QUILLON_WINE_DISPLAY_SESSION:-}" ]; then
     # A display of its own, 24-bit like a desktop. Xvfb picks the first free number itself and writes
     # it once it accepts clients, so sessions started at the same moment never take the same number
     # (xvfb-run -a looks for a free number first and starts the server after: two starts could both
-    # find the same one, and the second failed).
+    # find the same one, and the second failed). Clients reach it by its abstract socket alone: no
+    # socket or lock file in /tmp/.X11-unix and /tmp.
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$number_file" </dev/null >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 300); do
         grep -q '^[0-9][0-9]*$' "$number_file" 2>/dev/null && break

@@ -800,6 +800,19 @@ std::string describeExtentProblem(const Region& region, int index,
     }
 }
 
+// A region with elements whose volume has no extent along `axis`, in the dialog's words: a box by its
+// rows, "Region 2: Z position min (nm) must be below Z position max (nm)", as a typed value is refused.
+std::string describeFlatVolume(const Region& region, int index, int axis) {
+    std::string text = "Region " + std::to_string(index + 1) + ": ";
+    if (region.getVolume().getKind() != qelVolumeConvex::kBox) {
+        static const char* const kAxes[3] = {"X", "Y", "Z"};
+        return text + "the volume has no extent along " + kAxes[axis];
+    }
+    const std::vector<GeometryRow>& rows = boxRows();
+    return text + rows[static_cast<size_t>(2 * axis)].row.label + " must be below " +
+           rows[static_cast<size_t>(2 * axis + 1)].row.label;
+}
+
 }  // namespace
 
 bool qelSpecimenDlg::checkOnOK() {
@@ -828,6 +841,14 @@ bool qelSpecimenDlg::checkOnOK() {
             SpecimenParameters::findExtentProblem(r.getVolume());
         if (extents.found()) {
             MessageBoxA(window_, describeExtentProblem(r, i, extents).c_str(), "Geometry Error",
+                        MB_TASKMODAL | MB_ICONWARNING);
+            showRegion(i);
+            return false;
+        }
+        // The run's rule: no electron would meet the elements of a volume without extent.
+        const int flatAxis = SpecimenParameters::findFlatAxis(r);
+        if (flatAxis >= 0) {
+            MessageBoxA(window_, describeFlatVolume(r, i, flatAxis).c_str(), "Geometry Error",
                         MB_TASKMODAL | MB_ICONWARNING);
             showRegion(i);
             return false;

@@ -1,6 +1,7 @@
 #include "options/SimulationParameters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -12,6 +13,12 @@
 namespace {
 
 const char* const kDefaultBaseFilename = "Quillon";
+
+void createDirectories(const std::filesystem::path& folder, std::error_code& error) {
+    std::filesystem::create_directories(folder, error);
+}
+
+std::atomic<SimulationParameters::FolderMaker> folderMaker{createDirectories};
 
 // ceil(energy x 1000 / width) as a channel count, or false when that is not a positive finite number.
 bool channelsFor(double energy_keV, double width_eV, std::int32_t& channels) {
@@ -130,11 +137,15 @@ void SimulationParameters::createFoldersFromBaseFilename() {
     if (folder.empty()) return;
 
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    folderMaker.load()(folder, error);
     if (error) {
         LOG_ERROR(where) << "Cannot create folders from base filename: " << platform::nameFromPath(folder);
         LOG_ERROR(where) << "Exception info: " << error.message();
     }
+}
+
+SimulationParameters::FolderMaker SimulationParameters::exchangeFolderMaker(FolderMaker maker) {
+    return folderMaker.exchange(maker);
 }
 
 void SimulationParameters::copyParameters(const SimulationParameters& other) {

@@ -5,9 +5,11 @@
 // The channel count, channel width and maximum energy agree only after a coupled setter has run; the
 // defaults (1024 channels, 5 eV, 20 keV) do not.
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "RelaxedAtomic.h"
 #include "ValueRange.h"
@@ -124,6 +126,11 @@ struct SimulationParameters {
     void updateOptionsFilename();
     // Creates the missing folders of the base file name's parent folder; a failure is logged only.
     void createFoldersFromBaseFilename();
+    // What creates them: std::filesystem::create_directories. A test that reads garbled base names
+    // hands in one that makes nothing outside its own folder; the one replaced is returned, to be
+    // handed back.
+    using FolderMaker = void (*)(const std::filesystem::path& folder, std::error_code& error);
+    static FolderMaker exchangeFolderMaker(FolderMaker maker);
 
     // Every value of `other` (the base name as stored, channels and width as they are), then the
     // folders.

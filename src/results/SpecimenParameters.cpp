@@ -378,6 +378,30 @@ bool SpecimenParameters::hasElements(const Specimen& specimen) {
     return specimen.countRegionElements() > 0;
 }
 
+int SpecimenParameters::findFlatAxis(const Region& region) {
+    if (region.getNumberOfAtoms() < 1) return -1;
+    stcPoint lower, upper;
+    if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
+        // Measured along the unit axis that set-up gives it: a direction of 1e300 would overflow.
+        stcCylinder unit = *cylinder;
+        normaliseCylinderDirection(unit.direction);
+        unit.getBoundingBox(lower, upper);
+    } else {
+        region.getVolume().getBoundingBox(lower, upper);
+    }
+    const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(widths[axis] > 0.0)) return axis;
+    }
+    return -1;
+}
+
+std::string SpecimenParameters::describeFlatVolume(int region, int axis) {
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    return "region " + std::to_string(region) + ": its volume has no extent along " + kAxes[axis] +
+           " (RegionParameters)";
+}
+
 bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) {
     if (a.getNumberOfRegions() != b.getNumberOfRegions() || a.getTopology() != b.getTopology()) return false;
     for (int r = 0; r < a.getNumberOfRegions(); ++r) {

@@ -40,6 +40,15 @@ class SpecimenParameters : public Options {
     // writer and the Specimen Settings dialog's OK all refuse it, in these words.
     static constexpr const char* kNoElementsProblem = "no region of the specimen has elements";
     static bool hasElements(const Specimen& specimen);
+    // The axis (0 X, 1 Y, 2 Z) along which a region with elements has a volume of no extent, as a box
+    // whose minimum equals its maximum; -1 when its volume has extent along all three or the region
+    // has no elements. No electron enters such a volume, and the run's voxel grid, which spans the
+    // volumes with elements, may have no extent either. The file holds it (the reader's rule is
+    // findExtentProblem), but set-up, and so the set rule, and the Specimen Settings dialog's OK refuse
+    // it: set-up in describeFlatVolume's words, "region 0: its volume has no extent along Z
+    // (RegionParameters)".
+    static int findFlatAxis(const Region& region);
+    static std::string describeFlatVolume(int region, int axis);
     // The text the file holds for a mass fraction (15 decimals; a fraction that they would not give
     // back, as a trace they would write as 0, in the shortest exact text): it reads back as the same
     // fraction.

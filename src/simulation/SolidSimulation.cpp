@@ -41,27 +41,6 @@ void applyModelChoices(AtomModels& block, const AtomModels& chosen) {
     block.getEnergyLossModel().getModelChoice().setModel(chosen.getEnergyLossModel().getModel());
 }
 
-// The first region with elements whose volume has no width along an axis (a shape left at its
-// default size of 0), for the user to mend; empty when every such region has some.
-std::string describeFlatRegion(const Specimen& specimen) {
-    static const char* const kAxes[3] = {"X", "Y", "Z"};
-    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
-        const Region& region = specimen.getRegion(r);
-        if (region.getNumberOfAtoms() < 1) continue;
-        stcPoint lower, upper;
-        region.getVolume().getBoundingBox(lower, upper);
-        const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
-        for (int a = 0; a < 3; ++a) {
-            if (widths[a] > 0.0) continue;
-            std::ostringstream text;
-            text << "region " << r << ": its volume has no extent along " << kAxes[a]
-                 << " (RegionParameters), so the voxel grid has none";
-            return text.str();
-        }
-    }
-    return {};
-}
-
 // A model whose data file is missing on this computer. The file is named as the user's system names
 // it, in quotes since the program's folder may hold blanks, its separators as they are (a library's
 // quoting would double every backslash of a Windows name).
@@ -209,6 +188,8 @@ SolidSimulation::SetupProblem SolidSimulation::findProblem(bool withThisComputer
         }
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
+        const int flatAxis = SpecimenParameters::findFlatAxis(region);
+        if (flatAxis >= 0) return {SpecimenParameters::describeFlatVolume(i, flatAxis), kSpecimenFile};
         if (region.getUseUserDensity() &&
             !Region::kUserDensityRange_g_cm3.contains(region.getUserDensity_g_cm3())) {
             std::ostringstream text;
@@ -371,14 +352,8 @@ bool SolidSimulation::setupSimulation() {
 
     if (!specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ,
                                    microscope.beamPosition)) {
-        // Logged by the specimen. The grid spans the electron range within the regions' volumes: a
-        // volume or a beam energy too small for either leaves it nothing.
-        const std::string flat = describeFlatRegion(specimen);
-        if (!flat.empty()) {
-            setupFailure_ = flat;
-            setupFailureFiles_ = kSpecimenFile;
-            return false;
-        }
+        // Logged by the specimen. The grid spans the electron range within the regions' volumes, which
+        // have extent (findSetupProblem refuses a flat one): only a range of nothing leaves it none.
         std::ostringstream text;
         text << "the regions with elements and BeamEnergy=" << shortestNumberText(E0)
              << " give the voxel grid no extent";

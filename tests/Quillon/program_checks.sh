@@ -443,5 +443,4 @@ run_program_checks() {
     check_close_during_start_up
     check_run_then_idle_and_close_during_a_run
     check_one_lock_for_both_programs
-    source "$(dirname "${BASH_SOURCE[0]}")/typing_checks.sh" && run_typing_checks "$build"
 }

@@ -51,6 +51,18 @@ class SpecimenDialogTest : public ::testing::Test {
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].text, warning);
     }
+    // OK is refused with one "Geometry Error" box of that text, or, with none, taken without a box.
+    static void pressOkExpectingGeometryError(const Dialog& dialog, const char* warning) {
+        guitest::DialogAnswerer answerer;
+        settingstest::pressButton(dialog.window(), IDOK);
+        if (warning == nullptr) {
+            EXPECT_TRUE(answerer.boxes().empty());
+            return;
+        }
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Geometry Error");
+        EXPECT_EQ(answerer.boxes()[0].text, warning);
+    }
     static double fraction(qelSpecimenDlg& dialog, int index) {
         return dialog.getRegion(dialog.getCurrentRegion()).getAtom(index).getMassFraction();
     }
@@ -956,17 +968,7 @@ TEST_F(SpecimenDialogTest, OkRefusesAVolumeTheReaderRefuses) {
         settingstest::pickChoice(list, qelSpecimenDlg::kRowGeometry, c.kind);
         for (const auto& [row, text] : c.typed) settingstest::editCell(list, row, text);
         click(dialog, IDC_SPECIMEN_PREVIOUS_REGION);
-        {
-            guitest::DialogAnswerer answerer;
-            settingstest::pressButton(dialog.window(), IDOK);
-            if (c.okWarning == nullptr) {
-                EXPECT_TRUE(answerer.boxes().empty());
-            } else {
-                ASSERT_EQ(answerer.boxes().size(), 1u);
-                EXPECT_EQ(answerer.boxes()[0].caption, "Geometry Error");
-                EXPECT_EQ(answerer.boxes()[0].text, c.okWarning);
-            }
-        }
+        pressOkExpectingGeometryError(dialog, c.okWarning);
         if (c.okWarning != nullptr) {
             EXPECT_TRUE(dialog.isOpen());
             EXPECT_EQ(dialog->getCurrentRegion(), 1);
@@ -1001,6 +1003,43 @@ TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
     EXPECT_TRUE(dialog.isOpen());
     EXPECT_EQ(dialog->getCurrentRegion(), 1);
     settingstest::pressButton(dialog.window(), IDCANCEL);
+}
+
+// A box of no extent along an axis holds elements that no electron meets, and every run refuses it:
+// OK refuses it too, naming its rows as a typed value that makes it so is refused, and shows that
+// region. A box without elements may be flat: the specimen file holds it and the run takes it.
+TEST_F(SpecimenDialogTest, OkRefusesAFlatBoxWithElements) {
+    const struct {
+        const char* name;
+        double stcPoint::*axis;
+        bool elements;
+        const char* okWarning;  // none: OK takes it
+    } cases[] = {
+        {"along X", &stcPoint::x, true, "Region 2: X position min (nm) must be below X position max (nm)"},
+        {"along Y", &stcPoint::y, true, "Region 2: Y position min (nm) must be below Y position max (nm)"},
+        {"along Z", &stcPoint::z, true, "Region 2: Z position min (nm) must be below Z position max (nm)"},
+        {"without elements", &stcPoint::z, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        specimen.clearRegions();
+        compose({kIron});
+        specimen.addRegions(1);
+        Region& flat = specimen.getRegion(1);
+        if (c.elements) flat.addElement(kNickel, 1.0);
+        flat.update();
+        stcBox* box = flat.getVolume().getBox();
+        box->min.*c.axis = box->max.*c.axis = 500.0;
+        Dialog dialog = open();
+        pressOkExpectingGeometryError(dialog, c.okWarning);
+        if (c.okWarning == nullptr) {
+            EXPECT_FALSE(dialog.isOpen());
+            continue;
+        }
+        EXPECT_TRUE(dialog.isOpen());
+        EXPECT_EQ(dialog->getCurrentRegion(), 1);
+        settingstest::pressButton(dialog.window(), IDCANCEL);
+    }
 }
 
 // A region that uses its own density with none given (0) is refused at OK, naming the region; the

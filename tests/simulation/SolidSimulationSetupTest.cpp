@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <ostream>
 
 #include "NeptuniumInCopper.h"
@@ -32,7 +33,20 @@ struct RefusalCase {
     unsigned files;      // the parameter files it is about
 };
 
-class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class SetupRefusal : public ::testing::TestWithParam<RefusalCase> {
+  protected:
+    // A run of five electrons into the test's folder, spoiled by the case.
+    std::unique_ptr<SolidSimulation> makeSpoiledRun() {
+        RunSettings s;
+        s.electrons = 5;
+        s.baseFilename = (folder / "refused").string();
+        auto simulation = makeSimulation(s);
+        GetParam().spoil(*simulation);
+        return simulation;
+    }
+
+    TestFolder folder;
+};
 
 // Failure reports name the case instead of dumping its bytes.
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -40,12 +54,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 }
 
 TEST_P(SetupRefusal, RefusesAndWritesNothing) {
-    TestFolder folder;
-    RunSettings s;
-    s.electrons = 5;
-    s.baseFilename = (folder / "refused").string();
-    auto simulation = makeSimulation(s);
-    GetParam().spoil(*simulation);
+    auto simulation = makeSpoiledRun();
     EXPECT_FALSE(simulation->setupSimulation());
     EXPECT_FALSE(simulation->isSetUp());
     EXPECT_EQ(simulation->getSetupFailure().rfind(GetParam().reason, 0), 0u) << simulation->getSetupFailure();
@@ -54,6 +63,18 @@ TEST_P(SetupRefusal, RefusesAndWritesNothing) {
     EXPECT_EQ(simulation->electronResults.collisionCount, 0u);
     EXPECT_TRUE(simulation->writeResults().ok());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// File > Read Simulation and Write Simulation ask the set rule: what set-up refuses in the settings
+// they refuse at once, in set-up's words; only what lies with this computer (its memory, a data file
+// missing here) is left to the run.
+TEST_P(SetupRefusal, TheSetRuleRefusesItTooUnlessItLiesWithThisComputer) {
+    auto simulation = makeSpoiledRun();
+    const SolidSimulation::SetupProblem set = simulation->findSetProblem();
+    const bool ofThisComputer = simulation->findSetupProblem().ofThisComputer;
+    ASSERT_FALSE(simulation->setupSimulation());
+    EXPECT_EQ(set.cause, ofThisComputer ? "" : simulation->getSetupFailure());
+    EXPECT_EQ(set.files, ofThisComputer ? 0u : simulation->getSetupFailureFiles());
 }
 
 constexpr unsigned S = SolidSimulation::kSpecimenFile, D = SolidSimulation::kModelFile,
@@ -73,6 +94,20 @@ std::function<void(SolidSimulation&)> heinrich1987With(int z, double energy_keV)
         s.specimen.getRegion(0).getAtom(0).setMassFraction(0.5);
         s.specimen.getRegion(0).addElement(z, 0.5);
         s.specimen.getRegion(0).update();
+    };
+}
+
+// Region `index` (made, of nickel, when the specimen lacks it) as a box whose minimum and maximum
+// along `axis` are both `at`.
+std::function<void(SolidSimulation&)> flatBox(int index, double stcPoint::*axis, double at) {
+    return [=](SolidSimulation& s) {
+        if (index >= s.specimen.getNumberOfRegions()) {
+            s.specimen.addRegions(index + 1 - s.specimen.getNumberOfRegions());
+            s.specimen.getRegion(index).addElement(28, 1.0);
+            s.specimen.getRegion(index).update();
+        }
+        stcBox* box = s.specimen.getRegion(index).getVolume().getBox();
+        box->min.*axis = box->max.*axis = at;
     };
 }
 
@@ -255,6 +290,12 @@ const RefusalCase kRefusalCases[] = {
          volume.getBox()->max.x = volume.getBox()->min.x;
      },
      "region 0: its volume has no extent along X", S},
+    {"FlatBoxAlongY", flatBox(0, &stcPoint::y, 0.0), "region 0: its volume has no extent along Y", S},
+    {"FlatBoxAlongZ", flatBox(0, &stcPoint::z, 0.0), "region 0: its volume has no extent along Z", S},
+    // A film of no thickness inside the specimen: the grid has the specimen's extent, but no electron
+    // would ever meet the film's elements.
+    {"FlatFilmInsideTheSpecimen", flatBox(1, &stcPoint::z, 1000.0),
+     "region 1: its volume has no extent along Z (RegionParameters)", S},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -332,6 +373,20 @@ std::function<void(SolidSimulation&)> fractions(double copper, double zinc) {
     };
 }
 
+// Region 0 as a cylinder down from the surface, 10 um long and wide, along a direction that set-up
+// makes unit: a volume that has extent, whatever the direction's length.
+std::function<void(SolidSimulation&)> cylinderAlong(stcPoint direction) {
+    return [=](SolidSimulation& s) {
+        qelVolume& volume = s.specimen.getRegion(0).getVolume();
+        volume.setVolumeType(qelVolumeConvex::kCylinder);
+        stcCylinder* cylinder = volume.getCylinder();
+        cylinder->origin = {0.0, 0.0, 0.0};
+        cylinder->direction = direction;
+        cylinder->length = 1e5;
+        cylinder->radius = 1e5;
+    };
+}
+
 const char* const kHenkeTop =
     "BeamEnergy=30.1 is above 30 keV, the top of the Henke absorption table "
     "(XRayMassAbsorptionCoefficientModel=0)";
@@ -391,6 +446,8 @@ const LimitCase kLimitCases[] = {
     {"FractionsSumTo1_01", fractions(0.51, 0.5), nullptr},
     {"FractionsSumTo1_02", fractions(0.52, 0.5), "region 0: weight fractions sum to 1.02, more than 1.01"},
     {"FractionsSumTo1_5", fractions(0.75, 0.75), "region 0: weight fractions sum to 1.5, more than 1.01"},
+    {"CylinderAlongAHugeDirection", cylinderAlong({0.0, 0.0, 1e300}), nullptr},
+    {"CylinderAlongATinyDirection", cylinderAlong({0.0, 0.0, 1e-300}), nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
