@@ -1,29 +1,31 @@
 #!/usr/bin/env python3
 """Whether the native tests leave anything behind: in the root folder, in the home folder, or in the
-temporary folder, which CTest makes a folder of the suite's own (TMPDIR, below PRIVATE). CTest runs
+temporary folders: the suite's own (TMPDIR, below PRIVATE), and the system's. CTest runs
 `record` before every test and `compare` after the last (a fixture that every test requires), so the
 check holds with `ctest -j` too.
 
-  no_leftovers.py record STATE PRIVATE     makes PRIVATE/tmp anew, lists / and $HOME into STATE
+  no_leftovers.py record STATE PRIVATE     makes PRIVATE/tmp anew, lists /, $HOME and the system's temporary folder into STATE
   no_leftovers.py compare STATE PRIVATE    fails, naming them, on entries that have come since
 
 The suite's temporary folder is its own, so what is left there is the tests' own. The system's
-temporary folder is not looked at: other programs come and go there all the time; a test that
-names it directly rather than through TMPDIR goes unseen. PRIVATE holds only tmp/, so that a name
-that a test garbles from the temporary folder's is seen there too. In the root and home folders, an
-entry that comes and goes meanwhile is another program's: `compare` waits up to WAIT seconds
-(QUILLON_LEFTOVER_WAIT, 10 by default) for new entries to go before it names those that stay.
+temporary folder (TMPDIR of `record` and `compare`, which CTest runs outside the suite's, or /tmp) is
+looked at like the root and home folders, for a test that names it directly. PRIVATE holds only tmp/,
+so that a name that a test garbles from the temporary folder's is seen there too. In the shared
+folders, an entry that comes and goes meanwhile is another program's (a compiler's temporary file):
+`compare` waits up to WAIT seconds (QUILLON_LEFTOVER_WAIT, 10 by default) for new entries to go
+before it names those that stay.
 """
 import json
 import os
 import shutil
 import sys
+import tempfile
 import time
 
 
 def shared_folders():
     found = {}
-    for folder in ("/", os.environ.get("HOME")):
+    for folder in ("/", os.environ.get("HOME"), tempfile.gettempdir()):
         if folder and os.path.isdir(folder):
             found.setdefault(os.path.realpath(folder), folder)
     return found
