@@ -443,4 +443,5 @@ run_program_checks() {
     check_close_during_start_up
     check_run_then_idle_and_close_during_a_run
     check_one_lock_for_both_programs
+    source "$(dirname "${BASH_SOURCE[0]}")/key_checks.sh" && run_key_checks "$build"
 }

@@ -10,6 +10,9 @@
 //   text=TEXT          the shown control under it whose text is TEXT (a button, a check box)
 //   id=N[,item=K]      the shown control of id N, or item K of that list box
 //   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
+//   focus              no point: the text of the window of CAPTION's program that has the keyboard
+//                      focus, read without asking the program (which may be hung), followed by
+//                      " (hidden)" or " (greyed)" when it is
 //
 // Menus belong to their process: under Wine another process cannot measure them. The probe builds the
 // same menu (the first of the program's menu resources that holds TOP and ITEM) on a hidden window of
@@ -206,6 +209,18 @@ int main(int argc, char** argv) {
         return print(r);
     }
     if (what.rfind("menu=", 0) == 0) return probeMenu(window, what.substr(5));
+    if (what == "focus") {
+        GUITHREADINFO thread = {};
+        thread.cbSize = sizeof thread;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) ||
+            thread.hwndFocus == nullptr)
+            return fail(std::string("no window of \"") + argv[1] + "\"'s program has the keyboard focus");
+        char focusText[512] = {};
+        GetWindowTextA(thread.hwndFocus, focusText, sizeof(focusText));
+        std::printf("%s%s%s\n", focusText, IsWindowVisible(thread.hwndFocus) ? "" : " (hidden)",
+                    IsWindowEnabled(thread.hwndFocus) ? "" : " (greyed)");
+        return 0;
+    }
     Search search;
     std::string text;
     int item = -1;
