@@ -307,4 +307,25 @@ TEST_F(GreyedControlTest, GivesTheKeyboardToAShownControl) {
     expectEscapeEndsTheProgram();
 }
 
+// A run that its set-up refuses: the box's answer gives the keyboard back to the main window, which
+// has slid away from the Run button clicked.
+using RefusedRunTest = FocusFixture;
+
+TEST_F(RefusedRunTest, LeavesTheKeyboardInTheStatusView) {
+    smallRun(kShortRun);
+    worker->simulation.microscope.incidentEnergy_keV = 1000.5;
+    ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kSpectrumView));
+    {
+        guitest::DialogAnswerer answerer;
+        click(GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return !answerer.boxes().empty(); }));
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+    }
+    expectKeysAnswered("after the box");
+    EXPECT_FALSE(worker->everStarted);
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
+    EXPECT_TRUE(IsChild(viewWindow(QuillonDialog::kStatusView), GetFocus())) << describe(GetFocus());
+    expectEscapeEndsTheProgram();
+}
+
 }  // namespace
