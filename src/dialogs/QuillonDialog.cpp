@@ -206,11 +206,12 @@ void QuillonDialog::slideView(int direction) {
 }
 
 void QuillonDialog::requestKeyboardHome() {
-    if (!keyboardHomeRequested_) keyboardHomeRequested_ = PostMessageA(window_, kKeyboardHome, 0, 0) != FALSE;
+    // One request each time, never one left pending from before: that one would settle the focus
+    // ahead of what has been posted since.
+    PostMessageA(window_, kKeyboardHome, 0, 0);
 }
 
 void QuillonDialog::settleKeyboardFocus() {
-    keyboardHomeRequested_ = false;
     const bool running = !runCommandsOn_;
     const bool turned = running != keyboardOnRun_;
     keyboardOnRun_ = running;

@@ -221,9 +221,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     std::int32_t definitionLimit_ = 0;
     // Held from a run's start (a scan's or a batch's first) until it has finished.
     RunLock runLock_;
-    bool runCommandsOn_ = true;           // the window is idle: no run, scan or batch goes on
-    bool keyboardOnRun_ = false;          // the run state that the keyboard's home last followed
-    bool keyboardHomeRequested_ = false;  // a kKeyboardHome is in the queue
+    bool runCommandsOn_ = true;   // the window is idle: no run, scan or batch goes on
+    bool keyboardOnRun_ = false;  // the run state that the keyboard's home last followed
 };
 
 // The creation record of the main window.

@@ -85,8 +85,11 @@ class FocusFixture : public runcontroltest::RunControlTest {
   protected:
     // Far more than a test waits for: such a run ends only by Stop.
     static constexpr std::uint32_t kEndlessRun = 100000000;
-    // In slices of one electron, long enough to be still going when its start has been handled.
-    static constexpr std::uint32_t kShortRun = 300;
+    // Long enough to be still going once its start has been handled.
+    static constexpr std::uint32_t kShortRun = 3000;
+    // On the thin film, slices of one electron come faster than the window takes their messages,
+    // and it would answer nothing else until the run ends.
+    static constexpr int kSlice = 100;
 
     void raiseViewLevels() override {
         snrViewLevel = 1;
@@ -136,8 +139,15 @@ class FocusFixture : public runcontroltest::RunControlTest {
         return true;
     }
 
-    // Once the queue holds nothing that comes before a key: the focus holds keys, and a character
-    // typed there goes through the dialog manager (as the message loop hands it over) within a second.
+    // Waits message by message: a run in slices of one electron posts them as fast as they are taken,
+    // and a pump that waits for an empty queue might wait for ever.
+    static bool waitFor(const std::function<bool()>& done) {
+        return guitest::pumpUntilAfterAnyMessage(done, 60000);
+    }
+
+    // Once the queue holds nothing that comes before a key (it gives out input only after the posted
+    // messages): the focus holds keys, and a character typed there goes through the dialog manager (as
+    // the message loop hands it over) within a second.
     void expectKeysAnswered(const std::string& moment) {
         SCOPED_TRACE(moment);
         guitest::pumpPending();
@@ -164,8 +174,9 @@ class FocusFixture : public runcontroltest::RunControlTest {
         HWND focus = GetFocus();
         const UINT down = focus != nullptr ? WM_KEYDOWN : WM_SYSKEYDOWN;
         PostMessageA(focus != nullptr ? focus : GetActiveWindow(), down, VK_ESCAPE, 1);
-        EXPECT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }, 10000))
+        EXPECT_TRUE(waitFor([] { return quillonDialogObject == nullptr; }))
             << "Escape left the program open, the keyboard on " << describe(focus);
+        guitest::pumpPending();  // the quit message that the window posted as it went
         if (quillonDialogObject == nullptr) {
             EXPECT_EQ(guitest::takeQuitCode(), 0);
         }
@@ -187,7 +198,7 @@ class KeyboardFocusTest : public FocusFixture, public ::testing::WithParamInterf
 
 void KeyboardFocusTest::start(const FocusCase& c) {
     const std::uint32_t electrons = c.stopped ? kEndlessRun : kShortRun;
-    main->setElectronsPerTimeSlice(1);
+    main->setElectronsPerTimeSlice(kSlice);
     switch (c.start) {
         case Start::kSpectrumRun:
             smallRun(electrons);
@@ -195,11 +206,14 @@ void KeyboardFocusTest::start(const FocusCase& c) {
             click(GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION));
             break;
         case Start::kContinue:
-            // A run stopped at its first electrons, then continued from the status view; continued in
-            // larger slices when it is to end by itself.
-            smallRun(c.stopped ? kEndlessRun : 3000);
-            ASSERT_NO_FATAL_FAILURE(runAndStopAt(2));
-            main->setElectronsPerTimeSlice(100);
+            // A run stopped in its first slice, then continued from the status view. The worker needs
+            // nothing of this thread meanwhile, so Stop comes while the run surely runs.
+            smallRun(electrons);
+            main->runSpectrumSimulation();
+            while (worker->simulation.getSimulatedElectronCount() == 0 && !worker->finished) Sleep(0);
+            click(stopButton());
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+            ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
             ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kStatusView));
             ASSERT_TRUE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
             runsStarted = 0;
@@ -258,18 +272,16 @@ TEST_P(KeyboardFocusTest, KeysReachAShownControlAndEscapeEndsTheProgramAfterward
     expectKeysAnswered("after the click that starts it");
     if (c.stopped) {
         // Stop is offered, in the pause before a batch's run as during a run.
-        ASSERT_TRUE(guitest::pumpUntil(
-            [&] {
-                return IsWindowEnabled(stopButton()) && (c.start == Start::kBatch || worker->isRunning());
-            },
-            60000));
+        ASSERT_TRUE(waitFor([&] {
+            return IsWindowEnabled(stopButton()) && (c.start == Start::kBatch || worker->isRunning());
+        }));
         expectKeysAnswered("while it goes on");
         EXPECT_EQ(GetFocus(), stopButton()) << describe(GetFocus());
         click(stopButton());
         expectKeysAnswered("after the click on Stop");
-        ASSERT_TRUE(guitest::pumpUntil([&] { return idle(); }, 60000));
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
     } else {
-        ASSERT_TRUE(guitest::pumpUntil([&] { return runsStarted > 0 && idle(); }, 60000));
+        ASSERT_TRUE(waitFor([&] { return runsStarted > 0 && idle(); }));
     }
     expectKeysAnswered("once it has ended");
     EXPECT_EQ(main->getCurrentView(), c.viewAfter);
@@ -289,9 +301,9 @@ TEST_F(GreyedControlTest, GivesTheKeyboardToAShownControl) {
     smallRun(kShortRun);
     ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kSpectrumView));
     click(GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION));
-    ASSERT_TRUE(guitest::pumpUntil([&] { return runsStarted > 0 && idle(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return runsStarted > 0 && idle(); }));
     auto* spectrum = dynamic_cast<qelResultPhiRoDlg*>(spectrumViewObject);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
+    ASSERT_TRUE(waitFor([&] { return spectrum->isBound(); }));
     HWND spectra = GetDlgItem(spectrum->getWindow(), IDC_SV_SPECIMEN_SPECTRA);
     ASSERT_TRUE(IsWindowEnabled(spectra));
     SetFocus(spectra);  // as Tab reaches it
@@ -318,7 +330,7 @@ TEST_F(RefusedRunTest, LeavesTheKeyboardInTheStatusView) {
     {
         guitest::DialogAnswerer answerer;
         click(GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION));
-        ASSERT_TRUE(guitest::pumpUntil([&] { return !answerer.boxes().empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !answerer.boxes().empty(); }));
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     }
     expectKeysAnswered("after the box");
