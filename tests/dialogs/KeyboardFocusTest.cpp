@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "dialogs/RunControlTestSupport.h"
 #include "dialogs/qelResultSNRDlg.h"
@@ -85,7 +88,7 @@ class FocusFixture : public runcontroltest::RunControlTest {
   protected:
     // Far more than a test waits for: such a run ends only by Stop.
     static constexpr std::uint32_t kEndlessRun = 100000000;
-    // Long enough to be still going once its start has been handled.
+    // One that ends by itself, still going when the click that starts it has been answered.
     static constexpr std::uint32_t kShortRun = 3000;
     // On the thin film, slices of one electron come faster than the window takes their messages,
     // and it would answer nothing else until the run ends.
@@ -139,8 +142,8 @@ class FocusFixture : public runcontroltest::RunControlTest {
         return true;
     }
 
-    // Waits message by message: a run in slices of one electron posts them as fast as they are taken,
-    // and a pump that waits for an empty queue might wait for ever.
+    // Looks after each message: while a run goes on, its slices may keep the queue from ever being
+    // empty.
     static bool waitFor(const std::function<bool()>& done) {
         return guitest::pumpUntilAfterAnyMessage(done, 60000);
     }
