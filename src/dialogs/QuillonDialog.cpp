@@ -79,6 +79,33 @@ void setMenuItemEnabled(HMENU menu, int id, bool on) {
     EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
+// Keys typed into `focus` reach it: it is `dialog` itself, or one of its controls with no hidden or
+// greyed window between them. The dialog manager looks for a typed character's mnemonic by walking
+// from the focus through the shown, enabled windows until it is back at the focus; from a control
+// under a hidden or greyed window (the Run button of a view slid away) it never gets back, and the
+// program hangs there for good.
+bool holdsKeys(HWND dialog, HWND focus) {
+    if (focus == dialog && focus != nullptr) return true;
+    if (focus == nullptr || !IsChild(dialog, focus)) return false;
+    for (HWND window = focus; window != dialog; window = GetParent(window))
+        if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return false;
+    return true;
+}
+
+// The first control under `parent`, in the order of Tab, that is shown, enabled and a tab stop,
+// looked for inside the views too (child dialogs, which Tab enters); none when there is none.
+HWND firstTabStop(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+        if ((GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0) {
+            if (HWND inside = firstTabStop(child)) return inside;
+        } else if ((GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) != 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void QuillonDialog::initializeWindow() {
@@ -176,6 +203,37 @@ void QuillonDialog::slideView(int direction) {
     }
     InvalidateRect(newWindow, nullptr, TRUE);
     UpdateWindow(newWindow);
+}
+
+void QuillonDialog::requestKeyboardHome() {
+    // One request each time, never one left pending from before: that one would settle the focus
+    // ahead of what has been posted since.
+    PostMessageA(window_, kKeyboardHome, 0, 0);
+}
+
+void QuillonDialog::settleKeyboardFocus() {
+    const bool running = !runCommandsOn_;
+    const bool turned = running != keyboardOnRun_;
+    keyboardOnRun_ = running;
+    // A box, a settings dialog or another window of the program has the keyboard: the main window's
+    // focus comes back with its activation, which asks again. A run that began or ended meanwhile
+    // moves nothing then: the click that activates the window puts the keyboard where the user wants.
+    if (GetActiveWindow() != window_ || IsIconic(window_)) return;
+    if (!turned && holdsKeys(window_, GetFocus())) return;
+    // During a run, Stop; else (and while Stop is greyed, its run past its electrons) the view shown,
+    // then the window's own controls.
+    HWND home = nullptr;
+    if (running) {
+        HWND stop = GetDlgItem(getDialogWindowHandle(kStatusView), IDC_STATUS_STOP);
+        if (holdsKeys(window_, stop)) home = stop;
+    }
+    HWND view = getDialogWindowHandle(currentView_);
+    if (home == nullptr && view != nullptr && holdsKeys(window_, view)) home = firstTabStop(view);
+    if (home == nullptr) home = firstTabStop(window_);
+    // SetFocus, not WM_NEXTDLGCTL: the dialog manager would make a view's button the main window's
+    // default button, and Return would then send that button's id to the main window, where the
+    // status view's ids mean other commands (Continue's is "<"'s).
+    SetFocus(home != nullptr ? home : window_);
 }
 
 void QuillonDialog::updateViewTitle() {

@@ -172,6 +172,13 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void endRefusedRun();
     // The commands that a run greys, with the "<" and ">" arrows.
     void enableRunCommands(bool on);
+    // Asks for settleKeyboardFocus once the queue has handed out what is posted by now.
+    void requestKeyboardHome();
+    // The keyboard's home, the one place that keeps it: while the main window is active, a focus
+    // that keys could not reach (none, or one in a hidden or greyed window) moves to a shown, enabled
+    // control; so does every focus when a run begins (to Stop) and when it has ended (into the view
+    // then shown).
+    void settleKeyboardFocus();
     // What the window shows once a run, or a scan or batch, has finished.
     void showRunFinished();
     // The second before each batch entry's run: a timer, so that the window keeps answering (Stop
@@ -214,6 +221,8 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     std::int32_t definitionLimit_ = 0;
     // Held from a run's start (a scan's or a batch's first) until it has finished.
     RunLock runLock_;
+    bool runCommandsOn_ = true;   // the window is idle: no run, scan or batch goes on
+    bool keyboardOnRun_ = false;  // the run state that the keyboard's home last followed
 };
 
 // The creation record of the main window.

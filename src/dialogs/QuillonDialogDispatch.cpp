@@ -18,6 +18,25 @@
 
 namespace {
 
+// After these what the window shows or enables may have changed (a view slid, a control greyed or
+// hidden, a run or scan begun, stopped or ended), or the window has the keyboard back.
+bool mayMoveTheKeyboard(UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_TIMER:
+        case kRefreshRequest:
+        case kShowViewAgain:
+        case kSimulationSettingsChanged:
+            return true;
+        case WM_ACTIVATE:
+            return LOWORD(wParam) != WA_INACTIVE;
+        case kSimulationTimeSlice:
+            return false;
+        default:
+            return message >= kSimulationStarted && message <= kSimulationFinished;
+    }
+}
+
 stcToolTipEntry mainWindowTooltips[] = {
     {IDC_PREVIOUS_VIEW, nullptr, 0, "Cycle program view to previous view"},
     {IDC_NEXT_VIEW, nullptr, 0, "Cycle program view to next view"},
@@ -148,6 +167,9 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         case kShowViewAgain:
             showViewAgain();
             break;
+        case kKeyboardHome:
+            settleKeyboardFocus();
+            break;
         case kWorkerNeeded:
             createSimulationThread();
             break;
@@ -163,6 +185,9 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             }
             break;
     }
+    // Every change passes here: the keyboard is given a home once it is done, activation's own
+    // restoring of the focus included.
+    if (mayMoveTheKeyboard(message, wParam)) requestKeyboardHome();
     return base.result;
 }
 

@@ -365,6 +365,7 @@ void QuillonDialog::onSimulationMessage(UINT message) {
 }
 
 void QuillonDialog::enableRunCommands(bool on) {
+    runCommandsOn_ = on;
     enableFileMenus(on);
     EnableWindow(getDlgItem(IDC_PREVIOUS_VIEW), on ? TRUE : FALSE);
     EnableWindow(getDlgItem(IDC_NEXT_VIEW), on ? TRUE : FALSE);

@@ -54,3 +54,8 @@ inline constexpr UINT kRefreshRequest = WM_APP + 0x100;
 // The main window to itself, posted at the end of its initialisation: once it is on the screen, the
 // current view is shown again as a slide shows it.
 inline constexpr UINT kShowViewAgain = WM_APP + 0x101;
+
+// The main window to itself, posted after a message that may have changed what it shows or enables:
+// the keyboard's focus is settled once the messages posted meanwhile (the views' refreshes) are
+// handled, and before any key, which the queue gives out only after the posted messages.
+inline constexpr UINT kKeyboardHome = WM_APP + 0x102;

@@ -12,7 +12,9 @@
 //   id=N,row=R,column=C  the cell of a report list view of id N
 //   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
 //   focus              prints, instead of a point, the class and the text of the window that has the
-//                      keyboard focus in the window's thread, separated by a tab, the text in UTF-8
+//                      keyboard focus in the window's thread, separated by a tab, the text in UTF-8,
+//                      followed by " (hidden)" or " (greyed)" when it is; a program that hangs is not
+//                      asked, and its control's text is then the one the system keeps
 //
 // A list view's messages carry pointers into the process that owns it: its cell is measured in a
 // record that the probe places in that process.
@@ -233,9 +235,15 @@ int printFocus(HWND window) {
     GetClassNameW(info.hwndFocus, name, 64);
     wchar_t text[1024] = {};
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        5000, &copied);
-    const std::string line = utf8(name) + "\t" + utf8(text) + "\n";
+    // An edit keeps its text itself and is asked; a hung program would never answer, and its
+    // control's text is then the caption the system keeps (a button's).
+    if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
+        GetWindowTextW(info.hwndFocus, text, 1024);
+    std::string line = utf8(name) + "\t" + utf8(text);
+    if (!IsWindowVisible(info.hwndFocus)) line += " (hidden)";
+    if (!IsWindowEnabled(info.hwndFocus)) line += " (greyed)";
+    line += "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
 }
