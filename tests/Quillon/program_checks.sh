@@ -235,25 +235,31 @@ copy_example() {
         "$1/bulk_cu_20kev.par"
 }
 
+# Clicks the menu bar's item $1 and its item $2 once the program is idle (its commands are greyed while
+# a run ends), then waits for the window titled $3 to show with the keyboard focus; `opened` is its X
+# window. False, with `detail`, when a step does not come.
+open_from_menu() {
+    opened=""
+    if ! wait_for_idle 60; then
+        detail="the program was still busy after 60 s, before $1 > $2"
+        return 1
+    fi
+    if ! click_control "$main_window_name" "menu=$1" || ! click_control "$main_window_name" "menu=$1/$2"; then
+        detail="no menu item $1 > $2 to click within 10 s"
+        return 1
+    fi
+    opened=$(find_window "^$3\$" 30)
+    if [ -z "$opened" ] || ! wait_for_focus "$opened" 30; then
+        detail="no window \"$3\" with the keyboard focus within 30 s"
+        return 1
+    fi
+}
+
 # Reads the simulation file $1 with File > Read Simulation, once the program is idle (its commands are
 # greyed while a run ends), and waits until the program has read it; false, with `detail`, when the
 # file dialog does not come or does not go.
 read_simulation() {
-    local dialog
-    if ! wait_for_idle 60; then
-        detail="the program was still busy after 60 s, before File > Read Simulation"
-        return 1
-    fi
-    if ! click_control "$main_window_name" "menu=File" ||
-        ! click_control "$main_window_name" "menu=File/Read Simulation"; then
-        detail="no menu item File > Read Simulation to click within 10 s"
-        return 1
-    fi
-    dialog=$(find_window "^Select Simulation File to Read\$" 30)
-    if [ -z "$dialog" ] || ! wait_for_focus "$dialog" 30; then
-        detail="no file dialog \"Select Simulation File to Read\" with the keyboard focus within 30 s"
-        return 1
-    fi
+    open_from_menu File "Read Simulation" "Select Simulation File to Read" || return 1
     xdotool type --delay 20 "$(winepath -w "$1")"
     xdotool key Return
     if ! wait_for_no_window "^Select Simulation File to Read\$" 30; then

@@ -57,18 +57,8 @@ typing_editor_shows() {
 # screenshot $2 of the typed cell, and confirms the dialog with OK. False, with `detail`, when a step
 # does not come.
 typing_type_output_file() {
-    local typed=$1 picture=$2 dialog list
-    wait_for_idle 60 || { detail="the program was still busy after 60 s"; return 1; }
-    if ! click_control "$main_window_name" "menu=Settings" ||
-        ! click_control "$main_window_name" "menu=Settings/Simulation Settings"; then
-        detail="no menu item Settings > Simulation Settings to click within 10 s"
-        return 1
-    fi
-    dialog=$(find_window "^Simulation Settings\$" 30)
-    if [ -z "$dialog" ] || ! wait_for_focus "$dialog" 30; then
-        detail="no dialog \"Simulation Settings\" with the keyboard focus within 30 s"
-        return 1
-    fi
+    local typed=$1 picture=$2 list
+    open_from_menu Settings "Simulation Settings" "Simulation Settings" || return 1
     list=$(control_id IDC_SIMULATION_LIST)
     # The edit starts once a double click can no longer follow the click on the value.
     if ! click_control "Simulation Settings" "id=$list,row=0,column=1" || ! wait_until 10 typing_editor_open; then
