@@ -230,10 +230,12 @@ void QuillonDialog::settleKeyboardFocus() {
     HWND view = getDialogWindowHandle(currentView_);
     if (home == nullptr && view != nullptr && holdsKeys(window_, view)) home = firstTabStop(view);
     if (home == nullptr) home = firstTabStop(window_);
-    // SetFocus, not WM_NEXTDLGCTL: the dialog manager would make a view's button the main window's
-    // default button, and Return would then send that button's id to the main window, where the
-    // status view's ids mean other commands (Continue's is "<"'s).
-    SetFocus(home != nullptr ? home : window_);
+    // As Tab moves it, so that a button there becomes the default one and Return presses it (the main
+    // window hands a view's command to the view).
+    if (home != nullptr)
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(home), TRUE);
+    else
+        SetFocus(window_);
 }
 
 void QuillonDialog::updateViewTitle() {

@@ -37,6 +37,17 @@ bool mayMoveTheKeyboard(UINT message, WPARAM wParam) {
     }
 }
 
+// The parent of `control` when the control belongs to a view (a window of the main window's that is
+// not one of its own controls), else none. Return on a view's focused button reaches the main window
+// from its dialog manager, which sends the button's command to the dialog it works for: the command
+// goes to the button's own window, as its click does, since the views' ids are their own (the status
+// view's Continue is the main window's "<").
+HWND viewOfControl(HWND mainWindow, HWND control) {
+    if (control == nullptr || !IsChild(mainWindow, control)) return nullptr;
+    HWND parent = GetParent(control);
+    return parent != mainWindow ? parent : nullptr;
+}
+
 stcToolTipEntry mainWindowTooltips[] = {
     {IDC_PREVIOUS_VIEW, nullptr, 0, "Cycle program view to previous view"},
     {IDC_NEXT_VIEW, nullptr, 0, "Cycle program view to next view"},
@@ -148,6 +159,10 @@ INT_PTR QuillonDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPAR
 
     switch (message) {
         case WM_COMMAND:
+            if (HWND view = viewOfControl(window, reinterpret_cast<HWND>(lParam))) {
+                SendMessageW(view, WM_COMMAND, wParam, lParam);
+                break;
+            }
             onCommand(LOWORD(wParam), wParam, lParam);
             break;
         case WM_CLOSE:

@@ -314,16 +314,13 @@ void QuillonDialog::onSimulationMessage(UINT message) {
         return;
     }
     if (message == kSimulationTimeSlice) {
-        // On a thin specimen the worker posts slices faster than a window can repaint, and posted
-        // messages come before input and paint: the slices queued by now are answered together, so
-        // the queue stays short and the window keeps answering the user.
-        std::uint32_t slices = 1;
-        MSG queued;
-        while (PeekMessageA(&queued, window_, kSimulationTimeSlice, kSimulationTimeSlice, PM_REMOVE))
-            ++slices;
+        // One message tells of every slice finished until it is handled: the worker posts the next
+        // only once these are taken (a message of a run before the last start takes none).
+        SolidThreadResult* worker = simulationThreadObject;
+        const std::uint32_t slices = worker != nullptr ? worker->takeFinishedSlices() : 0u;
         if (static_cast<int>(message) != lastSimulationMessage_.load())
             updateStatusText(static_cast<int>(message));
-        if (view != nullptr) view->onTimeSlices(slices);
+        if (view != nullptr && slices != 0u) view->onTimeSlices(slices);
         return;
     }
     if (message != kSimulationFinished) {

@@ -19,11 +19,12 @@ inline constexpr UINT kSimulationVoxelRanges = WM_APP + 12;
 inline constexpr UINT kSimulationWriteFiles = WM_APP + 13;
 inline constexpr UINT kSimulationFinished = WM_APP + 14;
 
-// A view asks the main window, its parent, to act: the WM_COMMAND of `command` as a click of
-// `control` would send it, handled before this returns.
-inline void sendCommandToParent(HWND view, int command, HWND control) {
+// A view asks the main window, its parent, to act: the WM_COMMAND of `command` from the view itself,
+// handled before this returns. (A command that names a control inside a view is that control's, and
+// the main window hands it to the view.)
+inline void sendCommandToParent(HWND view, int command) {
     SendMessageA(GetParent(view), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(control));
+                 reinterpret_cast<LPARAM>(view));
 }
 
 // A view to the main window, sent: the view is about to read or change the worker's simulation; the

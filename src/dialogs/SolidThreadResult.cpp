@@ -51,12 +51,13 @@ SolidThreadResult::~SolidThreadResult() {
     stop();
 }
 
-void SolidThreadResult::post(UINT message) {
+bool SolidThreadResult::post(UINT message) {
     for (int attempt = 0; attempt < kPostAttempts; ++attempt) {
-        if (PostMessageA(mainWindow, message, 0, 0)) return;
-        if (mainWindow == nullptr || !IsWindow(mainWindow)) return;
+        if (PostMessageA(mainWindow, message, 0, 0)) return true;
+        if (mainWindow == nullptr || !IsWindow(mainWindow)) return false;
         Sleep(kPostRetryMs);
     }
+    return false;
 }
 
 int SolidThreadResult::run(int) {
@@ -65,7 +66,7 @@ int SolidThreadResult::run(int) {
     for (int i = 0; i < electronsPerTimeSlice && !reachedTotal; ++i)
         reachedTotal = simulation.simulateElectron() || stopRequested_.load();
     if (reachedTotal) setDone(1);
-    post(kSimulationTimeSlice);
+    if (sliceMessages_.sliceFinished() && !post(kSimulationTimeSlice)) sliceMessages_.postFailed();
     if (!reachedTotal) return 0;
     finishRun();
     return 1;
@@ -119,6 +120,7 @@ bool SolidThreadResult::startRun() {
     finished = false;
     rememberedElectronTotal = 0u;
     stopRequested_ = false;
+    sliceMessages_.reset();
     if (!simulation.setupSimulation()) {
         // Nothing was simulated: the worker stays idle and the last run's state remains.
         finished = true;
@@ -144,6 +146,7 @@ bool SolidThreadResult::continueRun() {
     simulation.denormalizeThinFilmXrayIntensities();
     rememberedElectronTotal = 0u;
     stopRequested_ = false;
+    sliceMessages_.reset();
     writeStatus_ = FileStatus::success();
     markContinued();
     finished = false;

@@ -14,6 +14,7 @@
 #include "RelaxedAtomic.h"
 #include "framework/qelThread.h"
 #include "simulation/SolidSimulation.h"
+#include "viewlogic/SliceMessages.h"
 
 // The running time of a run, measured with the performance counter.
 class qelDelayMonitor {
@@ -76,6 +77,9 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     // then holds fewer electrons than it.
     void requestStop();
     std::uint32_t getCompletedSlices() const;
+    // The slices finished since the last call, for the main window as it handles a time-slice
+    // message: the worker posts the next one only once these are taken.
+    std::uint32_t takeFinishedSlices() { return sliceMessages_.take(); }
     // The specimen has elements and electrons are requested.
     bool isSetupComplete() const;
     // A run is being simulated or post-processed.
@@ -102,8 +106,8 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
 
   private:
     // Posts to the main window; a full queue is retried, because the messages after the last slice
-    // drive the main window back to idle.
-    void post(UINT message);
+    // drive the main window back to idle. False when the message could not be posted.
+    bool post(UINT message);
     // The post-processing and the result files of the electrons simulated, then the request back.
     void finishRun();
 
@@ -112,6 +116,7 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     bool stoppedShort_ = false;
     // Set by Stop on the GUI thread, read by the worker after every electron.
     std::atomic<bool> stopRequested_{false};
+    SliceMessages sliceMessages_;
 };
 
 // The one worker of the program; none until the main window creates it.

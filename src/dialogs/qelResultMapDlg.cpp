@@ -410,7 +410,7 @@ INT_PTR qelResultMapDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
                     showMapDisplay();
                     break;
                 case IDC_MAP_RUN:
-                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
+                    sendCommandToParent(window_, id);
                     break;
                 default:
                     break;

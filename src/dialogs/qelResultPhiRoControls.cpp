@@ -63,7 +63,7 @@ void qelResultPhiRoDlg::saveGroupSettings() {
 }
 
 void qelResultPhiRoDlg::refreshDisplayParameters() {
-    sendCommandToParent(window_, ID_DISPLAY_PARAMETERS_FOLLOW_VIEW, nullptr);
+    sendCommandToParent(window_, ID_DISPLAY_PARAMETERS_FOLLOW_VIEW);
 }
 
 void qelResultPhiRoDlg::selectRegion(int index) {
@@ -207,7 +207,7 @@ INT_PTR qelResultPhiRoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, 
             const int id = LOWORD(wParam);
             switch (id) {
                 case IDC_RUN_SPECTRUM_SIMULATION:
-                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
+                    sendCommandToParent(window_, id);
                     break;
                 case IDC_SV_ATOM:
                     atom_ = getSelection(IDC_SV_ATOM_BAR);

@@ -271,7 +271,7 @@ INT_PTR qelResultSNRDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LP
                     showImage();
                     break;
                 case IDC_RUN_SNR_SIMULATION:
-                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
+                    sendCommandToParent(window_, id);
                     break;
                 default:
                     break;

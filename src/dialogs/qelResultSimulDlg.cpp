@@ -530,7 +530,7 @@ INT_PTR qelResultSimulDlg::dialogProc(HWND window, UINT message, WPARAM wParam, 
             if (HIWORD(wParam) != BN_CLICKED) break;
             for (const ButtonCommand& button : kButtonCommands) {
                 if (button.control == LOWORD(wParam)) {
-                    sendCommandToParent(window_, button.command, reinterpret_cast<HWND>(lParam));
+                    sendCommandToParent(window_, button.command);
                     break;
                 }
             }

@@ -171,7 +171,7 @@ INT_PTR qelResultTomoDlg::dialogProc(HWND window, UINT message, WPARAM wParam, L
             const int id = LOWORD(wParam);
             switch (id) {
                 case IDC_RUN_TOMOGRAPHY_SIMULATION:
-                    sendCommandToParent(window_, id, reinterpret_cast<HWND>(lParam));
+                    sendCommandToParent(window_, id);
                     break;
                 case IDC_TOMO_TILT_X:
                 case IDC_TOMO_TILT_Y:

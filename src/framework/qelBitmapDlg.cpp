@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "framework/SystemHelpers.h"
 #include "framework/TypedText.h"
+#include "framework/qelListView.h"
 #include "framework/qelPaint.h"
 
 namespace {
@@ -21,6 +24,59 @@ stcToolTipEntry bitmapOptionsToolTips[] = {
 };
 
 constexpr COLORREF kOptionsBlue = 0xFF0000;
+
+// What the platform makes a bitmap of: an extent of 1 to 2^27 - 1 pixels (none of 0, and a negative
+// one is no picture here), 1 to 32 bits per pixel (rounded up to 1, 4, 8, 16, 24 or 32).
+constexpr long kLargestExtent = 134217727;
+constexpr long kMostBitsPerPixel = 32;
+
+struct BitmapNumber {
+    int control;
+    const char* name;
+    const char* unit;
+    long maximum;  // the minimum is 1
+};
+
+const BitmapNumber kBitmapNumbers[] = {
+    {IDC_BITMAP_WIDTH, "Bitmap Width", "pixels", kLargestExtent},
+    {IDC_BITMAP_HEIGHT, "Bitmap Height", "pixels", kLargestExtent},
+    {IDC_BITMAP_BITS, "Bits per Pixel", "bits", kMostBitsPerPixel},
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Why `text` is not a whole number in [1, number.maximum], as the settings cells say it; empty when it
+// is one, then stored in `value`.
+std::string findBitmapNumberProblem(const std::string& text, const BitmapNumber& number, long& value) {
+    const std::string range = "[1, " + std::to_string(number.maximum) + "] " + number.unit;
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && isBlank(text[last - 1])) --last;
+    const std::string trimmed = text.substr(first, last - first);
+    const bool negative = !trimmed.empty() && trimmed[0] == '-';
+    std::size_t digits = negative || (!trimmed.empty() && trimmed[0] == '+') ? 1 : 0;
+    const bool whole =
+        digits < trimmed.size() && trimmed.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (whole) {
+        // More digits than any bound has are out of range all the same.
+        while (digits + 1 < trimmed.size() && trimmed[digits] == '0') ++digits;
+        const std::string magnitude = trimmed.substr(digits);
+        const long long read = magnitude.size() > 12 ? number.maximum + 1LL : std::atoll(magnitude.c_str());
+        if (!negative && read >= 1 && read <= number.maximum) {
+            value = static_cast<long>(read);
+            return std::string();
+        }
+        return "must be in " + range;
+    }
+    char* end = nullptr;
+    std::strtod(trimmed.c_str(), &end);
+    const bool real = !trimmed.empty() && end == trimmed.c_str() + trimmed.size();
+    return quotedTypedText(text) + (real ? " is not a whole number written in digits" : " is not a number") +
+           "; it must be a whole number in " + range;
+}
 
 }  // namespace
 
@@ -201,8 +257,17 @@ bool qelBitmapDlg::editBitmapFormat() {
     if (createDialog(instance_, IDD_BITMAP_OPTIONS, window_, qelDialogProcedure<qelBitmapOptionsDlg>, 1,
                      &record) != IDOK)
         return false;
-    // A header the platform refuses keeps the old picture; it is blackened all the same.
-    qelBitmap::createForWindow(window_, header);
+    if (!qelBitmap::createForWindow(window_, header)) {
+        // A size within the fields' ranges can still be more than the system makes a picture of.
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The system cannot make a picture of %ld x %ld pixels at %u bits per pixel; the "
+                      "picture is as it was.",
+                      static_cast<long>(header.bmWidth), static_cast<long>(header.bmHeight),
+                      static_cast<unsigned>(header.bmBitsPixel));
+        MessageBoxA(window_, text, "Bitmap Options Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
     qelBitmap::fill(RGB(0, 0, 0));
     onInitDialog(window_, WM_INITDIALOG, 0);
     return true;
@@ -275,16 +340,33 @@ void qelBitmapOptionsDlg::onInitDialog(HWND window, UINT, WPARAM) {
     SetDlgItemTextA(window, IDC_BITMAP_BITS, text);
 }
 
+bool qelBitmapOptionsDlg::readNumbers() {
+    if (header_ == nullptr) return true;
+    const long shown[] = {header_->bmWidth, header_->bmHeight, header_->bmBitsPixel};
+    for (std::size_t i = 0; i < std::size(kBitmapNumbers); ++i) {
+        const BitmapNumber& number = kBitmapNumbers[i];
+        HWND field = getDlgItem(number.control);
+        const std::string problem = findBitmapNumberProblem(typedText(field), number, numbers_[i]);
+        if (problem.empty()) continue;
+        showRequirementError(window_, number.name, problem.c_str());
+        // The field shows the picture's value again, ready to be typed over.
+        setTypedText(field, std::to_string(shown[i]).c_str());
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+        return false;
+    }
+    return true;
+}
+
+INT_PTR qelBitmapOptionsDlg::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A value that is no number in its range keeps the dialog open.
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !readNumbers()) return 0;
+    return qelDialogTT::dialogProc(window, message, wParam, lParam);
+}
+
 void qelBitmapOptionsDlg::onOK() {
     if (header_ == nullptr) return;
-    long width = 0;
-    long height = 0;
-    unsigned short bits = 0;
-    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_WIDTH)).c_str(), "%ld", &width) != 1) width = 0;
-    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_HEIGHT)).c_str(), "%ld", &height) != 1) height = 0;
-    if (std::sscanf(typedText(getDlgItem(IDC_BITMAP_BITS)).c_str(), "%hu", &bits) != 1) bits = 0;
-    header_->bmWidth = width;
-    header_->bmHeight = height;
-    header_->bmBitsPixel = bits;
+    header_->bmWidth = numbers_[0];
+    header_->bmHeight = numbers_[1];
+    header_->bmBitsPixel = static_cast<WORD>(numbers_[2]);
     header_->bmWidthBytes = computeBitmapWidthBytes(header_->bmWidth, header_->bmBitsPixel);
 }

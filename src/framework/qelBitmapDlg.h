@@ -59,7 +59,9 @@ class qelBitmapDlg : public qelDialogTT, public stcScrollBarHV, public stcOPENFI
     HBRUSH backgroundBrush_ = nullptr;
 };
 
-// Width, height and depth of a bitmap header in three fields, written back on OK.
+// Width, height and depth of a bitmap header in three fields, written back on OK. OK takes only whole
+// numbers in the ranges the platform makes a bitmap of; else a box names the value and the range, the
+// field shows the picture's value again and the dialog stays open.
 class qelBitmapOptionsDlg : public qelDialogTT {
   public:
     qelBitmapOptionsDlg(HWND window, const stcDialogParm* record);
@@ -67,11 +69,16 @@ class qelBitmapOptionsDlg : public qelDialogTT {
 
     HBRUSH onCtlColor(HWND control, HDC context, UINT message) override;
     void onInitDialog(HWND window, UINT message, WPARAM wParam) override;
+    INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void onOK() override;
 
   private:
+    // The three fields into numbers_; false, after the box, at the first that is refused.
+    bool readNumbers();
+
     BITMAP* header_ = nullptr;
     HBRUSH brush_ = nullptr;
+    long numbers_[3] = {};  // width, height, bits per pixel, as read at OK
 };
 
 // The tooltips of the "Bitmap Options" fields.

@@ -1,8 +1,9 @@
 # Checks of the real quillon_gui.exe under Wine: keys pressed with the keyboard (xdotool, through the
 # X server, as a user types them) while a spectrum run and while a map scan goes on. BackSpace, Tab,
-# Shift+Tab, a letter and Return leave the run going and the window answering; Space then presses
-# Stop, where the keyboard rests during a run, and the run ends within seconds (the spectrum run with
-# its result files); Escape then ends the program with 0. Each check starts and ends its own program
+# Shift+Tab and a letter leave the run going and the window answering; Return (during the spectrum
+# run) or Space (during the map scan) then presses Stop, where the keyboard rests during a run, and
+# the run ends within seconds (the spectrum run with its result files); Escape then ends the program
+# with 0. Each check starts and ends its own program
 # and works in its own folder under BUILD_DIR/gui_test_output/key_checks/; the pictures taken after
 # the keys are BUILD_DIR/screenshots/keys-during-*.png.
 #
@@ -20,10 +21,11 @@ focus_text() {
 }
 
 # Runs check $1: the example set with $2 electrons (a run far too long to end by itself), read with
-# File > Read Simulation; "<" or ">" ($3) to the view, its button "$4" clicked; the keys; Space; the
-# run is over when the shell condition $5 holds, and the window is back on the button "$4".
+# File > Read Simulation; "<" or ">" ($3) to the view, its button "$4" clicked; the keys; the key $6
+# (xdotool's name: Return or space) on Stop; the run is over when the shell condition $5 holds, and
+# the window is back on the button "$4".
 check_keys_during() {
-    local name="$1 goes on through BackSpace, Tab, Shift+Tab, a letter and Return; Space stops it; Escape ends the program"
+    local name="$1 goes on through BackSpace, Tab, Shift+Tab and a letter; $6 on Stop stops it; Escape ends the program"
     local folder="$build/gui_test_output/key_checks/$1" picture="$build/screenshots/keys-during-$1.png"
     local base window status=0 detail="" during after stopped_in=""
     base="$folder/results/bulk_cu_20kev"
@@ -46,7 +48,7 @@ check_keys_during() {
         # The keys go whether or not the keyboard has reached Stop: a key must never hang the window.
         wait_until 10 '[ "$(focus_text)" = Stop ]'
         before=$(focus_text)
-        wait_for_focus "$window" 30 && xdotool key --delay 200 BackSpace Tab shift+Tab q Return
+        wait_for_focus "$window" 30 && xdotool key --delay 200 BackSpace Tab shift+Tab q
         # Time for each key to reach the window, and for a window that hangs to show it.
         sleep 2
         during=$(focus_text)
@@ -54,13 +56,13 @@ check_keys_during() {
             echo "    picture of the window during the run, after the keys: $picture"
         local going=no started=$SECONDS
         kill -0 "$program_pid" 2>/dev/null && [ -s "$base.lock" ] && going=yes
-        xdotool key space
+        xdotool key "$6"
         if [ "$going" != yes ]; then
             status=1
             detail="the run did not go on after the keys"
         elif ! wait_until 60 "[ ! -e \"$base.lock\" ] && $5"; then
             status=1
-            detail="60 s after Space the run had not ended (the keyboard on \"$before\" before the keys, on \"$during\" after them)"
+            detail="60 s after $6 the run had not ended (the keyboard on \"$before\" before the keys, on \"$during\" after them)"
         elif [ "$before" != Stop ] || [ "$during" != Stop ]; then
             status=1
             detail="during the run the keyboard was on \"$before\" before the keys, on \"$during\" after them"
@@ -86,7 +88,7 @@ check_keys_during() {
             status=1
             detail="after the run, Escape left exit status $program_status (the keyboard on \"$after\")"
         else
-            detail="the run ended ${stopped_in} s after Space; the keyboard on \"$after\" afterwards"
+            detail="the run ended ${stopped_in} s after $6; the keyboard on \"$after\" afterwards"
         fi
     else
         kill "$program_pid" 2>/dev/null
@@ -100,8 +102,9 @@ run_key_checks() {
     program="$build/quillon_gui.exe"
     # The stopped run writes its results: the electrons it simulated, far fewer than asked.
     check_keys_during spectrum-run 100000000 ">" "Run Spectrum Simulation" \
-        "grep -q \"Total simulated electrons\" \"$build/gui_test_output/key_checks/spectrum-run/results/bulk_cu_20kev_ElectronResults.dat\" 2>/dev/null"
+        "grep -q \"Total simulated electrons\" \"$build/gui_test_output/key_checks/spectrum-run/results/bulk_cu_20kev_ElectronResults.dat\" 2>/dev/null" \
+        Return
     # A map scan writes no result file: it is over when the map view shows again.
     check_keys_during map-scan 1000000 "<" "Run Map Simulation" \
-        "wine \"$build/window_probe.exe\" \"$main_window_name\" \"text=Run Map Simulation\" >/dev/null 2>&1"
+        "wine \"$build/window_probe.exe\" \"$main_window_name\" \"text=Run Map Simulation\" >/dev/null 2>&1" space
 }

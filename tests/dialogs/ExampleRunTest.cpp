@@ -126,9 +126,12 @@ TEST_F(ExampleMeasure, DISABLED_StopLatency) {
             [&] { return worker->simulation.getSimulatedElectronCount() >= stopAt; }, 60000));
         const long long clicked = qelTimer::readCounter();
         clickStatus(IDC_STATUS_STOP);
-        const std::uint32_t last = worker->simulation.simulationParameters.numberElectrons;
-        while (worker->simulation.getSimulatedElectronCount() < last) Sleep(1);
+        // The worker marks its pass done once the electron in flight has ended. (The request is no
+        // measure: the worker holds the stopped count in it while it writes the results, and gives it
+        // back afterwards.)
+        while (worker->getDone() == 0) Sleep(1);
         const double latency_s = secondsSince(clicked);
+        const std::uint32_t last = worker->simulation.getSimulatedElectronCount();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), last);
         std::printf("Stop after %u electrons: the last electron (%u) ended %.3f s after the click\n", stopAt,

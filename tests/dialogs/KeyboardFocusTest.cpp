@@ -225,17 +225,10 @@ void KeyboardFocusTest::start(const FocusCase& c) {
         case Start::kMapScan:
         case Start::kTomographyScan: {
             smallRun(electrons);
-            auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
-            SendMessageA(map->getWindow(), kViewRefresh, 0, 0);
-            MapParameters& grid = map->getResults().parameters;
-            grid.xStart_A = -100.0;
-            grid.xEnd_A = 100.0;
-            grid.numberPositionsX = 2;
-            grid.yStart_A = grid.yEnd_A = 0.0;
-            grid.numberPositionsY = 1;
+            qelResultMapDlg& map = twoPositionMap();
             if (c.start == Start::kMapScan) {
                 ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kMapView));
-                click(GetDlgItem(map->getWindow(), IDC_MAP_RUN));
+                click(GetDlgItem(map.getWindow(), IDC_MAP_RUN));
                 break;
             }
             // The tomography view is never shown: its button is clicked where it is.

@@ -93,6 +93,19 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
     void smallRun(std::uint32_t electrons) {
         workertest::setUpSmallRun(worker->simulation, electrons, folder.base("run"));
     }
+    // The map view, its lists refreshed for the run's specimen, set to scan two beam positions 20 nm
+    // apart along X.
+    qelResultMapDlg& twoPositionMap() {
+        auto* map = dynamic_cast<qelResultMapDlg*>(mapViewObject);
+        SendMessageA(map->getWindow(), kViewRefresh, 0, 0);
+        MapParameters& grid = map->getResults().parameters;
+        grid.xStart_A = -100.0;
+        grid.xEnd_A = 100.0;
+        grid.numberPositionsX = 2;
+        grid.yStart_A = grid.yEnd_A = 0.0;
+        grid.numberPositionsY = 1;
+        return *map;
+    }
     bool waitUntilIdle(int timeoutMs = 60000) {
         return guitest::pumpUntil(
             [&] {

@@ -23,26 +23,19 @@ struct RunCase {
     unsigned char eds;
     int slices;
     std::vector<UINT> tail;  // the messages after the last slice
+    // The window takes its first time-slice message only once the worker has simulated every electron:
+    // one more message then tells of all the slices left.
+    bool busyUntilTheLastSlice = false;
 };
 
 }  // namespace
 
 TEST(SolidThreadResult, MessagesOfRunsInOrder) {
+    const std::vector<UINT> tail = {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges,
+                                    kSimulationSpectra,   kSimulationComputing,   kSimulationFinished};
     const RunCase cases[] = {
-        {"Exact",
-         1000,
-         10,
-         1,
-         100,
-         {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationSpectra,
-          kSimulationComputing, kSimulationFinished}},
-        {"OneMore",
-         1001,
-         10,
-         1,
-         101,
-         {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationSpectra,
-          kSimulationComputing, kSimulationFinished}},
+        {"Exact", 1000, 10, 1, 100, tail},
+        {"OneMore", 1001, 10, 1, 101, tail},
         {"NoEds",
          1000,
          10,
@@ -50,25 +43,40 @@ TEST(SolidThreadResult, MessagesOfRunsInOrder) {
          100,
          {kSimulationComputing, kSimulationXrayResults, kSimulationVoxelRanges, kSimulationComputing,
           kSimulationFinished}},
+        {"OneElectronSlices", 2000, 1, 1, 2000, tail},
+        {"WindowBusyUntilTheLastSlice", 1000, 1, 1, 1000, tail, true},
     };
     const workertest::Folder folder("worker_messages");
     SolidThreadResult worker;  // one worker, its thread reused by every run
     workertest::setUpSmallRun(worker.simulation, 1000, folder.base("run"));
-    MessageRecorder recorder;
+    MessageRecorder recorder(worker);
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
-        recorder.messages.clear();
+        recorder.clear();
+        recorder.onMessage = [&](UINT message) {
+            if (c.busyUntilTheLastSlice && message == kSimulationTimeSlice && recorder.slices.size() == 1)
+                while (worker.simulation.getSimulatedElectronCount() < c.electrons) Sleep(1);
+        };
         worker.simulation.simulationParameters.numberElectrons = c.electrons;
         worker.computeEdsSpectra = c.eds;
         worker.configure(GetModuleHandleA(nullptr), recorder.window, c.perSlice);
         EXPECT_EQ(worker.timeSlices, c.slices);
         ASSERT_TRUE(worker.startRun());
-        ASSERT_TRUE(recorder.waitForFinish(worker));
+        ASSERT_TRUE(recorder.waitForFinish());
+        // The start, the time-slice messages, then the tail.
         const std::vector<UINT>& m = recorder.messages;
-        ASSERT_EQ(m.size(), 1 + c.slices + c.tail.size());
+        const std::size_t sliceMessages = recorder.slices.size();
+        ASSERT_GE(sliceMessages, 1u);
+        ASSERT_EQ(m.size(), 1 + sliceMessages + c.tail.size());
         EXPECT_EQ(m.front(), kSimulationStarted);
-        for (int i = 1; i <= c.slices; ++i) ASSERT_EQ(m[i], kSimulationTimeSlice) << i;
-        EXPECT_EQ(std::vector<UINT>(m.begin() + 1 + c.slices, m.end()), c.tail);
+        for (std::size_t i = 1; i <= sliceMessages; ++i) ASSERT_EQ(m[i], kSimulationTimeSlice) << i;
+        EXPECT_EQ(std::vector<UINT>(m.begin() + 1 + sliceMessages, m.end()), c.tail);
+        // Each time-slice message tells of at least one slice, and together they tell of every slice.
+        for (std::uint32_t slices : recorder.slices) EXPECT_GE(slices, 1u);
+        EXPECT_EQ(recorder.slicesTaken(), static_cast<std::uint32_t>(c.slices));
+        if (c.busyUntilTheLastSlice) {
+            EXPECT_LE(sliceMessages, 2u);
+        }
         EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), c.electrons);
         EXPECT_EQ(worker.getCompletedSlices(), c.electrons / c.perSlice);
     }
@@ -79,18 +87,27 @@ TEST(SolidThreadResult, StopThenContinue) {
     const workertest::Folder folder("worker_stop");
     SolidThreadResult worker;
     workertest::setUpSmallRun(worker.simulation, 5000, folder.base("run"));
-    MessageRecorder recorder;
+    MessageRecorder recorder(worker);
+    // The request as the main window finds it when the run's finish arrives.
+    std::uint32_t requestAtFinish = 0;
+    recorder.onMessage = [&](UINT message) {
+        if (message == kSimulationFinished)
+            requestAtFinish = worker.simulation.simulationParameters.numberElectrons;
+    };
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 1);
     ASSERT_TRUE(worker.startRun());
     // Stop once 20 electrons are done, from this thread as the GUI would; the worker needs nothing of
     // it meanwhile, so the run is surely still going, whatever the speed of the worker.
     while (worker.simulation.getSimulatedElectronCount() < 20 && !worker.finished) Sleep(0);
     const std::uint32_t k = worker.simulation.getSimulatedElectronCount();
-    worker.requestStop();
-    // The request stays the user's, also while the run ends.
+    // The request is the user's while the run goes on. (Once Stop has come, the worker writes the
+    // stopped run's results with the stopped run's own count, and gives the request back before it
+    // posts its finish.)
     EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
     worker.requestStop();
-    ASSERT_TRUE(recorder.waitForFinish(worker));
+    worker.requestStop();
+    ASSERT_TRUE(recorder.waitForFinish());
+    EXPECT_EQ(requestAtFinish, 5000u);
     // The electron in flight when Stop came is the last.
     const std::uint32_t stoppedAt = worker.simulation.getSimulatedElectronCount();
     ASSERT_GE(stoppedAt, k);
@@ -99,21 +116,25 @@ TEST(SolidThreadResult, StopThenContinue) {
     EXPECT_EQ(worker.rememberedElectronTotal, 5000u);
     EXPECT_TRUE(worker.canContinue());
     EXPECT_EQ(recorder.messages.back(), kSimulationFinished);
+    EXPECT_EQ(recorder.slicesTaken(), stoppedAt);
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_XrayIntensities.csv"));
-    // The results are those of the electrons simulated.
+    // The results, and the summary of the run's options, are those of the electrons simulated.
     EXPECT_NE(readTextFile(folder.base("run") + "_ElectronResults.dat")
                   .find("Total simulated electrons         = " + std::to_string(stoppedAt) + "\n"),
+              std::string::npos);
+    EXPECT_NE(readTextFile(folder.base("run") + "_Options.txt")
+                  .find("Total simulated electrons      = " + std::to_string(stoppedAt) + "\n"),
               std::string::npos);
 
     // Continue: the run goes on from where it stopped, without a new set-up: one slice per electron
     // still to simulate.
     recorder.onMessage = nullptr;
-    recorder.messages.clear();
+    recorder.clear();
     ASSERT_TRUE(worker.continueRun());
     EXPECT_FALSE(worker.continueRun());
-    ASSERT_TRUE(recorder.waitForFinish(worker));
+    ASSERT_TRUE(recorder.waitForFinish());
     EXPECT_EQ(recorder.messages.front(), kSimulationContinued);
-    EXPECT_EQ(recorder.count(kSimulationTimeSlice), static_cast<int>(5000 - stoppedAt));
+    EXPECT_EQ(recorder.slicesTaken(), 5000 - stoppedAt);
     EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 0u);
     EXPECT_FALSE(worker.continueRun());
@@ -128,21 +149,21 @@ TEST(SolidThreadResult, NewRunAfterAStopStartsFromZeroWithTheEarlierTotal) {
     const workertest::Folder folder("worker_new_run");
     SolidThreadResult worker;
     workertest::setUpSmallRun(worker.simulation, 4000, folder.base("run"));
-    MessageRecorder recorder;
+    MessageRecorder recorder(worker);
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
     ASSERT_TRUE(worker.startRun());
     while (worker.simulation.getSimulatedElectronCount() < 10 && !worker.finished) Sleep(0);
     worker.requestStop();
-    ASSERT_TRUE(recorder.waitForFinish(worker));
+    ASSERT_TRUE(recorder.waitForFinish());
     ASSERT_LT(worker.simulation.getSimulatedElectronCount(), 4000u);
 
-    recorder.messages.clear();
+    recorder.clear();
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
     EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 4000u);
     EXPECT_EQ(worker.timeSlices, 2000);
     ASSERT_TRUE(worker.startRun());
-    ASSERT_TRUE(recorder.waitForFinish(worker));
-    EXPECT_EQ(recorder.count(kSimulationTimeSlice), 2000);  // from 0, two electrons a slice
+    ASSERT_TRUE(recorder.waitForFinish());
+    EXPECT_EQ(recorder.slicesTaken(), 2000u);  // from 0, two electrons a slice
     EXPECT_EQ(worker.simulation.getSimulatedElectronCount(), 4000u);
     EXPECT_FALSE(worker.continueRun());
 }
@@ -151,7 +172,7 @@ TEST(SolidThreadResult, DestroyedDuringARunEndsItsThread) {
     const workertest::Folder folder("worker_destroy");
     auto worker = std::make_unique<SolidThreadResult>();
     workertest::setUpSmallRun(worker->simulation, 1000000, folder.base("run"));
-    MessageRecorder recorder;
+    MessageRecorder recorder(*worker);
     worker->configure(GetModuleHandleA(nullptr), recorder.window, 10);
     ASSERT_TRUE(worker->startRun());
     ASSERT_TRUE(guitest::pumpUntil([&] { return recorder.count(kSimulationTimeSlice) >= 3; }));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <utility>
 
 #include "dialogs/QuillonMessages.h"
@@ -46,6 +47,8 @@ LRESULT CALLBACK recorderProcedure(HWND window, UINT message, WPARAM wParam, LPA
     auto* recorder = reinterpret_cast<MessageRecorder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (recorder != nullptr && message >= kSimulationStarted && message <= kSimulationFinished) {
         recorder->messages.push_back(message);
+        if (message == kSimulationTimeSlice)
+            recorder->slices.push_back(recorder->worker.takeFinishedSlices());
         if (recorder->onMessage) recorder->onMessage(message);
         return 0;
     }
@@ -54,7 +57,7 @@ LRESULT CALLBACK recorderProcedure(HWND window, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-MessageRecorder::MessageRecorder() {
+MessageRecorder::MessageRecorder(SolidThreadResult& worker_) : worker(worker_) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = recorderProcedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -69,7 +72,7 @@ MessageRecorder::~MessageRecorder() {
     DestroyWindow(window);
 }
 
-bool MessageRecorder::waitForFinish(const SolidThreadResult& worker, int timeoutMs) {
+bool MessageRecorder::waitForFinish(int timeoutMs) {
     return guitest::pumpUntil(
         [&] { return worker.finished && !messages.empty() && messages.back() == kSimulationFinished; },
         timeoutMs);
@@ -77,6 +80,10 @@ bool MessageRecorder::waitForFinish(const SolidThreadResult& worker, int timeout
 
 int MessageRecorder::count(UINT message) const {
     return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+}
+
+std::uint32_t MessageRecorder::slicesTaken() const {
+    return std::accumulate(slices.begin(), slices.end(), std::uint32_t{0});
 }
 
 namespace {

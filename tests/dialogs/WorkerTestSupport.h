@@ -4,6 +4,7 @@
 // a hidden window that records the worker's messages.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,19 +27,30 @@ struct Folder {
     std::string path;
 };
 
-// A message-only window that records WM_APP+5 to WM_APP+14, calling onMessage for each.
+// A message-only window that records WM_APP+5 to WM_APP+14, calling onMessage for each. At each
+// time-slice message it takes the worker's finished slices, as the main window does, and records
+// them in `slices`.
 struct MessageRecorder {
-    MessageRecorder();
+    explicit MessageRecorder(SolidThreadResult& worker);
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     // Pumps until the worker has finished and its last message has arrived.
-    bool waitForFinish(const SolidThreadResult& worker, int timeoutMs = 60000);
+    bool waitForFinish(int timeoutMs = 60000);
     int count(UINT message) const;
+    // Forgets the messages and slices recorded.
+    void clear() {
+        messages.clear();
+        slices.clear();
+    }
+    // The slices that the time-slice messages took, all told.
+    std::uint32_t slicesTaken() const;
 
+    SolidThreadResult& worker;
     HWND window = nullptr;
     std::vector<UINT> messages;
+    std::vector<std::uint32_t> slices;
     std::function<void(UINT)> onMessage;
 };
 

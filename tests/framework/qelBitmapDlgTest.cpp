@@ -65,9 +65,19 @@ struct TypedBitmapOptions {
     std::wstring height;
     std::wstring bits;
     bool unicode[3] = {};  // each edit was a Unicode window
+    bool refused = false;  // OK left the dialog open
 };
 
-// The numbers typed with the keyboard's characters, through the dialog's loop, then OK.
+// Presses a dialog's button and returns once the dialog has answered it: the dialog is then still
+// open only when it refused the press.
+bool pressLeavesItOpen(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    return IsWindow(dialog) && IsWindowVisible(dialog);
+}
+
+// The numbers typed with the keyboard's characters, through the dialog's loop, then OK; Cancel when OK
+// refused them.
 void typeBitmapOptions(HWND dialog, void* context) {
     auto* options = static_cast<TypedBitmapOptions*>(context);
     const std::pair<int, const std::wstring*> edits[] = {{IDC_BITMAP_WIDTH, &options->width},
@@ -78,8 +88,10 @@ void typeBitmapOptions(HWND dialog, void* context) {
         options->unicode[i] = IsWindowUnicode(edit) != FALSE;
         SendMessageW(edit, EM_SETSEL, 0, -1);
         guitest::postTypedText(edit, *edits[i].second);
+        guitest::pumpPending();
     }
-    gui_test::clickButton(dialog, IDOK);
+    options->refused = pressLeavesItOpen(dialog, IDOK);
+    if (options->refused) pressLeavesItOpen(dialog, IDCANCEL);
 }
 
 }  // namespace
@@ -203,8 +215,8 @@ TEST_F(DisplayWindow, GifFilesAreRefusedAndThePictureStays) {
     EXPECT_EQ(dialog().getHeight(), 40);
 }
 
-// On a white 50 x 40 picture: OK with a valid format makes a new black picture; OK with one that the
-// platform refuses (width 0) keeps the old picture, filled black; Cancel changes nothing.
+// On a white 50 x 40 picture: OK with a valid format makes a new black picture; OK with a size that
+// the system makes no picture of keeps the old picture as it was, and says so; Cancel changes nothing.
 TEST_F(DisplayWindow, BitmapOptionsOkRefusedOrCancelled) {
     struct Case {
         BitmapOptions options;
@@ -212,20 +224,36 @@ TEST_F(DisplayWindow, BitmapOptionsOkRefusedOrCancelled) {
         int height;
         int bits;
         COLORREF pixel;
+        const char* box;  // the text of the box shown, or none
     };
     const Case cases[] = {
-        {{"64", "32", "32", IDOK}, 64, 32, 32, RGB(0, 0, 0)},
-        {{"0", "32", "32", IDOK}, 50, 40, 32, RGB(0, 0, 0)},
-        {{"64", "32", "32", IDCANCEL}, 50, 40, 32, RGB(255, 255, 255)},
+        {{"64", "32", "32", IDOK}, 64, 32, 32, RGB(0, 0, 0), nullptr},
+        {{"100000", "100000", "32", IDOK},
+         50,
+         40,
+         32,
+         RGB(255, 255, 255),
+         "The system cannot make a picture of 100000 x 100000 pixels at 32 bits per pixel; the picture is as "
+         "it was."},
+        {{"64", "32", "32", IDCANCEL}, 50, 40, 32, RGB(255, 255, 255), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.options.width) + (c.options.button == IDOK ? " OK" : " Cancel"));
         open(50, 40);
         dialog().erase(RGB(255, 255, 255));
         BitmapOptions options = c.options;
+        guitest::DialogAnswerer answerer;
+        answerer.answerBoxesOnly();
         gui_test::ModalAction answer("Bitmap Options", fillBitmapOptions, &options);
         command(ID_BITMAP_FORMAT);
         EXPECT_TRUE(answer.done());
+        if (c.box == nullptr) {
+            EXPECT_TRUE(answerer.boxes().empty());
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].caption, "Bitmap Options Error");
+            EXPECT_EQ(answerer.boxes()[0].text, c.box);
+        }
         EXPECT_EQ(dialog().getWidth(), c.width);
         EXPECT_EQ(dialog().getHeight(), c.height);
         EXPECT_EQ(dialog().getHeader().bmBitsPixel, c.bits);
@@ -235,22 +263,116 @@ TEST_F(DisplayWindow, BitmapOptionsOkRefusedOrCancelled) {
     }
 }
 
+struct RefusedOption {
+    int field;
+    std::wstring text;
+    // What OK with it did: the dialog still open, the field's text afterwards.
+    bool stayedOpen = false;
+    std::string fieldAfterwards;
+};
+
+// A good format with `text` in one field, OK; then, in the dialog if it is still open, that field's
+// good value and OK again.
+void refuseThenCorrect(HWND dialog, void* context) {
+    auto* option = static_cast<RefusedOption*>(context);
+    const std::pair<int, const wchar_t*> good[] = {
+        {IDC_BITMAP_WIDTH, L"64"}, {IDC_BITMAP_HEIGHT, L"32"}, {IDC_BITMAP_BITS, L"32"}};
+    for (const auto& [field, text] : good) SetDlgItemTextW(dialog, field, text);
+    SetDlgItemTextW(dialog, option->field, option->text.c_str());
+    option->stayedOpen = pressLeavesItOpen(dialog, IDOK);
+    if (!option->stayedOpen) return;
+    option->fieldAfterwards = guitest::windowText(GetDlgItem(dialog, option->field));
+    for (const auto& [field, text] : good)
+        if (field == option->field) SetDlgItemTextW(dialog, field, text);
+    pressLeavesItOpen(dialog, IDOK);
+}
+
+// A value that is no whole number in its field's range is refused at OK: one box names the value and
+// the range, as the settings cells do, the field shows the picture's value again and the dialog stays
+// open; the good value typed then is taken.
+TEST_F(DisplayWindow, BitmapOptionsRefuseWhatIsNoWholeNumberInItsRange) {
+    const std::string extent = "; it must be a whole number in [1, 134217727] pixels";
+    const struct {
+        int field;
+        std::wstring text;
+        const char* caption;
+        std::string box;
+    } cases[] = {
+        {IDC_BITMAP_WIDTH, L"abc", "Bitmap Width Error", "Bitmap Width \"abc\" is not a number" + extent},
+        {IDC_BITMAP_HEIGHT, L"", "Bitmap Height Error", "Bitmap Height \"\" is not a number" + extent},
+        {IDC_BITMAP_WIDTH, L"\uff16\uff14", "Bitmap Width Error",
+         "Bitmap Width \"\xef\xbc\x96\xef\xbc\x94\" is not a number" + extent},
+        {IDC_BITMAP_WIDTH, L"6\t4", "Bitmap Width Error",
+         "Bitmap Width \"6\\x094\" is not a number" + extent},
+        // A long paste is quoted by its first 40 bytes.
+        {IDC_BITMAP_HEIGHT, std::wstring(45, L'7') + L"px", "Bitmap Height Error",
+         "Bitmap Height \"" + std::string(40, '7') + "...\" is not a number" + extent},
+        {IDC_BITMAP_WIDTH, L"12.5", "Bitmap Width Error",
+         "Bitmap Width \"12.5\" is not a whole number written in digits" + extent},
+        {IDC_BITMAP_WIDTH, L"0", "Bitmap Width Error", "Bitmap Width must be in [1, 134217727] pixels"},
+        {IDC_BITMAP_HEIGHT, L"-5", "Bitmap Height Error", "Bitmap Height must be in [1, 134217727] pixels"},
+        {IDC_BITMAP_HEIGHT, L"134217728", "Bitmap Height Error",
+         "Bitmap Height must be in [1, 134217727] pixels"},
+        {IDC_BITMAP_WIDTH, L"99999999999999999999", "Bitmap Width Error",
+         "Bitmap Width must be in [1, 134217727] pixels"},
+        {IDC_BITMAP_BITS, L"0", "Bits per Pixel Error", "Bits per Pixel must be in [1, 32] bits"},
+        {IDC_BITMAP_BITS, L"33", "Bits per Pixel Error", "Bits per Pixel must be in [1, 32] bits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        open(50, 40);
+        RefusedOption option{c.field, c.text, false, std::string()};
+        guitest::DialogAnswerer answerer;
+        answerer.answerBoxesOnly();
+        gui_test::ModalAction answer("Bitmap Options", refuseThenCorrect, &option);
+        command(ID_BITMAP_FORMAT);
+        EXPECT_TRUE(answer.done());
+        EXPECT_TRUE(option.stayedOpen);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, c.caption);
+        EXPECT_EQ(answerer.boxes()[0].text, c.box);
+        const char* shownBefore = c.field == IDC_BITMAP_WIDTH    ? "50"
+                                  : c.field == IDC_BITMAP_HEIGHT ? "40"
+                                                                 : "32";
+        EXPECT_EQ(option.fieldAfterwards, shownBefore);
+        // The value typed over it is taken.
+        EXPECT_EQ(dialog().getWidth(), 64);
+        EXPECT_EQ(dialog().getHeight(), 32);
+        DestroyWindow(window());
+        EXPECT_EQ(cell_, nullptr);
+    }
+}
+
 // The edits of Bitmap Options are Unicode windows, so a key reaches them as typed: fullwidth digits,
 // which a narrow edit turned into the look-alike digits of the legacy code page, are no number, and
-// the picture keeps its size.
+// OK refuses them, naming them as typed; the picture keeps its size.
 TEST_F(DisplayWindow, BitmapOptionsTakeTheNumbersAsTyped) {
     const struct {
         std::wstring width;
         int widthAfter;
-    } cases[] = {{L"64", 64}, {L"\uff16\uff14", 50}};
+        const char* box;  // the text of the box shown, or none
+    } cases[] = {
+        {L"64", 64, nullptr},
+        {L"\uff16\uff14", 50,
+         "Bitmap Width \"\xef\xbc\x96\xef\xbc\x94\" is not a number; it must be a whole number in [1, "
+         "134217727] pixels"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.widthAfter);
         open(50, 40);
         TypedBitmapOptions options{c.width, L"32", L"24"};
+        guitest::DialogAnswerer answerer;
+        answerer.answerBoxesOnly();
         gui_test::ModalAction answer("Bitmap Options", typeBitmapOptions, &options);
         command(ID_BITMAP_FORMAT);
         EXPECT_TRUE(answer.done());
         for (bool unicode : options.unicode) EXPECT_TRUE(unicode);
+        EXPECT_EQ(options.refused, c.box != nullptr);
+        if (c.box == nullptr) {
+            EXPECT_TRUE(answerer.boxes().empty());
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].text, c.box);
+        }
         EXPECT_EQ(dialog().getWidth(), c.widthAfter);
         DestroyWindow(window());
         EXPECT_EQ(cell_, nullptr);

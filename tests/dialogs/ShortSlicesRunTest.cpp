@@ -1,0 +1,137 @@
+// A run of one-electron slices on the thin film: the worker finishes slices far faster than the main
+// window can show them, and the window keeps answering all the same, a message posted to this thread
+// and a timer alike (a timer comes only once no posted message, key, click or paint is waiting).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "dialogs/RunControlTestSupport.h"
+
+namespace {
+
+using runcontroltest::RunControlTest;
+
+// A message-only window of this thread that notes when a probe posted to it, or its timer, is answered.
+class Probe {
+  public:
+    static constexpr UINT kProbeMessage = WM_APP + 0x200;
+    static constexpr UINT_PTR kProbeTimer = 1;
+
+    Probe() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "QuillonTestAnswerProbe";
+        RegisterClassA(&windowClass);  // fails harmlessly when registered already
+        window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Probe() { DestroyWindow(window_); }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    // Posts the probe message, or sets the timer to fire at once; answered() then turns true.
+    void send(bool timer) {
+        answered_ = false;
+        if (timer)
+            SetTimer(window_, kProbeTimer, USER_TIMER_MINIMUM, nullptr);
+        else
+            PostMessageA(window_, kProbeMessage, 0, 0);
+    }
+    bool answered() const { return answered_; }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* probe = reinterpret_cast<Probe*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (probe != nullptr &&
+            (message == kProbeMessage || (message == WM_TIMER && wParam == kProbeTimer))) {
+            if (message == WM_TIMER) KillTimer(window, kProbeTimer);
+            probe->answered_ = true;
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    HWND window_ = nullptr;
+    bool answered_ = false;
+};
+
+// A main thread that never gets past the worker's messages cannot end its own wait: once kGiveUp has
+// passed, the watch asks the run to stop from its own thread, so that the test ends, failed, rather
+// than the suite waiting for the run's last electron.
+class StopWatch {
+  public:
+    explicit StopWatch(SolidThreadResult& worker) : worker_(worker), thread_([this] { watch(); }) {}
+    ~StopWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+    bool stoppedTheRun() const { return stopped_; }
+
+  private:
+    static constexpr std::chrono::seconds kGiveUp{20};
+
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (ended_.wait_for(lock, kGiveUp, [this] { return done_; })) return;
+        stopped_ = true;
+        worker_.requestStop();
+    }
+
+    SolidThreadResult& worker_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
+};
+
+TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
+    // Far more than the test waits for: the run ends only by Stop.
+    smallRun(100000000);
+    main->setElectronsPerTimeSlice(1);
+    main->runSpectrumSimulation();
+    ASSERT_TRUE(worker->isRunning());
+    Probe probe;
+    for (const bool timer : {false, true}) {
+        SCOPED_TRACE(timer ? "a timer" : "a posted message");
+        // The window is busy for a moment (a slow paint, a loaded machine) while the worker goes on
+        // and finishes thousands of slices.
+        Sleep(1500);
+        const std::uint32_t before = worker->simulation.getSimulatedElectronCount();
+        const ULONGLONG sent = GetTickCount64();
+        probe.send(timer);
+        bool answered = false;
+        bool stoppedByWatch = false;
+        {
+            StopWatch watch(*worker);
+            answered = guitest::pumpUntilAfterAnyMessage([&] { return probe.answered(); }, 30000);
+            stoppedByWatch = watch.stoppedTheRun();
+        }
+        const ULONGLONG waited_ms = GetTickCount64() - sent;
+        ASSERT_TRUE(answered);
+        ASSERT_FALSE(stoppedByWatch) << "answered only once the run was stopped, after " << waited_ms
+                                     << " ms";
+        EXPECT_LT(waited_ms, 1000u);
+        // The run went on meanwhile.
+        EXPECT_TRUE(worker->isRunning());
+        EXPECT_GT(worker->simulation.getSimulatedElectronCount(), before);
+    }
+    clickStatus(IDC_STATUS_STOP);
+    ASSERT_TRUE(waitUntilIdle());
+}
+
+}  // namespace
