@@ -105,6 +105,7 @@ TEST(SolidThreadResult, StopThenContinue) {
     // posts its finish.)
     EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
     worker.requestStop();
+    // A second click of Stop before the run has ended asks nothing more.
     worker.requestStop();
     ASSERT_TRUE(recorder.waitForFinish());
     EXPECT_EQ(requestAtFinish, 5000u);
