@@ -75,6 +75,24 @@ wait_until() {
     done
 }
 
+# Waits at most $3 seconds until the window captioned $2 (X window $1) has the keyboard: the X focus is
+# on it, or the program's own focus is a shown, enabled control inside it. Wine without a window
+# manager at times leaves the X focus on the main window under a dialog that the program has made
+# active (a file dialog opened from the menu right after a stopped run: 6 of about 150 tries); the
+# keys typed then still reach the dialog's focused control, as the program's foreground window.
+wait_for_keyboard() {
+    local deadline=$((SECONDS + $3)) focus
+    until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+        focus=$(wine "$build/window_probe.exe" "$2" focus 2>/dev/null | tr -d '\r')
+        if [ -n "$focus" ] && [[ "$focus" != *" (hidden)"* && "$focus" != *" (greyed)"* &&
+            "$focus" != *" (outside)"* ]]; then
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # The main window once it shows and has the keyboard focus (at most $1 seconds for each), or nothing.
 wait_for_ready_main_window() {
     local window
@@ -249,7 +267,7 @@ open_from_menu() {
         return 1
     fi
     opened=$(find_window "^$3\$" 30)
-    if [ -z "$opened" ] || ! wait_for_focus "$opened" 30; then
+    if [ -z "$opened" ] || ! wait_for_keyboard "$opened" "$3" 30; then
         detail="no window \"$3\" with the keyboard focus within 30 s"
         return 1
     fi

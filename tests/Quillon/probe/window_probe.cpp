@@ -13,8 +13,9 @@
 //   menu=TOP[/ITEM]    the menu bar's item TOP, or item ITEM of the menu that TOP opens (shown by then)
 //   focus              prints, instead of a point, the class and the text of the window that has the
 //                      keyboard focus in the window's thread, separated by a tab, the text in UTF-8,
-//                      followed by " (hidden)" or " (greyed)" when it is; a program that hangs is not
-//                      asked, and its control's text is then the one the system keeps
+//                      followed by " (hidden)" or " (greyed)" when it is, and by " (outside)" when it
+//                      lies in another window of the thread (a dialog over the window); a program
+//                      that hangs is not asked, and its control's text is then the one the system keeps
 //
 // A list view's messages carry pointers into the process that owns it: its cell is measured in a
 // record that the probe places in that process.
@@ -243,6 +244,7 @@ int printFocus(HWND window) {
     std::string line = utf8(name) + "\t" + utf8(text);
     if (!IsWindowVisible(info.hwndFocus)) line += " (hidden)";
     if (!IsWindowEnabled(info.hwndFocus)) line += " (greyed)";
+    if (info.hwndFocus != window && !IsChild(window, info.hwndFocus)) line += " (outside)";
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
