@@ -10,8 +10,10 @@
 #include "Platform.h"
 #include "dialogs/QuillonDialog.h"
 #include "dialogs/QuillonWindows.h"
+#include "dialogs/SettingsList.h"
 #include "dialogs/resource.h"
 #include "framework/FileNameProvider.h"
+#include "framework/qelBitmapDlg.h"
 #include "options/ProgramVersion.h"
 
 UINT quillonIsRunningMessage = 0;
@@ -37,6 +39,10 @@ void useProgramFolderAsWorkingFolder() {
 
 void useProgramNamesInFileDialogs() {
     setFileNameConversions({platform::wideFromName, platform::nameFromWide});
+}
+
+void useProgramNumberCheckInBitmapOptions() {
+    setBitmapNumberCheck(wholeNumberProblem);
 }
 
 void startLogger() {

@@ -16,6 +16,9 @@ void useProgramFolderAsWorkingFolder();
 // letter, never as a look-alike.
 void useProgramNamesInFileDialogs();
 
+// Gives the framework's Bitmap Options the settings cells' check of a whole number and its words.
+void useProgramNumberCheckInBitmapOptions();
+
 // The start-up banner of the debug log.
 void startLogger();
 

@@ -9,6 +9,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     startLogger();
     useProgramFolderAsWorkingFolder();
     useProgramNamesInFileDialogs();
+    useProgramNumberCheckInBitmapOptions();
     setViewLevels();
     const int started = initInstance(instance, commandLine);
     if (started != 1) {

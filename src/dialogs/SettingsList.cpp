@@ -189,6 +189,18 @@ bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, 
     return false;
 }
 
+std::string wholeNumberProblem(const std::string& text, long minimum, long maximum, const char* unit,
+                               long& value) {
+    double read = 0.0;
+    const WholeNumberText kind = readWholeNumberText(text.c_str(), read);
+    const ValueRange range = closedRange(minimum, maximum);
+    if (kind == WholeNumberText::kWhole && range.contains(read)) {
+        value = static_cast<long>(read);
+        return std::string();
+    }
+    return wholeNumberRequirement(kind, text.c_str(), range, unit);
+}
+
 bool readWholeNumberCell(qelListView& list, int row, const char* name, const char* unit,
                          const ValueRange& range, RowFormat format, double& value) {
     const std::string typed = list.getCellText(row, 1);

@@ -55,6 +55,10 @@ bool readRealCell(qelListView& list, int row, unsigned rules, const char* name, 
 // allowed) inside `range`; then stored in `value`, written back in `format` and true returned.
 // Otherwise one warning "<name> Error" whose text names the value, says what the text is ("is not a
 // number") and gives the range in `unit` (what the number counts), and the old value written back.
+// The same check of a whole number typed outside a list, in [minimum, maximum] `unit`: the warning's
+// text after the value's name, or empty when it is one, which is then put in `value`.
+std::string wholeNumberProblem(const std::string& text, long minimum, long maximum, const char* unit,
+                               long& value);
 bool readWholeNumberCell(qelListView& list, int row, const char* name, const char* unit,
                          const ValueRange& range, RowFormat format, double& value);
 

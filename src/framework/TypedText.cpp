@@ -1,7 +1,5 @@
 #include "framework/TypedText.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "framework/FileNameProvider.h"
@@ -56,35 +54,4 @@ bool makeUnicodeEdit(HWND edit) {
     SetPropW(edit, kNarrowProcedure, reinterpret_cast<HANDLE>(narrow));
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(unicodeEditProcedure));
     return true;
-}
-
-std::string quotedTypedText(const std::string& text) {
-    constexpr std::size_t kShown = 40;
-    std::size_t shownLength = std::min(text.size(), kShown);
-    const bool utf8 = GetACP() == CP_UTF8;
-    // Never half a letter: the cut goes back to the start of a UTF-8 sequence.
-    if (utf8 && shownLength < text.size())
-        while (shownLength > 0 && (static_cast<unsigned char>(text[shownLength]) & 0xC0) == 0x80)
-            --shownLength;
-    std::string quoted = "\"";
-    const auto escape = [&quoted](unsigned char byte) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-        quoted += hex;
-    };
-    for (std::size_t i = 0; i < shownLength; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < shownLength ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        if (utf8 && byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            escape(byte);
-            escape(static_cast<unsigned char>(next));
-            ++i;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            escape(byte);
-        } else {
-            quoted += static_cast<char>(byte);
-        }
-    }
-    if (shownLength < text.size()) quoted += "...";
-    return quoted + "\"";
 }

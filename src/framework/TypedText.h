@@ -23,8 +23,3 @@ void setTypedText(HWND window, const char* text);
 // Makes a plain edit control of a narrow dialog a Unicode window, subclassed in wide form, so that
 // keys and pastes reach it as typed; its text is then read with typedText. False for no window.
 bool makeUnicodeEdit(HWND edit);
-
-// A typed text as a warning box quotes it: in double quotes, at most its first 40 bytes (then "..."),
-// each control byte, DEL and, in UTF-8, each C1 control written as "\x" and two hex digits, so that a
-// pasted tab or escape shows as such. (The text is the program's: whole letters of its code page.)
-std::string quotedTypedText(const std::string& text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -43,42 +42,13 @@ const BitmapNumber kBitmapNumbers[] = {
     {IDC_BITMAP_BITS, "Bits per Pixel", "bits", kMostBitsPerPixel},
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Why `text` is not a whole number in [1, number.maximum], as the settings cells say it; empty when it
-// is one, then stored in `value`.
-std::string findBitmapNumberProblem(const std::string& text, const BitmapNumber& number, long& value) {
-    const std::string range = "[1, " + std::to_string(number.maximum) + "] " + number.unit;
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && isBlank(text[last - 1])) --last;
-    const std::string trimmed = text.substr(first, last - first);
-    const bool negative = !trimmed.empty() && trimmed[0] == '-';
-    std::size_t digits = negative || (!trimmed.empty() && trimmed[0] == '+') ? 1 : 0;
-    const bool whole =
-        digits < trimmed.size() && trimmed.find_first_not_of("0123456789", digits) == std::string::npos;
-    if (whole) {
-        // More digits than any bound has are out of range all the same.
-        while (digits + 1 < trimmed.size() && trimmed[digits] == '0') ++digits;
-        const std::string magnitude = trimmed.substr(digits);
-        const long long read = magnitude.size() > 12 ? number.maximum + 1LL : std::atoll(magnitude.c_str());
-        if (!negative && read >= 1 && read <= number.maximum) {
-            value = static_cast<long>(read);
-            return std::string();
-        }
-        return "must be in " + range;
-    }
-    char* end = nullptr;
-    std::strtod(trimmed.c_str(), &end);
-    const bool real = !trimmed.empty() && end == trimmed.c_str() + trimmed.size();
-    return quotedTypedText(text) + (real ? " is not a whole number written in digits" : " is not a number") +
-           "; it must be a whole number in " + range;
-}
+BitmapNumberCheck bitmapNumberCheck = nullptr;
 
 }  // namespace
+
+void setBitmapNumberCheck(BitmapNumberCheck check) {
+    bitmapNumberCheck = check;
+}
 
 stcToolTipEntry* getBitmapOptionsToolTips() {
     return bitmapOptionsToolTips;
@@ -346,7 +316,10 @@ bool qelBitmapOptionsDlg::readNumbers() {
     for (std::size_t i = 0; i < std::size(kBitmapNumbers); ++i) {
         const BitmapNumber& number = kBitmapNumbers[i];
         HWND field = getDlgItem(number.control);
-        const std::string problem = findBitmapNumberProblem(typedText(field), number, numbers_[i]);
+        const std::string problem =
+            bitmapNumberCheck != nullptr
+                ? bitmapNumberCheck(typedText(field), 1, number.maximum, number.unit, numbers_[i])
+                : "cannot be read without the program's check of numbers";
         if (problem.empty()) continue;
         showRequirementError(window_, number.name, problem.c_str());
         // The field shows the picture's value again, ready to be typed over.

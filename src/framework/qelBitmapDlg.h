@@ -4,6 +4,8 @@
 // dialog.
 #include <windows.h>
 
+#include <string>
+
 #include "framework/qelBitmap.h"
 #include "framework/qelBitmapResource.h"
 #include "framework/qelDialogTT.h"
@@ -80,6 +82,15 @@ class qelBitmapOptionsDlg : public qelDialogTT {
     HBRUSH brush_ = nullptr;
     long numbers_[3] = {};  // width, height, bits per pixel, as read at OK
 };
+
+// Why a text typed into a Bitmap Options field is not a whole number in [minimum, maximum] `unit`, told
+// after the field's name as the settings cells tell it ("\"abc\" is not a number; it must be a whole
+// number in [1, 32] bits"); empty when it is one, then put in `value`. The framework knows nothing of
+// the program, where the one home of those words is: the program's start-up and the GUI tests' main
+// hand it over. Without it OK takes nothing, and says so.
+using BitmapNumberCheck = std::string (*)(const std::string& text, long minimum, long maximum,
+                                          const char* unit, long& value);
+void setBitmapNumberCheck(BitmapNumberCheck check);
 
 // The tooltips of the "Bitmap Options" fields.
 stcToolTipEntry* getBitmapOptionsToolTips();

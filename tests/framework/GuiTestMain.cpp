@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     // Started again by a test, as another program that holds a file open.
     if (argc > 1 && std::strcmp(argv[1], guitest::kHoldFileOption) == 0) return guitest::holdFile(argc, argv);
     useProgramNamesInFileDialogs();
+    useProgramNumberCheckInBitmapOptions();
     INITCOMMONCONTROLSEX controls = {
         sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
