@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "dialogs/RunControlTestSupport.h"
 #include "dialogs/qelResultSNRDlg.h"
@@ -18,40 +15,16 @@
 namespace {
 
 // A main thread caught in the dialog manager answers no message, so nothing inside the test can end
-// its wait: once kGiveUp has passed, the watch names the step and ends the test program, rather than
+// its wait: once 20 s have passed, the watch names the step and ends the test program, rather than
 // leave the suite hanging.
-class HangWatch {
-  public:
-    explicit HangWatch(std::string step) : step_(std::move(step)), thread_([this] { watch(); }) {}
-    ~HangWatch() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    HangWatch(const HangWatch&) = delete;
-    HangWatch& operator=(const HangWatch&) = delete;
-
-  private:
-    static constexpr std::chrono::seconds kGiveUp{20};
-
-    void watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (ended_.wait_for(lock, kGiveUp, [this] { return done_; })) return;
-        std::fprintf(stderr, "[  FAILED  ] %s did not return within %d s: the test program ends here\n",
-                     step_.c_str(), static_cast<int>(kGiveUp.count()));
+guitest::Watchdog hangWatch(std::string step) {
+    return guitest::Watchdog(std::chrono::seconds(20), [step = std::move(step)] {
+        std::fprintf(stderr, "[  FAILED  ] %s did not return within 20 s: the test program ends here\n",
+                     step.c_str());
         std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 3);
-    }
-
-    std::string step_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
+    });
+}
 
 // What starts the run or scan of a case: the button of its view, clicked as a user clicks it (which
 // gives the button the keyboard), or the menu command of a batch.
@@ -165,7 +138,8 @@ class FocusFixture : public runcontroltest::RunControlTest {
         typed.lParam = 1;
         const ULONGLONG before = GetTickCount64();
         {
-            HangWatch watch(std::string("IsDialogMessage with a BackSpace ") + moment);
+            const guitest::Watchdog watch =
+                hangWatch(std::string("IsDialogMessage with a BackSpace ") + moment);
             if (!IsDialogMessageA(window, &typed)) DispatchMessageA(&typed);
         }
         EXPECT_LT(GetTickCount64() - before, 1000u);

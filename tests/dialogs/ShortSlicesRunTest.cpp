@@ -5,10 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <string>
-#include <thread>
 
 #include "dialogs/RunControlTestSupport.h"
 
@@ -62,43 +58,6 @@ class Probe {
     bool answered_ = false;
 };
 
-// A main thread that never gets past the worker's messages cannot end its own wait: once kGiveUp has
-// passed, the watch asks the run to stop from its own thread, so that the test ends, failed, rather
-// than the suite waiting for the run's last electron.
-class StopWatch {
-  public:
-    explicit StopWatch(SolidThreadResult& worker) : worker_(worker), thread_([this] { watch(); }) {}
-    ~StopWatch() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    StopWatch(const StopWatch&) = delete;
-    StopWatch& operator=(const StopWatch&) = delete;
-
-    bool stoppedTheRun() const { return stopped_; }
-
-  private:
-    static constexpr std::chrono::seconds kGiveUp{20};
-
-    void watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (ended_.wait_for(lock, kGiveUp, [this] { return done_; })) return;
-        stopped_ = true;
-        worker_.requestStop();
-    }
-
-    SolidThreadResult& worker_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::atomic<bool> stopped_{false};
-    std::thread thread_;
-};
-
 TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
     // Far more than the test waits for: the run ends only by Stop.
     smallRun(100000000);
@@ -115,16 +74,21 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
         const ULONGLONG sent = GetTickCount64();
         probe.send(timer);
         bool answered = false;
-        bool stoppedByWatch = false;
+        std::atomic<bool> stoppedByWatch{false};
         {
-            StopWatch watch(*worker);
+            // A main thread that never gets past the worker's messages cannot end its own wait: after
+            // 20 s the watch stops the run from its own thread, so that the test ends, failed, rather
+            // than the suite waiting for the run's last electron.
+            const guitest::Watchdog watch(std::chrono::seconds(20), [&] {
+                stoppedByWatch = true;
+                worker->requestStop();
+            });
             answered = guitest::pumpUntilAfterAnyMessage([&] { return probe.answered(); }, 30000);
-            stoppedByWatch = watch.stoppedTheRun();
         }
         const ULONGLONG waited_ms = GetTickCount64() - sent;
         ASSERT_TRUE(answered);
-        ASSERT_FALSE(stoppedByWatch) << "answered only once the run was stopped, after " << waited_ms
-                                     << " ms";
+        ASSERT_FALSE(stoppedByWatch.load())
+            << "answered only once the run was stopped, after " << waited_ms << " ms";
         EXPECT_LT(waited_ms, 1000u);
         // The run went on meanwhile.
         EXPECT_TRUE(worker->isRunning());

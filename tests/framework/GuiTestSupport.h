@@ -11,11 +11,15 @@
 //   EXPECT_TRUE(guitest::pumpUntil([&] { return !IsWindow(window); }));
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +130,40 @@ class FileNameAnswers {
   private:
     std::deque<std::optional<std::string>> answers_;
     std::vector<FileNameRequest> requests_;
+};
+
+// A watch over a wait that nothing on the test's thread could end (a thread caught in a loop answers
+// no message): unless it is destroyed first, once `giveUp` has passed it calls `onGiveUp` on a thread
+// of its own, which ends the wait (stops a run) or the test program.
+class Watchdog {
+  public:
+    Watchdog(std::chrono::milliseconds giveUp, std::function<void()> onGiveUp)
+        : giveUp_(giveUp), onGiveUp_(std::move(onGiveUp)), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+  private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (ended_.wait_for(lock, giveUp_, [this] { return done_; })) return;
+        lock.unlock();
+        onGiveUp_();
+    }
+
+    std::chrono::milliseconds giveUp_;
+    std::function<void()> onGiveUp_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
 };
 
 }  // namespace guitest
