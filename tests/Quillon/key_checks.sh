@@ -15,9 +15,9 @@
 declare -F report >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/program_checks.sh"
 key_checks_examples="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)"
 
-# The text of the control that has the program's keyboard focus (a hung program is not waited for).
+# The text of the control that has the program's keyboard focus.
 focus_text() {
-    wine "$build/window_probe.exe" "$main_window_name" focus 2>/dev/null | tr -d '\r' | cut -f 2-
+    focus_in "$main_window_name" | cut -f 2-
 }
 
 # Runs check $1: the example set with $2 electrons (a run far too long to end by itself), read with

@@ -75,6 +75,13 @@ wait_until() {
     done
 }
 
+# The class and the text, tab-separated, of the window that has the keyboard focus in the thread of
+# the window captioned $1, with window_probe's marks (" (hidden)", " (greyed)", " (outside)"); nothing
+# when there is none. A hung program is not waited for.
+focus_in() {
+    wine "$build/window_probe.exe" "$1" focus 2>/dev/null | tr -d '\r'
+}
+
 # Waits at most $3 seconds until the window captioned $2 (X window $1) has the keyboard: the X focus is
 # on it, or the program's own focus is a shown, enabled control inside it. Wine without a window
 # manager at times leaves the X focus on the main window under a dialog that the program has made
@@ -83,7 +90,7 @@ wait_until() {
 wait_for_keyboard() {
     local deadline=$((SECONDS + $3)) focus
     until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
-        focus=$(wine "$build/window_probe.exe" "$2" focus 2>/dev/null | tr -d '\r')
+        focus=$(focus_in "$2")
         if [ -n "$focus" ] && [[ "$focus" != *" (hidden)"* && "$focus" != *" (greyed)"* &&
             "$focus" != *" (outside)"* ]]; then
             return 0

@@ -42,7 +42,7 @@ typing_start_program() {
 # The class and the text, tab-separated, of the window that has the keyboard focus in Simulation
 # Settings.
 typing_focus() {
-    wine "$build/window_probe.exe" "Simulation Settings" focus 2>/dev/null | tr -d '\r'
+    focus_in "Simulation Settings"
 }
 
 # Whether the focus is in a cell editor, and whether that editor shows $1.
