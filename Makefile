@@ -79,8 +79,7 @@ windows-configure: deps
 check-windows: windows-configure
 	cmake --build $(WINBUILD) -j $(JOBS)
 
-# The compilers' temporary files stay in the tree: the native tests, which may run meanwhile, check
-# that the system's temporary folder gains nothing.
+# The compilers' temporary files stay in the tree, out of the system's temporary folder.
 gui: windows-configure
 	mkdir -p $(WINBUILD)/tmp
 	TMPDIR=$(abspath $(WINBUILD))/tmp cmake --build $(WINBUILD) -j $(JOBS) \
