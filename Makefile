@@ -10,6 +10,8 @@ FUZZ_CASES ?= 5000
 FUZZ_SEED ?= 1
 FUZZ_TIMEOUT ?= 20
 FUZZ_JOBS ?= 3
+# Above 0 where the GUI is built beside other work that should go first (make test).
+GUI_NICENESS ?= 0
 
 # What quillon_console needs (make run), and what the tests, benchmarks, cross build and GUI tests add.
 CONSOLE_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev
@@ -40,21 +42,22 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The native tests, then the graphical program's tests under Wine on a virtual display. The native
-# tests leave most processors idle once the short ones are done: meanwhile the Windows tree builds and
-# the Wine prefix is made (each target's output is shown whole once it ends).
-test: build
-	@[ -x $(BUILD)/quillon_tests ] || { echo "quillon_tests was not built (GoogleTest not found)"; exit 1; }
+# The native build and its tests, and beside them, at a lower priority, the Windows tree and the Wine
+# prefix: the GUI build takes the processors that the native build's links and the long native tests
+# leave idle rather than waiting for both (each target's output is shown whole once it ends). Then the
+# graphical program's tests under Wine on a virtual display.
+test: deps
 	@if command -v wine >/dev/null && command -v Xvfb >/dev/null; then \
-	  $(MAKE) --no-print-directory -j 3 --output-sync=target native-test gui wine-prefix && \
+	  $(MAKE) --no-print-directory -j 3 --output-sync=target native-test gui wine-prefix GUI_NICENESS=10 && \
 	  $(RUN_GUI_TESTS); \
 	else \
 	  $(MAKE) --no-print-directory native-test && \
 	  echo "GUI tests skipped: wine or Xvfb is not installed (make deps installs them)"; \
 	fi
 
-# The native tests of the tree `make build` made.
-native-test:
+# The native tests, after `make build`.
+native-test: build
+	@[ -x $(BUILD)/quillon_tests ] || { echo "quillon_tests was not built (GoogleTest not found)"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
@@ -82,7 +85,7 @@ check-windows: windows-configure
 # The compilers' temporary files stay in the tree, out of the system's temporary folder.
 gui: windows-configure
 	mkdir -p $(WINBUILD)/tmp
-	TMPDIR=$(abspath $(WINBUILD))/tmp cmake --build $(WINBUILD) -j $(JOBS) \
+	TMPDIR=$(abspath $(WINBUILD))/tmp nice -n $(GUI_NICENESS) cmake --build $(WINBUILD) -j $(JOBS) \
 	  --target quillon_gui quillon_gui_tests window_probe quillon_codepage_tests
 
 # The Wine prefix of the GUI tests, made once (about 30 s): tools/wine-xvfb.sh makes it on first use.
