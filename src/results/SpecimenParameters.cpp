@@ -378,28 +378,42 @@ bool SpecimenParameters::hasElements(const Specimen& specimen) {
     return specimen.countRegionElements() > 0;
 }
 
-int SpecimenParameters::findFlatAxis(const Region& region) {
-    if (region.getNumberOfAtoms() < 1) return -1;
-    stcPoint lower, upper;
-    if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
-        // Measured along the unit axis that set-up gives it: a direction of 1e300 would overflow.
-        stcCylinder unit = *cylinder;
-        normaliseCylinderDirection(unit.direction);
-        unit.getBoundingBox(lower, upper);
-    } else {
-        region.getVolume().getBoundingBox(lower, upper);
+std::optional<SpecimenParameters::FlatSpecimen> SpecimenParameters::findFlatAxis(const Specimen& specimen) {
+    // How far the regions with elements reach from the plane of each axis, as the voxel grid measures
+    // it once set-up has made every cylinder's direction unit.
+    double reach[3] = {0.0, 0.0, 0.0};
+    FlatSpecimen flat;
+    int regionsWithElements = 0;
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        const Region& region = specimen.getRegion(r);
+        if (region.getNumberOfAtoms() < 1) continue;
+        if (regionsWithElements++ == 0) flat.region = r;
+        stcPoint lower, upper;
+        if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
+            // Measured along the unit axis: a direction of 1e300 would overflow.
+            stcCylinder unit = *cylinder;
+            normaliseCylinderDirection(unit.direction);
+            unit.getBoundingBox(lower, upper);
+        } else {
+            region.getVolume().getBoundingBox(lower, upper);
+        }
+        const double low[3] = {lower.x, lower.y, lower.z};
+        const double high[3] = {upper.x, upper.y, upper.z};
+        for (int axis = 0; axis < 3; ++axis)
+            reach[axis] = std::max({reach[axis], std::fabs(low[axis]), std::fabs(high[axis])});
     }
-    const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(widths[axis] > 0.0)) return axis;
+    if (regionsWithElements == 0) return std::nullopt;
+    flat.alone = regionsWithElements == 1;
+    for (flat.axis = 0; flat.axis < 3; ++flat.axis) {
+        if (!(reach[flat.axis] > 0.0)) return flat;
     }
-    return -1;
+    return std::nullopt;
 }
 
-std::string SpecimenParameters::describeFlatVolume(int region, int axis) {
+std::string SpecimenParameters::describeFlatSpecimen(const FlatSpecimen& flat) {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
-    return "region " + std::to_string(region) + ": its volume has no extent along " + kAxes[axis] +
-           " (RegionParameters)";
+    return "region " + std::to_string(flat.region) + ": its volume has no extent along " + kAxes[flat.axis] +
+           " (RegionParameters)" + (flat.alone ? "" : ", nor has that of any other region with elements");
 }
 
 bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) {

@@ -1005,39 +1005,55 @@ TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
     settingstest::pressButton(dialog.window(), IDCANCEL);
 }
 
-// A box of no extent along an axis holds elements that no electron meets, and every run refuses it:
-// OK refuses it too, naming its rows as a typed value that makes it so is refused, and shows that
-// region. A box without elements may be flat: the specimen file holds it and the run takes it.
-TEST_F(SpecimenDialogTest, OkRefusesAFlatBoxWithElements) {
+// A box whose minimum equals its maximum beside a region with extent is taken, as a stored set holds
+// a film of thickness 0 and runs it. Regions with elements that all lie in one plane through the origin
+// leave the run's grid no extent, and every run refuses them: OK refuses them too, naming the first
+// one's rows as a typed value that makes it so is refused, and shows that region.
+TEST_F(SpecimenDialogTest, OkTakesAFlatBoxBesideOthersButNoSpecimenWithoutExtent) {
     const struct {
         const char* name;
         double stcPoint::*axis;
-        bool elements;
+        bool ironFlat;          // region 1, of iron, flat along the axis at 0 too
+        bool nickel;            // region 2 holds nickel
         const char* okWarning;  // none: OK takes it
     } cases[] = {
-        {"along X", &stcPoint::x, true, "Region 2: X position min (nm) must be below X position max (nm)"},
-        {"along Y", &stcPoint::y, true, "Region 2: Y position min (nm) must be below Y position max (nm)"},
-        {"along Z", &stcPoint::z, true, "Region 2: Z position min (nm) must be below Z position max (nm)"},
-        {"without elements", &stcPoint::z, false, nullptr},
+        {"nickel film of thickness 0", &stcPoint::z, false, true, nullptr},
+        {"nickel film flat along X", &stcPoint::x, false, true, nullptr},
+        {"nickel film flat along Y", &stcPoint::y, false, true, nullptr},
+        {"empty box of thickness 0", &stcPoint::z, false, false, nullptr},
+        {"iron and nickel of thickness 0", &stcPoint::z, true, true,
+         "Region 1: Z position min (nm) must be below Z position max (nm), or another region with elements "
+         "must have extent along Z"},
+        {"iron of thickness 0 beside an empty flat box", &stcPoint::z, true, false,
+         "Region 1: Z position min (nm) must be below Z position max (nm)"},
+        {"iron flat along X beside a nickel film flat along X", &stcPoint::x, true, true,
+         "Region 1: X position min (nm) must be below X position max (nm), or another region with elements "
+         "must have extent along X"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         specimen.clearRegions();
+        specimen.getRegion(0).getVolume().setDefaultVolume(qelVolumeConvex::kBox);  // kept by the clear
         compose({kIron});
         specimen.addRegions(1);
-        Region& flat = specimen.getRegion(1);
-        if (c.elements) flat.addElement(kNickel, 1.0);
-        flat.update();
-        stcBox* box = flat.getVolume().getBox();
-        box->min.*c.axis = box->max.*c.axis = 500.0;
+        Region& film = specimen.getRegion(1);
+        if (c.nickel) film.addElement(kNickel, 1.0);
+        film.update();
+        stcBox* box = film.getVolume().getBox();
+        box->min.*c.axis = box->max.*c.axis = 0.0;
+        if (c.ironFlat) {
+            stcBox* iron = specimen.getRegion(0).getVolume().getBox();
+            iron->min.*c.axis = iron->max.*c.axis = 0.0;
+        }
         Dialog dialog = open();
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
         pressOkExpectingGeometryError(dialog, c.okWarning);
         if (c.okWarning == nullptr) {
             EXPECT_FALSE(dialog.isOpen());
             continue;
         }
         EXPECT_TRUE(dialog.isOpen());
-        EXPECT_EQ(dialog->getCurrentRegion(), 1);
+        EXPECT_EQ(dialog->getCurrentRegion(), 0);
         settingstest::pressButton(dialog.window(), IDCANCEL);
     }
 }
