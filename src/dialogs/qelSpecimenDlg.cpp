@@ -800,9 +800,9 @@ std::string describeExtentProblem(const Region& region, int index,
     }
 }
 
-// A specimen whose regions with elements lie in one plane of `flat.axis`, in the dialog's words: by
-// its first such region, a box by its rows, "Region 1: Z position min (nm) must be below Z position max
-// (nm)", as a typed value is refused.
+// A specimen none of whose regions with elements has a volume, in the dialog's words: by its first
+// such region and the axis along which that is flat, a box by its rows, "Region 1: Z position min (nm)
+// must be below Z position max (nm)", as a typed value is refused.
 std::string describeFlatSpecimen(const Region& region, const SpecimenParameters::FlatSpecimen& flat) {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     std::string text = "Region " + std::to_string(flat.region + 1) + ": ";
@@ -814,7 +814,7 @@ std::string describeFlatSpecimen(const Region& region, const SpecimenParameters:
                 rows[static_cast<size_t>(2 * flat.axis + 1)].row.label;
     }
     if (!flat.alone)
-        text += std::string(", or another region with elements must have extent along ") + kAxes[flat.axis];
+        text += ", or another region with elements must have a volume with extent along X, Y and Z";
     return text;
 }
 

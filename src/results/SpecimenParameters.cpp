@@ -379,35 +379,30 @@ bool SpecimenParameters::hasElements(const Specimen& specimen) {
 }
 
 std::optional<SpecimenParameters::FlatSpecimen> SpecimenParameters::findFlatAxis(const Specimen& specimen) {
-    // How far the regions with elements reach from the plane of each axis, as the voxel grid measures
-    // it once set-up has made every cylinder's direction unit.
-    double reach[3] = {0.0, 0.0, 0.0};
-    FlatSpecimen flat;
+    std::optional<FlatSpecimen> flat;
     int regionsWithElements = 0;
     for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
         const Region& region = specimen.getRegion(r);
         if (region.getNumberOfAtoms() < 1) continue;
-        if (regionsWithElements++ == 0) flat.region = r;
+        ++regionsWithElements;
         stcPoint lower, upper;
         if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
-            // Measured along the unit axis: a direction of 1e300 would overflow.
+            // Measured along the unit axis that set-up gives it: a direction of 1e300 would overflow.
             stcCylinder unit = *cylinder;
             normaliseCylinderDirection(unit.direction);
             unit.getBoundingBox(lower, upper);
         } else {
             region.getVolume().getBoundingBox(lower, upper);
         }
-        const double low[3] = {lower.x, lower.y, lower.z};
-        const double high[3] = {upper.x, upper.y, upper.z};
-        for (int axis = 0; axis < 3; ++axis)
-            reach[axis] = std::max({reach[axis], std::fabs(low[axis]), std::fabs(high[axis])});
+        const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
+        int axis = 0;
+        while (axis < 3 && widths[axis] > 0.0) ++axis;
+        // One region with a volume is enough for a run: the flat ones beside it meet no electron.
+        if (axis == 3) return std::nullopt;
+        if (!flat) flat = FlatSpecimen{r, axis, true};
     }
-    if (regionsWithElements == 0) return std::nullopt;
-    flat.alone = regionsWithElements == 1;
-    for (flat.axis = 0; flat.axis < 3; ++flat.axis) {
-        if (!(reach[flat.axis] > 0.0)) return flat;
-    }
-    return std::nullopt;
+    if (flat) flat->alone = regionsWithElements == 1;
+    return flat;
 }
 
 std::string SpecimenParameters::describeFlatSpecimen(const FlatSpecimen& flat) {

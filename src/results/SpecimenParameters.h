@@ -41,17 +41,16 @@ class SpecimenParameters : public Options {
     // writer and the Specimen Settings dialog's OK all refuse it, in these words.
     static constexpr const char* kNoElementsProblem = "no region of the specimen has elements";
     static bool hasElements(const Specimen& specimen);
-    // A specimen whose regions with elements all lie in one of the planes X = 0, Y = 0 and Z = 0 (boxes
-    // whose minimum and maximum along that axis are both 0: the only volumes the reader takes without
-    // extent). The run's voxel grid reaches from those planes as far as the regions with elements
-    // reach (Specimen::setupVoxelSpaces), so it would have no extent: set-up, and so the set rule, and
-    // the Specimen Settings dialog's OK refuse such a specimen, set-up in describeFlatSpecimen's words,
-    // "region 0: its volume has no extent along Z (RegionParameters)". A flat region beside others
-    // that reach off the plane is taken, as the file holds it: a film of thickness 0 switches a
-    // coating off, and its elements meet no electron.
+    // A specimen none of whose regions with elements has a volume with extent along every axis (a box
+    // whose minimum and maximum along an axis are equal, a cylinder or sphere of radius 0): a specimen
+    // with no extent at all, in which no electron would meet an atom. Set-up, and so the set rule, and
+    // the Specimen Settings dialog's OK refuse it, set-up in describeFlatSpecimen's words, "region 0:
+    // its volume has no extent along Z (RegionParameters)" (its first region with elements). A flat
+    // region beside one with a volume is taken, as the file holds it: a film of thickness 0 switches
+    // a coating off, and its elements meet no electron.
     struct FlatSpecimen {
         int region = 0;     // the first region with elements
-        int axis = 0;       // 0 X, 1 Y, 2 Z
+        int axis = 0;       // the first axis along which it has no extent: 0 X, 1 Y, 2 Z
         bool alone = true;  // the only region with elements
     };
     static std::optional<FlatSpecimen> findFlatAxis(const Specimen& specimen);

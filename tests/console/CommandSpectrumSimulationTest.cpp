@@ -528,6 +528,16 @@ TEST(CommandSpectrumSimulationTest, AFlatRegionBesideOthersRunsAFlatSpecimenIsRe
          kExample,
          {{bulkBox, flatAlongZ}},
          "region 0: its volume has no extent along Z (RegionParameters)"},
+        {"bulk copper of thickness 0 below the surface",
+         kExample,
+         {{bulkBox, "RegionParameters=" + wide + wide + "5000.000000 5000.000000\n"}},
+         "region 0: its volume has no extent along Z (RegionParameters)"},
+        {"gold film of thickness 0 on silicon of no width along X",
+         film,
+         {{filmBox, flatAlongZ},
+          {bulkBox, "RegionParameters=0.000000 0.000000 " + wide + "0.000000 20000000000.000000\n"}},
+         "region 0: its volume has no extent along X (RegionParameters), nor has that of any other region "
+         "with elements"},
     };
     // Every result file that the film example as it came writes.
     ConsoleProgram intact;

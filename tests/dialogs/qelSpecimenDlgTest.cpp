@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1006,29 +1007,33 @@ TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
 }
 
 // A box whose minimum equals its maximum beside a region with extent is taken, as a stored set holds
-// a film of thickness 0 and runs it. Regions with elements that all lie in one plane through the origin
-// leave the run's grid no extent, and every run refuses them: OK refuses them too, naming the first
-// one's rows as a typed value that makes it so is refused, and shows that region.
+// a film of thickness 0 and runs it. A specimen none of whose regions with elements has a volume has no
+// extent at all, and every run refuses it: OK refuses it too, naming the first such region's rows as a
+// typed value that makes it so is refused, and shows that region.
 TEST_F(SpecimenDialogTest, OkTakesAFlatBoxBesideOthersButNoSpecimenWithoutExtent) {
+    constexpr double kNotFlat = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
         double stcPoint::*axis;
-        bool ironFlat;          // region 1, of iron, flat along the axis at 0 too
+        double ironFlatAt;      // region 1, of iron, flat along the axis there too (NaN: not flat)
         bool nickel;            // region 2 holds nickel
         const char* okWarning;  // none: OK takes it
     } cases[] = {
-        {"nickel film of thickness 0", &stcPoint::z, false, true, nullptr},
-        {"nickel film flat along X", &stcPoint::x, false, true, nullptr},
-        {"nickel film flat along Y", &stcPoint::y, false, true, nullptr},
-        {"empty box of thickness 0", &stcPoint::z, false, false, nullptr},
-        {"iron and nickel of thickness 0", &stcPoint::z, true, true,
+        {"nickel film of thickness 0", &stcPoint::z, kNotFlat, true, nullptr},
+        {"nickel film flat along X", &stcPoint::x, kNotFlat, true, nullptr},
+        {"nickel film flat along Y", &stcPoint::y, kNotFlat, true, nullptr},
+        {"empty box of thickness 0", &stcPoint::z, kNotFlat, false, nullptr},
+        {"iron and nickel of thickness 0", &stcPoint::z, 0.0, true,
          "Region 1: Z position min (nm) must be below Z position max (nm), or another region with elements "
-         "must have extent along Z"},
-        {"iron of thickness 0 beside an empty flat box", &stcPoint::z, true, false,
+         "must have a volume with extent along X, Y and Z"},
+        {"iron and nickel of thickness 0 below the surface", &stcPoint::z, 500.0, true,
+         "Region 1: Z position min (nm) must be below Z position max (nm), or another region with elements "
+         "must have a volume with extent along X, Y and Z"},
+        {"iron of thickness 0 beside an empty flat box", &stcPoint::z, 0.0, false,
          "Region 1: Z position min (nm) must be below Z position max (nm)"},
-        {"iron flat along X beside a nickel film flat along X", &stcPoint::x, true, true,
+        {"iron flat along X beside a nickel film flat along X", &stcPoint::x, 0.0, true,
          "Region 1: X position min (nm) must be below X position max (nm), or another region with elements "
-         "must have extent along X"},
+         "must have a volume with extent along X, Y and Z"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1041,9 +1046,9 @@ TEST_F(SpecimenDialogTest, OkTakesAFlatBoxBesideOthersButNoSpecimenWithoutExtent
         film.update();
         stcBox* box = film.getVolume().getBox();
         box->min.*c.axis = box->max.*c.axis = 0.0;
-        if (c.ironFlat) {
+        if (!std::isnan(c.ironFlatAt)) {
             stcBox* iron = specimen.getRegion(0).getVolume().getBox();
-            iron->min.*c.axis = iron->max.*c.axis = 0.0;
+            iron->min.*c.axis = iron->max.*c.axis = c.ironFlatAt;
         }
         Dialog dialog = open();
         click(dialog, IDC_SPECIMEN_NEXT_REGION);

@@ -292,7 +292,9 @@ const RefusalCase kRefusalCases[] = {
      "region 0: its volume has no extent along X", S},
     {"FlatBoxAlongY", flatBox(0, &stcPoint::y, 0.0), "region 0: its volume has no extent along Y", S},
     {"FlatBoxAlongZ", flatBox(0, &stcPoint::z, 0.0), "region 0: its volume has no extent along Z", S},
-    // A film of no thickness on a specimen of none leaves the grid nothing to span.
+    {"FlatBoxBelowTheSurface", flatBox(0, &stcPoint::z, 5000.0), "region 0: its volume has no extent along Z",
+     S},
+    // A film of no thickness on a specimen of none: no volume for an electron to meet an atom in.
     {"FlatFilmOnAFlatSpecimen",
      [](SolidSimulation& s) {
          flatBox(0, &stcPoint::z, 0.0)(s);
