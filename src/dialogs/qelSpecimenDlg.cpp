@@ -800,17 +800,22 @@ std::string describeExtentProblem(const Region& region, int index,
     }
 }
 
-// A region with elements whose volume has no extent along `axis`, in the dialog's words: a box by its
-// rows, "Region 2: Z position min (nm) must be below Z position max (nm)", as a typed value is refused.
-std::string describeFlatVolume(const Region& region, int index, int axis) {
-    std::string text = "Region " + std::to_string(index + 1) + ": ";
+// A specimen none of whose regions with elements has a volume, in the dialog's words: by its first
+// such region and the axis along which that is flat, a box by its rows, "Region 1: Z position min (nm)
+// must be below Z position max (nm)", as a typed value is refused.
+std::string describeFlatSpecimen(const Region& region, const SpecimenParameters::FlatSpecimen& flat) {
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    std::string text = "Region " + std::to_string(flat.region + 1) + ": ";
     if (region.getVolume().getKind() != qelVolumeConvex::kBox) {
-        static const char* const kAxes[3] = {"X", "Y", "Z"};
-        return text + "the volume has no extent along " + kAxes[axis];
+        text += std::string("the volume has no extent along ") + kAxes[flat.axis];
+    } else {
+        const std::vector<GeometryRow>& rows = boxRows();
+        text += std::string(rows[static_cast<size_t>(2 * flat.axis)].row.label) + " must be below " +
+                rows[static_cast<size_t>(2 * flat.axis + 1)].row.label;
     }
-    const std::vector<GeometryRow>& rows = boxRows();
-    return text + rows[static_cast<size_t>(2 * axis)].row.label + " must be below " +
-           rows[static_cast<size_t>(2 * axis + 1)].row.label;
+    if (!flat.alone)
+        text += ", or another region with elements must have a volume with extent along X, Y and Z";
+    return text;
 }
 
 }  // namespace
@@ -845,14 +850,6 @@ bool qelSpecimenDlg::checkOnOK() {
             showRegion(i);
             return false;
         }
-        // The run's rule: no electron would meet the elements of a volume without extent.
-        const int flatAxis = SpecimenParameters::findFlatAxis(r);
-        if (flatAxis >= 0) {
-            MessageBoxA(window_, describeFlatVolume(r, i, flatAxis).c_str(), "Geometry Error",
-                        MB_TASKMODAL | MB_ICONWARNING);
-            showRegion(i);
-            return false;
-        }
         // A region that uses its own density needs one the run takes: one left unset is 0.
         if (!r.getUseUserDensity() || Region::kUserDensityRange_g_cm3.contains(r.getUserDensity_g_cm3()))
             continue;
@@ -869,6 +866,14 @@ bool qelSpecimenDlg::checkOnOK() {
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         text += ": add at least one element to a region.";
         MessageBoxA(window_, text.c_str(), "Specimen Error", MB_TASKMODAL | MB_ICONWARNING);
+        return false;
+    }
+    // Set-up's rule: regions with elements that all lie in one plane leave the run's grid no extent. A
+    // flat region beside others is taken, as a film of thickness 0 in a stored set.
+    if (const auto flat = SpecimenParameters::findFlatAxis(*this)) {
+        MessageBoxA(window_, describeFlatSpecimen(getRegion(flat->region), *flat).c_str(), "Geometry Error",
+                    MB_TASKMODAL | MB_ICONWARNING);
+        showRegion(flat->region);
         return false;
     }
     // Set-up's rule for the run's specimen: an element the absorption data lack would absorb nothing.

@@ -378,28 +378,37 @@ bool SpecimenParameters::hasElements(const Specimen& specimen) {
     return specimen.countRegionElements() > 0;
 }
 
-int SpecimenParameters::findFlatAxis(const Region& region) {
-    if (region.getNumberOfAtoms() < 1) return -1;
-    stcPoint lower, upper;
-    if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
-        // Measured along the unit axis that set-up gives it: a direction of 1e300 would overflow.
-        stcCylinder unit = *cylinder;
-        normaliseCylinderDirection(unit.direction);
-        unit.getBoundingBox(lower, upper);
-    } else {
-        region.getVolume().getBoundingBox(lower, upper);
+std::optional<SpecimenParameters::FlatSpecimen> SpecimenParameters::findFlatAxis(const Specimen& specimen) {
+    std::optional<FlatSpecimen> flat;
+    int regionsWithElements = 0;
+    for (int r = 0; r < specimen.getNumberOfRegions(); ++r) {
+        const Region& region = specimen.getRegion(r);
+        if (region.getNumberOfAtoms() < 1) continue;
+        ++regionsWithElements;
+        stcPoint lower, upper;
+        if (const stcCylinder* cylinder = region.getVolume().getCylinder()) {
+            // Measured along the unit axis that set-up gives it: a direction of 1e300 would overflow.
+            stcCylinder unit = *cylinder;
+            normaliseCylinderDirection(unit.direction);
+            unit.getBoundingBox(lower, upper);
+        } else {
+            region.getVolume().getBoundingBox(lower, upper);
+        }
+        const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
+        int axis = 0;
+        while (axis < 3 && widths[axis] > 0.0) ++axis;
+        // One region with a volume is enough for a run: the flat ones beside it meet no electron.
+        if (axis == 3) return std::nullopt;
+        if (!flat) flat = FlatSpecimen{r, axis, true};
     }
-    const double widths[3] = {upper.x - lower.x, upper.y - lower.y, upper.z - lower.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(widths[axis] > 0.0)) return axis;
-    }
-    return -1;
+    if (flat) flat->alone = regionsWithElements == 1;
+    return flat;
 }
 
-std::string SpecimenParameters::describeFlatVolume(int region, int axis) {
+std::string SpecimenParameters::describeFlatSpecimen(const FlatSpecimen& flat) {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
-    return "region " + std::to_string(region) + ": its volume has no extent along " + kAxes[axis] +
-           " (RegionParameters)";
+    return "region " + std::to_string(flat.region) + ": its volume has no extent along " + kAxes[flat.axis] +
+           " (RegionParameters)" + (flat.alone ? "" : ", nor has that of any other region with elements");
 }
 
 bool SpecimenParameters::haveSameSettings(const Specimen& a, const Specimen& b) {

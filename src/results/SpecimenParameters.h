@@ -3,6 +3,7 @@
 // an optional user mass density and its volume (sphere, box or cylinder with its extents).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,15 +41,20 @@ class SpecimenParameters : public Options {
     // writer and the Specimen Settings dialog's OK all refuse it, in these words.
     static constexpr const char* kNoElementsProblem = "no region of the specimen has elements";
     static bool hasElements(const Specimen& specimen);
-    // The axis (0 X, 1 Y, 2 Z) along which a region with elements has a volume of no extent, as a box
-    // whose minimum equals its maximum; -1 when its volume has extent along all three or the region
-    // has no elements. No electron enters such a volume, and the run's voxel grid, which spans the
-    // volumes with elements, may have no extent either. The file holds it (the reader's rule is
-    // findExtentProblem), but set-up, and so the set rule, and the Specimen Settings dialog's OK refuse
-    // it: set-up in describeFlatVolume's words, "region 0: its volume has no extent along Z
-    // (RegionParameters)".
-    static int findFlatAxis(const Region& region);
-    static std::string describeFlatVolume(int region, int axis);
+    // A specimen none of whose regions with elements has a volume with extent along every axis (a box
+    // whose minimum and maximum along an axis are equal, a cylinder or sphere of radius 0): a specimen
+    // with no extent at all, in which no electron would meet an atom. Set-up, and so the set rule, and
+    // the Specimen Settings dialog's OK refuse it, set-up in describeFlatSpecimen's words, "region 0:
+    // its volume has no extent along Z (RegionParameters)" (its first region with elements). A flat
+    // region beside one with a volume is taken, as the file holds it: a film of thickness 0 switches
+    // a coating off, and its elements meet no electron.
+    struct FlatSpecimen {
+        int region = 0;     // the first region with elements
+        int axis = 0;       // the first axis along which it has no extent: 0 X, 1 Y, 2 Z
+        bool alone = true;  // the only region with elements
+    };
+    static std::optional<FlatSpecimen> findFlatAxis(const Specimen& specimen);
+    static std::string describeFlatSpecimen(const FlatSpecimen& flat);
     // The text the file holds for a mass fraction (15 decimals; a fraction that they would not give
     // back, as a trace they would write as 0, in the shortest exact text): it reads back as the same
     // fraction.

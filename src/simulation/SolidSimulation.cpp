@@ -188,8 +188,6 @@ SolidSimulation::SetupProblem SolidSimulation::findProblem(bool withThisComputer
         }
         if (region.getNumberOfAtoms() == 0) continue;
         ++regionsWithElements;
-        const int flatAxis = SpecimenParameters::findFlatAxis(region);
-        if (flatAxis >= 0) return {SpecimenParameters::describeFlatVolume(i, flatAxis), kSpecimenFile};
         if (region.getUseUserDensity() &&
             !Region::kUserDensityRange_g_cm3.contains(region.getUserDensity_g_cm3())) {
             std::ostringstream text;
@@ -210,6 +208,10 @@ SolidSimulation::SetupProblem SolidSimulation::findProblem(bool withThisComputer
     }
     if (!SpecimenParameters::hasElements(specimen))
         return {SpecimenParameters::kNoElementsProblem, kSpecimenFile};
+    // A flat film beside a substrate runs, its elements unmet; a specimen that is flat as a whole
+    // leaves the voxel grid nothing to span.
+    if (const auto flat = SpecimenParameters::findFlatAxis(specimen))
+        return {SpecimenParameters::describeFlatSpecimen(*flat), kSpecimenFile};
 
     std::filesystem::path missing;
     if (!isMacDataAvailable(mac, &missing)) {
@@ -352,8 +354,8 @@ bool SolidSimulation::setupSimulation() {
 
     if (!specimen.setupVoxelSpaces(p.numberLayersX, p.numberLayersY, p.numberLayersZ,
                                    microscope.beamPosition)) {
-        // Logged by the specimen. The grid spans the electron range within the regions' volumes, which
-        // have extent (findSetupProblem refuses a flat one): only a range of nothing leaves it none.
+        // Logged by the specimen. The grid spans the electron range within the regions' reach from the
+        // axes' planes, which findSetupProblem has seen is some: only a range of nothing leaves it none.
         std::ostringstream text;
         text << "the regions with elements and BeamEnergy=" << shortestNumberText(E0)
              << " give the voxel grid no extent";

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConsoleProgram.h"
 #include "ExampleSet.h"
 #include "RefusedInputs.h"
 #include "simulation/RunResultFiles.h"
+#include "simulation/SolidSimulation.h"
 
 namespace {
 const std::string kFullBar =
@@ -492,6 +494,91 @@ TEST(CommandSpectrumSimulationTest, LastSilentInputsAreRefusedWithOneLine) {
         EXPECT_EQ(resultFiles(program.folder()), std::vector<std::string>{});
         EXPECT_EQ(defaultResultFiles(program.folder()), std::vector<std::string>{});
         EXPECT_FALSE(std::filesystem::exists(program.folder() / "out"));
+    }
+}
+
+// A region of no extent beside regions with extent, as a stored set switches a coating off with a
+// film thickness of 0, reads, passes the set rule that the graphical program's Read Simulation asks,
+// and runs to its end with every result file of the set as it came. A specimen whose regions with
+// elements all have none along one axis (in one plane through the origin) leaves the run's grid no
+// extent: the set rule refuses it, and the console before its first electron.
+TEST(CommandSpectrumSimulationTest, AFlatRegionBesideOthersRunsAFlatSpecimenIsRefused) {
+    const std::string film = "au100nm_on_si_15kev";
+    const std::string wide = "-10000000000.000000 10000000000.000000 ";
+    const std::string filmBox = "RegionParameters=" + wide + wide + "0.000000 1000.000000\n";
+    const std::string bulkBox = "RegionParameters=" + wide + wide + "0.000000 20000000000.000000\n";
+    const std::string flatAlongZ = "RegionParameters=" + wide + wide + "0.000000 0.000000\n";
+    struct Case {
+        const char* name;
+        std::string example;
+        std::vector<std::pair<std::string, std::string>> edits;  // text of the .sam replaced
+        std::string cause;  // the set rule's; empty: the run ends with every result file
+    } const cases[] = {
+        {"gold film of thickness 0", film, {{filmBox, flatAlongZ}}, ""},
+        {"gold film of no width along X",
+         film,
+         {{filmBox, "RegionParameters=0.000000 0.000000 " + wide + "0.000000 1000.000000\n"}},
+         ""},
+        {"gold film and silicon of thickness 0",
+         film,
+         {{filmBox, flatAlongZ}, {bulkBox, flatAlongZ}},
+         "region 0: its volume has no extent along Z (RegionParameters), nor has that of any other region "
+         "with elements"},
+        {"bulk copper of thickness 0",
+         kExample,
+         {{bulkBox, flatAlongZ}},
+         "region 0: its volume has no extent along Z (RegionParameters)"},
+        {"bulk copper of thickness 0 below the surface",
+         kExample,
+         {{bulkBox, "RegionParameters=" + wide + wide + "5000.000000 5000.000000\n"}},
+         "region 0: its volume has no extent along Z (RegionParameters)"},
+        {"gold film of thickness 0 on silicon of no width along X",
+         film,
+         {{filmBox, flatAlongZ},
+          {bulkBox, "RegionParameters=0.000000 0.000000 " + wide + "0.000000 20000000000.000000\n"}},
+         "region 0: its volume has no extent along X (RegionParameters), nor has that of any other region "
+         "with elements"},
+    };
+    // Every result file that the film example as it came writes.
+    ConsoleProgram intact;
+    copyExample(intact.folder(), "20", film);
+    ASSERT_EQ(intact.run({film + ".sim"}).status, 0);
+    std::vector<std::string> filmResults = resultFiles(intact.folder(), film);
+    std::sort(filmResults.begin(), filmResults.end());
+    ASSERT_GT(filmResults.size(), std::size(kOneRegionRunResultFiles));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleProgram program;
+        copyExample(program.folder(), "20", c.example);
+        const std::filesystem::path sam = program.folder() / (c.example + ".sam");
+        std::string text = readTextFile(sam);
+        for (const auto& [from, to] : c.edits) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        writeTextFile(sam, text);
+
+        SolidSimulation read;
+        const FileStatus status = read.readSimulationFile((program.folder() / (c.example + ".sim")).string());
+        EXPECT_TRUE(status.ok()) << status.message();
+        EXPECT_EQ(read.findSetProblem().cause, c.cause);
+
+        const ConsoleRun run = program.run({c.example + ".sim"});
+        std::vector<std::string> written = resultFiles(program.folder(), c.example);
+        std::sort(written.begin(), written.end());
+        if (c.cause.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(written, filmResults);
+            continue;
+        }
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err,
+                  "quillon_console: the run could not be set up: " + c.example + ".sam: " + c.cause + "\n");
+        EXPECT_EQ(countMarks(run.out), 0u);
+        EXPECT_EQ(written, std::vector<std::string>{});
     }
 }
 

@@ -388,6 +388,92 @@ TEST_F(SettingsCommandsTest, ModelAndSpecimenSettingsTakeOnlyElementsTheAbsorpti
     setMacModel(processMac);
 }
 
+// A stored set that switches a gold film off with a thickness of 0 reads, opens in Specimen Settings,
+// whose OK takes its box of minimum equal to maximum, and runs to its end. With the copper beneath it
+// of thickness 0 too, the specimen has no extent along Z: Read Simulation refuses it, naming the
+// specimen file, in set-up's words.
+TEST_F(SettingsCommandsTest, AStoredFilmOfThicknessZeroReadsOpensInSpecimenSettingsAndRuns) {
+    const std::string wide = "-10000000000.000000 10000000000.000000 ";
+    const std::string copperBox = wide + wide + "0.000000 500.000000\n";
+    const std::string goldBox = wide + wide + "0.000000 100.000000\n";
+    const std::string flatBox = wide + wide + "0.000000 0.000000\n";
+    const struct {
+        const char* name;
+        bool copperFlat;
+        std::string readBox;  // empty: Read Simulation takes the set
+    } cases[] = {
+        {"gold of thickness 0 on copper", false, ""},
+        {"gold and copper of thickness 0", true,
+         "cannot read the specimen file film.sam: region 0: its volume has no extent along Z "
+         "(RegionParameters), nor has that of any other region with elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smallRun(5);
+        Specimen& specimen = worker->simulation.specimen;
+        specimen.clearRegions();
+        specimen.getRegion(0).addElement(29, 1.0);
+        specimen.getRegion(0).update();
+        specimen.addRegions(1);
+        Region& gold = specimen.getRegion(1);
+        gold.addElement(79, 1.0);
+        gold.getVolume().getBox()->min = {-1e10, -1e10, 0.0};
+        gold.getVolume().getBox()->max = {1e10, 1e10, 100.0};
+        gold.update();
+        const std::string sim = folder.base("film.sim");
+        ASSERT_TRUE(worker->simulation.writeSimulationFile(sim).ok());
+        std::string sam = readTextFile(folder.base("film.sam"));
+        for (const std::string* box : {&goldBox, c.copperFlat ? &copperBox : nullptr}) {
+            if (box == nullptr) continue;
+            const std::size_t at = sam.find("RegionParameters=" + *box);
+            ASSERT_NE(at, std::string::npos) << sam;
+            sam.replace(at + std::strlen("RegionParameters="), box->size(), flatBox);
+        }
+        writeTextFile(folder.base("film.sam"), sam);
+        specimen.clearRegions();
+        {
+            guitest::FileNameAnswers answers({sim});
+            guitest::DialogAnswerer answerer;
+            ASSERT_TRUE(main->readSimulationFile());
+            if (!c.readBox.empty()) {
+                ASSERT_EQ(answerer.boxes().size(), 1u);
+                EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+                EXPECT_EQ(answerer.boxes()[0].text, c.readBox);
+                continue;
+            }
+            ASSERT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+        }
+        ASSERT_EQ(specimen.getNumberOfRegions(), 2);
+        EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->min.z, 0.0);
+        EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->max.z, 0.0);
+
+        std::vector<guitest::MessageBoxRecord> boxes;
+        bool seen = false;
+        int button = IDOK;
+        answerSettingsDialog<qelSpecimenDlg>(
+            "Specimen Settings",
+            [&](qelSpecimenDlg& d) {
+                guitest::DialogAnswerer answerer;
+                settingstest::pressButton(d.getWindow(), IDOK);
+                boxes = answerer.boxes();
+                if (!boxes.empty()) button = IDCANCEL;  // refused: the dialog is still open
+            },
+            &seen, &button);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SPECIMEN, 0), 0);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->max.z, 0.0);
+
+        guitest::DialogAnswerer answerer;
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 5u);
+        EXPECT_TRUE(worker->getWriteStatus().ok()) << worker->getWriteStatus().message();
+        EXPECT_TRUE(std::filesystem::exists(folder.base("run_ElectronResults.dat")));
+    }
+}
+
 // A base name loses the extension of the name the user gave, once, in every step of the program: a
 // set whose parameter file names run.v1.out is read as run.v1, an unchanged Simulation OK keeps it,
 // the run writes run.v1_*, Write Simulation writes it so that Read Simulation gives it back, and a

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1005,39 +1006,59 @@ TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
     settingstest::pressButton(dialog.window(), IDCANCEL);
 }
 
-// A box of no extent along an axis holds elements that no electron meets, and every run refuses it:
-// OK refuses it too, naming its rows as a typed value that makes it so is refused, and shows that
-// region. A box without elements may be flat: the specimen file holds it and the run takes it.
-TEST_F(SpecimenDialogTest, OkRefusesAFlatBoxWithElements) {
+// A box whose minimum equals its maximum beside a region with extent is taken, as a stored set holds
+// a film of thickness 0 and runs it. A specimen none of whose regions with elements has a volume has no
+// extent at all, and every run refuses it: OK refuses it too, naming the first such region's rows as a
+// typed value that makes it so is refused, and shows that region.
+TEST_F(SpecimenDialogTest, OkTakesAFlatBoxBesideOthersButNoSpecimenWithoutExtent) {
+    constexpr double kNotFlat = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
         double stcPoint::*axis;
-        bool elements;
+        double ironFlatAt;      // region 1, of iron, flat along the axis there too (NaN: not flat)
+        bool nickel;            // region 2 holds nickel
         const char* okWarning;  // none: OK takes it
     } cases[] = {
-        {"along X", &stcPoint::x, true, "Region 2: X position min (nm) must be below X position max (nm)"},
-        {"along Y", &stcPoint::y, true, "Region 2: Y position min (nm) must be below Y position max (nm)"},
-        {"along Z", &stcPoint::z, true, "Region 2: Z position min (nm) must be below Z position max (nm)"},
-        {"without elements", &stcPoint::z, false, nullptr},
+        {"nickel film of thickness 0", &stcPoint::z, kNotFlat, true, nullptr},
+        {"nickel film flat along X", &stcPoint::x, kNotFlat, true, nullptr},
+        {"nickel film flat along Y", &stcPoint::y, kNotFlat, true, nullptr},
+        {"empty box of thickness 0", &stcPoint::z, kNotFlat, false, nullptr},
+        {"iron and nickel of thickness 0", &stcPoint::z, 0.0, true,
+         "Region 1: Z position min (nm) must be below Z position max (nm), or another region with elements "
+         "must have a volume with extent along X, Y and Z"},
+        {"iron and nickel of thickness 0 below the surface", &stcPoint::z, 500.0, true,
+         "Region 1: Z position min (nm) must be below Z position max (nm), or another region with elements "
+         "must have a volume with extent along X, Y and Z"},
+        {"iron of thickness 0 beside an empty flat box", &stcPoint::z, 0.0, false,
+         "Region 1: Z position min (nm) must be below Z position max (nm)"},
+        {"iron flat along X beside a nickel film flat along X", &stcPoint::x, 0.0, true,
+         "Region 1: X position min (nm) must be below X position max (nm), or another region with elements "
+         "must have a volume with extent along X, Y and Z"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         specimen.clearRegions();
+        specimen.getRegion(0).getVolume().setDefaultVolume(qelVolumeConvex::kBox);  // kept by the clear
         compose({kIron});
         specimen.addRegions(1);
-        Region& flat = specimen.getRegion(1);
-        if (c.elements) flat.addElement(kNickel, 1.0);
-        flat.update();
-        stcBox* box = flat.getVolume().getBox();
-        box->min.*c.axis = box->max.*c.axis = 500.0;
+        Region& film = specimen.getRegion(1);
+        if (c.nickel) film.addElement(kNickel, 1.0);
+        film.update();
+        stcBox* box = film.getVolume().getBox();
+        box->min.*c.axis = box->max.*c.axis = 0.0;
+        if (!std::isnan(c.ironFlatAt)) {
+            stcBox* iron = specimen.getRegion(0).getVolume().getBox();
+            iron->min.*c.axis = iron->max.*c.axis = c.ironFlatAt;
+        }
         Dialog dialog = open();
+        click(dialog, IDC_SPECIMEN_NEXT_REGION);
         pressOkExpectingGeometryError(dialog, c.okWarning);
         if (c.okWarning == nullptr) {
             EXPECT_FALSE(dialog.isOpen());
             continue;
         }
         EXPECT_TRUE(dialog.isOpen());
-        EXPECT_EQ(dialog->getCurrentRegion(), 1);
+        EXPECT_EQ(dialog->getCurrentRegion(), 0);
         settingstest::pressButton(dialog.window(), IDCANCEL);
     }
 }

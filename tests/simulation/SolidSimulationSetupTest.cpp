@@ -292,10 +292,17 @@ const RefusalCase kRefusalCases[] = {
      "region 0: its volume has no extent along X", S},
     {"FlatBoxAlongY", flatBox(0, &stcPoint::y, 0.0), "region 0: its volume has no extent along Y", S},
     {"FlatBoxAlongZ", flatBox(0, &stcPoint::z, 0.0), "region 0: its volume has no extent along Z", S},
-    // A film of no thickness inside the specimen: the grid has the specimen's extent, but no electron
-    // would ever meet the film's elements.
-    {"FlatFilmInsideTheSpecimen", flatBox(1, &stcPoint::z, 1000.0),
-     "region 1: its volume has no extent along Z (RegionParameters)", S},
+    {"FlatBoxBelowTheSurface", flatBox(0, &stcPoint::z, 5000.0), "region 0: its volume has no extent along Z",
+     S},
+    // A film of no thickness on a specimen of none: no volume for an electron to meet an atom in.
+    {"FlatFilmOnAFlatSpecimen",
+     [](SolidSimulation& s) {
+         flatBox(0, &stcPoint::z, 0.0)(s);
+         flatBox(1, &stcPoint::z, 0.0)(s);
+     },
+     "region 0: its volume has no extent along Z (RegionParameters), nor has that of any other region with "
+     "elements",
+     S},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SetupRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -446,6 +453,11 @@ const LimitCase kLimitCases[] = {
     {"FractionsSumTo1_01", fractions(0.51, 0.5), nullptr},
     {"FractionsSumTo1_02", fractions(0.52, 0.5), "region 0: weight fractions sum to 1.02, more than 1.01"},
     {"FractionsSumTo1_5", fractions(0.75, 0.75), "region 0: weight fractions sum to 1.5, more than 1.01"},
+    // A film of no thickness beside a specimen of some, as a stored set switches a coating off: the
+    // grid has the specimen's extent, and the film's elements meet no electron.
+    {"FlatFilmAtTheSurface", flatBox(1, &stcPoint::z, 0.0), nullptr},
+    {"FlatFilmInsideTheSpecimen", flatBox(1, &stcPoint::z, 1000.0), nullptr},
+    {"FilmFlatAlongX", flatBox(1, &stcPoint::x, 0.0), nullptr},
     {"CylinderAlongAHugeDirection", cylinderAlong({0.0, 0.0, 1e300}), nullptr},
     {"CylinderAlongATinyDirection", cylinderAlong({0.0, 0.0, 1e-300}), nullptr},
 };
