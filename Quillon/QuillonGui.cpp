@@ -13,6 +13,7 @@
 #include "dialogs/SettingsList.h"
 #include "dialogs/resource.h"
 #include "framework/FileNameProvider.h"
+#include "framework/MessageLoop.h"
 #include "framework/qelBitmapDlg.h"
 #include "options/ProgramVersion.h"
 
@@ -80,13 +81,13 @@ int initInstance(HINSTANCE instance, LPSTR commandLine) {
 int runMessageLoop(HINSTANCE instance) {
     MSG message = {};
     BOOL got;
+    // The settings dialogs and the boxes run loops of the system's own: a key held there presses
+    // nothing by its repetition either.
+    const HeldKeyFilter heldKeys;
     // The wide forms: a narrow loop hands every typed letter over as a letter of the system's legacy
     // code page, with look-alikes, before any window sees it.
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
-        if (!IsDialogMessageW(quillonMainWindow, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        routeMessage(message, quillonMainWindow);
     }
     if (got < 0) {
         LOG_ERROR("runMessageLoop") << "Error in the last message: " << 1;

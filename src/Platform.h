@@ -86,6 +86,14 @@ std::string markedName(const std::string& name, const std::string& marker, bool 
 // the boxes give it so), or bytes that are no text of the code page. Never on Linux, whose names are
 // bytes.
 bool holdsUnusableLetters(const std::string& name);
+// A folder on the way to the name's last part would be made under another name than the one its
+// files are then looked for under, so that nothing could be written there: on Windows a folder name
+// that, one closing dot aside, ends in a space or a dot ("fin " in "fin \run", "point.." in
+// "point..\run"). Windows takes every space and dot off the end of the folder it makes, but off a
+// folder on the way to a file only one closing dot: "point.\run" is "point\run", where "point." was
+// made as "point". Never for "." and "..", for a long path's name ("\\?\..."), which Windows takes as
+// it stands, or on Linux, whose names are bytes.
+bool leadsThroughUnmakeableFolder(const std::string& name);
 
 // Milliseconds since an arbitrary, fixed start (system start on Windows).
 std::uint64_t tickCountMs();

@@ -73,6 +73,10 @@ bool holdsUnusableLetters(const std::string&) {
     return false;
 }
 
+bool leadsThroughUnmakeableFolder(const std::string&) {
+    return false;
+}
+
 std::uint64_t tickCountMs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(

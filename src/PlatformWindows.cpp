@@ -200,6 +200,18 @@ bool holdsUnusableLetters(const std::string& name) {
     return !widen(name, CP_ACP, wide);
 }
 
+bool leadsThroughUnmakeableFolder(const std::string& name) {
+    if (hasLongPathPrefix(name)) return false;
+    const std::filesystem::path folders = pathFromName(name).parent_path().relative_path();
+    for (const std::filesystem::path& folder : folders) {
+        std::wstring part = folder.native();
+        if (part == L"." || part == L"..") continue;
+        if (!part.empty() && part.back() == L'.') part.pop_back();
+        if (!part.empty() && (part.back() == L' ' || part.back() == L'.')) return true;
+    }
+    return false;
+}
+
 std::uint64_t tickCountMs() {
     return GetTickCount64();
 }

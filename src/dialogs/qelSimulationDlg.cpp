@@ -106,8 +106,10 @@ bool qelSimulationDlg::checkChannelWidth() {
 }
 
 // The result files are named by the base name and their suffixes: a name that ends in none ("out/"),
-// and one that holds letters the program cannot use (a '?' that stands for a letter the code page
-// cannot hold), are refused here, by set-up's rules and in its words, not when the run starts.
+// one that holds letters the program cannot use (a '?' that stands for a letter the code page cannot
+// hold) and one through a folder that Windows would make under another name ("fin \run") are
+// refused here, by the rules of set-up and the result folder and in their words, not when the run
+// starts.
 bool qelSimulationDlg::checkOutputFile() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowOutputFile, 1);
@@ -119,6 +121,8 @@ bool qelSimulationDlg::checkOutputFile() {
             std::string(SimulationParameters::kFileNameRequirement) + ", not " + escapeControlBytes(typed);
     } else if (platform::holdsUnusableLetters(getBaseFilename())) {
         refusal = escapeControlBytes(typed) + ": " + kUnusableNameCause;
+    } else if (platform::leadsThroughUnmakeableFolder(getBaseFilename())) {
+        refusal = escapeControlBytes(typed) + ": " + kUnmakeableFolderCause;
     } else {
         return true;
     }

@@ -17,6 +17,12 @@ inline constexpr const char* kUnusableNameCause =
     "its name holds letters that this computer's language settings cannot hold: choose a folder and a "
     "name in letters they hold, or use Windows 10 version 1903 or later";
 
+// Why a base name is refused that leads through a folder which Windows would make under another name
+// than the one it then looks in (see platform::leadsThroughUnmakeableFolder), and what the user can do.
+inline constexpr const char* kUnmakeableFolderCause =
+    "a folder name in it ends in a space, or in a dot after a space or a dot: Windows would make the folder "
+    "without them and then not find it; take them off the folder name";
+
 class FileStatus {
   public:
     static FileStatus success() { return FileStatus(); }

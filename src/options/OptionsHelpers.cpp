@@ -107,6 +107,10 @@ std::string trimKeyValueText(const std::string& text) {
     return boost::algorithm::trim_copy_if(text, isKeyValueSpace);
 }
 
+bool endsInKeyValueSpace(const std::string& text) {
+    return !text.empty() && isKeyValueSpace(text.back());
+}
+
 std::string valueTextOf(const std::string& line) {
     const std::size_t separator = line.find(keyValueSeparator);
     if (separator == std::string::npos) return trimKeyValueText(line);

@@ -60,6 +60,9 @@ FileStatus makeResultFolder(const std::string& baseFilename) {
     if (platform::holdsUnusableLetters(baseFilename))
         return FileStatus::failure("cannot write the result files " + baseFilename + ": " +
                                    kUnusableNameCause);
+    // Nor one that Windows would make under another name, where no result file could then be written.
+    if (platform::leadsThroughUnmakeableFolder(baseFilename))
+        return refuseResultFolder(baseFilename, kUnmakeableFolderCause);
     const std::filesystem::path folder = platform::pathFromName(baseFilename).parent_path();
     if (folder.empty()) return FileStatus::success();
     std::error_code error;

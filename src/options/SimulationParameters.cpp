@@ -9,6 +9,7 @@
 
 #include "DebugLog.h"
 #include "Platform.h"
+#include "options/OptionsHelpers.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ void SimulationParameters::storeBaseFilename(const std::string& name) {
 }
 
 std::string SimulationParameters::getBaseFilenameText() const {
-    return withoutExtension(baseFilename) == baseFilename ? baseFilename : baseFilename + ".";
+    // The reader trims the spaces at the end of a value; before the "." they stay ("run " of "run .").
+    const bool plain = withoutExtension(baseFilename) == baseFilename && !endsInKeyValueSpace(baseFilename);
+    return plain ? baseFilename : baseFilename + ".";
 }
 
 void SimulationParameters::updateOptionsFilename() {

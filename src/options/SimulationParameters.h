@@ -120,8 +120,9 @@ struct SimulationParameters {
     // extension once, here; the stored name is copied whole from then on.
     void storeBaseFilename(const std::string& name);
     // The text of "BaseFileName" that storeBaseFilename gives back as the stored name: the name itself,
-    // or, when its last component holds a ".", the name and a "." of its own to drop ("run.v1." for
-    // "run.v1"), so that a written and read parameter file names the results as before.
+    // or, when its last component holds a "." or it ends in a space (which the reader would trim), the
+    // name and a "." of its own to drop ("run.v1." for "run.v1", "run ." for "run "), so that a written
+    // and read parameter file names the results as before.
     std::string getBaseFilenameText() const;
     void updateOptionsFilename();
     // Creates the missing folders of the base file name's parent folder; a failure is logged only.

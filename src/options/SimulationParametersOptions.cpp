@@ -5,6 +5,7 @@
 
 #include "DebugLog.h"
 #include "Platform.h"
+#include "options/FileStatus.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
 #include "options/ParameterFileFormat.h"
@@ -53,12 +54,16 @@ void checkInterpolation(std::int32_t value, const char* where, const std::string
                SimulationParameters::kSpectraInterpolationRange);
 }
 
-// The results are named by the base name and their suffixes: it must end in a name of its own.
+// The results are named by the base name and their suffixes: it must end in a name of its own, and
+// lead through folders that the system makes under the names it then looks in.
 void storeBaseFilename(SimulationParameters& p, const std::string& name, const char* where,
                        const std::string& line) {
     p.storeBaseFilename(name);
     if (!SimulationParameters::endsInFileName(p.getBaseFilename()))
         rejectParameterValue(where, kBaseFileNameKey, line, "does not end in a file name (as results/run)");
+    if (platform::leadsThroughUnmakeableFolder(p.getBaseFilename()))
+        rejectParameterValue(where, kBaseFileNameKey, line,
+                             (std::string("is refused: ") + kUnmakeableFolderCause).c_str());
 }
 
 // The integer keys that count windows or layers, with the field each one sets.

@@ -3,7 +3,8 @@
 # Shift+Tab and a letter leave the run going and the window answering; Return (during the spectrum
 # run) or Space (during the map scan) then presses Stop, where the keyboard rests during a run, and
 # the run ends within seconds (the spectrum run with its result files); Escape then ends the program
-# with 0. Each check starts and ends its own program
+# with 0. Return held down on "Run Spectrum Simulation" starts one run, which the key's repetition on
+# Stop does not stop. Each check starts and ends its own program
 # and works in its own folder under BUILD_DIR/gui_test_output/key_checks/; the pictures taken after
 # the keys are BUILD_DIR/screenshots/keys-during-*.png.
 #
@@ -97,6 +98,93 @@ check_keys_during() {
     report "$name" "$status" "$detail"
 }
 
+# Presses Tab until the control whose text is $1 has the keyboard, each Tab once the last one has
+# moved it; false when it does not get there.
+tab_to() {
+    local i at
+    for ((i = 0; i < 30; i++)); do
+        at=$(focus_text)
+        [ "$at" = "$1" ] && return 0
+        wait_for_focus "$window" 30 && xdotool key Tab || return 1
+        wait_until 10 '[ "$(focus_text)" != "$at" ]' || return 1
+    done
+    return 1
+}
+
+# The key presses that the X server has sent (a held key's repetitions each count) since `xinput
+# test` began writing them into the file $1.
+presses_in() {
+    grep -c "key press" "$1" 2>/dev/null
+}
+
+# Return held down on "Run Spectrum Simulation" of a run of $1 electrons: its first press starts the
+# run and the keyboard moves to Stop, where the X server's repetition of the held key then lands (at
+# least 10 repetitions are waited for, while the run goes on). The run ends by itself with all its
+# electrons, the only run started.
+check_held_return_on_run() {
+    local name="Return held on Run Spectrum Simulation starts one run, which its repetition on Stop does not stop"
+    local folder="$build/gui_test_output/key_checks/held-return" log="$build/quillon_gui.exe_debuglog.txt"
+    local base results keys watcher status=0 detail="" before repeated=0 electrons runs
+    base="$folder/results/bulk_cu_20kev"
+    results="${base}_ElectronResults.dat"
+    keys="$folder/keys.txt"
+    if ! command -v xinput >/dev/null; then
+        report "$name" 1 "xinput, which sees the key's repetitions, is not installed (make deps installs it)"
+        return
+    fi
+    copy_example "$folder" "$1" "$(winepath -w "$base")"
+    rm -f "$log"
+    start_ready_program "$name" || return
+    read_simulation "$folder/bulk_cu_20kev.sim" || status=1
+    if [ "$status" -eq 0 ]; then
+        show_spectrum_view
+        tab_to "Run Spectrum Simulation" ||
+            { status=1; detail="Tab did not take the keyboard to Run Spectrum Simulation (it is on \"$(focus_text)\")"; }
+    fi
+    if [ "$status" -eq 0 ] && wait_for_focus "$window" 30; then
+        # What the X server sends, repetitions included, as they come.
+        xinput test "Virtual core XTEST keyboard" >"$keys" 2>&1 &
+        watcher=$!
+        wait_until 10 '[ -e "$keys" ] && kill -0 "$watcher"'
+        xdotool keydown Return
+        if ! wait_until 60 '[ -s "$base.lock" ]'; then
+            status=1
+            detail="Return held on the button started no run within 60 s"
+        elif ! wait_until 30 '[ "$(focus_text)" = Stop ]'; then
+            status=1
+            detail="during the run the keyboard is on \"$(focus_text)\", not on Stop"
+        else
+            before=$(presses_in "$keys")
+            wait_until 60 '[ "$(presses_in "$keys")" -ge $((before + 10)) ] || [ ! -e "$base.lock" ]'
+            repeated=$(($(presses_in "$keys") - before))
+        fi
+        xdotool keyup Return
+        kill "$watcher" 2>/dev/null
+        wait "$watcher" 2>/dev/null
+        if [ "$status" -eq 0 ] && [ "$repeated" -lt 10 ]; then
+            status=1
+            detail="the run ended after $(electrons_in "$results") of $1 electrons, $repeated repetitions of Return after the keyboard reached Stop"
+        fi
+    elif [ "$status" -eq 0 ]; then
+        status=1
+        detail="the window lost the keyboard focus before Return"
+    fi
+    if [ "$status" -eq 0 ]; then
+        wait_until 300 '[ ! -e "$base.lock" ] && [ -n "$(electrons_in "$results")" ]' && wait_for_idle 60
+        electrons=$(electrons_in "$results")
+        runs=$(grep -c "Run lock taken" "$log" 2>/dev/null)
+        if [ "${electrons:-0}" -ne "$1" ] || [ "$runs" -ne 1 ]; then
+            status=1
+            detail="$repeated repetitions of Return on Stop; the results hold ${electrons:-no} of $1 electrons; $runs runs started"
+        else
+            detail="$repeated repetitions of Return on Stop; the run ended with its $1 electrons, the only run"
+        fi
+    fi
+    send_keys "$window" Escape || xdotool key --window "$window" Escape
+    wait_for_exit 10
+    report "$name" "$status" "$detail"
+}
+
 run_key_checks() {
     build=$1
     program="$build/quillon_gui.exe"
@@ -107,4 +195,5 @@ run_key_checks() {
     # A map scan writes no result file: it is over when the map view shows again.
     check_keys_during map-scan 1000000 "<" "Run Map Simulation" \
         "wine \"$build/window_probe.exe\" \"$main_window_name\" \"text=Run Map Simulation\" >/dev/null 2>&1" space
+    check_held_return_on_run 3000
 }

@@ -1,12 +1,14 @@
 // Return on a button of a view presses that button, as a click (and Space) does. The keys go through
 // the main window's dialog manager, which sends a focused button's command to the main window itself;
-// the views' ids are their own (the status view's Continue is the main window's "<").
+// the views' ids are their own (the status view's Continue is the main window's "<"). A held key's
+// repetition presses nothing: the keyboard moves to Stop under a held Return that started a run.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "dialogs/RunControlTestSupport.h"
+#include "framework/MessageLoop.h"
 
 namespace {
 
@@ -46,7 +48,8 @@ void PrintTo(const ReturnCase& c, std::ostream* out) {
 
 int specimenSettingsOpened = 0;
 
-class ReturnOnViewButtonTest : public RunControlTest, public ::testing::WithParamInterface<ReturnCase> {
+// The main window on a small run, the keys routed as the program's message loop routes them.
+class ViewKeysTest : public RunControlTest {
   protected:
     // Far more than a test waits for: such a run ends only by Stop.
     static constexpr std::uint32_t kEndlessRun = 100000000;
@@ -84,20 +87,19 @@ class ReturnOnViewButtonTest : public RunControlTest, public ::testing::WithPara
         return !worker->isRunning() && IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW)) &&
                !main->isMapSimulation();
     }
-    // A key as the keyboard gives it to the focus window, through the main window's dialog manager as
-    // the program's message loop hands it over.
+    // A key message as the keyboard gives it to the focus window, handed over as the program's message
+    // loop hands it: a key-down (`repeated` while the key is held) or the key-up.
+    void key(UINT message, WPARAM virtualKey, bool repeated = false) {
+        MSG typed = {};
+        typed.hwnd = GetFocus();
+        typed.message = message;
+        typed.wParam = virtualKey;
+        typed.lParam = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : repeated ? 0x40000001 : 1;
+        routeMessage(typed, window);
+    }
     void press(WPARAM virtualKey) {
-        for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-            MSG key = {};
-            key.hwnd = GetFocus();
-            key.message = message;
-            key.wParam = virtualKey;
-            key.lParam = message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001);
-            if (!IsDialogMessageW(window, &key)) {
-                TranslateMessage(&key);
-                DispatchMessageW(&key);
-            }
-        }
+        key(WM_KEYDOWN, virtualKey);
+        key(WM_KEYUP, virtualKey);
     }
     // The run or scan stopped by the test, if one goes on, and the window idle again.
     void endWhatRuns() {
@@ -109,6 +111,8 @@ class ReturnOnViewButtonTest : public RunControlTest, public ::testing::WithPara
     int runsStarted = 0;
     int runsContinued = 0;
 };
+
+class ReturnOnViewButtonTest : public ViewKeysTest, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
     const ReturnCase& c = GetParam();
@@ -184,5 +188,92 @@ TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
 
 INSTANTIATE_TEST_SUITE_P(ViewButtons, ReturnOnViewButtonTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReturnCase>& info) { return info.param.name; });
+
+// A run button held down with Return: its first key-down starts the run and the keyboard moves to
+// Stop, where the key's repetition then lands. The run goes on until a fresh press of Return on Stop.
+struct HeldRunCase {
+    const char* name;
+    int view;
+    int button;
+};
+
+const HeldRunCase kHeldRunCases[] = {
+    {"SpectrumRun", QuillonDialog::kSpectrumView, IDC_RUN_SPECTRUM_SIMULATION},
+    {"MapRun", QuillonDialog::kMapView, IDC_MAP_RUN},
+};
+
+void PrintTo(const HeldRunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeldReturnOnRunTest : public ViewKeysTest, public ::testing::WithParamInterface<HeldRunCase> {};
+
+TEST_P(HeldReturnOnRunTest, StartsOneRunThatTheRepetitionDoesNotStop) {
+    const HeldRunCase& c = GetParam();
+    main->setElectronsPerTimeSlice(100);
+    smallRun(kEndlessRun);
+    if (c.view == QuillonDialog::kMapView) twoPositionMap();
+    guitest::pumpPending();
+    ASSERT_NO_FATAL_FAILURE(slideTo(c.view));
+    HWND run = GetDlgItem(viewWindow(c.view), c.button);
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(run), TRUE);
+    ASSERT_EQ(GetFocus(), run);
+    runsStarted = 0;
+
+    key(WM_KEYDOWN, VK_RETURN);
+    HWND stop = statusControl(IDC_STATUS_STOP);
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000))
+        << "the keyboard is not on Stop during the run";
+    for (int i = 0; i < 5; ++i) key(WM_KEYDOWN, VK_RETURN, true);
+    // A Stop ends the run within its slice: three more slices, and the run still going, show none came.
+    const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
+        [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }, 30000));
+    EXPECT_FALSE(idle()) << "the repetition stopped the run after "
+                         << worker->simulation.getSimulatedElectronCount() << " electrons";
+    key(WM_KEYUP, VK_RETURN);
+    EXPECT_EQ(runsStarted, 1);
+
+    // A fresh press on Stop stops it.
+    ASSERT_EQ(GetFocus(), stop);
+    press(VK_RETURN);
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000)) << "the run goes on";
+    EXPECT_EQ(runsStarted, 1);
+    ASSERT_NO_FATAL_FAILURE(endWhatRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewButtons, HeldReturnOnRunTest, ::testing::ValuesIn(kHeldRunCases),
+                         [](const ::testing::TestParamInfo<HeldRunCase>& info) { return info.param.name; });
+
+// The keyboard on Stop during a run: a repeated Space or Escape that lands there (the key held while a
+// dialog closed over the window, or while the keyboard moved) neither stops the run nor ends the
+// program; a fresh press does.
+TEST_F(ViewKeysTest, ARepeatedSpaceOrEscapeOnStopPressesNothing) {
+    for (const WPARAM held : {VK_SPACE, VK_ESCAPE}) {
+        SCOPED_TRACE(held == VK_SPACE ? "Space" : "Escape");
+        main->setElectronsPerTimeSlice(100);
+        smallRun(kEndlessRun);
+        main->runSpectrumSimulation();
+        HWND stop = statusControl(IDC_STATUS_STOP);
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000));
+        for (int i = 0; i < 3; ++i) key(WM_KEYDOWN, held, true);
+        key(WM_KEYUP, held);
+        const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
+        EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
+            [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); },
+            30000));
+        EXPECT_FALSE(idle()) << "the repetition stopped the run";
+        ASSERT_TRUE(IsWindow(window)) << "the repetition ended the program";
+        if (held == VK_SPACE) {
+            press(VK_SPACE);
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000))
+                << "the run goes on";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(endWhatRuns());
+            press(VK_ESCAPE);
+            EXPECT_FALSE(IsWindow(window)) << "a fresh Escape left the program open";
+        }
+    }
+}
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "dialogs/SolidThreadResult.h"
 #include "dialogs/WorkerTestSupport.h"
 #include "framework/GuiTestSupport.h"
+#include "options/FileStatus.h"
 #include "options/RunLock.h"
+#include "simulation/RunResultFiles.h"
 
 namespace {
 
@@ -296,6 +298,67 @@ TEST_F(UnusableNamesTest, ABaseNameWhoseFolderCannotBeMadeRefusesTheRunWithTheFo
         expectRunRefused(c.folder + "/run",
                          "cannot write the result files in the folder " + c.folder + ": " + c.cause);
     }
+}
+
+// The folders on the way to a name's last part that Windows would make under another name: one that,
+// one closing dot aside, ends in a space or a dot, in any form of name; never "." or "..", the last
+// part, or a long path's name, which Windows takes as it stands.
+TEST(UnmakeableFolders, AreFolderNamesEndingInASpaceOrADotAfterOne) {
+    for (const char* name :
+         {"fin \\r6", "out/fin  /run", "out\\fin. \\run", "out/fin ./run", "out/point../run", "out/.../run",
+          "C:\\fin \\sub\\run", "C:fin \\run", "\\\\server\\share\\fin \\run"})
+        EXPECT_TRUE(platform::leadsThroughUnmakeableFolder(name)) << name;
+    for (const char* name :
+         {"run", "fin\\r6 ", "out/run.", "point.\\r7", "./run", "../run", "out/./../run", "out/ fin/run",
+          "out/f. in/run", "C:\\point.\\run", "\\\\server\\share\\run", "\\\\?\\C:\\fin \\run"})
+        EXPECT_FALSE(platform::leadsThroughUnmakeableFolder(name)) << name;
+}
+
+// Windows makes a folder without the spaces and dots at the end of its name, but looks for a file in
+// a folder "fin " as it is: a run on "fin \r6" made a folder "fin" and then failed to take its lock
+// ("Path not found"). Such a base name is refused before any folder is made, saying why; one closing
+// dot, which Windows drops everywhere alike, runs: "point.\r7" writes into "point".
+TEST_F(UnusableNamesTest, ABaseNameThroughAFolderWindowsMakesUnderAnotherNameIsRefusedBeforeTheRun) {
+    for (const char* part : {"fin ", "fin  ", "fin. ", "fin .", "point..", "point...", "fin /deeper"}) {
+        SCOPED_TRACE(std::string("\"") + part + "\"");
+        expectRunRefused(folder.base(part) + "/r6", "cannot write the result files in the folder " +
+                                                        folder.base(part) + ": " + kUnmakeableFolderCause);
+    }
+    // A set that names one is refused when read.
+    workertest::setUpSmallRun(worker->simulation, 10, folder.base("run"));
+    ASSERT_TRUE(worker->simulation.writeSimulationFile(folder.base("set.sim")).ok());
+    std::string parameters = readTextFile(folder.base("set.par"));
+    const std::size_t line = parameters.find("BaseFileName=");
+    ASSERT_NE(line, std::string::npos);
+    const std::string unmakeable = folder.base("fin ") + "/r6";
+    parameters.replace(line, parameters.find('\n', line) - line, "BaseFileName=" + unmakeable);
+    writeTextFile(folder.base("set.par"), parameters);
+    {
+        guitest::FileNameAnswers answers({folder.base("set.sim")});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(main->readSimulationFile());
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Read Error");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "cannot read the simulation-parameter file set.par: BaseFileName=" + unmakeable +
+                      " is refused: " + kUnmakeableFolderCause);
+    }
+    EXPECT_FALSE(isListed(folder.base("fin")));
+    EXPECT_FALSE(isListed(folder.base("point")));
+
+    const std::string base = folder.base("point.") + "/r7";
+    workertest::setUpSmallRun(worker->simulation, 10, base);
+    guitest::DialogAnswerer answerer;
+    main->runSpectrumSimulation();
+    const auto written = [&] {
+        for (const char* suffix : kOneRegionRunResultFiles)
+            if (!isListed(folder.base("point/r7") + suffix)) return false;
+        return worker->finished && !isListed(base + ".lock");
+    };
+    EXPECT_TRUE(guitest::pumpUntil(written, 60000))
+        << "the run's results are not all in " << folder.base("point");
+    for (const guitest::MessageBoxRecord& box : answerer.boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 }  // namespace

@@ -248,6 +248,40 @@ TEST_F(SimulationDialogTest, AnOutputFileWithLettersTheProgramCannotUseIsRefused
     EXPECT_EQ(parameters.getBaseFilename(), letters + "/" + alphaFe + "/run");
 }
 
+// A folder that Windows would make under another name than the one it then looks in ("fin " made as
+// "fin") is refused by the edit and by OK, in the words of the run that would refuse it, not when the
+// run fails to take its lock there. One closing dot Windows drops everywhere alike ("point." is
+// "point"), and a space at the end of the file's own name stays in every result name: both are taken
+// as typed.
+TEST_F(SimulationDialogTest, AnOutputFileThroughAFolderWindowsMakesUnderAnotherNameIsRefused) {
+    parameters.setBaseFilename("gui_settings_out/run");
+    {
+        Dialog dialog = open();
+        for (const char* typed : {"fin \\r6", "gui_settings_out/fin. /run", "gui_settings_out\\fin .\\run",
+                                  "gui_settings_out/point../run", "gui_settings_out/fin /deeper/run"})
+            expectOutputFileRefused(dialog, parameters, typed,
+                                    std::string(typed) + ": " + kUnmakeableFolderCause);
+    }
+
+    const struct {
+        const char* typed;
+        const char* stored;
+    } taken[] = {{"point.\\r7", "point./r7"},
+                 {"gui_settings_out\\fin\\r6 ", "gui_settings_out/fin/r6 "},
+                 {"./gui_settings_out/../run", "./gui_settings_out/../run"}};
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.typed);
+        parameters.setBaseFilename("gui_settings_out/run");
+        Dialog again = open();
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(again->getList(), qelSimulationDlg::kRowOutputFile, c.typed);
+        settingstest::pressButton(again.window(), IDOK);
+        EXPECT_FALSE(again.isOpen());
+        EXPECT_EQ(parameters.getBaseFilename(), c.stored);
+        for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
+    }
+}
+
 // The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is
 // the base name that OK hands over, letter for letter. A lone half of a surrogate pair, which no code
 // page holds, comes as '?' and is refused as any letter that the program cannot use.

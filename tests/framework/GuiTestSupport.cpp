@@ -3,18 +3,17 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/MessageLoop.h"
 #include "framework/qelBitmap.h"
 
 namespace guitest {
 
 namespace {
 
-// Routes one message as the program's message loop does: dialog keys to the dialog first.
+// Routes one message as the program's message loop does, the keys of a window to its top-level
+// window's dialog manager.
 void dispatch(MSG& message) {
-    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && IsDialogMessageW(root, &message)) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    routeMessage(message, message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr);
 }
 
 std::optional<int> quitCode;

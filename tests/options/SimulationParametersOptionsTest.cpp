@@ -203,35 +203,53 @@ TEST(SimulationParametersOptions, VersionedReadCases) {
 
 // The extension of the name a file gives is dropped once, on reading: run.v1.out names the results
 // run.v1, which is written back so that the next read gives run.v1 again, in both formats; a name
-// written by hand without a second dot still loses its extension.
+// written by hand without a second dot still loses its extension. A name that ends in a space, which
+// the reader trims off a value ("run .out" names the results "run "), is written back with a dot of
+// its own after it.
 TEST(SimulationParametersOptions, ABaseNameWithDotsReadsWritesAndReadsBackWhole) {
     TestFolder folder;
-    const std::string base = (folder / "results" / "run.v1").string();
-    for (const Version& version : {currentProgramVersion, fileVersion_1_1_1}) {
-        SCOPED_TRACE(version.toString());
-        const bool old = version == fileVersion_1_1_1;
-        SimulationParameters read;
-        ASSERT_TRUE(readParameters(
-            folder, (old ? "" : "Version=1.7.1\n") + std::string("BaseFileName=") + base + ".out\n", read));
-        EXPECT_EQ(read.getBaseFilename(), base);
-        EXPECT_EQ(read.optionsFilename, base + "_Options.txt");
+    const struct {
+        const char* given;
+        const char* stored;
+        const char* written;
+        bool oldFormatToo;  // whose words hold no space
+    } cases[] = {
+        {"run.v1.out", "run.v1", "run.v1.", true},
+        {"run .out", "run ", "run .", false},
+        {"run  .", "run  ", "run  .", false},
+    };
+    for (const auto& c : cases) {
+        const std::string base = (folder / "results" / c.stored).string();
+        const std::string given = (folder / "results" / c.given).string();
+        const std::string written = (folder / "results" / c.written).string();
+        for (const Version& version : {currentProgramVersion, fileVersion_1_1_1}) {
+            const bool old = version == fileVersion_1_1_1;
+            if (old && !c.oldFormatToo) continue;
+            SCOPED_TRACE(std::string(c.given) + ", " + version.toString());
+            SimulationParameters read;
+            ASSERT_TRUE(readParameters(
+                folder, (old ? "" : "Version=1.7.1\n") + std::string("BaseFileName=") + given + "\n", read));
+            EXPECT_EQ(read.getBaseFilename(), base);
+            EXPECT_EQ(read.optionsFilename, base + "_Options.txt");
 
-        SimulationParametersOptions writer(version);
-        writer.setSimulationParameters(&read);
-        writer.write(folder / "written.par");
-        ASSERT_TRUE(writer.isFileOk());
-        const std::string text = readTextFile(folder / "written.par");
-        EXPECT_NE(text.find("\nBaseFileName=" + base + ".\n"), std::string::npos) << text;
-        SimulationParameters back;
-        SimulationParametersOptions reader(currentProgramVersion);
-        reader.setSimulationParameters(&back);
-        reader.read(folder / "written.par");
-        ASSERT_TRUE(reader.isFileOk());
-        EXPECT_EQ(back.getBaseFilename(), base);
-        reader.write(folder / "again.par");
-        EXPECT_EQ(readTextFile(folder / "again.par"), text);
+            SimulationParametersOptions writer(version);
+            writer.setSimulationParameters(&read);
+            writer.write(folder / "written.par");
+            ASSERT_TRUE(writer.isFileOk());
+            const std::string text = readTextFile(folder / "written.par");
+            EXPECT_NE(text.find("\nBaseFileName=" + written + "\n"), std::string::npos) << text;
+            SimulationParameters back;
+            SimulationParametersOptions reader(currentProgramVersion);
+            reader.setSimulationParameters(&back);
+            reader.read(folder / "written.par");
+            ASSERT_TRUE(reader.isFileOk());
+            EXPECT_EQ(back.getBaseFilename(), base);
+            reader.write(folder / "again.par");
+            EXPECT_EQ(readTextFile(folder / "again.par"), text);
+        }
     }
     SimulationParameters handWritten;
+    const std::string base = (folder / "results" / "run.v1").string();
     ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBaseFileName=" + base + "\n", handWritten));
     EXPECT_EQ(handWritten.getBaseFilename(), (folder / "results" / "run").string());
 }
