@@ -78,8 +78,10 @@ std::string folderOfName(const std::string& name);
 // `name` with `marker` (ASCII) added to its last part: after it ("set.par.earlier"), or before its
 // extension when `beforeExtension` ("run.new.csv"). Where that longer name would not fit (nameFits),
 // the stem gives up whole letters for the marker's room, so that the name made is no longer than
-// `name` ("run_SpectraSpec.new.csv" for "run_SpectraSpecimen.csv" at the limit): every name that fits
-// has a marked name that fits. As it is when the stem is too short to give that room.
+// `name` ("run_SpectraSpec.new.csv" for "run_SpectraSpecimen.csv" at the limit) by any count, in
+// UTF-16 units as in bytes: every name that fits has a marked name that fits. As it is when the stem
+// is too short to give that room. Two names that differ only in the letters given up get one marked
+// name: whoever makes several tells them apart.
 std::string markedName(const std::string& name, const std::string& marker, bool beforeExtension);
 // The name cannot be handed to the system as it was meant: on Windows it holds '?', which no file
 // name may hold and which stands for a letter that the code page cannot hold (the file dialogs and
@@ -158,7 +160,11 @@ std::string whyNotReplaceable(const std::string& path);
 const char* replaceRefusalAdvice(const std::string& cause);
 // A name of this length fits where it would stand: its last part is no longer than the longest name
 // that the folder's file system takes, and on Windows the whole no longer than the narrow calls take
-// (MAX_PATH). Asked before a name longer than one the user gave is made up.
+// (MAX_PATH). Windows' file systems take 255 UTF-16 units; on Windows the last part must also be no
+// longer than 255 bytes in UTF-8, in which Wine keeps it in a Linux file system. Asked before a name
+// longer than one the user gave is made up, and on Windows where a call on a name failed with no
+// more than "File not found": a name that does not fit is told as too long, in the system's words
+// (Wine's answer for a name longer than its Linux file system takes).
 bool nameFits(const std::string& path);
 // Removes a file; a name that holds nothing is not an error. True when a file was removed.
 bool removeFile(const std::string& path);

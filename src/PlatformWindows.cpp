@@ -271,6 +271,19 @@ bool fail(std::string& cause) {
     return false;
 }
 
+// As fail, for a call on `name` (and on `other`, a rename's second name). Wine looks a name up in a
+// Unix folder, whose file system takes 255 UTF-8 bytes, and tells a longer one as one that is not
+// there ("File not found"), as Windows tells some paths beyond MAX_PATH: where the answer says no
+// more, a name that does not fit is told as too long, in the system's own words.
+bool failOn(std::string& cause, const std::string& name, const std::string& other = std::string()) {
+    const DWORD error = GetLastError();
+    const bool unspecific =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+    const bool tooLong = unspecific && (!nameFits(name) || (!other.empty() && !nameFits(other)));
+    cause = errorText(tooLong ? ERROR_FILENAME_EXCED_RANGE : error);
+    return false;
+}
+
 void (*terminationHandler)(int) = nullptr;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -286,7 +299,7 @@ FileHandle createNewFile(const std::string& path, std::string& cause) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        fail(cause);
+        failOn(cause, path);
         return kNoFile;
     }
     return reinterpret_cast<FileHandle>(file);
@@ -345,17 +358,17 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& ca
                return MoveFileExA(from.c_str(), to.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
            }) ||
-           fail(cause);
+           failOn(cause, from, to);
 }
 
 bool moveFile(const std::string& from, const std::string& to, std::string& cause) {
     return tryWhileRefusedForAMoment(
                [&] { return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; }) ||
-           fail(cause);
+           failOn(cause, from, to);
 }
 
 bool removeOwnFile(const std::string& path, std::string& cause) {
-    return tryWhileRefusedForAMoment([&] { return DeleteFileA(path.c_str()) != 0; }) || fail(cause);
+    return tryWhileRefusedForAMoment([&] { return DeleteFileA(path.c_str()) != 0; }) || failOn(cause, path);
 }
 
 std::string whyNotReplaceable(const std::string& path) {
@@ -485,8 +498,11 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
             (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
             file = CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-            fail(cause);
+            // Gone between the two openings; or, under Wine, a name too long to be there at all.
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND && nameFits(path)) continue;
+            SetLastError(error);
+            failOn(cause, path);
             return kNoFile;
         }
         if (isReparsePoint(file) || !isOwnName(file, path)) {
@@ -522,8 +538,15 @@ bool nameFits(const std::string& path) {
     // UTF-16 units; asking the volume makes Wine complain of a drive it may not read.
     constexpr std::size_t kLongestName = 255;
     const std::size_t slash = full.find_last_of(L"\\/");
-    const std::size_t last = slash == std::wstring::npos ? full.size() : full.size() - slash - 1;
-    return last <= kLongestName;
+    const std::size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::size_t last = full.size() - start;
+    if (last > kLongestName) return false;
+    // Wine keeps a name in a Unix folder as UTF-8, where the file systems of Linux take 255 bytes:
+    // there 128 Greek letters are too long. A name made up fits that count too; being shorter costs
+    // nothing on Windows.
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, full.data() + start, static_cast<int>(last), nullptr, 0,
+                                          nullptr, nullptr);
+    return static_cast<std::size_t>(bytes) <= kLongestName;
 }
 
 std::uint64_t nameCount(FileHandle file) {

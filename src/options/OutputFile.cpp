@@ -327,12 +327,10 @@ bool OutputFile::commit() {
             written = false;
             cause = withAdvice(cause);
             // Complete, only refused its name: the user may put it there once the name is free.
-            std::string ignored;
-            const std::string beside = keptNameOf(name_);
-            if (changeName(NameChange::kReplace, temporary_, beside, ignored)) {
+            kept = keepBeside();
+            if (!kept.empty()) {
                 forget(pending.temporaries, temporary_);
                 temporary_.clear();
-                kept = beside;
             }
         }
     }
@@ -341,6 +339,26 @@ bool OutputFile::commit() {
     abandon();
     fail("Error while writing output file: ", cause, kept);
     return false;
+}
+
+// Moves the complete temporary to the first kept name that is free: nothing stands there, not even a
+// link that leads nowhere, and no other file of the run is kept there (a name cut to fit meets
+// another's, and the line must name each file where it is). The move never replaces: what stands
+// under a kept name, an earlier run's kept file too, is the user's. Empty when no name took it.
+std::string OutputFile::keepBeside() {
+    constexpr int kNumbers = 100;
+    const auto isFree = [](const std::string& name) {
+        return platform::fileKind(name) == platform::FileKind::kNothing && !platform::isSymbolicLink(name);
+    };
+    std::string why;
+    for (int number = 1; number <= kNumbers; ++number) {
+        const std::string beside = keptNameOf(name_, number);
+        if (!isFree(beside) || (innermostRecorder != nullptr && innermostRecorder->keeps(beside))) continue;
+        if (changeName(NameChange::kMove, temporary_, beside, why)) return beside;
+        // Only a name that something took meanwhile is worth another number.
+        if (isFree(beside)) break;
+    }
+    return std::string();
 }
 
 void OutputFile::abandon() {
@@ -373,6 +391,13 @@ OutputFailureRecorder::~OutputFailureRecorder() {
         // No memory left for the copy: the outer recorder keeps what it has, and its group has failed
         // with this one's (noteOutputFileFailure fails it first).
     }
+}
+
+bool OutputFailureRecorder::keeps(const std::string& name) const {
+    for (const OutputFailureRecorder* recorder = this; recorder != nullptr; recorder = recorder->outer_)
+        for (const Failure& failure : recorder->failures_)
+            if (failure.kept == name) return true;
+    return false;
 }
 
 const std::string& OutputFailureRecorder::firstFailedFile() const {

@@ -35,7 +35,7 @@ class OutputFile : public std::ostream {
     // OutputFileGroup the rename waits for the group's commit. On any failure (also text that the
     // stream could not form, which an exception in its formatting leaves) logs "Error while writing
     // output file: " with the name, reports the failure and returns false; the temporary is removed,
-    // or, complete but refused its name, kept as keptNameOf(name).
+    // or, complete but refused its name, kept as keptNameOf(name) (numbered where that is taken).
     bool commit();
 
     const std::string& name() const { return name_; }
@@ -44,6 +44,7 @@ class OutputFile : public std::ostream {
 
   private:
     class Buffer;
+    std::string keepBeside();
     void abandon();
     void fail(const char* record, const std::string& cause, const std::string& kept = std::string());
 
@@ -126,10 +127,13 @@ class OutputFileGroup {
 };
 
 // Where a complete file is kept when its earlier namesake cannot be replaced: ".new" before the
-// extension ("out/run_Spectra.new.csv"; "notes.new" for "notes"). Never longer than the name where
-// that would not fit: the stem then makes room ("out/run_SpectraAtomPerElectronLines_1_srkeV_Reg.new.csv"
-// at the file system's limit), see platform::markedName.
-std::string keptNameOf(const std::string& name);
+// extension ("out/run_Spectra.new.csv"; "notes.new" for "notes"), or with a number
+// ("out/run_Spectra.new-2.csv") where that name is taken: by anything that stands there (a file an
+// earlier run kept is the user's) or by another file kept in the same run. Never longer than the name
+// where that would not fit: the stem then makes room
+// ("out/run_SpectraAtomPerElectronLines_1_srkeV_Reg.new.csv" at the file system's limit, which
+// "..._Region0.csv" and "..._Region1.csv" both make, hence the number), see platform::markedName.
+std::string keptNameOf(const std::string& name, int number = 1);
 // Where a group's commit moves an earlier file meanwhile: "set.par.earlier", or with a number
 // ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left);
 // no longer than the name where the longer one would not fit, as keptNameOf.
@@ -204,8 +208,11 @@ class OutputFailureRecorder {
     FileStatus status(const char* kind = "result file") const;
 
   private:
+    friend class OutputFile;
     friend void noteOutputFileFailure(const std::string&, const std::string&, const std::string&,
                                       const char*);
+    // A file of this recorder's, or of one it is nested in, is kept under `name`.
+    bool keeps(const std::string& name) const;
     struct Failure {
         std::string name;
         std::string cause;

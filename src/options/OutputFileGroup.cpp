@@ -231,11 +231,19 @@ void OutputFileGroup::removeHeld() {
     held_.clear();
 }
 
-std::string keptNameOf(const std::string& name) {
-    return platform::markedName(name, ".new", true);
+namespace {
+
+// ".new", ".new-2", ...
+std::string numberedMarker(const char* marker, int number) {
+    return marker + (number > 1 ? "-" + std::to_string(number) : std::string());
+}
+
+}  // namespace
+
+std::string keptNameOf(const std::string& name, int number) {
+    return platform::markedName(name, numberedMarker(".new", number), true);
 }
 
 std::string asideNameOf(const std::string& name, int number) {
-    return platform::markedName(
-        name, ".earlier" + (number > 1 ? "-" + std::to_string(number) : std::string()), false);
+    return platform::markedName(name, numberedMarker(".earlier", number), false);
 }

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "TestFiles.h"
 #include "dialogs/MainWindowTestSupport.h"
 #include "dialogs/QuillonDialog.h"
@@ -222,6 +224,77 @@ TEST_F(FileWritesTest, ImageWindowSavesWholeOrKeepsTheEarlierFile) {
         EXPECT_EQ(saved.getHeight(), 30);
     }
     expectEarlierFileKept("picture.bmp", saveAs);
+}
+
+// A set named as long as names may be, in letters of two and three bytes in UTF-8, is written and
+// written over. Under Wine the names stand in a Linux file system, which takes 255 bytes: 122 Greek
+// letters and ".sim" are 248, so the earlier file's aside "<name>.sim.earlier" gives up letters to fit.
+TEST_F(FileWritesTest, ASetNamedAtTheLimitIsWrittenOver) {
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    const struct {
+        const char* label;
+        std::wstring stem;
+    } cases[] = {
+        {"122 Greek letters", std::wstring(122, L'\u03b1')},
+        {"83 Japanese letters", std::wstring(83, L'\u8868')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const workertest::Folder set("long_set");
+        const std::string path = set.base(platform::nameFromWide(c.stem) + ".sim");
+        for (const std::int32_t layers : {32, 16}) {
+            SCOPED_TRACE(layers == 32 ? "written" : "written over");
+            p.numberLayersY = layers;
+            guitest::FileNameAnswers answers({path});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE(main->writeSimulationFile());
+            for (const guitest::MessageBoxRecord& box : answerer.boxes())
+                ADD_FAILURE() << box.caption << ": " << box.text;
+        }
+        p.numberLayersY = 8;
+        {
+            guitest::FileNameAnswers answers({path});
+            guitest::DialogAnswerer answerer;
+            EXPECT_TRUE(main->readSimulationFile());
+            EXPECT_TRUE(answerer.boxes().empty());
+        }
+        EXPECT_EQ(p.numberLayersY, 16);
+        // The six files of the set, and no aside or temporary beside them.
+        const auto entries = std::filesystem::directory_iterator(set.path);
+        EXPECT_EQ(std::distance(begin(entries), end(entries)), 6);
+    }
+}
+
+// A set name longer than the file system takes is refused as too long, in the system's words: under
+// Wine 130 Greek letters (264 bytes in UTF-8), which Wine's look-up in its Linux folder tells only as
+// a file that is not there. Where the file system takes the name (Windows' do), the set is written.
+TEST_F(FileWritesTest, ASetNameTooLongForTheFileSystemIsToldSo) {
+    const workertest::Folder set("too_long_set");
+    const std::wstring stem(130, L'\u03b1');
+    const std::wstring probe = std::wstring(set.path.begin(), set.path.end()) + L"/" + stem + L".txt";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const bool taken = file != INVALID_HANDLE_VALUE;
+    if (taken) {
+        CloseHandle(file);
+        DeleteFileW(probe.c_str());
+    }
+    const std::string path = set.base(platform::nameFromWide(stem) + ".sim");
+    guitest::FileNameAnswers answers({path});
+    guitest::DialogAnswerer answerer;
+    EXPECT_TRUE(main->writeSimulationFile());
+    const auto entries = std::filesystem::directory_iterator(set.path);
+    if (taken) {
+        EXPECT_TRUE(answerer.boxes().empty());
+        EXPECT_EQ(std::distance(begin(entries), end(entries)), 6);
+        return;
+    }
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    const std::string& text = answerer.boxes()[0].text;
+    EXPECT_EQ(answerer.boxes()[0].caption, "Write Error");
+    EXPECT_EQ(text.rfind("cannot write the file " + set.path, 0), 0u) << text;
+    EXPECT_NE(text.find("too long"), std::string::npos) << text;
+    EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 0);
 }
 
 }  // namespace

@@ -598,3 +598,85 @@ TEST(OutputFile, DerivedNamesOfNamesAtTheLimitFit) {
     for (int i = 0; i < 80; ++i) cut += "\xe8\xa1\xa8";
     EXPECT_EQ(asideNameOf(pathIn(set, letters + ".par")), pathIn(set, cut + ".par.earlier"));
 }
+
+// Every complete file refused its name is kept under a name of its own, and the line names each: never
+// one that another file of the run was kept under (names at the limit give up the same end:
+// "..._Region0.csv" and "..._Region1.csv" both make "..._Reg.new.csv"), nor one where anything stands
+// (a file that an earlier run kept is the user's, and stays). A number tells the name apart.
+TEST(OutputFile, EveryKeptFileHasANameOfItsOwn) {
+    // The base name of a two-region run whose longest result names are as long as a name can be.
+    const std::string base(255 - std::string("_SpectraAtomPerElectronLines_1_srkeV_Region0.csv").size(), 'b');
+    const std::string atoms = base + "_SpectraAtomPerElectronLines_1_srkeV_";
+    struct Standing {
+        std::string name;
+        bool folder;
+    };
+    const struct {
+        const char* label;
+        std::vector<std::string> names;  // written in this order, each refused its name
+        std::vector<Standing> standing;  // beside them before the run
+        std::vector<std::string> kept;   // where each is kept
+    } cases[] = {
+        {"two names at the limit",
+         {atoms + "Region0.csv", atoms + "Region1.csv"},
+         {},
+         {atoms + "Reg.new.csv", atoms + "R.new-2.csv"}},
+        {"a file kept by an earlier run",
+         {"run_Spectra.csv"},
+         {{"run_Spectra.new.csv", false}},
+         {"run_Spectra.new-2.csv"}},
+        {"a folder and a file under the first two kept names",
+         {"run_Spectra.csv"},
+         {{"run_Spectra.new.csv", true}, {"run_Spectra.new-2.csv", false}},
+         {"run_Spectra.new-3.csv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        std::vector<std::string> expectedNames;
+        std::vector<std::unique_ptr<HeldFileFault>> held;
+        for (const std::string& name : c.names) {
+            writeTextFile(folder / name, "earlier " + name);
+            held.push_back(std::make_unique<HeldFileFault>(name));
+            expectedNames.push_back(name);
+        }
+        for (const Standing& standing : c.standing) {
+            if (standing.folder) {
+                std::filesystem::create_directory(folder / standing.name);
+            } else {
+                writeTextFile(folder / standing.name, "the user's " + standing.name);
+            }
+            expectedNames.push_back(standing.name);
+        }
+        std::string line;
+        {
+            OutputFailureRecorder failures;
+            for (const std::string& name : c.names) {
+                OutputFile file;
+                ASSERT_TRUE(file.open(pathIn(folder, name), "Test output file is: ", "OutputFileTest"));
+                file << "new " << name;
+                EXPECT_FALSE(file.commit());
+            }
+            line = failures.status().message();
+        }
+        held.clear();
+        std::string expected = "cannot write the result file " + pathIn(folder, c.names[0]) +
+                               ": Access denied; the new file is kept as " + pathIn(folder, c.kept[0]) +
+                               ", every other result file is new";
+        for (std::size_t i = 1; i < c.names.size(); ++i)
+            expected += (i == 1 ? " but " : ", ") + pathIn(folder, c.names[i]) + " (the new one kept as " +
+                        pathIn(folder, c.kept[i]) + ")";
+        EXPECT_EQ(line, expected);
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(readTextFile(folder / c.names[i]), "earlier " + c.names[i]);
+            EXPECT_EQ(readTextFile(folder / c.kept[i]), "new " + c.names[i]);
+            expectedNames.push_back(c.kept[i]);
+        }
+        for (const Standing& standing : c.standing) {
+            if (standing.folder) continue;
+            EXPECT_EQ(readTextFile(folder / standing.name), "the user's " + standing.name);
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(namesIn(folder.path()), expectedNames);
+    }
+}

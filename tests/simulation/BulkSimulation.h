@@ -37,6 +37,18 @@ inline std::unique_ptr<SolidSimulation> makeSimulation(const RunSettings& s) {
     return simulation;
 }
 
+// Adds region 1: 100 nm of gold from the surface down, a box inside the specimen's own region 0.
+inline void addGoldFilm(SolidSimulation& simulation) {
+    Specimen& specimen = simulation.specimen;
+    specimen.addRegions(1);
+    Region& film = specimen.getRegion(1);
+    stcBox* box = film.getVolume().getBox();
+    box->min = {-1e10, -1e10, 0.0};
+    box->max = {1e10, 1e10, 1000.0};
+    film.addElement(79, 1.0);
+    film.update();
+}
+
 // Sets the run up and simulates every electron; false when set-up refused.
 inline bool runAll(SolidSimulation& simulation) {
     if (!simulation.setupSimulation()) return false;

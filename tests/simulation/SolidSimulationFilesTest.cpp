@@ -55,14 +55,7 @@ std::unique_ptr<SolidSimulation> makeFilmExampleRun() {
     s.seed = 1;
     s.baseFilename = "au100nm_on_si_15kev";
     auto run = makeSimulation(s);
-    Specimen& specimen = run->specimen;
-    specimen.addRegions(1);
-    Region& film = specimen.getRegion(1);
-    stcBox* box = film.getVolume().getBox();
-    box->min = {-1e10, -1e10, 0.0};
-    box->max = {1e10, 1e10, 1000.0};
-    film.addElement(79, 1.0);
-    film.update();
+    addGoldFilm(*run);
     return run;
 }
 

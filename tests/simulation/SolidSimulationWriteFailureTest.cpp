@@ -254,3 +254,48 @@ TEST(SolidSimulationWriteFailure, AResultFileHeldAfterSetUpIsKeptBesideItsName) 
         EXPECT_EQ(files.size(), fresh.size() + c.held.size());
     }
 }
+
+// Two held result files whose names are as long as a name can be, and end alike but for their region,
+// are kept under two names, and the line names each: with two regions and a base name of 207 bytes
+// the atom spectra of both regions are 255 bytes long, and the kept names give up the same end.
+TEST(SolidSimulationWriteFailure, TwoHeldFilesAtTheNameLimitAreKeptUnderTwoNames) {
+    const std::string last(207, 'b');
+    const auto twoRegionRun = [](const std::string& base, std::int32_t seed) {
+        auto run = smallRun(base, seed);
+        addGoldFilm(*run);
+        return run;
+    };
+    TestFolder reference;
+    auto unhindered = twoRegionRun(platform::nameFromPath(reference / last), 2);
+    ASSERT_TRUE(runAll(*unhindered));
+    ASSERT_TRUE(finishAndWrite(*unhindered).ok());
+    const std::map<std::string, std::string> fresh = filesIn(reference.path());
+
+    TestFolder folder;
+    const std::string base = platform::nameFromPath(folder / last);
+    auto earlier = twoRegionRun(base, 1);
+    ASSERT_TRUE(runAll(*earlier));
+    ASSERT_TRUE(finishAndWrite(*earlier).ok());
+    const std::map<std::string, std::string> before = filesIn(folder.path());
+    const std::string atoms = "_SpectraAtomPerElectronLines_1_srkeV_";
+    ASSERT_EQ((last + atoms + "Region1.csv").size(), 255u);
+    auto run = twoRegionRun(base, 2);
+    ASSERT_TRUE(runAll(*run));
+    FileStatus written;
+    {
+        HeldFileFault first(atoms + "Region0.csv");
+        HeldFileFault second(atoms + "Region1.csv");
+        written = finishAndWrite(*run);
+    }
+    EXPECT_EQ(written.message(), "cannot write the result file " + base + atoms +
+                                     "Region0.csv: Access denied; the new file is kept as " + base + atoms +
+                                     "Reg.new.csv, every other result file is new but " + base + atoms +
+                                     "Region1.csv (the new one kept as " + base + atoms + "R.new-2.csv)");
+    const std::map<std::string, std::string> files = filesIn(folder.path());
+    EXPECT_EQ(files.size(), fresh.size() + 2);
+    // Compared without printing: a diff of two large files would take all the memory.
+    for (const char* region : {"Region0.csv", "Region1.csv"})
+        EXPECT_TRUE(files.at(last + atoms + region) == before.at(last + atoms + region)) << region;
+    EXPECT_TRUE(files.at(last + atoms + "Reg.new.csv") == fresh.at(last + atoms + "Region0.csv"));
+    EXPECT_TRUE(files.at(last + atoms + "R.new-2.csv") == fresh.at(last + atoms + "Region1.csv"));
+}
