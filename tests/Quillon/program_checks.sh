@@ -1,6 +1,7 @@
 # Checks of the real quillon_gui.exe under Wine, sourced by tests/run_gui_tests.sh (which runs inside
 # tools/wine-xvfb.sh): start-up and Escape from another folder, the CPU time of an idle program, and
-# closing right after start-up many times in a row. Each check adds one to `passed` or `failed`.
+# closing right after start-up many times in a row. The checks during and after a run are defined here
+# too, and run as a group of their own beside these. Each check adds one to `passed` or `failed`.
 
 main_window_name="Quillon Simulation Zeph"
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-click.sh"
@@ -472,6 +473,5 @@ run_program_checks() {
     check_start_and_escape
     check_idle_cpu
     check_close_during_start_up
-    check_run_then_idle_and_close_during_a_run
-    check_one_lock_for_both_programs
+    # The checks during and after a run are a group of their own (running_checks).
 }
