@@ -90,9 +90,12 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
         ASSERT_FALSE(stoppedByWatch.load())
             << "answered only once the run was stopped, after " << waited_ms << " ms";
         EXPECT_LT(waited_ms, 1000u);
-        // The run went on meanwhile.
+        // The run goes on: on a loaded machine the window may answer before the worker's next electron
+        // is done, so that one is waited for (the bound only ends a run that stopped).
         EXPECT_TRUE(worker->isRunning());
-        EXPECT_GT(worker->simulation.getSimulatedElectronCount(), before);
+        EXPECT_TRUE(guitest::pumpUntil(
+            [&] { return worker->simulation.getSimulatedElectronCount() > before; }, 30000))
+            << "no electron after " << before;
     }
     clickStatus(IDC_STATUS_STOP);
     ASSERT_TRUE(waitUntilIdle());
