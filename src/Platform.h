@@ -239,5 +239,13 @@ bool isRegularFile(FileHandle file);
 // once SIGINT or SIGTERM (Ctrl+C, Ctrl+Break or a console close on Windows) arrives; when it
 // returns the process ends as the signal ends it by default. Call it before any other thread starts.
 void watchTerminationSignals(void (*handler)(int signal));
+// Holds SIGINT and SIGTERM back from the calling thread (and the threads it starts) until
+// watchTerminationSignals takes them, so that one that comes before is acted on then, not lost; a
+// program calls it as early as it can. Nothing on Windows, whose events wait for their handler.
+void holdTerminationSignals();
+// The program's end, after its last work: returns `status`, for main to return, unless a signal has
+// come since watchTerminationSignals; then its handler completes (or runs) and the process ends by
+// it, as when the signal comes earlier. A signal after this returns is left alone.
+int endTerminationWatch(int status);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -358,25 +359,103 @@ bool isRegularFile(FileHandle file) {
     return fstat(descriptorOf(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void watchTerminationSignals(void (*handler)(int signal)) {
+namespace {
+
+// The watcher: the one thread in which SIGINT and SIGTERM are ever unblocked, and only while it waits.
+struct TerminationWatch {
+    void (*handler)(int signal) = nullptr;
+    int wake[2] = {-1, -1};  // the program's end writes to wake[1]
+    std::thread thread;
+};
+
+TerminationWatch& terminationWatch() {
+    // Never destroyed: the watcher may still wait while static objects go.
+    static TerminationWatch* watch = new TerminationWatch;
+    return *watch;
+}
+
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void recordTerminationSignal(int signal) {
+    caughtSignal = signal;
+}
+
+sigset_t terminationSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    // Blocked here, the signals reach no thread but the watcher, which takes them when it can act.
+    return signals;
+}
+
+[[noreturn]] void endBySignal(int signal) {
+    terminationWatch().handler(signal);
+    std::signal(signal, SIG_DFL);
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, signal);
+    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    std::raise(signal);
+    _exit(128 + signal);
+}
+
+}  // namespace
+
+void holdTerminationSignals() {
+    const sigset_t signals = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals, handler]() {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) return;
-        handler(signal);
-        std::signal(signal, SIG_DFL);
-        sigset_t taken;
-        sigemptyset(&taken);
-        sigaddset(&taken, signal);
-        pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
-        std::raise(signal);
-        _exit(128 + signal);
-    }).detach();
+}
+
+void watchTerminationSignals(void (*handler)(int signal)) {
+    // Held here, the signals reach no thread but the watcher, which takes them when it can act.
+    holdTerminationSignals();
+    TerminationWatch& watch = terminationWatch();
+    watch.handler = handler;
+    // Also over a SIGINT ignored since the program was started (a script's background job): the user
+    // who sends it means it.
+    struct sigaction action = {};
+    action.sa_handler = recordTerminationSignal;
+    sigfillset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    if (pipe(watch.wake) != 0) watch.wake[0] = watch.wake[1] = -1;
+    for (const int end : watch.wake)
+        if (end >= 0) fcntl(end, F_SETFD, FD_CLOEXEC);
+    sigset_t waiting;
+    pthread_sigmask(SIG_BLOCK, nullptr, &waiting);
+    sigdelset(&waiting, SIGINT);
+    sigdelset(&waiting, SIGTERM);
+    watch.thread = std::thread([waiting]() {
+        const int wake = terminationWatch().wake[0];
+        for (;;) {
+            fd_set ready;
+            FD_ZERO(&ready);
+            if (wake >= 0) FD_SET(wake, &ready);
+            // The signals are open only within the wait, so that the handler records one for this loop.
+            const int count = pselect(wake + 1, &ready, nullptr, nullptr, nullptr, &waiting);
+            if (caughtSignal != 0) endBySignal(caughtSignal);
+            if (count > 0) return;
+        }
+    });
+}
+
+int endTerminationWatch(int status) {
+    TerminationWatch& watch = terminationWatch();
+    if (!watch.thread.joinable()) return status;
+    const char end = 0;
+    // A watcher that has caught a signal never returns: the process ends by the signal.
+    if (watch.wake[1] >= 0 && ::write(watch.wake[1], &end, 1) == 1) {
+        watch.thread.join();
+    } else {
+        watch.thread.detach();
+    }
+    // One that came since waits, held in every thread.
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    for (const int signal : {SIGINT, SIGTERM})
+        if (sigismember(&pending, signal)) endBySignal(signal);
+    return status;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "Platform.h"
@@ -286,8 +287,16 @@ bool failOn(std::string& cause, const std::string& name, const std::string& othe
 
 void (*terminationHandler)(int) = nullptr;
 
+// Held by a handler under way, which ends the process, and by the program's end, which then ends it
+// with its own status: whichever comes first decides.
+std::mutex& terminationMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (terminationHandler == nullptr) return FALSE;
+    terminationMutex().lock();
     terminationHandler(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
     ExitProcess(STATUS_CONTROL_C_EXIT);
     return TRUE;
@@ -662,6 +671,14 @@ bool isRegularFile(FileHandle file) {
 void watchTerminationSignals(void (*handler)(int signal)) {
     terminationHandler = handler;
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void holdTerminationSignals() {}
+
+int endTerminationWatch(int status) {
+    // Never released: a later event waits for the end.
+    if (terminationHandler != nullptr) terminationMutex().lock();
+    return status;
 }
 
 }  // namespace platform

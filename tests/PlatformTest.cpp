@@ -296,3 +296,83 @@ TEST(Platform, WhatARenameCannotReplaceIsToldBeforehand) {
               "Permission denied | Permission denied");
     chmod((folder / "closed").c_str(), 0755);
 }
+
+// The pipes between a child that watches for the termination signals and this test.
+struct TerminationPipes {
+    int taken[2];  // the handler tells the child's main thread that it has the signal
+    int atEnd[2];  // the child's main thread tells the test that it is at the program's end
+    int go[2];     // the test lets the handler complete
+};
+TerminationPipes terminationPipes;
+
+void holdUntilAllowed(int) {
+    char byte = 0;
+    if (write(terminationPipes.taken[1], &byte, 1) != 1 || read(terminationPipes.go[0], &byte, 1) != 1)
+        _exit(90);
+}
+
+// The child's main thread is blocked, or the child has ended. The main thread has the process's id.
+bool blockedOrEnded(pid_t child) {
+    siginfo_t info = {};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child)
+        return true;
+    const std::string stat = readTextFile("/proc/" + std::to_string(child) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+}
+
+// SIGINT or SIGTERM ends the process by the signal, with its handler run to the end, also when the
+// program ends while the handler is still at work (the main thread would otherwise end the process
+// with its own status first), and when the signal came before the program watched for it, with
+// SIGINT or SIGTERM ignored since the start (a script's background job has SIGINT ignored).
+TEST(Platform, TerminationSignalEndsTheProcessAtAnyMoment) {
+    const struct {
+        const char* name;
+        int signal;
+        bool beforeWatching;  // else while the handler runs as the program ends
+    } cases[] = {
+        {"SIGINT, handler at work at the end", SIGINT, false},
+        {"SIGTERM, handler at work at the end", SIGTERM, false},
+        {"SIGINT ignored since the start, before watching", SIGINT, true},
+        {"SIGTERM ignored since the start, before watching", SIGTERM, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminationPipes& pipes = terminationPipes;
+        ASSERT_EQ(pipe(pipes.taken), 0);
+        ASSERT_EQ(pipe(pipes.atEnd), 0);
+        ASSERT_EQ(pipe(pipes.go), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char byte = 0;
+            if (c.beforeWatching) {
+                signal(c.signal, SIG_IGN);
+                platform::holdTerminationSignals();
+                kill(getpid(), c.signal);
+                platform::watchTerminationSignals(holdUntilAllowed);
+            } else {
+                platform::watchTerminationSignals(holdUntilAllowed);
+                kill(getpid(), c.signal);
+                if (read(pipes.taken[0], &byte, 1) != 1) _exit(91);
+            }
+            if (write(pipes.atEnd[1], &byte, 1) != 1) _exit(92);
+            _exit(platform::endTerminationWatch(0));
+        }
+        close(pipes.atEnd[1]);
+        char byte = 0;
+        ASSERT_EQ(read(pipes.atEnd[0], &byte, 1), 1);
+        // Only then may the handler complete: a program's end that does not wait for it has ended
+        // the process by now.
+        while (!blockedOrEnded(child)) sched_yield();
+        // The read end stays open here, so that this write finds a reader even when the child has ended.
+        ASSERT_EQ(write(pipes.go[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        for (int* ends : {pipes.taken, pipes.go})
+            for (int i = 0; i < 2; ++i) close(ends[i]);
+        close(pipes.atEnd[0]);
+    }
+}

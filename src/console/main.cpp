@@ -58,13 +58,26 @@ int runApplication(int argc, const char* const argv[]) {
     return command->execute() ? 0 : 1;
 }
 
+#ifndef _WIN32
+// Called by the loader before any static object is made. A program started with SIGINT ignored (a
+// script's background job) would otherwise lose a Ctrl+C that comes before main watches for it.
+__attribute__((section(".preinit_array"), used)) void (*const holdSignalsAtStart)(int, char**, char**) =
+    [](int, char**, char**) { platform::holdTerminationSignals(); };
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Reports when main returns, after the application has logged its running time.
-    CpuTimer timer(std::cout);
     platform::watchTerminationSignals(onTerminationSignal);
-    startLogger();
-    logMainArguments(argc, argv);
-    return runApplication(argc, argv);
+    int status = 0;
+    {
+        // Reports as the program ends, after the application has logged its running time.
+        CpuTimer timer(std::cout);
+        startLogger();
+        logMainArguments(argc, argv);
+        status = runApplication(argc, argv);
+    }
+    // A signal that came during the run ends the program by the signal even now, when the main thread
+    // would otherwise end it before the watcher has acted.
+    return platform::endTerminationWatch(status);
 }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -77,6 +81,96 @@ class BackgroundConsole {
     pid_t pid_ = -1;
     bool waited_ = false;
 };
+
+// The moments of writing at which runAtMomentOfWriting sends its signal, as the console's main thread
+// makes its system calls: each rename that puts a result file in place, as it is made; then the
+// removal of the run's lock, once made; and the run's report on standard output, as it is written.
+class MomentsOfWriting {
+  public:
+    bool isMoment(const __ptrace_syscall_info& call) {
+        if (call.op == PTRACE_SYSCALL_INFO_EXIT) {
+            const bool removed = removing_;
+            removing_ = false;
+            return removed;
+        }
+        if (call.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+        const auto number = static_cast<long>(call.entry.nr);
+        bool rename = number == SYS_renameat || number == SYS_renameat2;
+        bool removal = number == SYS_unlinkat;
+#ifdef SYS_rename
+        rename = rename || number == SYS_rename;
+        removal = removal || number == SYS_unlink;
+#endif
+        writing_ = writing_ || rename;
+        removing_ = writing_ && removal;
+        return rename || (writing_ && number == SYS_write && call.entry.args[0] == 1);
+    }
+
+  private:
+    bool writing_ = false;   // the first result file is being put in place
+    bool removing_ = false;  // a removal is under way
+};
+
+// Runs the console on `simulationFile` with its main thread traced, started as a terminal starts a
+// command (SIGINT and SIGTERM neither ignored nor blocked), and sends `signal` to the process at the
+// `moment`-th moment of writing (1 = the first), the main thread held there until the signal is sent.
+// Returns the raw wait status; -1 when the run ended before that moment, -2 when tracing failed.
+int runAtMomentOfWriting(const ConsoleProgram& program, const std::string& simulationFile, int signal,
+                         int moment) {
+    const std::string path = program.program().string();
+    const std::string out = (program.folder() / "bg_stdout.txt").string();
+    const std::string err = (program.folder() / "bg_stderr.txt").string();
+    std::vector<char*> arguments = {const_cast<char*>(path.c_str()),
+                                    const_cast<char*>(simulationFile.c_str()), nullptr};
+    // The leak checker of a sanitizer build looks into the process by tracing it, which a traced
+    // process refuses.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string sanitizerOptions =
+        "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).rfind("ASAN_OPTIONS=", 0) != 0) environment.push_back(*entry);
+    environment.push_back(sanitizerOptions.data());
+    environment.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execve(path.c_str(), arguments.data(), environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    // Stopped as the program starts.
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -2;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    MomentsOfWriting moments;
+    int reached = 0;
+    int deliver = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, child, nullptr, deliver) != 0 || waitpid(child, &status, 0) != child) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -2;
+        }
+        if (!WIFSTOPPED(status)) return -1;
+        deliver = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+        __ptrace_syscall_info call = {};
+        if (deliver != 0 || ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof(call), &call) <= 0) continue;
+        if (moments.isMoment(call) && ++reached == moment) break;
+    }
+    kill(child, signal);
+    ptrace(PTRACE_DETACH, child, nullptr, 0);
+    waitpid(child, &status, 0);
+    return status;
+}
 
 std::map<std::string, std::string> resultBytes(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
@@ -286,6 +380,36 @@ TEST(ConsoleRunLock, SignalEndsARunAndLeavesTheEarlierResults) {
         EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
         EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos);
     }
+}
+
+// SIGINT at each moment of writing the results (MomentsOfWriting: as each result file is put in
+// place, once the lock is removed, as the run's report is written) ends the run by the signal, every
+// result file whole (as a complete run writes it) or absent and nothing unfinished left; the debug log
+// says why.
+TEST(ConsoleRunLock, SignalAtEachMomentOfWritingEndsTheRun) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const std::string simulationFile = std::string(kExample) + ".sim";
+    ASSERT_EQ(program.run({simulationFile}).status, 0);
+    const std::map<std::string, std::string> whole = resultBytes(program.folder());
+    int moment = 1;
+    for (;; ++moment) {
+        SCOPED_TRACE("moment " + std::to_string(moment));
+        for (const auto& file : whole) std::filesystem::remove(program.folder() / file.first);
+        std::filesystem::remove(program.folder() / "quillon_console_debuglog.txt");
+        const int status = runAtMomentOfWriting(program, simulationFile, SIGINT, moment);
+        ASSERT_NE(status, -2) << "the console could not be traced";
+        if (status == -1) break;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        for (const auto& [name, bytes] : resultBytes(program.folder())) {
+            const auto complete = whole.find(name);
+            EXPECT_TRUE(complete != whole.end() && bytes == complete->second) << name;
+        }
+        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+        EXPECT_NE(program.debugLog().find("Ended by signal 2 (SIGINT)"), std::string::npos);
+    }
+    // Each file, the lock's removal and the report.
+    EXPECT_EQ(moment - 1, static_cast<int>(whole.size()) + 2);
 }
 
 // A run whose lock was removed by hand and whose base name another run has taken since (here this
