@@ -48,9 +48,18 @@ check_keys_during() {
         # The keys go whether or not the keyboard has reached Stop: a key must never hang the window.
         wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
         before=$(focus_text)
-        wait_for_focus "$window" "$hang_s" && xdotool key --delay 200 BackSpace Tab shift+Tab q
-        # Time for each key to reach the window, and for a window that hangs to show it.
-        sleep 2
+        # Each key seen taken where the keyboard goes: Tab moves it off Stop (to "Status") and
+        # Shift+Tab back, so that the Tab after the letter shows the window has taken the letter too.
+        if wait_for_focus "$window" "$hang_s"; then
+            xdotool key BackSpace Tab
+            wait_until "$hang_s" '[ "$(focus_text)" != Stop ]'
+            xdotool key shift+Tab
+            wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
+            xdotool key q Tab
+            wait_until "$hang_s" '[ "$(focus_text)" != Stop ]'
+            xdotool key shift+Tab
+            wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
+        fi
         during=$(focus_text)
         import -window root -crop 640x560+0+0 "$picture" 2>/dev/null &&
             echo "    picture of the window during the run, after the keys: $picture"
