@@ -17,7 +17,8 @@ GUI_NICENESS ?= 0
 CONSOLE_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev
 DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
                 libbenchmark-dev g++-mingw-w64-x86-64-posix python3-periodictable python3-xraydb time \
-                googletest wine wine64 xvfb xauth xdotool xinput imagemagick locales clang-tools-14
+                googletest wine wine64 xvfb xauth xdotool xinput x11-xserver-utils imagemagick locales \
+                clang-tools-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-console build test native-test sanitize fuzz check-windows windows-configure gui wine-prefix \

@@ -34,6 +34,43 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 
+# A shard's command in its session (this script again, through tools/wine-xvfb.sh), on a desktop held
+# for it (tools/wine-desktop.sh) and ended once the session's output FOLDER/output.txt has not grown for
+# SECONDS (a hung test: each test prints a line as it starts and as it ends), rather than after a fixed
+# time, which a machine busy with other work came close to:
+#   run_gui_tests.sh --shard FOLDER SECONDS COMMAND...
+# ends with COMMAND's status, or 124 when it was ended.
+if [ "${1:-}" = --shard ]; then
+    build=$2
+    watched="$2/output.txt"
+    silence=$3
+    shift 3
+    source "$here/../tools/wine-desktop.sh"
+    hold_desktop 300 || exit 1
+    "$@" &
+    command_pid=$!
+    size=-1
+    grown=$SECONDS
+    while kill -0 "$command_pid" 2>/dev/null; do
+        now=$(stat -c %s "$watched" 2>/dev/null || echo 0)
+        if [ "$now" != "$size" ]; then
+            size=$now
+            grown=$SECONDS
+        elif [ $((SECONDS - grown)) -ge "$silence" ]; then
+            echo "(nothing written for $silence s: the command is ended)"
+            kill "$command_pid" 2>/dev/null
+            wait "$command_pid"
+            release_desktop
+            exit 124
+        fi
+        sleep 1
+    done
+    wait "$command_pid"
+    command_status=$?
+    release_desktop
+    exit $command_status
+fi
+
 # A group of checks in its own session (this script again, through tools/wine-xvfb.sh):
 #   run_gui_tests.sh --check-group FILE FOLDER
 # writes "PASSED FAILED" into FOLDER/counts.txt.
@@ -119,7 +156,9 @@ start_session() {
     (
         unset QUILLON_WINE_DISPLAY_SESSION DISPLAY
         started=$(date +%s%N)
-        nice -n "$niceness" "$here/../tools/wine-xvfb.sh" "$folder" "$@" </dev/null 2>&1 | tr -d '\r' >"$folder/output.txt"
+        # Line by line into the file, which shows how far the session has got.
+        nice -n "$niceness" "$here/../tools/wine-xvfb.sh" "$folder" "$@" </dev/null 2>&1 |
+            stdbuf -oL tr -d '\r' >"$folder/output.txt"
         echo "${PIPESTATUS[0]} $((($(date +%s%N) - started) / 1000000))" >"$folder/status.txt"
     ) &
     session_pid=$!
@@ -183,15 +222,17 @@ fi
 # Starts shard $1 with the filter $2 in the background; its console output goes to its folder.
 start_shard() {
     local folder="$output/shard-$1"
-    prepare_session "$folder" quillon_gui_tests.exe
+    prepare_session "$folder" quillon_gui_tests.exe window_probe.exe
     printf '%s\n' "$2" >"$folder/filter.txt"
     local report
     report=$(winepath -w "$folder/report.xml")
     # Below the checks of the program in priority: they wait for the keyboard focus and measure idle
     # CPU time, and on a busy machine Wine sometimes lost a starting window's focus (a check failed at
     # load 7).
-    start_session "$folder" 10 timeout 900 wine "$folder/quillon_gui_tests.exe" --gtest_filter="$2" \
-        --gtest_output="xml:$report"
+    # A test that hangs ends its shard once the shard has printed nothing for 10 minutes: no test that
+    # goes on waits that long for a state.
+    start_session "$folder" 10 "$here/run_gui_tests.sh" --shard "$folder" 600 \
+        wine "$folder/quillon_gui_tests.exe" --gtest_filter="$2" --gtest_output="xml:$report"
     shard_pids+=("$session_pid")
 }
 

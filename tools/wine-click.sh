@@ -6,14 +6,16 @@
 #   control_id NAME              the number of a control id of src/dialogs/resource.h, for WHAT's id=N
 
 # Clicks at the middle of WHAT (see window_probe.cpp) in the shown window captioned CAPTION, once two
-# looks in a row find it at the same place (a view that slides in moves its controls); false, with a
-# line on standard error, when that does not happen within 10 s.
+# looks in a row find it at the same place (a view that slides in moves its controls) and, for a
+# control, enabled (a click on a greyed one is lost: a button of a run that is still ending); false,
+# with a line on standard error, when that does not happen within 60 s (a hung program).
 click_control() {
-    local point previous="" deadline=$((SECONDS + 10))
-    until point=$(wine "$build/window_probe.exe" "$1" "$2" 2>/dev/null | tr -d '\r') && [ -n "$point" ] &&
+    local point previous="" deadline=$((SECONDS + 60)) what=$2
+    [[ "$what" == text=* || "$what" == id=* ]] && what="enabled:$what"
+    until point=$(wine "$build/window_probe.exe" "$1" "$what" 2>/dev/null | tr -d '\r') && [ -n "$point" ] &&
         [ "$point" = "$previous" ]; do
         if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "click_control: no $2 in \"$1\": $(wine "$build/window_probe.exe" "$1" "$2" 2>&1 | tr -d '\r')" >&2
+            echo "click_control: no $what in \"$1\": $(wine "$build/window_probe.exe" "$1" "$what" 2>&1 | tr -d '\r')" >&2
             return 1
         fi
         previous=$point

@@ -41,17 +41,26 @@ check_keys_during() {
             { status=1; detail="no button \"$4\" to click"; }
     fi
     # The run holds the lock of its base name from its start to its end.
-    if [ "$status" -eq 0 ] && ! wait_until 60 '[ -s "$base.lock" ]'; then
+    if [ "$status" -eq 0 ] && ! wait_until "$hang_s" '[ -s "$base.lock" ]'; then
         status=1
-        detail="no run holding $base.lock within 60 s of the click"
+        detail="no run holding $base.lock within $hang_s s of the click"
     fi
     if [ "$status" -eq 0 ]; then
         # The keys go whether or not the keyboard has reached Stop: a key must never hang the window.
-        wait_until 10 '[ "$(focus_text)" = Stop ]'
+        wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
         before=$(focus_text)
-        wait_for_focus "$window" 30 && xdotool key --delay 200 BackSpace Tab shift+Tab q
-        # Time for each key to reach the window, and for a window that hangs to show it.
-        sleep 2
+        # Each key seen taken where the keyboard goes: Tab moves it off Stop (to "Status") and
+        # Shift+Tab back, so that the Tab after the letter shows the window has taken the letter too.
+        if wait_for_focus "$window" "$hang_s"; then
+            xdotool key BackSpace Tab
+            wait_until "$hang_s" '[ "$(focus_text)" != Stop ]'
+            xdotool key shift+Tab
+            wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
+            xdotool key q Tab
+            wait_until "$hang_s" '[ "$(focus_text)" != Stop ]'
+            xdotool key shift+Tab
+            wait_until "$hang_s" '[ "$(focus_text)" = Stop ]'
+        fi
         during=$(focus_text)
         import -window root -crop 640x560+0+0 "$picture" 2>/dev/null &&
             echo "    picture of the window during the run, after the keys: $picture"
@@ -61,9 +70,9 @@ check_keys_during() {
         if [ "$going" != yes ]; then
             status=1
             detail="the run did not go on after the keys"
-        elif ! wait_until 60 "[ ! -e \"$base.lock\" ] && $5"; then
+        elif ! wait_until "$hang_s" "[ ! -e \"$base.lock\" ] && $5"; then
             status=1
-            detail="60 s after $6 the run had not ended (the keyboard on \"$before\" before the keys, on \"$during\" after them)"
+            detail="$hang_s s after $6 the run had not ended (the keyboard on \"$before\" before the keys, on \"$during\" after them)"
         elif [ "$before" != Stop ] || [ "$during" != Stop ]; then
             status=1
             detail="during the run the keyboard was on \"$before\" before the keys, on \"$during\" after them"
@@ -72,7 +81,9 @@ check_keys_during() {
         fi
     fi
     if [ "$status" -eq 0 ]; then
-        wait_for_idle 60
+        # The run's end gives the commands back, and the keyboard goes back to the view's button.
+        local button=$4
+        wait_for_commands "$hang_s" && wait_until "$hang_s" '[ "$(focus_text)" = "$button" ]'
         after=$(focus_text)
         if ! wine "$build/window_probe.exe" "$main_window_name" "text=$4" >/dev/null 2>&1; then
             status=1
@@ -83,8 +94,8 @@ check_keys_during() {
         fi
     fi
     if [ "$status" -eq 0 ]; then
-        wait_for_focus "$window" 30 && xdotool key Escape
-        wait_for_exit 10
+        wait_for_focus "$window" "$hang_s" && xdotool key Escape
+        wait_for_exit "$hang_s"
         if [ "$program_status" -ne 0 ]; then
             status=1
             detail="after the run, Escape left exit status $program_status (the keyboard on \"$after\")"
@@ -93,7 +104,7 @@ check_keys_during() {
         fi
     else
         kill "$program_pid" 2>/dev/null
-        wait_for_exit 10
+        wait_for_exit "$hang_s"
     fi
     report "$name" "$status" "$detail"
 }

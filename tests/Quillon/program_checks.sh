@@ -4,7 +4,13 @@
 # too, and run as a group of their own beside these. Each check adds one to `passed` or `failed`.
 
 main_window_name="Quillon Simulation Zeph"
+# How long a wait for a state that must come goes on before the program is taken for hung: a bound,
+# never a measure. A machine busy with other work stretched steps of a second or two to ten and more.
+hang_s=60
+# The same for a run of the example set (1000 electrons), which takes seconds on an idle machine.
+run_s=300
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-click.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-desktop.sh"
 
 report() {  # name, status (0 passed), detail
     if [ "$2" -eq 0 ]; then
@@ -16,9 +22,11 @@ report() {  # name, status (0 passed), detail
     fi
 }
 
-# Starts the program from folder $1 in the background; program_pid is the Wine process of the
-# program (Debian's wine script execs the loader, which stays that process).
+# Starts the program from folder $1 in the background, on a desktop held until its window shows
+# (wait_for_started_window); program_pid is the Wine process of the program (Debian's wine script
+# execs the loader, which stays that process).
 start_program() {
+    hold_desktop "$hang_s"
     (cd "$1" && exec wine "$program" </dev/null >/dev/null 2>&1) &
     program_pid=$!
 }
@@ -108,15 +116,23 @@ wait_for_ready_main_window() {
     [ -n "$window" ] && wait_for_focus "$window" "$1" && echo "$window"
 }
 
+# Sets `window` to the main window of the program just started once it shows and has the keyboard
+# focus (at most $1 seconds for each), or to nothing; the desktop held for the start is let go.
+wait_for_started_window() {
+    window=$(wait_for_ready_main_window "$1")
+    release_desktop
+    [ -n "$window" ]
+}
+
 # Waits at most $1 seconds for the program to end; program_status is its exit status. A program that
 # does not end is killed (it is ours) and gets status 124. Then waits a second more: a key sent with
 # xdotool can leave a second key-down in Wine's input queue when its window goes, which the next
 # program's window would receive (measured: Escape closing the next program now and then).
 wait_for_exit() {
-    local tenths=$(($1 * 10))
-    while kill -0 "$program_pid" 2>/dev/null && [ "$tenths" -gt 0 ]; do
+    local deadline=$((SECONDS + $1))
+    release_desktop
+    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
         sleep 0.1
-        tenths=$((tenths - 1))
     done
     if kill -0 "$program_pid" 2>/dev/null; then
         kill "$program_pid" 2>/dev/null
@@ -134,20 +150,30 @@ cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
 
-# Waits at most $1 seconds until the program is idle: half a second without CPU time. A window that
-# has just been told something (a run's finish, a file read) answers a click or a key only once it has
-# done its work; a busy machine stretches that work to seconds. False when it stays busy.
-wait_for_idle() {
-    local previous=-1
-    wait_until "$1" '[ "$(cpu_ticks "$program_pid")" -eq "$previous" ] || { previous=$(cpu_ticks "$program_pid"); sleep 0.5; false; }'
+# Whether window_probe.exe finds WHAT ($1) in the main window.
+main_window_shows() {
+    wine "$build/window_probe.exe" "$main_window_name" "$1" >/dev/null 2>&1
 }
 
-# Sends the keys $2... to window $1 once it has the keyboard focus (at most 30 s); false, sending
-# nothing, when it does not get it.
+# Waits at most $1 seconds until the program is idle: its window answers, which it does only once it
+# has done what it was told before (a file read, a run's finish), and nothing of it waits to be painted
+# (window_probe.exe's "idle"). A busy machine stretches that work to seconds. False when it stays busy.
+wait_for_idle() {
+    wait_until "$1" 'main_window_shows idle'
+}
+
+# Waits at most $1 seconds until the program's commands are back (its menus come back with ">", when
+# a run has ended) and it is idle; false otherwise.
+wait_for_commands() {
+    wait_until "$1" 'main_window_shows "enabled:text=>"' && wait_for_idle "$1"
+}
+
+# Sends the keys $2... to window $1 once it has the keyboard focus; false, sending nothing, when it
+# does not get it.
 send_keys() {
     local window=$1
     shift
-    wait_for_focus "$window" 30 && xdotool key --window "$window" "$@"
+    wait_for_focus "$window" "$hang_s" && xdotool key --window "$window" "$@"
 }
 
 seconds() {
@@ -161,15 +187,14 @@ check_start_and_escape() {
     rm -f "$log"
     # Started from the folder above the program's, where there is no data/ of the program's own.
     start_program "$root"
-    window=$(wait_for_ready_main_window 60)
-    if [ -z "$window" ]; then
-        detail="no window \"$main_window_name\" with the keyboard focus within 60 s"
+    if ! wait_for_started_window "$hang_s"; then
+        detail="no window \"$main_window_name\" with the keyboard focus within $hang_s s"
         status=1
     else
         send_keys "$window" Escape ||
             { status=1; detail="the window lost the keyboard focus before Escape"; }
     fi
-    wait_for_exit 10
+    wait_for_exit "$hang_s"
     if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
         detail="exit status $program_status after Escape"
         status=1
@@ -190,9 +215,8 @@ check_start_and_escape() {
 # (`window`); otherwise reports check $1 as failed and returns 1.
 start_ready_program() {
     start_program "$build"
-    window=$(wait_for_ready_main_window 60)
-    [ -n "$window" ] && return 0
-    report "$1" 1 "no window with the keyboard focus within 60 s"
+    wait_for_started_window "$hang_s" && return 0
+    report "$1" 1 "no window with the keyboard focus within $hang_s s"
     wait_for_exit 1
     return 1
 }
@@ -211,10 +235,12 @@ measure_idle_cpu() {
 check_idle_cpu() {
     local window status=0 detail
     start_ready_program "idle CPU time" || return
+    # Once the window has drawn itself: the time measured is the idle program's.
+    wait_for_idle "$hang_s"
     measure_idle_cpu || status=1
     detail="$(seconds "$idle_used") of CPU in 10 s idle ($(seconds "$idle_total") in all, start-up included)"
-    send_keys "$window" Escape || { status=1; detail="$detail; no keyboard focus for Escape within 30 s"; }
-    wait_for_exit 10
+    send_keys "$window" Escape || { status=1; detail="$detail; no keyboard focus for Escape within $hang_s s"; }
+    wait_for_exit "$hang_s"
     if [ "$program_status" -ne 0 ]; then
         status=1
         detail="$detail; exit status $program_status"
@@ -231,15 +257,14 @@ check_close_during_start_up() {
         [ $((i % 2)) -eq 0 ] && key=alt+F4
         started=$(date +%s%N)
         start_program "$build"
-        window=$(wait_for_ready_main_window 30)
-        if [ -z "$window" ]; then
+        if ! wait_for_started_window "$hang_s"; then
             status=1
-            detail="run $i: no window with the keyboard focus within 30 s"
+            detail="run $i: no window with the keyboard focus within $hang_s s"
             wait_for_exit 1
             break
         fi
         xdotool key --window "$window" "$key"
-        wait_for_exit 10
+        wait_for_exit "$hang_s"
         elapsed=$((($(date +%s%N) - started) / 1000000 - 1000))
         [ "$elapsed" -gt "$slowest" ] && slowest=$elapsed
         if [ "$program_status" -ne 0 ]; then
@@ -249,7 +274,7 @@ check_close_during_start_up() {
         fi
     done
     [ "$status" -eq 0 ] && detail="slowest run ${slowest} ms"
-    report "$runs starts closed at once by Escape or Alt+F4, each ending with 0 within 10 s" "$status" "$detail"
+    report "$runs starts closed at once by Escape or Alt+F4, each ending with 0" "$status" "$detail"
 }
 
 # A copy of the example set in folder $1 with $2 electrons and the base name $3 (as the program reading
@@ -261,22 +286,22 @@ copy_example() {
         "$1/bulk_cu_20kev.par"
 }
 
-# Clicks the menu bar's item $1 and its item $2 once the program is idle (its commands are greyed while
-# a run ends), then waits for the window titled $3 to show with the keyboard focus; `opened` is its X
-# window. False, with `detail`, when a step does not come.
+# Clicks the menu bar's item $1 and its item $2 once the program's commands are back and it is idle
+# (its commands are greyed while a run ends), then waits for the window titled $3 to show with the
+# keyboard focus; `opened` is its X window. False, with `detail`, when a step does not come.
 open_from_menu() {
     opened=""
-    if ! wait_for_idle 60; then
-        detail="the program was still busy after 60 s, before $1 > $2"
+    if ! wait_for_commands "$hang_s"; then
+        detail="the program's commands were not back, or it was still busy, after $hang_s s, before $1 > $2"
         return 1
     fi
     if ! click_control "$main_window_name" "menu=$1" || ! click_control "$main_window_name" "menu=$1/$2"; then
-        detail="no menu item $1 > $2 to click within 10 s"
+        detail="no menu item $1 > $2 to click within $hang_s s"
         return 1
     fi
-    opened=$(find_window "^$3\$" 30)
-    if [ -z "$opened" ] || ! wait_for_keyboard "$opened" "$3" 30; then
-        detail="no window \"$3\" with the keyboard focus within 30 s"
+    opened=$(find_window "^$3\$" "$hang_s")
+    if [ -z "$opened" ] || ! wait_for_keyboard "$opened" "$3" "$hang_s"; then
+        detail="no window \"$3\" with the keyboard focus within $hang_s s"
         return 1
     fi
 }
@@ -288,11 +313,11 @@ read_simulation() {
     open_from_menu File "Read Simulation" "Select Simulation File to Read" || return 1
     xdotool type --delay 20 "$(winepath -w "$1")"
     xdotool key Return
-    if ! wait_for_no_window "^Select Simulation File to Read\$" 30; then
-        detail="the file dialog \"Select Simulation File to Read\" was still shown 30 s after Return"
+    if ! wait_for_no_window "^Select Simulation File to Read\$" "$hang_s"; then
+        detail="the file dialog \"Select Simulation File to Read\" was still shown $hang_s s after Return"
         return 1
     fi
-    wait_for_idle 60 || { detail="the program was still busy 60 s after reading $1"; return 1; }
+    wait_for_idle "$hang_s" || { detail="the program was still busy $hang_s s after reading $1"; return 1; }
 }
 
 # Reads a copy of the example set with File > Read Simulation, runs it from the spectrum view, then
@@ -309,14 +334,20 @@ check_run_then_idle_and_close_during_a_run() {
     if read_simulation "$example/bulk_cu_20kev.sim"; then
         click_control "$main_window_name" "text=>"
         click_control "$main_window_name" "text=Run Spectrum Simulation"
-        wait_until 120 '[ -s "$results" ] && grep -q "Total simulated electrons *= 1000" "$results"' ||
-            { status=1; detail="no results of 1000 electrons in $results within 120 s"; }
+        wait_until "$run_s" '[ -s "$results" ] && grep -q "Total simulated electrons *= 1000" "$results"' ||
+            { status=1; detail="no results of 1000 electrons in $results within $run_s s"; }
     else
         status=1
     fi
+    # The results are on disk before the window has taken them in: the run's end gives the commands
+    # back, the spectrum view takes the results (its graph controls come on) and draws them.
+    if [ "$status" -eq 0 ] && ! { wait_for_commands "$hang_s" &&
+        wait_until "$hang_s" 'main_window_shows "enabled:id=$(control_id IDC_SV_EDS_SPECTRA)"' &&
+        wait_for_idle "$hang_s"; }; then
+        status=1
+        detail="the spectrum view had not taken the results in, or the program was still busy, $hang_s s after the run"
+    fi
     if [ "$status" -eq 0 ]; then
-        # The results are on disk before the window has taken them in (the spectrum view draws them).
-        wait_for_idle 30
         measure_idle_cpu || status=1
         detail="$(seconds "$idle_used") of CPU in 10 s idle after the run"
     fi
@@ -328,33 +359,37 @@ check_run_then_idle_and_close_during_a_run() {
     local seeds
     seeds=$(grep -c "Current seed" "$log" 2>/dev/null)
     click_control "$main_window_name" "text=Run Spectrum Simulation"
-    if wait_until 30 '[ "$(grep -c "Current seed" "$log" 2>/dev/null)" -gt "$seeds" ]'; then
-        send_keys "$window" Escape || { status=1; detail="no keyboard focus for Escape within 30 s"; }
-        wait_for_exit 10
+    if wait_until "$hang_s" '[ "$(grep -c "Current seed" "$log" 2>/dev/null)" -gt "$seeds" ]'; then
+        send_keys "$window" Escape || { status=1; detail="no keyboard focus for Escape within $hang_s s"; }
+        wait_for_exit "$hang_s"
         if [ "$status" -eq 0 ] && [ "$program_status" -ne 0 ]; then
             status=1
             detail="exit status $program_status"
         fi
     else
         status=1
-        detail="the second run did not start within 30 s"
+        detail="the second run did not start within $hang_s s"
         xdotool key --window "$window" Escape
-        wait_for_exit 10
+        wait_for_exit "$hang_s"
     fi
-    report "Escape during a run ends the program with 0 within 10 s" "$status" "$detail"
+    report "Escape during a run ends the program with 0" "$status" "$detail"
 }
 
-# Slides to the spectrum view from whichever view shows (a finished run may have slid there itself).
+# Slides to the spectrum view from whichever view shows (a finished run may have slid there itself):
+# from the status view (its button Stop) with ">", from the map view with "<", each time until the
+# view has gone.
 show_spectrum_view() {
-    local i
+    local i button shown
     for i in 1 2 3; do
-        wine "$build/window_probe.exe" "$main_window_name" "text=Run Spectrum Simulation" >/dev/null 2>&1 && return
-        if wine "$build/window_probe.exe" "$main_window_name" "text=Stop" >/dev/null 2>&1; then
-            click_control "$main_window_name" "text=>"
+        main_window_shows "text=Run Spectrum Simulation" && return
+        if main_window_shows "text=Stop"; then
+            button=">"
+            shown="text=Stop"
         else
-            click_control "$main_window_name" "text=<"
+            button="<"
+            shown="text=Run Map Simulation"
         fi
-        sleep 1
+        click_control "$main_window_name" "text=$button" && wait_until "$hang_s" "! main_window_shows \"$shown\""
     done
 }
 
@@ -391,9 +426,9 @@ check_one_lock_for_both_programs() {
     else
         show_spectrum_view
         click_control "$main_window_name" "text=Run Spectrum Simulation"
-        if ! wait_until 60 '[ -s "$base.lock" ]'; then
+        if ! wait_until "$hang_s" '[ -s "$base.lock" ]'; then
             status=1
-            detail="the GUI's run took no lock $base.lock within 60 s"
+            detail="the GUI's run took no lock $base.lock within $hang_s s"
         fi
     fi
     if [ "$status" -eq 0 ]; then
@@ -401,11 +436,11 @@ check_one_lock_for_both_programs() {
         said=$("$console" "$root/console/bulk_cu_20kev.sim" 2>&1 >/dev/null)
         local console_status=$?
         expected="quillon_console: the base name $base is in use by another run (process $holder, lock file $base.lock)"
-        click_control "$main_window_name" "text=<"
+        # A run shows the status view, with its Stop.
         click_control "$main_window_name" "text=Stop"
         # The run ends after Stop: its results are written, the lock goes, the commands come back and
         # the spectrum view takes the results in, each a while on a busy machine.
-        wait_until 120 '[ ! -e "$base.lock" ] && [ -s "$results" ]' && wait_for_idle 60
+        wait_until "$run_s" '[ ! -e "$base.lock" ] && [ -s "$results" ]' && wait_for_commands "$hang_s"
         electrons=$(electrons_in "$results")
         echo "    GUI first: the console said (status $console_status): $said"
         echo "    on disk: $(ls "$root/results" | grep -c "^bulk_cu_20kev_") result files of the GUI's stopped run of ${electrons:-?} electrons; lock file: $(ls "$base.lock" 2>/dev/null || echo none)"
@@ -427,17 +462,17 @@ check_one_lock_for_both_programs() {
     if [ "$status" -eq 0 ]; then
         "$console" "$root/console/bulk_cu_20kev.sim" >"$root/console.out" 2>"$root/console.err" &
         console_pid=$!
-        if ! wait_until 60 '[ -s "$base.lock" ]'; then
+        if ! wait_until "$hang_s" '[ -s "$base.lock" ]'; then
             status=1
-            detail="console first: the console took no lock $base.lock within 60 s"
+            detail="console first: the console took no lock $base.lock within $hang_s s"
         fi
     fi
     if [ "$status" -eq 0 ]; then
         show_spectrum_view
         click_control "$main_window_name" "text=Run Spectrum Simulation"
-        if ! find_window "^Setup Error\$" 30 >/dev/null; then
+        if ! find_window "^Setup Error\$" "$hang_s" >/dev/null; then
             status=1
-            detail="console first: no box \"Setup Error\" within 30 s"
+            detail="console first: no box \"Setup Error\" within $hang_s s"
         fi
         local still_running=no
         kill -0 "$console_pid" 2>/dev/null && still_running=yes
@@ -461,9 +496,9 @@ check_one_lock_for_both_programs() {
     fi
     [ -n "${console_pid:-}" ] && kill "$console_pid" 2>/dev/null
     # The box's OK gives the focus back to the main window, a while later on a busy machine.
-    wait_for_no_window "^Setup Error\$" 30
+    wait_for_no_window "^Setup Error\$" "$hang_s"
     send_keys "$window" Escape || xdotool key --window "$window" Escape
-    wait_for_exit 10
+    wait_for_exit "$hang_s"
     report "$name: the second is refused naming the first, whose run stands on disk" "$status" "$detail"
 }
 

@@ -21,6 +21,7 @@ typing_result_count=19
 # and `window` once the main window has the keyboard focus; false, with `detail`, otherwise.
 typing_start_program() {
     local locale=$1
+    hold_desktop "$hang_s"
     if [ -n "$locale" ]; then
         mkdir -p "$build/locales"
         if [ ! -f "$build/locales/$locale/LC_CTYPE" ] &&
@@ -35,8 +36,7 @@ typing_start_program() {
         (cd "$build" && exec wine "$program" </dev/null >/dev/null 2>&1) &
     fi
     program_pid=$!
-    window=$(wait_for_ready_main_window 60)
-    [ -n "$window" ] || { detail="no window \"$main_window_name\" with the keyboard focus within 60 s"; return 1; }
+    wait_for_started_window "$hang_s" || { detail="no window \"$main_window_name\" with the keyboard focus within $hang_s s"; return 1; }
 }
 
 # The class and the text, tab-separated, of the window that has the keyboard focus in Simulation
@@ -45,12 +45,91 @@ typing_focus() {
     focus_in "Simulation Settings"
 }
 
-# Whether the focus is in a cell editor, and whether that editor shows $1.
+# Whether the focus is in a cell editor.
 typing_editor_open() {
     [[ "$(typing_focus)" == Edit$'\t'* ]]
 }
-typing_editor_shows() {
-    [ "$(typing_focus)" = "Edit"$'\t'"$1" ]
+
+# What the keyboard tool needs no key of its own for: the letters of the keymap, which the cell gets
+# as they are typed.
+typing_in_keymap() {
+    local LC_ALL=C
+    [[ "$1" =~ ^[\ -~]$ ]]
+}
+
+# Waits until the cell editor shows one of the texts $2... (at most $1 seconds); `shown` is what it
+# shows at the end. False when it shows none of them.
+typing_wait_for_cell() {
+    local bound=$1 deadline=$((SECONDS + $1)) text
+    shift
+    while :; do
+        shown=$(typing_focus)
+        if [[ "$shown" == Edit$'\t'* ]]; then
+            shown=${shown#Edit$'\t'}
+            for text in "$@"; do
+                [ "$shown" = "$text" ] && return 0
+            done
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Types $1 into the cell editor that has the keyboard, which shows it letter for letter afterwards; false,
+# with `detail`, when the cell shows something else. A letter that is not in the keymap the keyboard
+# tool types through a key that it maps for the moment and maps back at once: Wine, which reads the
+# keymap again when it takes the key, read it after that on a busy machine, and the letter was lost.
+# Each such letter is therefore given a free key of its own (xmodmap) until the cell shows it, and is
+# followed by a marker of the keymap: once the marker is there, the cell shows whether the letter came
+# before it. A lost letter is typed again; the marker is taken back with BackSpace either way.
+typing_type_letters() {
+    local typed=$1 marker="=" letters letter run="" before="" tries spare key
+    mapfile -t letters < <(LC_ALL=C.UTF-8 grep -o . <<<"$typed")
+    # A key with nothing on it ("keycode 93 ="), of those that Wine turns into a letter: the keyboard's
+    # unused keys from 93 to 154 here, not 8 nor those from 168 up.
+    spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 && $2 < 160 { print $2; exit }')
+    for letter in "${letters[@]}" ""; do
+        if [ -n "$letter" ] && typing_in_keymap "$letter"; then
+            run+=$letter
+            continue
+        fi
+        if [ -n "$run" ]; then
+            xdotool type --delay 40 "$run"
+            if ! typing_wait_for_cell "$hang_s" "$before$run"; then
+                detail="the cell showed \"$shown\" after typing \"$before$run\" (of \"$typed\")"
+                return 1
+            fi
+            before+=$run
+            run=""
+        fi
+        [ -n "$letter" ] || continue
+        # The keysym of a letter by its code point: U03B1 for α.
+        key=$(LC_ALL=C.UTF-8 /usr/bin/printf 'U%04X' "'$letter")
+        [ -n "$spare" ] && xmodmap -e "keycode $spare = $key"
+        for ((tries = 1; ; tries++)); do
+            xdotool key "$key"
+            xdotool type "$marker"
+            if ! typing_wait_for_cell "$hang_s" "$before$letter$marker" "$before$marker"; then
+                detail="the cell showed \"$shown\" after typing \"$before$letter$marker\" (of \"$typed\")"
+                [ -n "$spare" ] && xmodmap -e "keycode $spare ="
+                return 1
+            fi
+            xdotool key BackSpace
+            [ "$shown" = "$before$letter$marker" ] && break
+            if ! typing_wait_for_cell "$hang_s" "$before" || [ "$tries" -ge 20 ]; then
+                detail="the cell showed \"$shown\" after typing \"$letter\" $tries times after \"$before\" (of \"$typed\")"
+                [ -n "$spare" ] && xmodmap -e "keycode $spare ="
+                return 1
+            fi
+            echo "    \"$letter\" did not reach the cell: typed again"
+        done
+        [ -n "$spare" ] && xmodmap -e "keycode $spare ="
+        before+=$letter
+        if ! typing_wait_for_cell "$hang_s" "$before"; then
+            detail="the cell showed \"$shown\" after typing \"$before\" (of \"$typed\")"
+            return 1
+        fi
+    done
 }
 
 # Opens Settings > Simulation Settings, types $1 into its Output File cell with the keyboard, keeps a
@@ -61,22 +140,18 @@ typing_type_output_file() {
     open_from_menu Settings "Simulation Settings" "Simulation Settings" || return 1
     list=$(control_id IDC_SIMULATION_LIST)
     # The edit starts once a double click can no longer follow the click on the value.
-    if ! click_control "Simulation Settings" "id=$list,row=0,column=1" || ! wait_until 10 typing_editor_open; then
-        detail="no editor over the Output File cell within 10 s (focus: $(typing_focus))"
+    if ! click_control "Simulation Settings" "id=$list,row=0,column=1" || ! wait_until "$hang_s" typing_editor_open; then
+        detail="no editor over the Output File cell within $hang_s s (focus: $(typing_focus))"
         return 1
     fi
     # The editor opens with its text selected: the keys replace it.
-    xdotool type --delay 40 "$typed"
-    if ! wait_until 20 'typing_editor_shows "$typed"'; then
-        detail="the cell showed \"$(typing_focus | cut -f 2)\" after typing \"$typed\""
-        return 1
-    fi
+    typing_type_letters "$typed" || return 1
     mkdir -p "$build/screenshots"
     import -window root "$build/screenshots/$picture" 2>/dev/null
     xdotool key Return
     click_control "Simulation Settings" "text=OK"
-    if ! wait_for_no_window "^Simulation Settings\$" 30; then
-        detail="Simulation Settings still shown 30 s after OK (a box refused \"$typed\"?)"
+    if ! wait_for_no_window "^Simulation Settings\$" "$hang_s"; then
+        detail="Simulation Settings still shown $hang_s s after OK (a box refused \"$typed\"?)"
         return 1
     fi
 }
@@ -97,11 +172,11 @@ typing_run_into() {
     show_spectrum_view
     click_control "$main_window_name" "text=Run Spectrum Simulation" ||
         { detail="no button Run Spectrum Simulation"; return 1; }
-    if ! wait_until 120 '[ "$(typing_count "$folder" "run_*")" -ge "$typing_result_count" ]'; then
-        detail="$(typing_count "$folder" "run_*") result files in $folder within 120 s, not $typing_result_count"
+    if ! wait_until "$run_s" '[ "$(typing_count "$folder" "run_*")" -ge "$typing_result_count" ]'; then
+        detail="$(typing_count "$folder" "run_*") result files in $folder within $run_s s, not $typing_result_count"
         return 1
     fi
-    wait_for_idle 60 || { detail="the program was still busy 60 s after the run"; return 1; }
+    wait_for_commands "$hang_s" || { detail="the run had not ended, or the program was still busy, $hang_s s after it wrote its results"; return 1; }
 }
 
 # One program under the locale $1 (empty: the session's own), in the folder $2 below
@@ -130,7 +205,7 @@ typing_check() {
             "gui_test_output\\typing\\$place\\$name\\run" "$(typing_count "$root/$name" "run_*")" "$root/$name"
     done
     send_keys "$window" Escape || xdotool key --window "$window" Escape
-    wait_for_exit 10
+    wait_for_exit "$hang_s"
     if [ "$status" -eq 0 ]; then
         expected=$(printf '%s\n' set "${names[@]}" | sort)
         found=$(typing_names "$root")

@@ -72,7 +72,7 @@ class BatchRunTest : public RunControlTest {
                IsWindowEnabled(statusControl(IDC_STATUS_STOP));
     }
     bool waitForPauseBefore(size_t entry) {
-        return guitest::pumpUntilAfterAnyMessage([&] { return pausingBefore(entry); }, 60000);
+        return guitest::pumpUntilAfterAnyMessage([&] { return pausingBefore(entry); });
     }
     bool resultsWritten(const std::string& stem) const {
         return std::filesystem::exists(folder.base(stem) + "_ElectronResults.dat");
@@ -111,7 +111,7 @@ CaptionAnswer askCaptionFromAnotherThread(HWND window, const std::atomic<size_t>
         answer.caption = text;
         done.store(true);
     });
-    guitest::pumpUntil([&] { return done.load(); }, 20000);
+    guitest::pumpUntil([&] { return done.load(); });
     asker.join();
     return answer;
 }
@@ -133,7 +133,7 @@ TEST_F(BatchRunTest, EntriesRunInOrderAfterAPauseDuringWhichTheWindowAnswers) {
         EXPECT_TRUE(answer.answered);
         EXPECT_EQ(answer.caption, QuillonDialog::kCaption);
         EXPECT_EQ(answer.startsWhenAnswered, entry) << "the answer came only after the pause";
-        ASSERT_TRUE(guitest::pumpUntil([&] { return starts.size() == entry + 1; }, 10000));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return starts.size() == entry + 1; }));
         const double paused_s =
             static_cast<double>(starts[entry].counter - pauseSeen) * qelTimer::getSecondsPerTick();
         EXPECT_GT(paused_s, 0.8);
@@ -171,7 +171,7 @@ TEST_F(BatchRunTest, AnEntryRefusedAfterItsPauseEndsTheBatch) {
         entries[position] = refused;
         guitest::DialogAnswerer answerer;
         ASSERT_TRUE(startBatch(entries));
-        ASSERT_TRUE(guitest::pumpUntil([&] { return !answerer.boxes().empty(); }, 60000));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return !answerer.boxes().empty(); }));
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
         EXPECT_NE(answerer.boxes()[0].text.find("EnergyChannelWidth"), std::string::npos)
             << answerer.boxes()[0].text;
@@ -216,7 +216,7 @@ TEST_P(BatchPauseEndTest, NoEntryRunsAfterwards) {
             PostMessageA(window, WM_CLOSE, 0, 0);
         else
             guitest::postKey(window, VK_ESCAPE);
-        ASSERT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }, 10000));
+        ASSERT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
         EXPECT_EQ(simulationThreadObject, nullptr);
         EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
     }
@@ -247,8 +247,7 @@ TEST_F(BatchRunTest, ASecondBatchIsRefusedWhileOneIsInProgress) {
     { std::ofstream(folder.base("batch.bfs")) << other << "\n"; }
     ASSERT_TRUE(waitForPauseBefore(0));
     EXPECT_TRUE(refusedNow());
-    ASSERT_TRUE(
-        guitest::pumpUntilAfterAnyMessage([&] { return starts.size() == 1 && worker->isRunning(); }, 10000));
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return starts.size() == 1 && worker->isRunning(); }));
     EXPECT_TRUE(refusedNow());
     ASSERT_TRUE(waitUntilIdle());
     guitest::pumpFor(1500);

@@ -59,9 +59,9 @@ MessageCounter* MessageCounter::active = nullptr;
 // A click on the row's value cell; the drop-down that it opens, once it shows its list, or none.
 HWND openDropDown(qelListView& list, int row) {
     settingstest::notifyClick(list, row, 1);
-    if (!guitest::pumpUntil([&] { return dropDown(list) != nullptr; }, 3000)) return nullptr;
+    if (!guitest::pumpUntil([&] { return dropDown(list) != nullptr; })) return nullptr;
     HWND combo = dropDown(list);
-    guitest::pumpUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 3000);
+    guitest::pumpUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
     return combo;
 }
 

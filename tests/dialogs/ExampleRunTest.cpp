@@ -122,8 +122,8 @@ TEST_F(ExampleMeasure, DISABLED_StopLatency) {
     for (const std::uint32_t stopAt : {200u, 500u, 900u}) {
         worker->simulation.simulationParameters.numberElectrons = 1000000;
         main->runSpectrumSimulation();
-        ASSERT_TRUE(guitest::pumpUntil(
-            [&] { return worker->simulation.getSimulatedElectronCount() >= stopAt; }, 60000));
+        ASSERT_TRUE(
+            guitest::pumpUntil([&] { return worker->simulation.getSimulatedElectronCount() >= stopAt; }));
         const long long clicked = qelTimer::readCounter();
         clickStatus(IDC_STATUS_STOP);
         // The worker marks its pass done once the electron in flight has ended. (The request is no

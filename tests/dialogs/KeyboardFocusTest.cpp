@@ -117,9 +117,7 @@ class FocusFixture : public runcontroltest::RunControlTest {
 
     // Looks after each message: while a run goes on, its slices may keep the queue from ever being
     // empty.
-    static bool waitFor(const std::function<bool()>& done) {
-        return guitest::pumpUntilAfterAnyMessage(done, 60000);
-    }
+    static bool waitFor(const std::function<bool()>& done) { return guitest::pumpUntilAfterAnyMessage(done); }
 
     // Once the queue holds nothing that comes before a key (it gives out input only after the posted
     // messages): the focus holds keys, and a character typed there goes through the dialog manager (as

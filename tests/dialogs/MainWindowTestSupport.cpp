@@ -40,7 +40,7 @@ void MainWindowFixture::expectAStoppedScanLeavesNothingToContinue(const std::str
                !main->isTomographySimulation() && IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW));
     };
     main->runSpectrumSimulation();
-    ASSERT_TRUE(guitest::pumpUntil(idle, 60000));
+    ASSERT_TRUE(guitest::pumpUntil(idle));
     const std::string electronResults = base + "_ElectronResults.dat";
     const std::string written = readTextFile(electronResults);
     ASSERT_FALSE(written.empty());
@@ -51,7 +51,7 @@ void MainWindowFixture::expectAStoppedScanLeavesNothingToContinue(const std::str
     while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
     const HWND status = statusViewObject->getWindow();
     SendMessageA(GetDlgItem(status, IDC_STATUS_STOP), BM_CLICK, 0, 0);
-    ASSERT_TRUE(guitest::pumpUntil(idle, 60000));
+    ASSERT_TRUE(guitest::pumpUntil(idle));
     ASSERT_LT(worker->simulation.getSimulatedElectronCount(), kElectrons) << "the run ended before Stop";
 
     EXPECT_EQ(worker->rememberedElectronTotal, 0u);

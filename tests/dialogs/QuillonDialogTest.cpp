@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, StatusCheckBoxRemovesAndRestoresTheBar) {
 
 TEST_F(MainWindowTest, TheTimeKeepsGoingWhileIdle) {
     const std::string first = statusText(1);
-    EXPECT_TRUE(guitest::pumpUntil([&] { return statusText(1) != first; }, 3000)) << first;
+    EXPECT_TRUE(guitest::pumpUntil([&] { return statusText(1) != first; })) << first;
     EXPECT_EQ(statusText(0), "Idle");
 }
 
@@ -468,9 +468,9 @@ TEST_F(MainWindowTest, MinimiseAndRestoreReachTheImageWindowsOfTheViews) {
     for (HWND image : images) EXPECT_FALSE(IsIconic(image));
 
     SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_TRUE(guitest::pumpUntil([&] { return IsIconic(images[0]) && IsIconic(images[1]); }, 5000));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return IsIconic(images[0]) && IsIconic(images[1]); }));
     SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_TRUE(guitest::pumpUntil([&] { return !IsIconic(images[0]) && !IsIconic(images[1]); }, 5000));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return !IsIconic(images[0]) && !IsIconic(images[1]); }));
     EXPECT_FALSE(IsIconic(window));
     for (HWND image : images) EXPECT_TRUE(IsWindowVisible(image));
 }

@@ -104,7 +104,7 @@ class ViewKeysTest : public RunControlTest {
     // The run or scan stopped by the test, if one goes on, and the window idle again.
     void endWhatRuns() {
         if (!idle()) main->stopSimulationThread();
-        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 60000));
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }));
     }
 
     std::optional<workertest::WorkerMessageHook> runStarts;
@@ -138,7 +138,7 @@ TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
     HWND button = GetDlgItem(viewWindow(c.view), c.button);
     if (c.effect == Effect::kStopsTheRun) {
         // During a run the keyboard rests on Stop.
-        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == button; }, 10000));
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == button; }));
     } else {
         guitest::pumpPending();
         ASSERT_NO_FATAL_FAILURE(slideTo(c.view));
@@ -157,8 +157,7 @@ TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
 
     switch (c.effect) {
         case Effect::kStopsTheRun:
-            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000))
-                << "the run goes on";
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
             EXPECT_NE(worker->rememberedElectronTotal, 0u);
             break;
         case Effect::kContinuesTheRun:

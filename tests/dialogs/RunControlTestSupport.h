@@ -106,7 +106,7 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
         grid.numberPositionsY = 1;
         return *map;
     }
-    bool waitUntilIdle(int timeoutMs = 60000) {
+    bool waitUntilIdle(int timeoutMs = guitest::kHangMs) {
         return guitest::pumpUntil(
             [&] {
                 return worker->finished && statusText() == "Idle" &&

@@ -765,7 +765,7 @@ TEST_F(SettingsCommandsTest, AnEmptySpecimenAsksForEachSettingsDialogThenRuns) {
         }
     });
     main->runSpectrumSimulation();
-    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->everStarted; }, 30000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->everStarted; }));
     EXPECT_EQ(answerer.opened, (std::vector<std::string>{"Specimen Settings", "Microscope Settings",
                                                          "Physical Model Settings", "Simulation Settings"}));
     ASSERT_TRUE(waitUntilIdle());
@@ -805,7 +805,7 @@ TEST_F(SettingsCommandsTest, ACancelledRequestForTheSettingsSaysWhy) {
                 },
                 c.cancelled);
             main->runSpectrumSimulation();
-            ASSERT_TRUE(guitest::pumpUntil([&] { return !boxes.boxes().empty(); }, 30000));
+            ASSERT_TRUE(guitest::pumpUntil([&] { return !boxes.boxes().empty(); }));
             EXPECT_EQ(answerer.opened.back(), c.cancelled);
         }
         ASSERT_EQ(boxes.boxes().size(), 1u);

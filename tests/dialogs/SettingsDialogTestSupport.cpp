@@ -35,8 +35,11 @@ void notifyClick(qelListView& list, int row, int column, UINT code) {
 
 void editCell(qelListView& list, int row, const char* text) {
     notifyClick(list, row, 1);
-    // The edit starts once a double click can no longer follow.
-    if (!guitest::pumpUntil([&] { return labelEditor(list) != nullptr; }, 3000)) {
+    // The edit starts once a double click can no longer follow, inside the timer's message: the editor
+    // is looked for after each message, since the next one may close it again (in a view that does not
+    // show, the main window takes the keyboard, and with it the editor's focus, when it next settles
+    // it).
+    if (!guitest::pumpUntilAfterAnyMessage([&] { return labelEditor(list) != nullptr; })) {
         ADD_FAILURE() << "No editor opened on row " << row;
         return;
     }
@@ -102,7 +105,8 @@ namespace {
 // Click on the row's value: the drop-down that opens, or none (a failure).
 HWND openDropDown(qelListView& list, int row) {
     notifyClick(list, row, 1);
-    if (!guitest::pumpUntil([&] { return dropDown(list) != nullptr; }, 3000)) {
+    // As the editor of editCell.
+    if (!guitest::pumpUntilAfterAnyMessage([&] { return dropDown(list) != nullptr; })) {
         ADD_FAILURE() << "No drop-down opened on row " << row;
         return nullptr;
     }

@@ -197,7 +197,7 @@ TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
 
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->finished && !main->isSNRSimulation(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return worker->finished && !main->isSNRSimulation(); }));
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 20u);
     EXPECT_TRUE(std::filesystem::exists(folder.base("film") + "_ElectronResults.dat"));

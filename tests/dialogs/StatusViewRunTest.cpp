@@ -581,7 +581,7 @@ TEST_F(RunControlTest, ClosingDuringARunEndsItWithQuitCodeZero) {
     ASSERT_TRUE(guitest::pumpUntil([&] { return worker->simulation.getSimulatedElectronCount() >= 100; }));
     const std::string written = folder.base("run") + "_ElectronResults.dat";
     guitest::postKey(window, VK_ESCAPE);
-    ASSERT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }, 10000));
+    ASSERT_TRUE(guitest::pumpUntil([] { return quillonDialogObject == nullptr; }));
     EXPECT_EQ(simulationThreadObject, nullptr);
     EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
     EXPECT_FALSE(std::filesystem::exists(written));

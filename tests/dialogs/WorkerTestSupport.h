@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/GuiTestSupport.h"
 #include "simulation/SolidSimulation.h"
 
 class SolidThreadResult;
@@ -37,7 +38,7 @@ struct MessageRecorder {
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     // Pumps until the worker has finished and its last message has arrived.
-    bool waitForFinish(int timeoutMs = 60000);
+    bool waitForFinish(int timeoutMs = guitest::kHangMs);
     int count(UINT message) const;
     // Forgets the messages and slices recorded.
     void clear() {

@@ -144,8 +144,10 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
     int selection(int listId) const {
         return static_cast<int>(SendMessageA(control(listId), LB_GETCURSEL, 0, 0));
     }
-    // Edits a value of the parameter list as a user would: a click on the cell, the text, Enter.
+    // Edits a value of the parameter list as a user would: the map view slid in (the main window keeps
+    // the keyboard out of a view that does not show), a click on the cell, the text, Enter.
     void editCell(int row, const char* text) {
+        while (main->getCurrentView() != QuillonDialog::kMapView) main->slideView(+1);
         settingstest::editCell(view->getParameterList(), row, text);
         guitest::pumpFor(20);
     }
@@ -317,8 +319,7 @@ TEST_F(MapViewTest, TheElectronCountAfterAStoppedRunIsWhatContinueRunsTo) {
     while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
     SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
     ASSERT_TRUE(guitest::pumpUntil(
-        [&] { return worker->finished && IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)); },
-        60000));
+        [&] { return worker->finished && IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)); }));
     ASSERT_EQ(worker->rememberedElectronTotal, 3000u) << "the run ended before Stop";
 
     editCell(qelResultMapDlg::kRowElectrons, "5000");
@@ -380,7 +381,7 @@ TEST_F(MapViewTest, ScanRunsTheGridInOrderAndGivesTheRunsSettingsBack) {
 
     // A later spectrum run writes its result files again, at the saved beam position.
     main->runSpectrumSimulation();
-    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
     EXPECT_FALSE(folderIsEmpty(folder.path));
     EXPECT_DOUBLE_EQ(worker->simulation.microscope.beamPosition.x, 123.0);
 }
@@ -411,7 +412,7 @@ TEST_F(MapViewTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
 
     simulation.microscope.incidentEnergy_keV = energy_keV;
     main->runSpectrumSimulation();
-    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
     EXPECT_TRUE(std::filesystem::exists(folder.base("run") + "_ElectronResults.dat"));
 }
 
@@ -453,17 +454,15 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition, 120000));
     ASSERT_EQ(started[1], std::make_pair(1, 0));
     // The status view shows where the scan is.
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(
-        [&] {
-            const std::string text =
-                status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
-            return text.find("   (2/3, 1/2)") != std::string::npos;
-        },
-        10000));
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] {
+        const std::string text =
+            status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
+        return text.find("   (2/3, 1/2)") != std::string::npos;
+    }));
     SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
     // Stopped, the scan is complete at once, but the run in flight still owns the settings.
     EXPECT_TRUE(results.isScanComplete());
-    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
 
     EXPECT_EQ(main->getCurrentView(), QuillonDialog::kMapView);
     EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
@@ -529,7 +528,7 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
         return cells;
     };
     click(IDC_MAP_RUN);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
     ASSERT_EQ(started, grid);
     const int wholeScan = handled;
 
@@ -539,7 +538,7 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
         handled = 0;
         started.clear();
         click(IDC_MAP_RUN);
-        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return handled >= moment || isIdle(); }, 60000));
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return handled >= moment || isIdle(); }));
         ASSERT_FALSE(isIdle()) << "the scan ended before the moment";
         // The beam is where the run in flight simulates (its start may still be queued).
         std::pair<int, int> inFlight;
@@ -549,7 +548,7 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
         // A click on a grey button does nothing (under Wine BM_CLICK would still make it send its command).
         const bool stopOffered = IsWindowEnabled(stop) != FALSE;
         if (stopOffered) SendMessageA(stop, BM_CLICK, 0, 0);
-        ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 60000));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
 
         EXPECT_TRUE(results.isScanComplete());
         EXPECT_FALSE(results.isScanning());

@@ -88,7 +88,7 @@ class SpectrumViewTest : public mainwindowtest::MainWindowFixture {
         if (change) change(worker->simulation);
         guitest::pumpFor(30);  // the refresh that the set-up posted reaches the view first
         main->runSpectrumSimulation();
-        ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }, 60000));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }));
     }
 
     HWND control(int id) const { return GetDlgItem(view->getWindow(), id); }
@@ -381,7 +381,7 @@ TEST_F(SpectrumViewTest, ARefreshUnbindsTheView) {
     main->runSpectrumSimulation();
     EXPECT_FALSE(view->isBound());
     EXPECT_FALSE(IsWindowEnabled(control(IDC_SV_SPECIMEN_SPECTRA)));
-    ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }, 60000));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }));
     // Cancel and Enter addressed to the view leave it alive.
     SendMessageA(view->getWindow(), WM_COMMAND, IDCANCEL, 0);
     SendMessageA(view->getWindow(), WM_COMMAND, IDOK, 0);

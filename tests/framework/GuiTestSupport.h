@@ -29,16 +29,20 @@ class qelBitmap;
 
 namespace guitest {
 
+// How long a wait for a state that must come goes on before the program is taken for hung. A bound,
+// never a measure: a machine busy with other work stretched waits of a few seconds past their end.
+constexpr int kHangMs = 60000;
+
 // Dispatches the messages of this thread until `done` holds or `timeout_ms` has passed, and returns
 // `done()`. Keyboard messages go through IsDialogMessageW of their top-level window first, as in the
 // program's message loop, so Escape, Enter and Tab act as they do for a user. Waits without spinning
 // while no message is queued.
-bool pumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+bool pumpUntil(const std::function<bool()>& done, int timeout_ms = kHangMs);
 
 // As pumpUntil, but asks `done` after every message: a state that lasts only while a few messages are
 // handled (a worker that posts faster than they are answered keeps the queue from ever being empty)
 // cannot pass unseen.
-bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms = 5000);
+bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms = kHangMs);
 
 // Dispatches the messages of this thread for `ms` milliseconds.
 void pumpFor(int ms);

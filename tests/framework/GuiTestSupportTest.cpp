@@ -75,7 +75,7 @@ TEST(PumpUntil, ReturnsWhenTheConditionHoldsAndGivesUpAfterTheTimeout) {
         KillTimer(w, id);
         SetWindowTextA(w, "fired");
     });
-    EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::windowText(window) == "fired"; }, 5000));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::windowText(window) == "fired"; }));
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(guitest::pumpUntil([&] { return posted; }, 200));
     EXPECT_GE(GetTickCount64() - start, 190u);
@@ -110,7 +110,7 @@ TEST(PumpUntilAfterAnyMessage, StopsAtAStateThatABurstOfMessagesPassesThrough) {
     EXPECT_EQ(lastSeen, 3);
 
     postBurst();
-    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return lastSeen == 2; }, 5000));
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return lastSeen == 2; }));
     MSG rest;
     ASSERT_TRUE(PeekMessageA(&rest, window, WM_APP, WM_APP, PM_REMOVE));
     EXPECT_EQ(rest.wParam, 3u);

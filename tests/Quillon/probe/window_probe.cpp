@@ -16,6 +16,18 @@
 //                      followed by " (hidden)" or " (greyed)" when it is, and by " (outside)" when it
 //                      lies in another window of the thread (a dialog over the window); a program
 //                      that hangs is not asked, and its control's text is then the one the system keeps
+//   enabled:text=TEXT, enabled:id=N   as text= and id=, for a control that is enabled: a greyed one
+//                      ends with 1 (a click on it would be lost)
+//   idle               prints "idle" once the window's thread has answered a message, which it does
+//                      only back in a message loop, done with what it was told before, and no window of
+//                      the thread waits to be painted; ends with 1 when one does
+//
+//   window_probe.exe desktop
+//
+// holds the session's desktop for as long as it runs (tools/wine-desktop.sh says why): it prints
+// "desktop up" once the desktop window is there and belongs to another process (Wine's explorer.exe),
+// and then keeps a hidden window of its own until it is ended; it ends with 1 at once when the desktop
+// it got is its own (explorer.exe did not come within Wine's 10 s).
 //
 // A list view's messages carry pointers into the process that owns it: its cell is measured in a
 // record that the probe places in that process.
@@ -250,17 +262,68 @@ int printFocus(HWND window) {
     return 0;
 }
 
+BOOL CALLBACK findUnpainted(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK findUnpaintedInTree(HWND window, LPARAM found) {
+    if (!findUnpainted(window, found)) return FALSE;
+    EnumChildWindows(window, findUnpainted, found);
+    return *reinterpret_cast<HWND*>(found) == nullptr;
+}
+
+// See "idle" above.
+int probeIdle(HWND window) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer))
+        return fail("the window did not answer within 60 s");
+    HWND unpainted = nullptr;
+    EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), findUnpaintedInTree,
+                      reinterpret_cast<LPARAM>(&unpainted));
+    if (unpainted != nullptr) {
+        char name[64] = {};
+        GetClassNameA(unpainted, name, sizeof name);
+        return fail(std::string("a window of class ") + name + " waits to be painted");
+    }
+    std::printf("idle\n");
+    return 0;
+}
+
+// See "desktop" above.
+int holdDesktop() {
+    HWND desktop = GetDesktopWindow();
+    DWORD process = 0;
+    if (desktop == nullptr || GetWindowThreadProcessId(desktop, &process) == 0 || process == 0 ||
+        process == GetCurrentProcessId())
+        return fail("the desktop window is not explorer's (explorer.exe did not start in time)");
+    std::printf("desktop up\n");
+    std::fflush(stdout);
+    // A program on the desktop, as a user's is: with a window, answering what is sent to it.
+    CreateWindowExA(0, "Static", "window_probe desktop", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                    GetModuleHandleA(nullptr), nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "desktop") == 0) return holdDesktop();
     if (argc != 3)
         return fail(
             "usage: window_probe.exe CAPTION "
-            "caption|text=TEXT|id=N[,item=K|,row=R,column=C]|menu=TOP[/ITEM]|focus");
+            "caption|[enabled:]text=TEXT|[enabled:]id=N[,item=K|,row=R,column=C]|menu=TOP[/ITEM]|focus|idle, "
+            "or window_probe.exe "
+            "desktop");
     HWND window = FindWindowA(nullptr, argv[1]);
     if (window == nullptr || !IsWindowVisible(window))
         return fail(std::string("no shown window \"") + argv[1] + "\"");
-    const std::string what = argv[2];
+    std::string what = argv[2];
     RECT r = {};
     if (what == "caption") {
         GetWindowRect(window, &r);
@@ -273,6 +336,9 @@ int main(int argc, char** argv) {
     }
     if (what.rfind("menu=", 0) == 0) return probeMenu(window, what.substr(5));
     if (what == "focus") return printFocus(window);
+    if (what == "idle") return probeIdle(window);
+    const bool mustBeEnabled = what.rfind("enabled:", 0) == 0;
+    if (mustBeEnabled) what.erase(0, 8);
     Search search;
     std::string text;
     int item = -1;
@@ -294,6 +360,8 @@ int main(int argc, char** argv) {
     }
     EnumChildWindows(window, findChild, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return fail("no shown control " + what + " in \"" + argv[1] + "\"");
+    if (mustBeEnabled && !IsWindowEnabled(search.found))
+        return fail("the control " + what + " in \"" + argv[1] + "\" is greyed");
     if (row >= 0) {
         if (!listViewCellRect(search.found, row, column, r))
             return fail("no cell " + std::to_string(row) + ", " + std::to_string(column) + " in the list " +
