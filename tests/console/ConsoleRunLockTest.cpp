@@ -280,6 +280,49 @@ class MomentsOfWriting {
     bool removing_ = false;  // a removal is under way
 };
 
+// The moment a file whose name ends with `suffix` has just been made (at the exit of the open that
+// made it), or is about to be removed (at the entry of the unlink), as the console's main thread makes
+// its system calls.
+class FileMoment {
+  public:
+    enum class Step { kMade, kRemoved };
+    FileMoment(const TracedConsole& console, Step step, std::string suffix)
+        : console_(console), step_(step), suffix_(std::move(suffix)) {}
+
+    bool operator()(const __ptrace_syscall_info& call) {
+        if (call.op == PTRACE_SYSCALL_INFO_EXIT) {
+            const bool made = opening_ && call.exit.rval >= 0;
+            opening_ = false;
+            return made;
+        }
+        if (call.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+        const auto number = static_cast<long>(call.entry.nr);
+        const auto named = [&](std::size_t argument) {
+            const std::string name = console_.textAt(call.entry.args[argument]);
+            return name.size() > suffix_.size() &&
+                   name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0;
+        };
+        if (step_ == Step::kMade) {
+            opening_ = number == SYS_openat && named(1);
+#ifdef SYS_open
+            opening_ = opening_ || (number == SYS_open && named(0));
+#endif
+            return false;
+        }
+        bool removal = number == SYS_unlinkat && named(1);
+#ifdef SYS_unlink
+        removal = removal || (number == SYS_unlink && named(0));
+#endif
+        return removal;
+    }
+
+  private:
+    const TracedConsole& console_;
+    Step step_;
+    std::string suffix_;
+    bool opening_ = false;  // an open of such a name is under way
+};
+
 std::map<std::string, std::string> resultBytes(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const std::string& name : resultFiles(folder)) files[name] = readTextFile(folder / name);
@@ -527,6 +570,40 @@ TEST(ConsoleRunLock, SignalAtEachMomentOfWritingEndsTheRun) {
     }
     // Each file, the lock's removal and the report.
     EXPECT_EQ(moment - 1, static_cast<int>(whole.size()) + 2);
+}
+
+// SIGINT or SIGTERM as set-up's probe of the result folder or the run's lock has just been made, and
+// as either is being removed (the console held at that system call until the signal is taken): the
+// run ends by the signal and leaves neither behind, and the debug log says why. A file that the run
+// makes or removes is on the list that the signal's removal goes through at every moment it exists.
+TEST(ConsoleRunLock, SignalAsTheProbeOrTheLockIsMadeOrRemovedLeavesNeither) {
+    using Step = FileMoment::Step;
+    const struct {
+        const char* name;
+        Step step;
+        const char* suffix;
+    } moments[] = {
+        {"the probe made", Step::kMade, ".probe"},
+        {"the probe being removed", Step::kRemoved, ".probe"},
+        {"the lock made", Step::kMade, ".lock"},
+        {"the lock being removed", Step::kRemoved, ".lock"},
+    };
+    for (const auto& m : moments) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(m.name) + ", signal " + std::to_string(signal));
+            ConsoleProgram program;
+            copyExample(program.folder(), "2");
+            TracedConsole console(program, std::string(kExample) + ".sim");
+            ASSERT_TRUE(console.runTo(FileMoment(console, m.step, m.suffix)))
+                << console.failure() << consoleSaid(program);
+            const int status = console.endBy(signal);
+            EXPECT_EQ(console.failure(), "") << consoleSaid(program);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << consoleSaid(program);
+            EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{}) << consoleSaid(program);
+            EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos)
+                << consoleSaid(program);
+        }
+    }
 }
 
 // A run whose lock was removed by hand and whose base name another run has taken since (here this
