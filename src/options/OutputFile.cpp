@@ -106,6 +106,29 @@ platform::FileHandle createFresh(const std::string& path, std::string& cause) {
     return file;
 }
 
+platform::FileHandle createPending(const std::string& path, std::string& cause) {
+    // What the list needs is allocated before the file is made: an allocation that fails after it
+    // would leave the file behind, unknown to everything that removes temporaries.
+    std::string listed = path;
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    if (pending.terminating) {
+        cause = kEndingCause;
+        return platform::kNoFile;
+    }
+    pending.temporaries.reserve(pending.temporaries.size() + 1);
+    const platform::FileHandle file = createFresh(path, cause);
+    if (file != platform::kNoFile) pending.temporaries.push_back(std::move(listed));
+    return file;
+}
+
+void removePending(const std::string& path) {
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    platform::removeFile(path);
+    forget(pending.temporaries, path);
+}
+
 // The lines of the debug log and the report to the innermost recorder.
 void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause,
                    const std::string& kept) {
@@ -267,26 +290,12 @@ bool OutputFile::open(const std::string& name, const char* announcement, const c
     // every name that fits a folder has a temporary that fits too; unique within the process, whose
     // threads may write files of the same name.
     static std::atomic<unsigned> serial{0};
-    std::string temporary = platform::nameFromPath(
+    temporary_ = platform::nameFromPath(
         path.parent_path() /
         platform::pathFromName(temporaryPrefix(platform::processId(), processInstance()) +
                                std::to_string(serial++) + kTemporaryExtension));
-    // What the created file needs is allocated before it is created: an allocation that fails after
-    // it would leave the file behind, unknown to everything that removes temporaries.
-    temporary_ = temporary;
     std::string cause;
-    platform::FileHandle file = platform::kNoFile;
-    {
-        PendingFiles& pending = pendingFiles();
-        std::lock_guard<std::mutex> lock(pending.mutex);
-        if (pending.terminating) {
-            cause = kEndingCause;
-        } else {
-            pending.temporaries.reserve(pending.temporaries.size() + 1);
-            file = createFresh(temporary, cause);
-            if (file != platform::kNoFile) pending.temporaries.push_back(std::move(temporary));
-        }
-    }
+    const platform::FileHandle file = createPending(temporary_, cause);
     if (file == platform::kNoFile) {
         temporary_.clear();
         fail("Error while opening output file: ", cause);
@@ -364,10 +373,7 @@ std::string OutputFile::keepBeside() {
 void OutputFile::abandon() {
     buffer_->discard();
     if (temporary_.empty()) return;
-    PendingFiles& pending = pendingFiles();
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    platform::removeFile(temporary_);
-    forget(pending.temporaries, temporary_);
+    removePending(temporary_);
     temporary_.clear();
     rdbuf(nullptr);
 }
@@ -475,12 +481,13 @@ void registerRemovalAtTermination(platform::FileHandle file, const std::string& 
     pending.removals.push_back(HeldFile{file, path});
 }
 
-void unregisterRemovalAtTermination(const std::string& path) {
+bool removeRegistered(platform::FileHandle file, const std::string& path, std::string& cause) {
     PendingFiles& pending = pendingFiles();
     std::lock_guard<std::mutex> lock(pending.mutex);
     const auto it = std::find_if(pending.removals.begin(), pending.removals.end(),
-                                 [&path](const HeldFile& held) { return held.path == path; });
+                                 [file](const HeldFile& held) { return held.file == file; });
     if (it != pending.removals.end()) pending.removals.erase(it);
+    return platform::removeHeldFile(file, path, cause);
 }
 
 OutputFileFault::OutputFileFault(std::string suffix, int write, std::string cause) {

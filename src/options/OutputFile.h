@@ -231,16 +231,19 @@ class OutputFailureRecorder {
 void noteOutputFileFailure(const std::string& name, const std::string& cause = std::string(),
                            const std::string& kept = std::string(), const char* kind = nullptr);
 
-// Ending the process on a signal: removes every temporary output file and every lock file registered
-// below that its name still leads to, and makes every output file opened or committed afterwards
-// fail, so that nothing new appears under a result name. Returns the names it removed, for the log:
-// those only, not what was gone already or left as it is.
+// Ending the process on a signal: removes every temporary output file (and set-up's probe of the
+// result folder) and every lock file registered below that its name still leads to, and makes every
+// output file opened or committed afterwards fail, so that nothing new appears under a result name.
+// Returns the names it removed, for the log: those only, not what was gone already or left as it is.
 std::vector<std::string> abandonOutputsForTermination();
 // The lock file that `file` holds, which abandonOutputsForTermination removes while it is registered
 // (platform::removeHeldFile: only while `path` still leads to it).
 void registerRemovalAtTermination(platform::FileHandle file, const std::string& path);
-// Once it returns, a termination under way has done with the handle, which the caller may close.
-void unregisterRemovalAtTermination(const std::string& path);
+// Takes the lock file that `file` holds off that list, if it is there, and removes it
+// (platform::removeHeldFile) in the same step: a signal finds it registered or gone, never unlisted
+// and still there. False, with `cause`, when nothing was removed. Once it returns, a termination
+// under way has done with the handle, which the caller may close.
+bool removeRegistered(platform::FileHandle file, const std::string& path, std::string& cause);
 // Test support: output files work again after abandonOutputsForTermination.
 void resumeOutputsAfterTermination();
 

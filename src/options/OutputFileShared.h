@@ -1,6 +1,7 @@
 #pragma once
-// What the output files (OutputFile.cpp), their groups' commit (OutputFileGroup.cpp) and the result
-// folder's checks and sweep (ResultFolder.cpp) share. No other file includes it.
+// What the output files (OutputFile.cpp), their groups' commit (OutputFileGroup.cpp), the result
+// folder's checks and sweep (ResultFolder.cpp) and the run's lock (RunLock.cpp) share. No other file
+// includes it.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -46,6 +47,16 @@ bool endsWith(const std::string& text, const std::string& suffix);
 // Creates `path` exclusively. A file left under that name by an earlier process (one that ended
 // without cleaning up and had this process id) is removed and the creation tried once more.
 platform::FileHandle createFresh(const std::string& path, std::string& cause);
+
+// A signal must find every file that this process made on the list that it removes from the moment
+// the file exists until it is gone: a file made or removed between a look at the list and the system
+// call would outlive the process. These two therefore create and list, and remove and unlist, each in
+// one step under the list's mutex, which the signal's removal takes too.
+// createFresh, the file made listed among the temporaries; refused with kEndingCause once the program
+// is ending.
+platform::FileHandle createPending(const std::string& path, std::string& cause);
+// Removes `path` and takes it off the list of temporaries.
+void removePending(const std::string& path);
 
 // The lines of the debug log and the report to the innermost recorder.
 void reportFailure(const char* where, const char* record, const std::string& name, const std::string& cause,

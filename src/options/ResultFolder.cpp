@@ -78,10 +78,11 @@ FileStatus prepareResultFolder(const std::string& baseFilename, const std::strin
     if (!folder.ok()) return folder;
     const std::string probe = resultFolderProbeName(baseFilename, longestResultName);
     std::string cause;
-    const platform::FileHandle file = createFresh(probe, cause);
+    // Listed as a temporary while it exists: a signal meanwhile removes it, as nothing else would.
+    const platform::FileHandle file = createPending(probe, cause);
     if (file == platform::kNoFile) return refuseResultFolder(baseFilename, cause);
     platform::closeFile(file, cause);
-    platform::removeFile(probe);
+    removePending(probe);
     return FileStatus::success();
 }
 

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 #include "DebugLog.h"
 #include "options/Options.h"
 #include "options/OutputFile.h"
+#include "options/OutputFileShared.h"
+
+using namespace outputfiles;
 
 namespace {
 
@@ -58,11 +63,69 @@ void removeLeftovers(const std::string& folder, const Holder& holder) {
 }
 
 // The lock file, removed only while its name still leads to the file this lock holds, itself: what
-// stands there instead (a link put in its place, another file) is not this run's to remove.
+// stands there instead (a link put in its place, another file) is not this run's to remove. Taken
+// off the list of files that a signal removes in the same step.
 void removeLockFile(platform::FileHandle file, const std::string& path) {
     std::string cause;
-    if (!platform::removeHeldFile(file, path, cause))
+    if (!removeRegistered(file, path, cause))
         LOG_WARNING("RunLock") << "The run lock " << path << " is left as it is: " << cause;
+}
+
+// What one attempt to take the lock found.
+struct Attempt {
+    enum class Outcome {
+        kTaken,     // `file` is locked by this run; `holder` is the one it names, if any
+        kFailed,    // nothing is open; `cause` says why
+        kNotAFile,  // put there since the look before the attempt
+        kHardLink,  // of `names` names
+        kHeld,      // by `holder`
+        kMoved,     // its holder ended between our open and our lock and removed it
+    };
+    Outcome outcome = Outcome::kFailed;
+    platform::FileHandle file = platform::kNoFile;
+    std::string cause;
+    std::uint64_t names = 1;
+    Holder holder;
+};
+
+// Opens and locks the lock file under the mutex of the list of files that a signal removes, which the
+// signal's removal takes too, and lists a lock taken that names no earlier holder (one this run has
+// just made, still empty) before letting the mutex go: a signal never finds a lock that this run made
+// and not on the list. One that another run holds, or that this run has not locked, is never listed.
+Attempt attemptLock(const std::string& path) {
+    Attempt attempt;
+    using Outcome = Attempt::Outcome;
+    // What the list needs is allocated before anything is made.
+    HeldFile listed{platform::kNoFile, path};
+    PendingFiles& pending = pendingFiles();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    if (pending.terminating) {
+        attempt.cause = kEndingCause;
+        return attempt;
+    }
+    pending.removals.reserve(pending.removals.size() + 1);
+    const platform::FileHandle file = platform::openLockFile(path, attempt.cause);
+    if (file == platform::kNoFile) return attempt;
+    if (!platform::isRegularFile(file)) {
+        attempt.outcome = Outcome::kNotAFile;
+    } else if ((attempt.names = platform::nameCount(file)) > 1) {
+        // A file of several names (hard links) is someone's file under another name too.
+        attempt.outcome = Outcome::kHardLink;
+    } else if (!platform::tryLockFile(file)) {
+        attempt.outcome = Outcome::kHeld;
+        attempt.holder = holderOf(file);
+    } else if (!platform::isFileAt(file, path)) {
+        attempt.outcome = Outcome::kMoved;
+    } else {
+        attempt.outcome = Outcome::kTaken;
+        attempt.file = file;
+        attempt.holder = holderOf(file);
+        listed.file = file;
+        if (attempt.holder.process.empty()) pending.removals.push_back(std::move(listed));
+        return attempt;
+    }
+    closeQuietly(file);
+    return attempt;
 }
 
 }  // namespace
@@ -92,43 +155,41 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
         if (platform::isSymbolicLink(path)) return refuse("it is a symbolic link");
         const std::string notAFile = Options::whyNotARegularFile(path);
         if (!notAFile.empty()) return refuse(notAFile);
-        std::string cause;
-        const platform::FileHandle file = platform::openLockFile(path, cause);
-        if (file == platform::kNoFile) return refuse(cause);
-        if (!platform::isRegularFile(file)) {  // put there since the look above
-            closeQuietly(file);
-            const std::string why = Options::whyNotARegularFile(path);
-            return refuse(why.empty() ? "it is not a regular file" : why);
+        Attempt taken = attemptLock(path);
+        switch (taken.outcome) {
+            case Attempt::Outcome::kTaken:
+                break;
+            case Attempt::Outcome::kFailed:
+                return refuse(taken.cause);
+            case Attempt::Outcome::kNotAFile: {
+                const std::string why = Options::whyNotARegularFile(path);
+                return refuse(why.empty() ? "it is not a regular file" : why);
+            }
+            case Attempt::Outcome::kHardLink:
+                return refuse("it is a hard link (the file has " + std::to_string(taken.names) + " names)");
+            case Attempt::Outcome::kHeld: {
+                const std::string& holder = taken.holder.process;
+                LOG_ERROR("RunLock::acquire") << "The run lock " << path << " is held by process " << holder;
+                return FileStatus::failure("the base name " + baseFilename + " is in use by another run (" +
+                                           (holder.empty() ? std::string() : "process " + holder + ", ") +
+                                           "lock file " + path + ")");
+            }
+            case Attempt::Outcome::kMoved:
+                continue;
         }
-        // A file of several names (hard links) is someone's file under another name too.
-        const std::uint64_t names = platform::nameCount(file);
-        if (names > 1) {
-            closeQuietly(file);
-            return refuse("it is a hard link (the file has " + std::to_string(names) + " names)");
-        }
-        if (!platform::tryLockFile(file)) {
-            const std::string holder = holderOf(file).process;
-            closeQuietly(file);
-            LOG_ERROR("RunLock::acquire") << "The run lock " << path << " is held by process " << holder;
-            return FileStatus::failure("the base name " + baseFilename + " is in use by another run (" +
-                                       (holder.empty() ? std::string() : "process " + holder + ", ") +
-                                       "lock file " + path + ")");
-        }
-        if (!platform::isFileAt(file, path)) {
-            closeQuietly(file);
-            continue;
-        }
-        const Holder previous = holderOf(file);
+        const platform::FileHandle file = taken.file;
+        const Holder& previous = taken.holder;
         if (!previous.process.empty()) {
             LOG_WARNING("RunLock::acquire") << "Taking over the run lock " << path << " left by process "
                                             << previous.process << ", which no longer holds it";
             removeLeftovers(platform::folderOfName(path), previous);
+            // Listed only now: a signal during the sweep leaves the lock as the ended process left
+            // it, naming that process, so that the next run sweeps what is left of its temporaries.
+            registerRemovalAtTermination(file, path);
         }
-        // Ours from here: a signal from now on removes it, also before it names its holder.
-        registerRemovalAtTermination(file, path);
+        std::string cause;
         const std::string text = std::to_string(platform::processId()) + "\n" + processInstance() + "\n";
         if (!platform::rewriteFile(file, text, cause)) {
-            unregisterRemovalAtTermination(path);
             removeLockFile(file, path);
             closeQuietly(file);
             LOG_ERROR("RunLock::acquire") << "Cannot write the run lock " << path << ": " << cause;
@@ -147,7 +208,6 @@ FileStatus RunLock::acquire(const std::string& baseFilename) {
 
 void RunLock::release() {
     if (file_ == platform::kNoFile) return;
-    unregisterRemovalAtTermination(path_);
     // Removed while still locked, so that no other run locks the file that is going.
     removeLockFile(file_, path_);
     closeQuietly(file_);

@@ -5,7 +5,9 @@
 // second run, and the instance that its temporaries bear (see processInstance), each on a line of its
 // own. It is locked through the system as long as its holder lives: a lock left by a process that has
 // ended (killed, crashed) is taken over, with a record in the debug log, and the temporaries that this
-// process left beside the results are removed, unless a process of that id runs. The lock is one that
+// process left beside the results are removed, unless a process of that id runs. A signal that ends
+// the process removes the lock it made from the moment the file exists (abandonOutputsForTermination),
+// and one it took over once that sweep is done; never one that another run holds. The lock is one that
 // both programs see, also quillon_gui under Wine beside quillon_console. Nothing is written, created or
 // removed through a symbolic link under the lock name, nor through a hard link: such a name is refused.
 #include <string>

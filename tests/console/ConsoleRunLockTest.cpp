@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -28,10 +30,49 @@ extern char** environ;
 
 namespace {
 
+// How long a wait for a state of the console may take before the test counts it as hung: long enough
+// for the slowest machine under any load, where a state that comes at all comes in seconds.
+constexpr std::chrono::seconds kHangBound{600};
+
+// The last `count` lines of `text`.
+std::string lastLines(const std::string& text, int count) {
+    std::size_t start = text.size();
+    for (int line = 0; line <= count && start > 0; ++line) {
+        const std::size_t end = text.rfind('\n', start - 1);
+        if (end == std::string::npos) return text;
+        start = end;
+    }
+    return text.substr(start + 1);
+}
+
+// The child `pid` has ended; it is left to be waited for.
+bool hasEnded(pid_t pid) {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+// Waits for the child `pid` to end: its raw wait status; -1, which no process ends with, when there was
+// nothing to wait for.
+int waitForEnd(pid_t pid) {
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited == pid ? status : -1;
+}
+
+// What a console started in the background said, for the message of a failure: its standard error and
+// the last lines of its debug log.
+std::string consoleSaid(const ConsoleProgram& program) {
+    return "\n--- standard error of the console:\n" + readTextFile(program.folder() / "bg_stderr.txt") +
+           "--- the last lines of its debug log:\n" + lastLines(program.debugLog(), 12);
+}
+
 // quillon_console started in the background on `simulationFile`, its output in files of `folder`.
 class BackgroundConsole {
   public:
-    BackgroundConsole(const ConsoleProgram& program, const std::string& simulationFile) : program_(program) {
+    BackgroundConsole(const ConsoleProgram& program, const std::string& simulationFile) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, (program.folder() / "bg_stdout.txt").c_str(),
@@ -53,14 +94,14 @@ class BackgroundConsole {
 
     pid_t pid() const { return pid_; }
 
-    // Waits up to `seconds` for `path` to hold text (a lock names its holder once taken); false when
-    // the program ended first or time ran out.
-    bool waitFor(const std::filesystem::path& path, double seconds) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // Waits for `path` to hold text (a lock names its holder once taken); false when the program ended
+    // first or the hang bound passed.
+    bool waitFor(const std::filesystem::path& path) const {
+        const auto end = std::chrono::steady_clock::now() + kHangBound;
         while (std::chrono::steady_clock::now() < end) {
             std::error_code error;
             if (std::filesystem::file_size(path, error) > 0 && !error) return true;
-            if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+            if (hasEnded(pid_)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -68,26 +109,154 @@ class BackgroundConsole {
 
     // The raw wait status.
     int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
         waited_ = true;
-        return status;
+        return waitForEnd(pid_);
     }
 
-    std::string err() const { return readTextFile(program_.folder() / "bg_stderr.txt"); }
-
   private:
-    const ConsoleProgram& program_;
     pid_t pid_ = -1;
     bool waited_ = false;
 };
 
-// The moments of writing at which runAtMomentOfWriting sends its signal, as the console's main thread
-// makes its system calls: each rename that puts a result file in place, as it is made; then the
-// removal of the run's lock, once made; and the run's report on standard output, as it is written.
+// quillon_console on `simulationFile`, started as a terminal starts a command (SIGINT and SIGTERM
+// neither ignored nor blocked), its main thread traced: held at each system call's entry and exit, so
+// that a test can send a signal while the thread stands at a moment of its choice.
+class TracedConsole {
+  public:
+    TracedConsole(const ConsoleProgram& program, const std::string& simulationFile) {
+        const std::string path = program.program().string();
+        const std::string out = (program.folder() / "bg_stdout.txt").string();
+        const std::string err = (program.folder() / "bg_stderr.txt").string();
+        std::vector<char*> arguments = {const_cast<char*>(path.c_str()),
+                                        const_cast<char*>(simulationFile.c_str()), nullptr};
+        // The leak checker of a sanitizer build looks into the process by tracing it, which a traced
+        // process refuses.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::string sanitizerOptions =
+            "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+        std::vector<char*> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::string(*entry).rfind("ASAN_OPTIONS=", 0) != 0) environment.push_back(*entry);
+        environment.push_back(sanitizerOptions.data());
+        environment.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            execve(path.c_str(), arguments.data(), environment.data());
+            _exit(127);
+        }
+        // Stopped as the program starts.
+        int status = 0;
+        if (pid_ < 0 || waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status)) {
+            failure_ = "the console could not be started traced";
+            return;
+        }
+        ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    }
+    ~TracedConsole() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    TracedConsole(const TracedConsole&) = delete;
+    TracedConsole& operator=(const TracedConsole&) = delete;
+
+    // Empty while tracing works; else what failed.
+    const std::string& failure() const { return failure_; }
+
+    // Lets the main thread go from one system call stop to the next until `isMoment(call)` holds,
+    // where it is held: true; false when the program ended first or tracing failed (failure()).
+    template <typename Moment>
+    bool runTo(Moment&& isMoment) {
+        if (!failure_.empty() || ended_) return false;
+        int deliver = 0;
+        for (;;) {
+            int status = 0;
+            if (ptrace(PTRACE_SYSCALL, pid_, nullptr, deliver) != 0 || waitpid(pid_, &status, 0) != pid_) {
+                failure_ = "the console could not be traced";
+                return false;
+            }
+            if (!WIFSTOPPED(status)) {
+                ended_ = true;
+                return false;
+            }
+            deliver = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+            __ptrace_syscall_info call = {};
+            if (deliver != 0 || ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof(call), &call) <= 0) continue;
+            if (isMoment(call)) return true;
+        }
+    }
+
+    // The text that ends at the first NUL from `address` in the held program (a system call's name).
+    std::string textAt(std::uint64_t address) const {
+        std::string text;
+        for (;; address += sizeof(long)) {
+            errno = 0;
+            const long word = ptrace(PTRACE_PEEKDATA, pid_, address, nullptr);
+            if (errno != 0) return text;
+            const char* bytes = reinterpret_cast<const char*>(&word);
+            for (std::size_t i = 0; i < sizeof(long); ++i) {
+                if (bytes[i] == 0) return text;
+                text += bytes[i];
+            }
+        }
+    }
+
+    // Sends `signal` to the process and lets the held main thread go once the signal is taken: the
+    // process has ended by it, or its handler waits for what the held thread holds (another thread of
+    // the process waits for a lock). So the thread goes on only when the handler has acted or must wait
+    // for it, however busy the machine. Returns the raw wait status; with `failure()` when the console
+    // did neither within the hang bound.
+    int endBy(int signal) {
+        kill(pid_, signal);
+        const auto bound = std::chrono::steady_clock::now() + kHangBound;
+        while (!hasEnded(pid_) && !handlerWaits()) {
+            if (std::chrono::steady_clock::now() > bound) {
+                failure_ = "the console took no signal " + std::to_string(signal) + " while held";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+        ended_ = true;
+        return waitForEnd(pid_);
+    }
+
+  private:
+    // A thread other than the main one waits for a lock (its system call is futex).
+    bool handlerWaits() const {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().filename() == std::to_string(pid_)) continue;
+            const std::string call = readTextFile(it->path() / "syscall");
+            if (call.rfind(std::to_string(SYS_futex) + " ", 0) == 0) return true;
+        }
+        return false;
+    }
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string failure_;
+};
+
+// The moments of writing at which SignalAtEachMomentOfWritingEndsTheRun sends its signal, as the
+// console's main thread makes its system calls: each rename that puts a result file in place, as it is
+// made; then the removal of the run's lock, once made; and the run's report on standard output, as it
+// is written.
 class MomentsOfWriting {
   public:
-    bool isMoment(const __ptrace_syscall_info& call) {
+    bool operator()(const __ptrace_syscall_info& call) {
         if (call.op == PTRACE_SYSCALL_INFO_EXIT) {
             const bool removed = removing_;
             removing_ = false;
@@ -111,66 +280,48 @@ class MomentsOfWriting {
     bool removing_ = false;  // a removal is under way
 };
 
-// Runs the console on `simulationFile` with its main thread traced, started as a terminal starts a
-// command (SIGINT and SIGTERM neither ignored nor blocked), and sends `signal` to the process at the
-// `moment`-th moment of writing (1 = the first), the main thread held there until the signal is sent.
-// Returns the raw wait status; -1 when the run ended before that moment, -2 when tracing failed.
-int runAtMomentOfWriting(const ConsoleProgram& program, const std::string& simulationFile, int signal,
-                         int moment) {
-    const std::string path = program.program().string();
-    const std::string out = (program.folder() / "bg_stdout.txt").string();
-    const std::string err = (program.folder() / "bg_stderr.txt").string();
-    std::vector<char*> arguments = {const_cast<char*>(path.c_str()),
-                                    const_cast<char*>(simulationFile.c_str()), nullptr};
-    // The leak checker of a sanitizer build looks into the process by tracing it, which a traced
-    // process refuses.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    std::string sanitizerOptions =
-        "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::string(*entry).rfind("ASAN_OPTIONS=", 0) != 0) environment.push_back(*entry);
-    environment.push_back(sanitizerOptions.data());
-    environment.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return -2;
-    if (child == 0) {
-        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(126);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execve(path.c_str(), arguments.data(), environment.data());
-        _exit(127);
-    }
-    int status = 0;
-    // Stopped as the program starts.
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -2;
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    MomentsOfWriting moments;
-    int reached = 0;
-    int deliver = 0;
-    for (;;) {
-        if (ptrace(PTRACE_SYSCALL, child, nullptr, deliver) != 0 || waitpid(child, &status, 0) != child) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return -2;
+// The moment a file whose name ends with `suffix` has just been made (at the exit of the open that
+// made it), or is about to be removed (at the entry of the unlink), as the console's main thread makes
+// its system calls.
+class FileMoment {
+  public:
+    enum class Step { kMade, kRemoved };
+    FileMoment(const TracedConsole& console, Step step, std::string suffix)
+        : console_(console), step_(step), suffix_(std::move(suffix)) {}
+
+    bool operator()(const __ptrace_syscall_info& call) {
+        if (call.op == PTRACE_SYSCALL_INFO_EXIT) {
+            const bool made = opening_ && call.exit.rval >= 0;
+            opening_ = false;
+            return made;
         }
-        if (!WIFSTOPPED(status)) return -1;
-        deliver = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
-        __ptrace_syscall_info call = {};
-        if (deliver != 0 || ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof(call), &call) <= 0) continue;
-        if (moments.isMoment(call) && ++reached == moment) break;
+        if (call.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+        const auto number = static_cast<long>(call.entry.nr);
+        const auto named = [&](std::size_t argument) {
+            const std::string name = console_.textAt(call.entry.args[argument]);
+            return name.size() > suffix_.size() &&
+                   name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0;
+        };
+        if (step_ == Step::kMade) {
+            opening_ = number == SYS_openat && named(1);
+#ifdef SYS_open
+            opening_ = opening_ || (number == SYS_open && named(0));
+#endif
+            return false;
+        }
+        bool removal = number == SYS_unlinkat && named(1);
+#ifdef SYS_unlink
+        removal = removal || (number == SYS_unlink && named(0));
+#endif
+        return removal;
     }
-    kill(child, signal);
-    ptrace(PTRACE_DETACH, child, nullptr, 0);
-    waitpid(child, &status, 0);
-    return status;
-}
+
+  private:
+    const TracedConsole& console_;
+    Step step_;
+    std::string suffix_;
+    bool opening_ = false;  // an open of such a name is under way
+};
 
 std::map<std::string, std::string> resultBytes(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
@@ -189,7 +340,7 @@ TEST(ConsoleRunLock, SecondRunOnOneBaseNameIsRefused) {
     copyExample(program.folder(), "4000");
     BackgroundConsole first(program, std::string(kExample) + ".sim");
     ASSERT_GT(first.pid(), 0);
-    ASSERT_TRUE(first.waitFor(program.folder() / kLock, 120.0)) << first.err();
+    ASSERT_TRUE(first.waitFor(program.folder() / kLock)) << consoleSaid(program);
 
     const ConsoleRun second = program.run({std::string(kExample) + ".sim"});
     EXPECT_EQ(second.status, 1);
@@ -198,7 +349,7 @@ TEST(ConsoleRunLock, SecondRunOnOneBaseNameIsRefused) {
                               ", lock file " + kLock + ")\n");
 
     const int status = first.wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << first.err();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << consoleSaid(program);
     for (const char* suffix : kOneRegionRunResultFiles)
         EXPECT_TRUE(std::filesystem::exists(program.folder() / (std::string(kExample) + suffix))) << suffix;
     const std::string electrons =
@@ -231,7 +382,7 @@ TEST(ConsoleRunLock, NextRunRemovesTheTemporaryOfAKilledRun) {
     std::string killed;
     {
         BackgroundConsole run(program, std::string(kExample) + ".sim");
-        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock)) << consoleSaid(program);
         kill(run.pid(), SIGKILL);
         const int status = run.wait();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -372,13 +523,14 @@ TEST(ConsoleRunLock, SignalEndsARunAndLeavesTheEarlierResults) {
 
         setKey(program.folder() / (std::string(kExample) + ".par"), "ElectronNbr", "1000000");
         BackgroundConsole run(program, std::string(kExample) + ".sim");
-        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock)) << consoleSaid(program);
         kill(run.pid(), signal);
         const int status = run.wait();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << consoleSaid(program);
         EXPECT_EQ(resultBytes(program.folder()), earlier);
-        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
-        EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos);
+        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{}) << consoleSaid(program);
+        EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos)
+            << consoleSaid(program);
     }
 }
 
@@ -397,19 +549,61 @@ TEST(ConsoleRunLock, SignalAtEachMomentOfWritingEndsTheRun) {
         SCOPED_TRACE("moment " + std::to_string(moment));
         for (const auto& file : whole) std::filesystem::remove(program.folder() / file.first);
         std::filesystem::remove(program.folder() / "quillon_console_debuglog.txt");
-        const int status = runAtMomentOfWriting(program, simulationFile, SIGINT, moment);
-        ASSERT_NE(status, -2) << "the console could not be traced";
-        if (status == -1) break;
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        TracedConsole console(program, simulationFile);
+        MomentsOfWriting moments;
+        int reached = 0;
+        if (!console.runTo(
+                [&](const __ptrace_syscall_info& call) { return moments(call) && ++reached == moment; })) {
+            ASSERT_EQ(console.failure(), "");
+            break;
+        }
+        const int status = console.endBy(SIGINT);
+        EXPECT_EQ(console.failure(), "") << consoleSaid(program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << consoleSaid(program);
         for (const auto& [name, bytes] : resultBytes(program.folder())) {
             const auto complete = whole.find(name);
             EXPECT_TRUE(complete != whole.end() && bytes == complete->second) << name;
         }
-        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
-        EXPECT_NE(program.debugLog().find("Ended by signal 2 (SIGINT)"), std::string::npos);
+        EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{}) << consoleSaid(program);
+        EXPECT_NE(program.debugLog().find("Ended by signal 2 (SIGINT)"), std::string::npos)
+            << consoleSaid(program);
     }
     // Each file, the lock's removal and the report.
     EXPECT_EQ(moment - 1, static_cast<int>(whole.size()) + 2);
+}
+
+// SIGINT or SIGTERM as set-up's probe of the result folder or the run's lock has just been made, and
+// as either is being removed (the console held at that system call until the signal is taken): the
+// run ends by the signal and leaves neither behind, and the debug log says why. A file that the run
+// makes or removes is on the list that the signal's removal goes through at every moment it exists.
+TEST(ConsoleRunLock, SignalAsTheProbeOrTheLockIsMadeOrRemovedLeavesNeither) {
+    using Step = FileMoment::Step;
+    const struct {
+        const char* name;
+        Step step;
+        const char* suffix;
+    } moments[] = {
+        {"the probe made", Step::kMade, ".probe"},
+        {"the probe being removed", Step::kRemoved, ".probe"},
+        {"the lock made", Step::kMade, ".lock"},
+        {"the lock being removed", Step::kRemoved, ".lock"},
+    };
+    for (const auto& m : moments) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(m.name) + ", signal " + std::to_string(signal));
+            ConsoleProgram program;
+            copyExample(program.folder(), "2");
+            TracedConsole console(program, std::string(kExample) + ".sim");
+            ASSERT_TRUE(console.runTo(FileMoment(console, m.step, m.suffix)))
+                << console.failure() << consoleSaid(program);
+            const int status = console.endBy(signal);
+            EXPECT_EQ(console.failure(), "") << consoleSaid(program);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status << consoleSaid(program);
+            EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{}) << consoleSaid(program);
+            EXPECT_NE(program.debugLog().find("Ended by signal " + std::to_string(signal)), std::string::npos)
+                << consoleSaid(program);
+        }
+    }
 }
 
 // A run whose lock was removed by hand and whose base name another run has taken since (here this
@@ -428,7 +622,7 @@ TEST(ConsoleRunLock, SignalLeavesWhatNowStandsUnderTheLockName) {
         copyExample(program.folder(), "1000000");
         writeTextFile(program.folder() / "notes.txt", "my notes");
         BackgroundConsole run(program, std::string(kExample) + ".sim");
-        ASSERT_TRUE(run.waitFor(program.folder() / kLock, 120.0)) << run.err();
+        ASSERT_TRUE(run.waitFor(program.folder() / kLock)) << consoleSaid(program);
         std::filesystem::remove(program.folder() / kLock);
         RunLock other;
         if (c.link) {
@@ -438,7 +632,7 @@ TEST(ConsoleRunLock, SignalLeavesWhatNowStandsUnderTheLockName) {
         }
         kill(run.pid(), c.signal);
         const int status = run.wait();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << consoleSaid(program);
 
         const std::string log = program.debugLog();
         EXPECT_NE(log.find("Left " + kLock + " as it is: its name no longer leads to the file held"),

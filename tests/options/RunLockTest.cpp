@@ -335,6 +335,49 @@ TEST(RunLock, TerminationRemovesOnlyTheLockItHolds) {
     }
 }
 
+// What a signal removes of the lock depends on whose it is: one that this run made, or took over
+// from an ended process, goes; one that another run holds, which refused this run, stays as it is.
+TEST(RunLock, TerminationRemovesTheLockOnlyWhereThisRunTookIt) {
+    TestFolder folder;
+    const std::string base = (folder / "run").string();
+    const std::string lockName = base + ".lock";
+    enum class Before { kNothing, kEndedProcess, kOtherRun };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {
+        {"made by this run", Before::kNothing},
+        {"taken over from an ended process", Before::kEndedProcess},
+        {"held by another run", Before::kOtherRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before != Before::kNothing) writeTextFile(lockName, "999999999\n0badcafe\n");
+        // The other run is another process: its lock is not among those this one registered.
+        platform::FileHandle other = platform::kNoFile;
+        std::string cause;
+        if (c.before == Before::kOtherRun) {
+            other = platform::openLockFile(lockName, cause);
+            ASSERT_NE(other, platform::kNoFile) << cause;
+            ASSERT_TRUE(platform::tryLockFile(other));
+        }
+        RunLock lock;
+        EXPECT_EQ(lock.acquire(base).ok(), c.before != Before::kOtherRun);
+        const std::vector<std::string> removed = abandonOutputsForTermination();
+        resumeOutputsAfterTermination();
+        if (c.before == Before::kOtherRun) {
+            EXPECT_EQ(removed, std::vector<std::string>{});
+            EXPECT_EQ(readTextFile(lockName), "999999999\n0badcafe\n");
+            platform::closeFile(other, cause);
+        } else {
+            EXPECT_EQ(removed, std::vector<std::string>{lockName});
+            EXPECT_FALSE(std::filesystem::exists(lockName));
+        }
+        lock.release();
+        std::filesystem::remove(lockName);
+    }
+}
+
 // A process's temporaries bear its id and its instance, 8 hexadecimal digits drawn once.
 TEST(RunLock, TemporariesBearTheProcessAndItsInstance) {
     EXPECT_TRUE(isProcessInstance(processInstance())) << processInstance();
