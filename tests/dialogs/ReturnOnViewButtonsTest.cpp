@@ -58,6 +58,10 @@ class ViewKeysTest : public RunControlTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RunControlTest::SetUp());
         ASSERT_EQ(GetActiveWindow(), window) << "keys reach only the active window";
+        // A box that a failed step leads to (a run started over one still going is refused with one)
+        // is answered and named, rather than waiting for a user, its run going on, until the shard is
+        // ended.
+        answerer.emplace();
         specimenSettingsOpened = 0;
         openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
             ++specimenSettingsOpened;
@@ -68,8 +72,18 @@ class ViewKeysTest : public RunControlTest {
             if (message == kSimulationContinued) ++runsContinued;
         });
     }
+    // Whatever failed, no run goes on into the next test: the window is idle (or gone, after an
+    // Escape) before it closes.
     void TearDown() override {
         runStarts.reset();
+        if (quillonDialogObject != nullptr) {
+            if (!idle()) main->stopSimulationThread();
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }))
+                << "the run goes on after the test";
+        }
+        for (const guitest::MessageBoxRecord& box : answerer->boxes())
+            ADD_FAILURE() << "a box \"" << box.caption << "\": " << box.text;
+        answerer.reset();
         RunControlTest::TearDown();
     }
 
@@ -107,6 +121,7 @@ class ViewKeysTest : public RunControlTest {
         ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }));
     }
 
+    std::optional<guitest::DialogAnswerer> answerer;
     std::optional<workertest::WorkerMessageHook> runStarts;
     int runsStarted = 0;
     int runsContinued = 0;
@@ -153,26 +168,33 @@ TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
     const int viewBefore = main->getCurrentView();
 
     press(c.key);
-    guitest::pumpUntilAfterAnyMessage([] { return false; }, 100);
-
+    // The press has posted all it set going: its effect is waited for, the rest of the queue handled
+    // before anything else is looked at.
     switch (c.effect) {
         case Effect::kStopsTheRun:
             EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
             EXPECT_NE(worker->rememberedElectronTotal, 0u);
             break;
         case Effect::kContinuesTheRun:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsContinued > 0; }));
+            guitest::pumpPending();
             EXPECT_EQ(runsContinued, 1);
             EXPECT_EQ(main->getCurrentView(), viewBefore);
             break;
         case Effect::kOpensSpecimenSettings:
+            guitest::pumpPending();
             EXPECT_EQ(specimenSettingsOpened, 1);
             EXPECT_EQ(main->getCurrentView(), viewBefore);
             break;
         case Effect::kRunsASpectrum:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsStarted > 0; }));
+            guitest::pumpPending();
             EXPECT_EQ(runsStarted, 1);
             EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
             break;
         case Effect::kRunsAMapScan:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsStarted > 0; }));
+            guitest::pumpPending();
             EXPECT_GE(runsStarted, 1);
             EXPECT_TRUE(main->isMapSimulation() || main->getCurrentView() == QuillonDialog::kMapView);
             break;
@@ -221,13 +243,13 @@ TEST_P(HeldReturnOnRunTest, StartsOneRunThatTheRepetitionDoesNotStop) {
 
     key(WM_KEYDOWN, VK_RETURN);
     HWND stop = statusControl(IDC_STATUS_STOP);
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000))
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }))
         << "the keyboard is not on Stop during the run";
     for (int i = 0; i < 5; ++i) key(WM_KEYDOWN, VK_RETURN, true);
     // A Stop ends the run within its slice: three more slices, and the run still going, show none came.
     const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
     EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
-        [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }, 30000));
+        [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }));
     EXPECT_FALSE(idle()) << "the repetition stopped the run after "
                          << worker->simulation.getSimulatedElectronCount() << " electrons";
     key(WM_KEYUP, VK_RETURN);
@@ -236,7 +258,7 @@ TEST_P(HeldReturnOnRunTest, StartsOneRunThatTheRepetitionDoesNotStop) {
     // A fresh press on Stop stops it.
     ASSERT_EQ(GetFocus(), stop);
     press(VK_RETURN);
-    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000)) << "the run goes on";
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
     EXPECT_EQ(runsStarted, 1);
     ASSERT_NO_FATAL_FAILURE(endWhatRuns());
 }
@@ -254,19 +276,18 @@ TEST_F(ViewKeysTest, ARepeatedSpaceOrEscapeOnStopPressesNothing) {
         smallRun(kEndlessRun);
         main->runSpectrumSimulation();
         HWND stop = statusControl(IDC_STATUS_STOP);
-        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000));
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }));
         for (int i = 0; i < 3; ++i) key(WM_KEYDOWN, held, true);
         key(WM_KEYUP, held);
         const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
         EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
-            [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); },
-            30000));
+            [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }));
         EXPECT_FALSE(idle()) << "the repetition stopped the run";
         ASSERT_TRUE(IsWindow(window)) << "the repetition ended the program";
         if (held == VK_SPACE) {
             press(VK_SPACE);
-            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000))
-                << "the run goes on";
+            // The next round starts a run: none may go on from this one.
+            ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
         } else {
             ASSERT_NO_FATAL_FAILURE(endWhatRuns());
             press(VK_ESCAPE);
