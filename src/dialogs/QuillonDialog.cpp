@@ -17,6 +17,7 @@
 #include "dialogs/qelResultPhiRoDlg.h"
 #include "dialogs/qelResultSNRDlg.h"
 #include "dialogs/resource.h"
+#include "framework/MessageLoop.h"
 #include "framework/qelPaint.h"
 
 namespace {
@@ -220,12 +221,17 @@ void QuillonDialog::settleKeyboardFocus() {
     // moves nothing then: the click that activates the window puts the keyboard where the user wants.
     if (GetActiveWindow() != window_ || IsIconic(window_)) return;
     if (!turned && holdsKeys(window_, GetFocus())) return;
-    // During a run, Stop; else (and while Stop is greyed, its run past its electrons) the view shown,
-    // then the window's own controls.
+    // During a run, Stop. While Stop is greyed (the run is past its electrons, its results being
+    // computed and written) the progress bar beside it, which takes no key: the first enabled control
+    // would be the "Status" check box, which a Space meant for Stop unticked. Else the view shown, then
+    // the window's own controls.
     HWND home = nullptr;
     if (running) {
-        HWND stop = GetDlgItem(getDialogWindowHandle(kStatusView), IDC_STATUS_STOP);
-        if (holdsKeys(window_, stop)) home = stop;
+        HWND status = getDialogWindowHandle(kStatusView);
+        for (int id : {IDC_STATUS_STOP, IDC_STATUS_PROGRESS}) {
+            HWND control = GetDlgItem(status, id);
+            if (home == nullptr && holdsKeys(window_, control)) home = control;
+        }
     }
     HWND view = getDialogWindowHandle(currentView_);
     if (home == nullptr && view != nullptr && holdsKeys(window_, view)) home = firstTabStop(view);
@@ -236,6 +242,9 @@ void QuillonDialog::settleKeyboardFocus() {
         SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(home), TRUE);
     else
         SetFocus(window_);
+    // A Return or Space pressed before, meant for what the window showed then (Stop, as the run
+    // ended), presses nothing here: only what the user pressed once the keyboard was here does.
+    keyboardMovedByProgram(GetFocus());
 }
 
 void QuillonDialog::updateViewTitle() {

@@ -176,8 +176,9 @@ class QuillonDialog : public qelDialogTT, public qelThread, public qelStatusBar 
     void requestKeyboardHome();
     // The keyboard's home, the one place that keeps it: while the main window is active, a focus
     // that keys could not reach (none, or one in a hidden or greyed window) moves to a shown, enabled
-    // control; so does every focus when a run begins (to Stop) and when it has ended (into the view
-    // then shown).
+    // control; so does every focus when a run begins (to Stop; while Stop is greyed, to the progress
+    // bar, where no key acts) and when it has ended (into the view then shown). A key pressed before
+    // a move presses nothing where the keyboard went.
     void settleKeyboardFocus();
     // What the window shows once a run, or a scan or batch, has finished.
     void showRunFinished();

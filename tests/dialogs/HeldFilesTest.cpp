@@ -174,7 +174,7 @@ TEST_F(HeldFilesTest, AResultFileHeldDuringTheRunIsKeptBesideItsName) {
     {
         guitest::HeldFile held(spectrum);
         ASSERT_TRUE(held.held()) << held.failure();
-        ASSERT_TRUE(waitUntilIdle(120000));
+        ASSERT_TRUE(waitUntilIdle());
     }
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Write Error");

@@ -15,12 +15,12 @@
 namespace {
 
 // A main thread caught in the dialog manager answers no message, so nothing inside the test can end
-// its wait: once 20 s have passed, the watch names the step and ends the test program, rather than
-// leave the suite hanging.
+// its wait: once the program is taken for hung, the watch names the step and ends the test program,
+// rather than leave the suite hanging.
 guitest::Watchdog hangWatch(std::string step) {
-    return guitest::Watchdog(std::chrono::seconds(20), [step = std::move(step)] {
-        std::fprintf(stderr, "[  FAILED  ] %s did not return within 20 s: the test program ends here\n",
-                     step.c_str());
+    return guitest::Watchdog(std::chrono::milliseconds(guitest::kHangMs), [step = std::move(step)] {
+        std::fprintf(stderr, "[  FAILED  ] %s did not return within %d s: the test program ends here\n",
+                     step.c_str(), guitest::kHangMs / 1000);
         std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 3);
     });

@@ -1,7 +1,9 @@
 // Return on a button of a view presses that button, as a click (and Space) does. The keys go through
 // the main window's dialog manager, which sends a focused button's command to the main window itself;
 // the views' ids are their own (the status view's Continue is the main window's "<"). A held key's
-// repetition presses nothing: the keyboard moves to Stop under a held Return that started a run.
+// repetition presses nothing: the keyboard moves to Stop under a held Return that started a run. Nor
+// does a key meant for Stop as the run ends: the keyboard rests where no key acts while Stop is
+// greyed, and a key pressed then presses nothing where the run's end puts the keyboard.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -58,6 +60,10 @@ class ViewKeysTest : public RunControlTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RunControlTest::SetUp());
         ASSERT_EQ(GetActiveWindow(), window) << "keys reach only the active window";
+        // A box that a failed step leads to (a run started over one still going is refused with one)
+        // is answered and named, rather than waiting for a user, its run going on, until the shard is
+        // ended.
+        answerer.emplace();
         specimenSettingsOpened = 0;
         openSpecimenSettings = [](HINSTANCE, HWND, qelDialog**, int, int, SolidSimulation&) {
             ++specimenSettingsOpened;
@@ -68,8 +74,18 @@ class ViewKeysTest : public RunControlTest {
             if (message == kSimulationContinued) ++runsContinued;
         });
     }
+    // Whatever failed, no run goes on into the next test: the window is idle (or gone, after an
+    // Escape) before it closes.
     void TearDown() override {
         runStarts.reset();
+        if (quillonDialogObject != nullptr) {
+            if (!idle()) main->stopSimulationThread();
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }))
+                << "the run goes on after the test";
+        }
+        for (const guitest::MessageBoxRecord& box : answerer->boxes())
+            ADD_FAILURE() << "a box \"" << box.caption << "\": " << box.text;
+        answerer.reset();
         RunControlTest::TearDown();
     }
 
@@ -88,18 +104,25 @@ class ViewKeysTest : public RunControlTest {
                !main->isMapSimulation();
     }
     // A key message as the keyboard gives it to the focus window, handed over as the program's message
-    // loop hands it: a key-down (`repeated` while the key is held) or the key-up.
-    void key(UINT message, WPARAM virtualKey, bool repeated = false) {
+    // loop hands it: a key-down (`repeated` while the key is held) or the key-up, pressed at the tick
+    // `time` (now, unless it waited in the queue).
+    void key(UINT message, WPARAM virtualKey, bool repeated = false, DWORD time = GetTickCount()) {
         MSG typed = {};
         typed.hwnd = GetFocus();
         typed.message = message;
         typed.wParam = virtualKey;
         typed.lParam = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : repeated ? 0x40000001 : 1;
+        typed.time = time;
         routeMessage(typed, window);
     }
-    void press(WPARAM virtualKey) {
-        key(WM_KEYDOWN, virtualKey);
-        key(WM_KEYUP, virtualKey);
+    // A press, at the tick `time`: what the key-down posted (its character) is handled before the
+    // key-up comes, as the queue gives posted messages before the keyboard's next. A Space's character
+    // handled only after the run that its key-up started had slid its button away went to a hidden
+    // window, where the dialog manager's walk for a mnemonic never ends.
+    void press(WPARAM virtualKey, DWORD time = GetTickCount()) {
+        key(WM_KEYDOWN, virtualKey, false, time);
+        guitest::pumpPending();
+        key(WM_KEYUP, virtualKey, false, time);
     }
     // The run or scan stopped by the test, if one goes on, and the window idle again.
     void endWhatRuns() {
@@ -107,6 +130,7 @@ class ViewKeysTest : public RunControlTest {
         ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }));
     }
 
+    std::optional<guitest::DialogAnswerer> answerer;
     std::optional<workertest::WorkerMessageHook> runStarts;
     int runsStarted = 0;
     int runsContinued = 0;
@@ -153,26 +177,33 @@ TEST_P(ReturnOnViewButtonTest, PressesTheButtonAsAClickDoes) {
     const int viewBefore = main->getCurrentView();
 
     press(c.key);
-    guitest::pumpUntilAfterAnyMessage([] { return false; }, 100);
-
+    // The press has posted all it set going: its effect is waited for, the rest of the queue handled
+    // before anything else is looked at.
     switch (c.effect) {
         case Effect::kStopsTheRun:
             EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
             EXPECT_NE(worker->rememberedElectronTotal, 0u);
             break;
         case Effect::kContinuesTheRun:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsContinued > 0; }));
+            guitest::pumpPending();
             EXPECT_EQ(runsContinued, 1);
             EXPECT_EQ(main->getCurrentView(), viewBefore);
             break;
         case Effect::kOpensSpecimenSettings:
+            guitest::pumpPending();
             EXPECT_EQ(specimenSettingsOpened, 1);
             EXPECT_EQ(main->getCurrentView(), viewBefore);
             break;
         case Effect::kRunsASpectrum:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsStarted > 0; }));
+            guitest::pumpPending();
             EXPECT_EQ(runsStarted, 1);
             EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
             break;
         case Effect::kRunsAMapScan:
+            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsStarted > 0; }));
+            guitest::pumpPending();
             EXPECT_GE(runsStarted, 1);
             EXPECT_TRUE(main->isMapSimulation() || main->getCurrentView() == QuillonDialog::kMapView);
             break;
@@ -221,13 +252,13 @@ TEST_P(HeldReturnOnRunTest, StartsOneRunThatTheRepetitionDoesNotStop) {
 
     key(WM_KEYDOWN, VK_RETURN);
     HWND stop = statusControl(IDC_STATUS_STOP);
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000))
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }))
         << "the keyboard is not on Stop during the run";
     for (int i = 0; i < 5; ++i) key(WM_KEYDOWN, VK_RETURN, true);
     // A Stop ends the run within its slice: three more slices, and the run still going, show none came.
     const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
     EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
-        [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }, 30000));
+        [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }));
     EXPECT_FALSE(idle()) << "the repetition stopped the run after "
                          << worker->simulation.getSimulatedElectronCount() << " electrons";
     key(WM_KEYUP, VK_RETURN);
@@ -236,7 +267,7 @@ TEST_P(HeldReturnOnRunTest, StartsOneRunThatTheRepetitionDoesNotStop) {
     // A fresh press on Stop stops it.
     ASSERT_EQ(GetFocus(), stop);
     press(VK_RETURN);
-    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000)) << "the run goes on";
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
     EXPECT_EQ(runsStarted, 1);
     ASSERT_NO_FATAL_FAILURE(endWhatRuns());
 }
@@ -254,19 +285,18 @@ TEST_F(ViewKeysTest, ARepeatedSpaceOrEscapeOnStopPressesNothing) {
         smallRun(kEndlessRun);
         main->runSpectrumSimulation();
         HWND stop = statusControl(IDC_STATUS_STOP);
-        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }, 10000));
+        ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return GetFocus() == stop; }));
         for (int i = 0; i < 3; ++i) key(WM_KEYDOWN, held, true);
         key(WM_KEYUP, held);
         const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
         EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage(
-            [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); },
-            30000));
+            [&] { return worker->simulation.getSimulatedElectronCount() >= electrons + 300 || idle(); }));
         EXPECT_FALSE(idle()) << "the repetition stopped the run";
         ASSERT_TRUE(IsWindow(window)) << "the repetition ended the program";
         if (held == VK_SPACE) {
             press(VK_SPACE);
-            EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); }, 10000))
-                << "the run goes on";
+            // The next round starts a run: none may go on from this one.
+            ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
         } else {
             ASSERT_NO_FATAL_FAILURE(endWhatRuns());
             press(VK_ESCAPE);
@@ -274,5 +304,116 @@ TEST_F(ViewKeysTest, ARepeatedSpaceOrEscapeOnStopPressesNothing) {
         }
     }
 }
+
+// Holds a run's end back from the main window, as a worker still computing and writing the results of
+// a run past its electrons does: the window has greyed Stop and not yet heard that the run has ended,
+// neither from the worker's last message nor from its refresh, which asks the worker itself. Once let
+// go, what it held comes to the window as it would have.
+class RunEndHeld {
+  public:
+    explicit RunEndHeld(HWND window)
+        : window_(window),
+          hook_(SetWindowsHookExW(WH_GETMESSAGE, hookProcedure, nullptr, GetCurrentThreadId())) {
+        active = this;
+    }
+    ~RunEndHeld() { letGo(); }
+    RunEndHeld(const RunEndHeld&) = delete;
+    RunEndHeld& operator=(const RunEndHeld&) = delete;
+
+    bool hooked() const { return hook_ != nullptr; }
+    // The worker has told the window that the run has ended: nothing more of the run will come.
+    bool endHeld() const { return held_[0]; }
+    void letGo() {
+        if (active != this) return;
+        if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+        active = nullptr;
+        for (int i = 0; i < 2; ++i)
+            if (held_[i]) PostMessageW(window_, kHeld[i], 0, 0);
+    }
+
+  private:
+    static constexpr UINT kHeld[2] = {kSimulationFinished, kRefreshRequest};
+
+    // Each held message, as the window takes it from its queue, becomes one that does nothing.
+    static LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
+        auto* message = reinterpret_cast<MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && active != nullptr &&
+            message->hwnd == active->window_) {
+            for (int i = 0; i < 2; ++i) {
+                if (message->message != kHeld[i]) continue;
+                active->held_[i] = true;
+                message->message = WM_NULL;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline RunEndHeld* active = nullptr;
+    HWND window_;
+    HHOOK hook_;
+    bool held_[2] = {false, false};
+};
+
+// A run started from the spectrum view's Run button by a key, the same key then meant for Stop as the
+// run ends. While Stop is greyed, the keyboard rests on the progress bar beside it, where the key
+// changes nothing (it unticked "Status" where the keyboard rested before). A key pressed then, but
+// handled only once the run has ended and the keyboard is back on Run, starts no run: the user did not
+// see the keyboard there. A fresh press on Run does.
+class RunEndKeysTest : public ViewKeysTest, public ::testing::WithParamInterface<WPARAM> {};
+
+TEST_P(RunEndKeysTest, AKeyMeantForStopAsTheRunEndsChangesNothing) {
+    const WPARAM meant = GetParam();
+    main->setElectronsPerTimeSlice(100);
+    smallRun(kShortRun);
+    guitest::pumpPending();
+    ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kSpectrumView));
+    HWND run = GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION);
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(run), TRUE);
+    ASSERT_EQ(GetFocus(), run);
+    const UINT statusBar = IsDlgButtonChecked(window, IDC_STATUS_BAR_CHECK);
+    const UINT displayParameters = IsDlgButtonChecked(window, IDC_DISPLAY_PARAMETERS_CHECK);
+
+    RunEndHeld end(window);
+    ASSERT_TRUE(end.hooked());
+    press(meant);
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return end.endHeld(); })) << "the run did not end";
+    guitest::pumpPending();  // what the worker's earlier messages asked for
+    HWND stop = statusControl(IDC_STATUS_STOP);
+    ASSERT_FALSE(IsWindowEnabled(stop));
+    EXPECT_EQ(GetFocus(), statusControl(IDC_STATUS_PROGRESS))
+        << "while Stop is greyed the keyboard is on \"" << guitest::windowText(GetFocus()) << "\"";
+    runsStarted = 0;
+    press(meant);
+    const DWORD meantForStop = GetTickCount();
+    guitest::pumpPending();
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_STATUS_BAR_CHECK), statusBar) << "the key changed \"Status\"";
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_DISPLAY_PARAMETERS_CHECK), displayParameters)
+        << "the key changed \"DP\"";
+    EXPECT_EQ(runsStarted + runsContinued + specimenSettingsOpened, 0);
+    EXPECT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
+    EXPECT_FALSE(idle());
+
+    // The run ends in a later tick than the key, as it does for a user.
+    while (GetTickCount() == meantForStop) Sleep(1);
+    end.letGo();
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return idle(); })) << "the run goes on";
+    guitest::pumpPending();  // the keyboard's home once the window is idle
+    ASSERT_EQ(main->getCurrentView(), QuillonDialog::kSpectrumView);
+    ASSERT_EQ(GetFocus(), run) << "after the run the keyboard is on \"" << guitest::windowText(GetFocus())
+                               << "\", not on the button that started it";
+    press(meant, meantForStop);
+    guitest::pumpPending();
+    EXPECT_EQ(runsStarted, 0) << "a key pressed before the run ended started another";
+
+    press(meant);
+    EXPECT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return runsStarted > 0; }))
+        << "a fresh press on Run started no run";
+    ASSERT_NO_FATAL_FAILURE(endWhatRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewButtons, RunEndKeysTest, ::testing::Values(VK_SPACE, VK_RETURN),
+                         [](const ::testing::TestParamInfo<WPARAM>& info) {
+                             return std::string(info.param == VK_SPACE ? "Space" : "Return");
+                         });
 
 }  // namespace

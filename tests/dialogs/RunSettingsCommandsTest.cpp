@@ -643,7 +643,7 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
             for (int waited_ms = 0;
                  !PeekMessageA(&message, window, kSimulationFinished, kSimulationFinished, PM_NOREMOVE);
                  waited_ms += 5) {
-                ASSERT_LT(waited_ms, 60000) << "no finish";
+                ASSERT_LT(waited_ms, guitest::kHangMs) << "no finish";
                 Sleep(5);
             }
             ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";

@@ -76,14 +76,16 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
         bool answered = false;
         std::atomic<bool> stoppedByWatch{false};
         {
-            // A main thread that never gets past the worker's messages cannot end its own wait: after
-            // 20 s the watch stops the run from its own thread, so that the test ends, failed, rather
-            // than the suite waiting for the run's last electron.
-            const guitest::Watchdog watch(std::chrono::seconds(20), [&] {
+            // A main thread that never gets past the worker's messages cannot end its own wait: once
+            // the program is taken for hung, the watch stops the run from its own thread, so that the
+            // test ends, failed, rather than the suite waiting for the run's last electron. The wait
+            // goes on past the watch's bound, to see whether the stop brought the answer.
+            const guitest::Watchdog watch(std::chrono::milliseconds(guitest::kHangMs), [&] {
                 stoppedByWatch = true;
                 worker->requestStop();
             });
-            answered = guitest::pumpUntilAfterAnyMessage([&] { return probe.answered(); }, 30000);
+            answered =
+                guitest::pumpUntilAfterAnyMessage([&] { return probe.answered(); }, 2 * guitest::kHangMs);
         }
         const ULONGLONG waited_ms = GetTickCount64() - sent;
         ASSERT_TRUE(answered);
@@ -93,9 +95,10 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
         // The run goes on: on a loaded machine the window may answer before the worker's next electron
         // is done, so that one is waited for (the bound only ends a run that stopped).
         EXPECT_TRUE(worker->isRunning());
-        EXPECT_TRUE(guitest::pumpUntil(
-            [&] { return worker->simulation.getSimulatedElectronCount() > before; }, 30000))
-            << "no electron after " << before;
+        EXPECT_TRUE(guitest::pumpUntil([&] {
+            return worker->simulation.getSimulatedElectronCount() > before;
+        })) << "no electron after "
+            << before;
     }
     clickStatus(IDC_STATUS_STOP);
     ASSERT_TRUE(waitUntilIdle());

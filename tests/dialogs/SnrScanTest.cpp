@@ -51,8 +51,7 @@ class SnrScanTest : public mainwindowtest::MainWindowFixture {
             progressTexts.push_back(main->getScanProgress(progress) ? progress.electronText : "none");
         });
         SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
-        EXPECT_TRUE(
-            guitest::pumpUntil([&] { return !main->isSNRSimulation() && view->resultsReady; }, 120000));
+        EXPECT_TRUE(guitest::pumpUntil([&] { return !main->isSNRSimulation() && view->resultsReady; }));
         return energies;
     }
 

@@ -355,8 +355,7 @@ TEST_F(UnusableNamesTest, ABaseNameThroughAFolderWindowsMakesUnderAnotherNameIsR
             if (!isListed(folder.base("point/r7") + suffix)) return false;
         return worker->finished && !isListed(base + ".lock");
     };
-    EXPECT_TRUE(guitest::pumpUntil(written, 60000))
-        << "the run's results are not all in " << folder.base("point");
+    EXPECT_TRUE(guitest::pumpUntil(written)) << "the run's results are not all in " << folder.base("point");
     for (const guitest::MessageBoxRecord& box : answerer.boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
 }

@@ -71,7 +71,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
         RecordingScan recorder(view->getResults());
         main->setScan(QuillonDialog::kMapScan, &recorder, view);
         click(IDC_MAP_RUN);
-        EXPECT_TRUE(guitest::pumpUntil([&] { return isIdle(); }, 120000));
+        EXPECT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
         main->setScan(QuillonDialog::kMapScan, &view->getResults(), view);
         EXPECT_EQ(recorder.baseNameFree, 0) << "another run could take the scan's base name";
         return recorder.order;
@@ -451,7 +451,7 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
     const auto atSecondPosition = [&] {
         return started.size() == 2 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
     };
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition, 120000));
+    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition));
     ASSERT_EQ(started[1], std::make_pair(1, 0));
     // The status view shows where the scan is.
     ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] {

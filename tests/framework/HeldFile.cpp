@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/GuiTestSupport.h"
+
 namespace guitest {
 
 namespace {
@@ -61,7 +63,7 @@ HeldFile::HeldFile(const std::string& path, int releaseAfterMs) {
 HeldFile::~HeldFile() {
     closeIfOpen(release_);
     if (process_.hProcess != nullptr) {
-        WaitForSingleObject(process_.hProcess, 30000);
+        WaitForSingleObject(process_.hProcess, guitest::kHangMs);
         CloseHandle(process_.hProcess);
         CloseHandle(process_.hThread);
     }
