@@ -62,6 +62,11 @@ std::string markedName(const std::string& name, const std::string& marker, bool 
     return join(std::filesystem::path(stemText.substr(0, kept)));
 }
 
+bool nameFits(const std::string& path) {
+    const std::optional<NameLength> length = measureName(path);
+    return length && length->fits();
+}
+
 FileKind fileKind(const std::string& path) {
     std::string ignored;
     return fileKind(path, ignored);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -158,10 +159,26 @@ std::string whyNotReplaceable(const std::string& path);
 // in the program that holds it"; empty for any other cause, and on Linux, where the system's cause
 // says it.
 const char* replaceRefusalAdvice(const std::string& cause);
-// A name of this length fits where it would stand: its last part is no longer than the longest name
-// that the folder's file system takes, and on Windows the whole no longer than the narrow calls take
-// (MAX_PATH). Windows' file systems take 255 UTF-16 units; on Windows the last part must also be no
-// longer than 255 bytes in UTF-8, in which Wine keeps it in a Linux file system. Asked before a name
+// How long a name is where it would stand, beside the most that the system takes there. Its last
+// part is counted in bytes: on Linux as they are, against the longest name that the file system of
+// its folder takes (of the nearest folder on its way that stands, for one not made yet; 255 where the
+// system does not tell); on Windows in UTF-8, against 255, since Windows' file systems take 255 UTF-16
+// units and Wine keeps a name in a Linux file system, which takes 255 bytes (a letter is never fewer
+// bytes than units). The whole is the name as the calls take it: on Linux the name as given, in
+// bytes, against PATH_MAX less its closing NUL; on Windows its full path, in UTF-16 units, against
+// MAX_PATH less its closing NUL (none for a path with the long-path prefix "\\?\").
+struct NameLength {
+    std::size_t lastPart = 0;
+    std::size_t lastPartLimit = 0;
+    std::string whole;
+    std::size_t wholeLength = 0;
+    std::size_t wholeLimit = 0;
+    const char* wholeUnit = "bytes";  // what wholeLength counts, for the user
+    bool fits() const { return lastPart <= lastPartLimit && wholeLength <= wholeLimit; }
+};
+// None where the system has no reading of the name (on Windows, no full path).
+std::optional<NameLength> measureName(const std::string& path);
+// A name of this length fits where it would stand, as measureName counts it. Asked before a name
 // longer than one the user gave is made up, and on Windows where a call on a name failed with no
 // more than "File not found": a name that does not fit is told as too long, in the system's words
 // (Wine's answer for a name longer than its Linux file system takes).

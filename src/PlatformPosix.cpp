@@ -233,11 +233,25 @@ const char* replaceRefusalAdvice(const std::string& /*cause*/) {
     return "";
 }
 
-bool nameFits(const std::string& path) {
-    const std::string named = folderOfName(path);
-    const long longest = pathconf(named.empty() ? "." : named.c_str(), _PC_NAME_MAX);
-    const std::size_t limit = longest > 0 ? static_cast<std::size_t>(longest) : 255;
-    return fileNameOfName(path).size() <= limit && path.size() < PATH_MAX;
+std::optional<NameLength> measureName(const std::string& path) {
+    // A folder not made yet takes what the folder it would be made in takes.
+    std::string folder = folderOfName(path);
+    long longest = -1;
+    for (;;) {
+        errno = 0;
+        longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+        if (longest > 0 || errno != ENOENT || folder.empty()) break;
+        const std::string outer = folderOfName(folder);
+        if (outer == folder) break;
+        folder = outer;
+    }
+    NameLength length;
+    length.lastPart = fileNameOfName(path).size();
+    length.lastPartLimit = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+    length.whole = path;
+    length.wholeLength = path.size();
+    length.wholeLimit = PATH_MAX - 1;
+    return length;
 }
 
 bool removeFile(const std::string& path) {

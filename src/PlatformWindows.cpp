@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -538,24 +539,30 @@ bool isSymbolicLink(const std::string& path) {
     return !ownName;
 }
 
-bool nameFits(const std::string& path) {
+std::optional<NameLength> measureName(const std::string& path) {
     const std::wstring full = fullPathOf(path);
-    if (full.empty()) return false;
-    // The narrow calls take no longer path, but one written with the long-path prefix.
-    if (full.compare(0, 4, L"\\\\?\\") != 0 && full.size() >= MAX_PATH) return false;
+    if (full.empty()) return std::nullopt;
+    NameLength length;
     // Every file system of Windows (NTFS, FAT with long names, exFAT, ReFS) takes names of up to 255
-    // UTF-16 units; asking the volume makes Wine complain of a drive it may not read.
-    constexpr std::size_t kLongestName = 255;
+    // UTF-16 units; asking the volume makes Wine complain of a drive it may not read. Wine keeps a
+    // name in a Unix folder as UTF-8, where the file systems of Linux take 255 bytes: there 128 Greek
+    // letters are too long. A name made up fits that count too; being shorter costs nothing on
+    // Windows. No letter is fewer bytes in UTF-8 than units in UTF-16 (a lone half of a pair
+    // becomes three bytes), so the bytes are the count that binds.
     const std::size_t slash = full.find_last_of(L"\\/");
     const std::size_t start = slash == std::wstring::npos ? 0 : slash + 1;
     const std::size_t last = full.size() - start;
-    if (last > kLongestName) return false;
-    // Wine keeps a name in a Unix folder as UTF-8, where the file systems of Linux take 255 bytes:
-    // there 128 Greek letters are too long. A name made up fits that count too; being shorter costs
-    // nothing on Windows.
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, full.data() + start, static_cast<int>(last), nullptr, 0,
                                           nullptr, nullptr);
-    return static_cast<std::size_t>(bytes) <= kLongestName;
+    length.lastPart = std::max(last, static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+    length.lastPartLimit = 255;
+    length.whole = nameFromWide(full);
+    length.wholeLength = full.size();
+    // The narrow calls take no longer path, but one written with the long-path prefix.
+    length.wholeLimit =
+        full.compare(0, 4, L"\\\\?\\") == 0 ? std::numeric_limits<std::size_t>::max() : MAX_PATH - 1;
+    length.wholeUnit = "characters";
+    return length;
 }
 
 std::uint64_t nameCount(FileHandle file) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "TestFiles.h"
 
 struct RefusedInput {
     const char* name;
@@ -40,12 +41,6 @@ inline std::string refusalLine(const RefusedInput& input, const std::string& ste
     for (const char* extension : input.setUpFiles)
         files += (files.empty() ? "" : " and ") + stem + "." + extension;
     return setUpLead + files + ": " + input.reason;
-}
-
-inline std::string repeatedText(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
 }
 
 inline std::vector<RefusedInput> refusedInputs() {

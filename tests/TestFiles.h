@@ -56,3 +56,10 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// `text` `times` over: a long value, or a long name of letters of several bytes ("\xce\xb1", alpha).
+inline std::string repeatedText(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}

@@ -251,11 +251,19 @@ bool QuillonDialog::startSimulationThread() {
 bool QuillonDialog::lockBaseName(const SolidThreadResult& worker) {
     const std::string base = worker.simulation.simulationParameters.getBaseFilename();
     if (runLock_.isHeld() && runLock_.baseFilename() == base) return true;
-    const FileStatus locked = runLock_.acquire(base);
-    if (locked.ok()) return true;
-    LOG_ERROR("QuillonDialog::lockBaseName") << "The run cannot start: " << locked.message();
-    showWarning(getDialogWindowHandle(-1),
-                ("Couldn't setup simulation configuration:\n" + locked.message()).c_str(), "Setup Error");
+    // The lock makes the base name's folders: a name too long for them, or for the result files, is
+    // refused first, as set-up refuses it.
+    const SolidSimulation::SetupProblem tooLong = worker.simulation.findResultNameLengthProblem();
+    std::string refusal =
+        tooLong.cause.empty() ? std::string() : worker.simulation.describeSetupProblem(tooLong);
+    if (refusal.empty()) {
+        const FileStatus locked = runLock_.acquire(base);
+        if (locked.ok()) return true;
+        refusal = locked.message();
+    }
+    LOG_ERROR("QuillonDialog::lockBaseName") << "The run cannot start: " << refusal;
+    showWarning(getDialogWindowHandle(-1), ("Couldn't setup simulation configuration:\n" + refusal).c_str(),
+                "Setup Error");
     return false;
 }
 

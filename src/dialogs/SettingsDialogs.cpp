@@ -45,9 +45,10 @@ bool openModel(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int 
 
 bool openSimulation(HINSTANCE instance, HWND owner, qelDialog** cell, int modal, int tooltips,
                     SolidSimulation& simulation) {
-    // The run's settings: the channel width divides the spectrum of the microscope's beam energy.
-    return createSimulationDlg(instance, owner, cell, modal, tooltips, &simulation.simulationParameters,
-                               simulation.microscope.incidentEnergy_keV);
+    // The run's settings: the channel width divides the spectrum of the microscope's beam energy, and
+    // the base name names the result files of the run's regions and results selection.
+    const SimulationRunLimits run{simulation.microscope.incidentEnergy_keV, simulation.resultFileLayout()};
+    return createSimulationDlg(instance, owner, cell, modal, tooltips, &simulation.simulationParameters, run);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace settings_colours;
 
 namespace {
 
-using OpenedParameters = OpenedSettings<SimulationParameters, double>;  // with the run's beam energy (keV)
+using OpenedParameters = OpenedSettings<SimulationParameters, SimulationRunLimits>;
 using Row = SettingsRow<SimulationParameters>;
 
 const char* const kInterpolationNames[] = {"Copy",         "Linear",       "Linear Double", "Spline",
@@ -60,13 +60,14 @@ const Row kRows[qelSimulationDlg::kRowCount] = {
 
 qelSimulationDlg::qelSimulationDlg(HWND window, const stcDialogParm* record)
     : qelSettingsDlg(window, record, IDC_SIMULATION_LIST, settingsRowTexts(kRows)) {
-    const OpenedParameters* opened = openedSettings<SimulationParameters, double>(record);
+    const OpenedParameters* opened = openedSettings<SimulationParameters, SimulationRunLimits>(record);
     if (opened != nullptr && opened->edited != nullptr) {
         edited_ = opened->edited;
         copyParameters(*edited_);
         // The run's settings: a width is tested against the microscope's beam energy as it stands,
         // which the next run's spectrum reaches; the last run's may have been another.
-        beamEnergy_keV_ = opened->run != nullptr ? *opened->run : maximumEnergy_keV;
+        beamEnergy_keV_ = opened->run != nullptr ? opened->run->beamEnergy_keV : maximumEnergy_keV;
+        if (opened->run != nullptr) resultFiles_ = opened->run->resultFiles;
     }
 }
 
@@ -107,9 +108,9 @@ bool qelSimulationDlg::checkChannelWidth() {
 
 // The result files are named by the base name and their suffixes: a name that ends in none ("out/"),
 // one that holds letters the program cannot use (a '?' that stands for a letter the code page cannot
-// hold) and one through a folder that Windows would make under another name ("fin \run") are
-// refused here, by the rules of set-up and the result folder and in their words, not when the run
-// starts.
+// hold), one through a folder that Windows would make under another name ("fin \run") and one that
+// makes a result name longer than the system takes are refused here, by the rules of set-up and the
+// result folder and in their words, not when the run starts.
 bool qelSimulationDlg::checkOutputFile() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowOutputFile, 1);
@@ -124,7 +125,10 @@ bool qelSimulationDlg::checkOutputFile() {
     } else if (platform::leadsThroughUnmakeableFolder(getBaseFilename())) {
         refusal = escapeControlBytes(typed) + ": " + kUnmakeableFolderCause;
     } else {
-        return true;
+        const std::string tooLong =
+            findResultNameProblem(getBaseFilename(), runResultFileNames(getBaseFilename(), resultFiles_));
+        if (tooLong.empty()) return true;
+        refusal = "is too long: " + tooLong;
     }
     static_cast<SimulationParameters&>(*this) = before;
     const auto& outputFile = kRows[kRowOutputFile];
@@ -188,9 +192,9 @@ bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int 
 }
 
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                         SimulationParameters* parameters, double runBeamEnergy_keV) {
+                         SimulationParameters* parameters, const SimulationRunLimits& run) {
     return createSettingsDialog(instance, parent, cell, modal, tooltips, IDD_SIMULATION_SETTINGS,
-                                simulationDialogProcedure, OpenedParameters{parameters, &runBeamEnergy_keV});
+                                simulationDialogProcedure, OpenedParameters{parameters, &run});
 }
 
 INT_PTR CALLBACK simulationDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,8 +4,16 @@
 // refused while a row fails its test, then copies it into the simulation's run settings.
 #include "dialogs/qelSettingsDlg.h"
 #include "framework/qelDialogTT.h"
+#include "options/ResultFileNames.h"
 #include "options/SimulationParameters.h"
 #include "simulation/SolidSimulation.h"
+
+// What a run asks of its settings: the beam energy whose spectrum the channel width divides, and what
+// its result names follow besides the base name (its regions and results selection).
+struct SimulationRunLimits {
+    double beamEnergy_keV = 0.0;
+    ResultFileLayout resultFiles;
+};
 
 class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationParameters {
   public:
@@ -44,13 +52,17 @@ class qelSimulationDlg : public qelSettingsDlg<qelDialogTT>, public SimulationPa
     SimulationParameters* edited_ = nullptr;
     // The beam energy whose spectrum the channel width divides.
     double beamEnergy_keV_ = 0.0;
+    // The regions and results selection that name the result files: one region with elements unless
+    // the run's are given.
+    ResultFileLayout resultFiles_{{true}, false};
 };
 
 // The Simulation Settings dialog on `parameters`; true after OK. On the run's settings, a channel
-// width is tested against the run's beam energy `runBeamEnergy_keV`, else against the settings' own
-// maximum energy.
+// width is tested against the run's beam energy and a base name against the result names of the
+// run's regions and results selection (`run`); else against the settings' own maximum energy and the
+// names of a specimen of one region, the fewest any run has.
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
                          SimulationParameters* parameters);
 bool createSimulationDlg(HINSTANCE instance, HWND parent, qelDialog** cell, int modal, int tooltips,
-                         SimulationParameters* parameters, double runBeamEnergy_keV);
+                         SimulationParameters* parameters, const SimulationRunLimits& run);
 INT_PTR CALLBACK simulationDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

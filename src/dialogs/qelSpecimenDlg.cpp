@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,95 +68,53 @@ const RegionRow kCommonRegionRows[] = {
 };
 // clang-format on
 
-// What a geometry value must be besides a finite number, as the refusal tells it after the label,
-// and the test of a value (in angstrom, or unscaled for a direction) against the region as it is.
-struct GeometryRule {
-    const char* requirement;
-    bool (*accepts)(const Region& region, double stored);
-};
-
-bool anyPosition(const Region&, double) {
-    return true;
-}
-bool aboveZero(const Region&, double stored) {
-    return stored > 0.0;
-}
-template <double stcPoint::*axis>
-bool belowBoxMaximum(const Region& region, double stored) {
-    return stored < region.getVolume().getBox()->max.*axis;
-}
-template <double stcPoint::*axis>
-bool aboveBoxMinimum(const Region& region, double stored) {
-    return stored > region.getVolume().getBox()->min.*axis;
-}
-template <double stcPoint::*axis>
-bool keepsDirection(const Region& region, double stored) {
-    stcPoint direction = region.getVolume().getCylinder()->direction;
-    direction.*axis = stored;
-    return direction.x != 0.0 || direction.y != 0.0 || direction.z != 0.0;
-}
-
-constexpr GeometryRule kPosition{"", anyPosition};
-constexpr GeometryRule kSize{"must be above 0", aboveZero};
-template <double stcPoint::*axis>
-constexpr GeometryRule kBoxMinimum{"must be below the maximum", belowBoxMaximum<axis>};
-template <double stcPoint::*axis>
-constexpr GeometryRule kBoxMaximum{"must be above the minimum", aboveBoxMinimum<axis>};
-template <double stcPoint::*axis>
-constexpr GeometryRule kDirection{"must leave the direction some length", keepsDirection<axis>};
-
 // A row of a region's volume: its label, tooltip, unit and the field of the volume it reads and
-// writes, with the rule a typed value must pass. A table of a shape is reached only for a region of
-// that shape.
-struct GeometryRow {
-    RegionRow row;
-    GeometryRule rule;
-};
+// writes. The rows of a shape stand in the order of its extents in the specimen file, so that the
+// file's rule for a volume (SpecimenParameters::findExtentProblem) names a row by its index. A table
+// of a shape is reached only for a region of that shape.
+using GeometryRow = RegionRow;
 
 // A length, kept in angstrom and shown in nm, or a direction component as it is.
 template <class At>
-GeometryRow lengthRow(const char* label, const char* tooltip, At at, GeometryRule rule) {
-    return {RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), at)
-                .shownIn(kNanometres),
-            rule};
+GeometryRow componentRow(const char* label, const char* tooltip, At at) {
+    return RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), at);
 }
 template <class At>
-GeometryRow componentRow(const char* label, const char* tooltip, At at, GeometryRule rule) {
-    return {RegionRow::real(label, tooltip, RowFormat::kFifteenDigits, closedRange(-HUGE_VAL, HUGE_VAL), at),
-            rule};
+GeometryRow lengthRow(const char* label, const char* tooltip, At at) {
+    return componentRow(label, tooltip, at).shownIn(kNanometres);
 }
 
 // clang-format off
 const std::vector<GeometryRow>& sphereRows() {
     static const std::vector<GeometryRow> rows = {
-        lengthRow("X position (nm)", "Sphere position in X", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.x; }, kPosition),
-        lengthRow("Y position (nm)", "Sphere position in Y", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.y; }, kPosition),
-        lengthRow("Z position (nm)", "Sphere position in Z", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.z; }, kPosition),
-        lengthRow("Radius (nm)", "Sphere radius", [](auto& r) -> auto& { return r.getVolume().getSphere()->radius; }, kSize),
+        lengthRow("X position (nm)", "Sphere position in X", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.x; }),
+        lengthRow("Y position (nm)", "Sphere position in Y", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.y; }),
+        lengthRow("Z position (nm)", "Sphere position in Z", [](auto& r) -> auto& { return r.getVolume().getSphere()->centre.z; }),
+        lengthRow("Radius (nm)", "Sphere radius", [](auto& r) -> auto& { return r.getVolume().getSphere()->radius; }),
     };
     return rows;
 }
 const std::vector<GeometryRow>& boxRows() {
     static const std::vector<GeometryRow> rows = {
-        lengthRow("X position min (nm)", "Region starting at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.x; }, kBoxMinimum<&stcPoint::x>),
-        lengthRow("X position max (nm)", "Region ending at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.x; }, kBoxMaximum<&stcPoint::x>),
-        lengthRow("Y position min (nm)", "Region starting at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.y; }, kBoxMinimum<&stcPoint::y>),
-        lengthRow("Y position max (nm)", "Region ending at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.y; }, kBoxMaximum<&stcPoint::y>),
-        lengthRow("Z position min (nm)", "Region starting at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.z; }, kBoxMinimum<&stcPoint::z>),
-        lengthRow("Z position max (nm)", "Region ending at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.z; }, kBoxMaximum<&stcPoint::z>),
+        lengthRow("X position min (nm)", "Region starting at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.x; }),
+        lengthRow("X position max (nm)", "Region ending at X coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.x; }),
+        lengthRow("Y position min (nm)", "Region starting at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.y; }),
+        lengthRow("Y position max (nm)", "Region ending at Y coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.y; }),
+        lengthRow("Z position min (nm)", "Region starting at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->min.z; }),
+        lengthRow("Z position max (nm)", "Region ending at Z coordinate", [](auto& r) -> auto& { return r.getVolume().getBox()->max.z; }),
     };
     return rows;
 }
 const std::vector<GeometryRow>& cylinderRows() {
     static const std::vector<GeometryRow> rows = {
-        lengthRow("X position (nm)", "Cylinder position in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.x; }, kPosition),
-        lengthRow("Y position (nm)", "Cylinder position in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.y; }, kPosition),
-        lengthRow("Z position (nm)", "Cylinder position in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.z; }, kPosition),
-        componentRow("X direction", "Cylinder direction in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.x; }, kDirection<&stcPoint::x>),
-        componentRow("Y direction", "Cylinder direction in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.y; }, kDirection<&stcPoint::y>),
-        componentRow("Z direction", "Cylinder direction in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.z; }, kDirection<&stcPoint::z>),
-        lengthRow("Length (nm)", "Cylinder length", [](auto& r) -> auto& { return r.getVolume().getCylinder()->length; }, kSize),
-        lengthRow("Radius (nm)", "Cylinder radius", [](auto& r) -> auto& { return r.getVolume().getCylinder()->radius; }, kSize),
+        lengthRow("X position (nm)", "Cylinder position in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.x; }),
+        lengthRow("Y position (nm)", "Cylinder position in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.y; }),
+        lengthRow("Z position (nm)", "Cylinder position in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->origin.z; }),
+        componentRow("X direction", "Cylinder direction in X", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.x; }),
+        componentRow("Y direction", "Cylinder direction in Y", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.y; }),
+        componentRow("Z direction", "Cylinder direction in Z", [](auto& r) -> auto& { return r.getVolume().getCylinder()->direction.z; }),
+        lengthRow("Length (nm)", "Cylinder length", [](auto& r) -> auto& { return r.getVolume().getCylinder()->length; }),
+        lengthRow("Radius (nm)", "Cylinder radius", [](auto& r) -> auto& { return r.getVolume().getCylinder()->radius; }),
     };
     return rows;
 }
@@ -178,11 +137,39 @@ const GeometryRow* geometryRow(const Region& region, int row) {
                                                                   : nullptr;
 }
 
+// The refusal of a region's volume in the dialog's words: the row or rows it names and what they
+// must be ("Length (nm)", "must be above 0"), as a typed value is refused and, after the region,
+// as OK refuses the volume.
+struct GeometryRefusal {
+    std::string rows;
+    std::string requirement;
+    std::string text() const { return requirement.empty() ? rows : rows + " " + requirement; }
+};
+GeometryRefusal describeExtentProblem(const Region& region,
+                                      const SpecimenParameters::ExtentProblem& problem) {
+    const std::vector<GeometryRow>& rows = geometryRows(region.getVolume().getKind());
+    const auto label = [&rows](int value) { return std::string(rows[static_cast<size_t>(value)].label); };
+    switch (problem.kind) {
+        case SpecimenParameters::ExtentProblem::kNotFinite:
+            return {label(problem.value), "must be a finite number"};
+        case SpecimenParameters::ExtentProblem::kNotAboveZero:
+            return {label(problem.value), "must be above 0"};
+        case SpecimenParameters::ExtentProblem::kAboveMaximum:
+            return {label(problem.value), "must not exceed " + label(problem.value + 1)};
+        case SpecimenParameters::ExtentProblem::kZeroDirection:
+            return {
+                label(problem.value) + ", " + label(problem.value + 1) + " and " + label(problem.value + 2),
+                "must not all be 0"};
+        default:
+            return {problem.reason, ""};
+    }
+}
+
 // The rows of a region of the volume kind, the common rows first; a box's for a volume without a shape.
 SettingsRowTexts regionRowTexts(int kind) {
     std::vector<RegionRow> rows(std::begin(kCommonRegionRows), std::end(kCommonRegionRows));
     const std::vector<GeometryRow>& volume = geometryRows(kind).empty() ? boxRows() : geometryRows(kind);
-    for (const GeometryRow& geometry : volume) rows.push_back(geometry.row);
+    rows.insert(rows.end(), volume.begin(), volume.end());
     return settingsRowTexts(rows);
 }
 
@@ -373,7 +360,7 @@ void qelSpecimenDlg::showRegionValues() {
     list.setCellText(kRowGeometry, 1, kind >= 0 && kind <= 2 ? kKindNames[kind] : "");
     for (int row = 0; row < list.getRowCount(); ++row) {
         if (const GeometryRow* geometry = geometryRow(r, row))
-            list.setCellDouble(row, 1, geometry->row.shownValue(r));
+            list.setCellDouble(row, 1, geometry->shownValue(r));
     }
 }
 
@@ -429,15 +416,21 @@ void qelSpecimenDlg::editRegionValue(int row, const char* text) {
         return;
     }
     if (const GeometryRow* geometry = geometryRow(r, row)) {
-        // A number too large to keep in angstrom is no finite number either.
-        const double stored = geometry->row.unit.toStored(typed);
-        const bool finite = number && std::isfinite(stored);
-        if (finite && geometry->rule.accepts(r, stored)) {
-            geometry->row.field.setNumber(r, stored);
+        // The specimen file's rule for the value, which set-up asks: a box's minimum may equal its
+        // maximum, a film of thickness 0. A number too large to keep in angstrom is no finite number
+        // either.
+        const int index = row - static_cast<int>(std::size(kCommonRegionRows));
+        std::vector<double> extents = SpecimenParameters::extentsOf(r.getVolume());
+        extents[static_cast<size_t>(index)] =
+            number ? geometry->unit.toStored(typed) : std::numeric_limits<double>::quiet_NaN();
+        const SpecimenParameters::ExtentProblem problem =
+            SpecimenParameters::findExtentProblem(r.getVolume().getKind(), extents, index);
+        if (!problem.found()) {
+            geometry->field.setNumber(r, extents[static_cast<size_t>(index)]);
         } else {
-            list.setCellDouble(row, 1, geometry->row.shownValue(r));
-            showRequirementError(list.getWindow(), name.c_str(),
-                                 finite ? geometry->rule.requirement : "must be a finite number");
+            list.setCellDouble(row, 1, geometry->shownValue(r));
+            const GeometryRefusal refusal = describeExtentProblem(r, problem);
+            showRequirementError(list.getWindow(), refusal.rows.c_str(), refusal.requirement.c_str());
         }
     }
     updateBoundingBox();
@@ -779,30 +772,10 @@ void qelSpecimenDlg::onCommand(int id) {
 
 namespace {
 
-// The refusal of a region's volume in the dialog's words: "Region 2: Length (nm) must be above 0".
-std::string describeExtentProblem(const Region& region, int index,
-                                  const SpecimenParameters::ExtentProblem& problem) {
-    const std::vector<GeometryRow>& rows = geometryRows(region.getVolume().getKind());
-    const auto label = [&rows](int value) { return std::string(rows[static_cast<size_t>(value)].row.label); };
-    std::string text = "Region " + std::to_string(index + 1) + ": ";
-    switch (problem.kind) {
-        case SpecimenParameters::ExtentProblem::kNotFinite:
-            return text + label(problem.value) + " must be a finite number";
-        case SpecimenParameters::ExtentProblem::kNotAboveZero:
-            return text + label(problem.value) + " must be above 0";
-        case SpecimenParameters::ExtentProblem::kAboveMaximum:
-            return text + label(problem.value) + " must not exceed " + label(problem.value + 1);
-        case SpecimenParameters::ExtentProblem::kZeroDirection:
-            return text + label(problem.value) + ", " + label(problem.value + 1) + " and " +
-                   label(problem.value + 2) + " must not all be 0";
-        default:
-            return text + problem.reason;
-    }
-}
-
 // A specimen none of whose regions with elements has a volume, in the dialog's words: by its first
 // such region and the axis along which that is flat, a box by its rows, "Region 1: Z position min (nm)
-// must be below Z position max (nm)", as a typed value is refused.
+// must be below Z position max (nm)". A typed value that makes a box flat is taken: a flat region
+// beside one with a volume runs.
 std::string describeFlatSpecimen(const Region& region, const SpecimenParameters::FlatSpecimen& flat) {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     std::string text = "Region " + std::to_string(flat.region + 1) + ": ";
@@ -810,8 +783,8 @@ std::string describeFlatSpecimen(const Region& region, const SpecimenParameters:
         text += std::string("the volume has no extent along ") + kAxes[flat.axis];
     } else {
         const std::vector<GeometryRow>& rows = boxRows();
-        text += std::string(rows[static_cast<size_t>(2 * flat.axis)].row.label) + " must be below " +
-                rows[static_cast<size_t>(2 * flat.axis + 1)].row.label;
+        text += std::string(rows[static_cast<size_t>(2 * flat.axis)].label) + " must be below " +
+                rows[static_cast<size_t>(2 * flat.axis + 1)].label;
     }
     if (!flat.alone)
         text += ", or another region with elements must have a volume with extent along X, Y and Z";
@@ -845,8 +818,9 @@ bool qelSpecimenDlg::checkOnOK() {
         const SpecimenParameters::ExtentProblem extents =
             SpecimenParameters::findExtentProblem(r.getVolume());
         if (extents.found()) {
-            MessageBoxA(window_, describeExtentProblem(r, i, extents).c_str(), "Geometry Error",
-                        MB_TASKMODAL | MB_ICONWARNING);
+            const std::string text =
+                "Region " + std::to_string(i + 1) + ": " + describeExtentProblem(r, extents).text();
+            MessageBoxA(window_, text.c_str(), "Geometry Error", MB_TASKMODAL | MB_ICONWARNING);
             showRegion(i);
             return false;
         }

@@ -708,11 +708,10 @@ std::string formatBound(double value) {
 }  // namespace
 
 void showRequirementError(HWND owner, const char* valueName, const char* requirement) {
-    char caption[256];
-    char text[512];
-    std::snprintf(caption, sizeof caption, "%s Error", valueName);
-    std::snprintf(text, sizeof text, "%s %s", valueName, requirement);
-    showWarning(owner, text, caption);
+    // Whole: a requirement may quote a name of hundreds of bytes, and a cut one would end mid-letter.
+    const std::string caption = std::string(valueName) + " Error";
+    const std::string text = std::string(valueName) + " " + requirement;
+    showWarning(owner, text.c_str(), caption.c_str());
 }
 
 int showRangeError(HWND owner, const char* valueName, double minimum, double maximum) {

@@ -1,5 +1,11 @@
 #include "options/ResultFileNames.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "Platform.h"
+#include "TextFormat.h"
+
 namespace {
 
 enum class Scope { kRun, kRegion, kSimulatedRegion };
@@ -56,21 +62,66 @@ std::string resultFileName(const std::string& base, ResultFile file, int region)
     return nameOf(base, kEntries[static_cast<int>(file)], region);
 }
 
-std::vector<std::string> runResultFileNames(const std::string& base,
-                                            const std::vector<bool>& regionHasElements,
-                                            bool simulatedSpectra) {
+std::vector<std::string> runResultFileNames(const std::string& base, const ResultFileLayout& layout) {
     std::vector<std::string> names;
-    const int regions = static_cast<int>(regionHasElements.size());
+    const int regions = static_cast<int>(layout.regionHasElements.size());
     for (const Entry& entry : kEntries) {
         if (entry.scope == Scope::kRun) {
             names.push_back(nameOf(base, entry, 0));
             continue;
         }
         for (int region = 0; region < regions; ++region) {
-            const bool written =
-                entry.scope == Scope::kRegion || (simulatedSpectra && regionHasElements[region]);
+            const bool written = entry.scope == Scope::kRegion ||
+                                 (layout.simulatedSpectra && layout.regionHasElements[region]);
             if (written) names.push_back(nameOf(base, entry, region));
         }
     }
     return names;
+}
+
+const std::string& longestResultFileName(const std::vector<std::string>& names) {
+    static const std::string none;
+    if (names.empty()) return none;
+    return *std::max_element(names.begin(), names.end(),
+                             [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
+
+namespace {
+
+std::string tooLong(const std::string& what, const std::string& name, std::size_t length, std::size_t limit,
+                    const char* unit, const char* taker) {
+    return what + " " + escapeControlBytes(name) + " would be " + std::to_string(length) + " " + unit +
+           " long, " + std::to_string(length - limit) + " more than the " + std::to_string(limit) + " " +
+           taker + " takes";
+}
+
+}  // namespace
+
+std::string findResultNameProblem(const std::string& base, const std::vector<std::string>& names) {
+    const std::string& longest = longestResultFileName(names);
+    if (longest.empty()) return std::string();
+    // The base name's folders, the outermost first, as set-up makes them: a folder too long is the
+    // user's to shorten, however short the result names in it.
+    std::vector<std::string> folders;
+    for (std::string folder = platform::folderOfName(base); !folder.empty();) {
+        folders.push_back(folder);
+        const std::string outer = platform::folderOfName(folder);
+        if (outer == folder) break;
+        folder = outer;
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        const std::optional<platform::NameLength> length = platform::measureName(*folder);
+        if (length && length->lastPart > length->lastPartLimit)
+            return tooLong("the folder name", platform::fileNameOfName(*folder), length->lastPart,
+                           length->lastPartLimit, "bytes", "the file system");
+    }
+    const std::optional<platform::NameLength> length = platform::measureName(longest);
+    if (!length) return std::string();
+    if (length->lastPart > length->lastPartLimit)
+        return tooLong("the result file name", platform::fileNameOfName(longest), length->lastPart,
+                       length->lastPartLimit, "bytes", "the file system");
+    if (length->wholeLength > length->wholeLimit)
+        return tooLong("the path of the result file", length->whole, length->wholeLength, length->wholeLimit,
+                       length->wholeUnit, "the system");
+    return std::string();
 }

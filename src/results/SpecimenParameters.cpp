@@ -57,18 +57,6 @@ std::size_t extentCount(int kind) {
     }
 }
 
-// The extents of a volume in file order (a box interleaves its corners per axis).
-std::vector<double> extentsOf(const qelVolume& volume) {
-    if (const stcSphere* s = volume.getSphere()) return {s->centre.x, s->centre.y, s->centre.z, s->radius};
-    if (const stcBox* b = volume.getBox())
-        return {b->min.x, b->max.x, b->min.y, b->max.y, b->min.z, b->max.z};
-    if (const stcCylinder* c = volume.getCylinder()) {
-        return {c->origin.x,    c->origin.y,    c->origin.z, c->direction.x,
-                c->direction.y, c->direction.z, c->length,   c->radius};
-    }
-    return {};
-}
-
 // Why these extents cannot make a volume of the kind (empty when they can). A cylinder direction is
 // normalised in place.
 std::string extentProblem(int kind, std::vector<double>& v) {
@@ -345,6 +333,18 @@ bool readOldRegion(OldFormatReader& file, Region& region, std::string& reason) {
 
 }  // namespace
 
+// The extents of a volume in file order (a box interleaves its corners per axis).
+std::vector<double> SpecimenParameters::extentsOf(const qelVolume& volume) {
+    if (const stcSphere* s = volume.getSphere()) return {s->centre.x, s->centre.y, s->centre.z, s->radius};
+    if (const stcBox* b = volume.getBox())
+        return {b->min.x, b->max.x, b->min.y, b->max.y, b->min.z, b->max.z};
+    if (const stcCylinder* c = volume.getCylinder()) {
+        return {c->origin.x,    c->origin.y,    c->origin.z, c->direction.x,
+                c->direction.y, c->direction.z, c->length,   c->radius};
+    }
+    return {};
+}
+
 SpecimenParameters::SpecimenParameters(const Version& version) : Options(version) {}
 
 int SpecimenParameters::getVolumeTypeFromString(const std::string& text) {
@@ -591,32 +591,70 @@ std::string SpecimenParameters::massFractionText(double fraction) {
     return exactDecimalText(fraction, kFractionDecimals);
 }
 
+namespace {
+
+// A rule that a kind's extents must pass beyond being finite: the values it ties (the first and how
+// many) and whether they pass it. In the order the reader asks them.
+struct ExtentRule {
+    SpecimenParameters::ExtentProblem::Kind kind;
+    int first;
+    int count;
+    const char* reason;
+    bool (*passes)(const std::vector<double>& v, int first);
+};
+
+bool isAboveZero(const std::vector<double>& v, int first) {
+    return v[first] > 0.0;
+}
+bool isNotAboveMaximum(const std::vector<double>& v, int first) {
+    return !(v[first] > v[first + 1]);
+}
+bool hasLength(const std::vector<double>& v, int first) {
+    stcPoint direction{v[first], v[first + 1], v[first + 2]};
+    return SpecimenParameters::normaliseCylinderDirection(direction);
+}
+
+std::vector<ExtentRule> extentRules(int kind) {
+    using Problem = SpecimenParameters::ExtentProblem;
+    switch (kind) {
+        case qelVolumeConvex::kSphere:
+            return {{Problem::kNotAboveZero, 3, 1, "the radius is not above 0", isAboveZero}};
+        case qelVolumeConvex::kBox:
+            return {{Problem::kAboveMaximum, 0, 2, "a minimum exceeds its maximum", isNotAboveMaximum},
+                    {Problem::kAboveMaximum, 2, 2, "a minimum exceeds its maximum", isNotAboveMaximum},
+                    {Problem::kAboveMaximum, 4, 2, "a minimum exceeds its maximum", isNotAboveMaximum}};
+        case qelVolumeConvex::kCylinder:
+            return {{Problem::kNotAboveZero, 6, 1, "the length is not above 0", isAboveZero},
+                    {Problem::kNotAboveZero, 7, 1, "the radius is not above 0", isAboveZero},
+                    {Problem::kZeroDirection, 3, 3, "the direction is zero", hasLength}};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(int kind,
                                                                         const std::vector<double>& v) {
     for (size_t i = 0; i < v.size(); ++i) {
         if (!std::isfinite(v[i]))
             return {ExtentProblem::kNotFinite, static_cast<int>(i), "a value is not finite"};
     }
-    switch (kind) {
-        case qelVolumeConvex::kSphere:
-            if (!(v[3] > 0.0)) return {ExtentProblem::kNotAboveZero, 3, "the radius is not above 0"};
-            break;
-        case qelVolumeConvex::kBox:
-            for (int axis = 0; axis < 3; ++axis) {
-                if (v[2 * axis] > v[2 * axis + 1])
-                    return {ExtentProblem::kAboveMaximum, 2 * axis, "a minimum exceeds its maximum"};
-            }
-            break;
-        case qelVolumeConvex::kCylinder: {
-            if (!(v[6] > 0.0)) return {ExtentProblem::kNotAboveZero, 6, "the length is not above 0"};
-            if (!(v[7] > 0.0)) return {ExtentProblem::kNotAboveZero, 7, "the radius is not above 0"};
-            stcPoint direction{v[3], v[4], v[5]};
-            if (!normaliseCylinderDirection(direction))
-                return {ExtentProblem::kZeroDirection, 3, "the direction is zero"};
-            break;
-        }
-        default:
-            break;
+    for (const ExtentRule& rule : extentRules(kind)) {
+        if (!rule.passes(v, rule.first)) return {rule.kind, rule.first, rule.reason};
+    }
+    return {};
+}
+
+SpecimenParameters::ExtentProblem SpecimenParameters::findExtentProblem(int kind,
+                                                                        const std::vector<double>& v,
+                                                                        int index) {
+    if (index < 0 || static_cast<size_t>(index) >= v.size()) return {};
+    if (!std::isfinite(v[static_cast<size_t>(index)]))
+        return {ExtentProblem::kNotFinite, index, "a value is not finite"};
+    for (const ExtentRule& rule : extentRules(kind)) {
+        const bool ties = index >= rule.first && index < rule.first + rule.count;
+        if (ties && !rule.passes(v, rule.first)) return {rule.kind, rule.first, rule.reason};
     }
     return {};
 }

@@ -111,6 +111,12 @@ class SpecimenParameters : public Options {
     };
     static ExtentProblem findExtentProblem(int kind, const std::vector<double>& extents);
     static ExtentProblem findExtentProblem(const qelVolume& volume);
+    // The same rules for the value at `index` alone: the first problem that it takes part in (a box's
+    // minimum above its maximum for either of them), whatever the other values break on their own. What
+    // the Specimen Settings dialog refuses of a typed value.
+    static ExtentProblem findExtentProblem(int kind, const std::vector<double>& extents, int index);
+    // The extents of a volume in file order; none for a volume of no known kind.
+    static std::vector<double> extentsOf(const qelVolume& volume);
     // A cylinder direction as the reader keeps it, made unit in place: the cylinder code takes its
     // distances along a unit axis. Any finite direction but (0, 0, 0) is taken, however large or
     // small its components; one that is unit already (to rounding) is kept bit for bit, so that

@@ -248,6 +248,10 @@ SolidSimulation::SetupProblem SolidSimulation::findProblem(bool withThisComputer
         return missingDataFile("XRayCSCharacteristicModel", ionization.getModel(),
                                XRayCSCharacteristicModel::getBoteDataFilepath());
     }
+    // Before set-up makes the result folder and its probe, whose refusal could name only the folder
+    // and the system's cause: the name too long, and by how much.
+    const SetupProblem tooLong = findResultNameLengthProblem();
+    if (!tooLong.cause.empty()) return tooLong;
 
     const double tally_bytes = estimateTallyMemory();
     const double needed_bytes = tally_bytes + estimateArrayMemory();
@@ -300,11 +304,11 @@ bool SolidSimulation::setupSimulation() {
     }
     // A folder that cannot take the result files is known now, not after hours of electrons.
     if (writeResultsEnabled) {
+        // The probe is the file system's final word on the names, whose length findSetupProblem has
+        // seen is one the system takes.
         const std::vector<std::string> names = resultFileNames();
-        const std::string& longest =
-            *std::max_element(names.begin(), names.end(),
-                              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-        const FileStatus folder = prepareResultFolder(simulationParameters.getBaseFilename(), longest);
+        const FileStatus folder =
+            prepareResultFolder(simulationParameters.getBaseFilename(), longestResultFileName(names));
         if (!folder.ok()) {
             setupFailure_ = folder.message();
             setupFailureFiles_ = kParametersFile;
@@ -646,12 +650,24 @@ FileStatus SolidSimulation::writeResults() {
     return failures.status();
 }
 
+SolidSimulation::SetupProblem SolidSimulation::findResultNameLengthProblem() const {
+    if (!writeResultsEnabled) return {};
+    const std::string& base = simulationParameters.getBaseFilename();
+    const std::string tooLong = findResultNameProblem(base, resultFileNames());
+    if (tooLong.empty()) return {};
+    return {"BaseFileName is too long: " + tooLong, kParametersFile, true};
+}
+
 std::vector<std::string> SolidSimulation::resultFileNames() const {
-    std::vector<bool> regionHasElements;
+    return runResultFileNames(simulationParameters.getBaseFilename(), resultFileLayout());
+}
+
+ResultFileLayout SolidSimulation::resultFileLayout() const {
+    ResultFileLayout layout;
     for (int i = 0; i < specimen.getNumberOfRegions(); ++i)
-        regionHasElements.push_back(specimen.getRegion(i).getNumberOfAtoms() > 0);
-    return runResultFileNames(simulationParameters.getBaseFilename(), regionHasElements,
-                              resultsParameters.isComputeXraySimulatedSpectrum());
+        layout.regionHasElements.push_back(specimen.getRegion(i).getNumberOfAtoms() > 0);
+    layout.simulatedSpectra = resultsParameters.isComputeXraySimulatedSpectrum();
+    return layout;
 }
 
 void SolidSimulation::writeOptionsFile() {

@@ -21,6 +21,7 @@
 #include "models/PhysicalModel.h"
 #include "models/RandomNumberGenerator.h"
 #include "options/FileStatus.h"
+#include "options/ResultFileNames.h"
 #include "options/ResultsParameters.h"
 #include "options/SimulationOptions.h"
 #include "options/SimulationParameters.h"
@@ -87,6 +88,12 @@ class SolidSimulation {
     // elsewhere, or here once the user has changed it. A whole set is read and written only when it
     // has none.
     SetupProblem findSetProblem() const;
+    // A base name that makes a result name longer than the system takes where the results would stand
+    // (findResultNameProblem), as findSetupProblem refuses it, before set-up makes any folder; none
+    // while the run writes no result files. It lies with this computer (its file systems), so the set
+    // rule passes over it. A front end that takes the base name's lock before set-up, which makes the
+    // folders, asks it first.
+    SetupProblem findResultNameLengthProblem() const;
     // A problem as describeSetupFailure tells the last set-up's refusal.
     std::string describeSetupProblem(const SetupProblem& problem) const;
     // The same, with the files named as `names` names them (by their kinds where it names none).
@@ -105,6 +112,9 @@ class SolidSimulation {
     // The names of the files that the run writes (writeResults and the simulated spectra's files),
     // as its writers name them.
     std::vector<std::string> resultFileNames() const;
+    // What those names follow besides the base name (the specimen's regions, the results selection):
+    // a settings dialog tells a base name that set-up would refuse by it.
+    ResultFileLayout resultFileLayout() const;
 
     // Post-processing after the last electron: the electron and line totals per electron; the X-ray
     // tallies in phi-rho-z form with the line and continuum intensities and spectra (and the

@@ -15,6 +15,7 @@
 #include "ConsoleProgram.h"
 #include "ExampleSet.h"
 #include "RefusedInputs.h"
+#include "TestFiles.h"
 #include "simulation/RunResultFiles.h"
 #include "simulation/SolidSimulation.h"
 
@@ -340,6 +341,7 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
     const auto refused = [](const std::string& files, const std::string& why) {
         return "the run could not be set up: " + files + ": " + why;
     };
+    const std::string greek109 = repeatedText("\xce\xb1", 109);  // alpha
     const Case cases[] = {
         {"no electron", par, "ElectronNbr", "0", badPar("ElectronNbr=0 is not from 1 to 4294967295")},
         {"no window", par, "WindowNbr", "0", badPar("WindowNbr=0 is not from 1 to 100000")},
@@ -368,6 +370,12 @@ TEST(CommandSpectrumSimulationTest, UnreadableFilesFailWithOneLineNamingFileAndV
         {"negative photon flag", par, "SimulatedNumberPhotons", "-1",
          badPar("SimulatedNumberPhotons=-1 is below 0")},
         {"empty base file name", par, "BaseFileName", "", badPar("BaseFileName= is empty")},
+        // 109 Greek letters, 218 bytes: their longest result name is 266 bytes long. The name, not
+        // the working folder, is blamed.
+        {"base name too long for its result names", par, "BaseFileName", greek109,
+         refused(par, "BaseFileName is too long: the result file name " + greek109 +
+                          "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv would be 266 bytes long, 11 more "
+                          "than the 255 the file system takes")},
         {"model index -1", mdl, "AtomCollisionModel", "-1", badMdl("AtomCollisionModel=-1 is below 0")},
         {"absorption model index -1", mdl, "XRayMassAbsorptionCoefficientModel", "-1",
          badMdl("XRayMassAbsorptionCoefficientModel=-1 is below 0")},

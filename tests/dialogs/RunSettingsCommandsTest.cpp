@@ -1,13 +1,47 @@
 // The Settings commands: the dialogs they open on the simulation, and what they take from a run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "NeptuniumInCopper.h"
+#include "Platform.h"
+#include "TestFiles.h"
 #include "dialogs/RunControlTestSupport.h"
 
 namespace {
 
 using runcontroltest::RunControlTest;
-using SettingsCommandsTest = RunControlTest;
+
+class SettingsCommandsTest : public RunControlTest {
+  protected:
+    // A spectrum run started now runs its `electrons` and writes every result, without a box.
+    void expectARunToItsEnd(std::uint32_t electrons) {
+        guitest::DialogAnswerer answerer;
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
+        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), electrons);
+        EXPECT_TRUE(worker->getWriteStatus().ok()) << worker->getWriteStatus().message();
+    }
+};
+
+// Copper under a gold film 10 nm thick across the whole specimen, its region 1.
+void coverCopperWithGold(Specimen& specimen) {
+    specimen.clearRegions();
+    specimen.getRegion(0).addElement(29, 1.0);
+    specimen.getRegion(0).update();
+    specimen.addRegions(1);
+    Region& gold = specimen.getRegion(1);
+    gold.addElement(79, 1.0);
+    gold.getVolume().getBox()->min = {-1e10, -1e10, 0.0};
+    gold.getVolume().getBox()->max = {1e10, 1e10, 100.0};
+    gold.update();
+}
 
 TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     std::vector<std::string>* opened = new std::vector<std::string>;
@@ -78,6 +112,28 @@ void answerSettingsDialog(const char* caption, std::function<void(Dialog&)> edit
         edit(*dialog);
         settingstest::pressButton(window, button != nullptr ? *button : IDOK);
     });
+}
+
+// Specimen Settings opened by its command on the main window `window`, `edit` on it, then OK: the
+// boxes that the edits and OK showed (none: OK took it; else the dialog is cancelled).
+std::vector<guitest::MessageBoxRecord> okInSpecimenSettings(
+    HWND window, const std::function<void(qelSpecimenDlg&)>& edit) {
+    std::vector<guitest::MessageBoxRecord> boxes;
+    bool seen = false;
+    int button = IDOK;
+    answerSettingsDialog<qelSpecimenDlg>(
+        "Specimen Settings",
+        [&](qelSpecimenDlg& d) {
+            guitest::DialogAnswerer answerer;
+            edit(d);
+            settingstest::pressButton(d.getWindow(), IDOK);
+            boxes = answerer.boxes();
+            if (!boxes.empty()) button = IDCANCEL;  // refused: the dialog is still open
+        },
+        &seen, &button);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SPECIMEN, 0), 0);
+    EXPECT_TRUE(seen);
+    return boxes;
 }
 
 TEST_F(SettingsCommandsTest, SettingsCommandsOpenTheDialogsOnTheSimulation) {
@@ -411,15 +467,7 @@ TEST_F(SettingsCommandsTest, AStoredFilmOfThicknessZeroReadsOpensInSpecimenSetti
         SCOPED_TRACE(c.name);
         smallRun(5);
         Specimen& specimen = worker->simulation.specimen;
-        specimen.clearRegions();
-        specimen.getRegion(0).addElement(29, 1.0);
-        specimen.getRegion(0).update();
-        specimen.addRegions(1);
-        Region& gold = specimen.getRegion(1);
-        gold.addElement(79, 1.0);
-        gold.getVolume().getBox()->min = {-1e10, -1e10, 0.0};
-        gold.getVolume().getBox()->max = {1e10, 1e10, 100.0};
-        gold.update();
+        coverCopperWithGold(specimen);
         const std::string sim = folder.base("film.sim");
         ASSERT_TRUE(worker->simulation.writeSimulationFile(sim).ok());
         std::string sam = readTextFile(folder.base("film.sam"));
@@ -447,30 +495,129 @@ TEST_F(SettingsCommandsTest, AStoredFilmOfThicknessZeroReadsOpensInSpecimenSetti
         EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->min.z, 0.0);
         EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->max.z, 0.0);
 
-        std::vector<guitest::MessageBoxRecord> boxes;
-        bool seen = false;
-        int button = IDOK;
-        answerSettingsDialog<qelSpecimenDlg>(
-            "Specimen Settings",
-            [&](qelSpecimenDlg& d) {
-                guitest::DialogAnswerer answerer;
-                settingstest::pressButton(d.getWindow(), IDOK);
-                boxes = answerer.boxes();
-                if (!boxes.empty()) button = IDCANCEL;  // refused: the dialog is still open
-            },
-            &seen, &button);
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SPECIMEN, 0), 0);
-        EXPECT_TRUE(seen);
+        const std::vector<guitest::MessageBoxRecord> boxes =
+            okInSpecimenSettings(window, [](qelSpecimenDlg&) {});
         EXPECT_TRUE(boxes.empty()) << boxes[0].text;
         EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->max.z, 0.0);
 
+        ASSERT_NO_FATAL_FAILURE(expectARunToItsEnd(5));
+        EXPECT_TRUE(std::filesystem::exists(folder.base("run_ElectronResults.dat")));
+    }
+}
+
+// A film switched off by typing its Z max equal to its Z min, or its Z min equal to its Z max, in
+// Specimen Settings is taken at the edit and at OK, and runs to its end, as the same film read from a
+// stored set does: the dialog refuses only what set-up refuses.
+TEST_F(SettingsCommandsTest, AFilmOfThicknessZeroTypedInSpecimenSettingsIsTakenAndRuns) {
+    const struct {
+        const char* name;
+        int row;
+        const char* typed;
+        double flatAt_A;
+    } cases[] = {{"Z max typed as Z min", 11, "0", 0.0}, {"Z min typed as Z max", 10, "10", 100.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smallRun(5);
+        Specimen& specimen = worker->simulation.specimen;
+        coverCopperWithGold(specimen);
+        const std::vector<guitest::MessageBoxRecord> boxes =
+            okInSpecimenSettings(window, [&](qelSpecimenDlg& d) {
+                d.showRegion(1);
+                EXPECT_STREQ(d.getRegionList().getCellText(c.row, 0),
+                             c.row == 10 ? "Z position min (nm)" : "Z position max (nm)");
+                settingstest::editCell(d.getRegionList(), c.row, c.typed);
+            });
+        for (const guitest::MessageBoxRecord& box : boxes) ADD_FAILURE() << box.text;
+        ASSERT_EQ(specimen.getNumberOfRegions(), 2);
+        EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->min.z, c.flatAt_A);
+        EXPECT_EQ(specimen.getRegion(1).getVolume().getBox()->max.z, c.flatAt_A);
+
+        ASSERT_NO_FATAL_FAILURE(expectARunToItsEnd(5));
+        EXPECT_TRUE(std::filesystem::exists(folder.base("run_ElectronResults.dat")));
+    }
+}
+
+// Simulation Settings take a base name by the result names of the run's own regions: a Greek name
+// whose longest result name just fits with one region ("..._Region0.csv") is a byte over with eleven
+// ("..._Region10.csv"). What OK refuses, a run with that name refuses in the same words, naming the
+// settings it comes from, and leaves nothing behind; what OK takes runs and writes its longest result
+// name.
+TEST_F(SettingsCommandsTest, SimulationSettingsTakeOnlyABaseNameWhoseResultNamesFit) {
+    const std::string alpha = "\xce\xb1";
+    const std::string fitting = repeatedText(alpha, 103) + "n";  // 207 bytes
+    const std::string ofOne = "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv";
+    const std::string ofEleven = "_SpectraAtomPerElectronLines_1_srkeV_Region10.csv";
+    const struct {
+        const char* name;
+        int regions;
+        std::string stem;
+        std::string tooLong;  // after "is too long: "; empty: taken
+    } cases[] = {
+        {"one region, at the limit", 1, fitting, ""},
+        {"eleven regions, a byte over", 11, fitting,
+         "the result file name " + fitting + ofEleven +
+             " would be 256 bytes long, 1 more than the 255 the file system takes"},
+        {"109 Greek letters", 1, repeatedText(alpha, 109),
+         "the result file name " + repeatedText(alpha, 109) + ofOne +
+             " would be 266 bytes long, 11 more than the 255 the file system takes"},
+        {"a folder a byte over", 1, repeatedText(alpha, 128) + "/run",
+         "the folder name " + repeatedText(alpha, 128) +
+             " would be 256 bytes long, 1 more than the 255 the file system takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smallRun(5);
+        SolidSimulation& simulation = worker->simulation;
+        // Empty boxes inside the copper, away from the beam: regions of result names alone.
+        simulation.specimen.clearRegions();
+        simulation.specimen.getRegion(0).addElement(29, 1.0);
+        simulation.specimen.getRegion(0).update();
+        simulation.specimen.addRegions(c.regions - 1);
+        for (int r = 1; r < c.regions; ++r) {
+            stcBox* box = simulation.specimen.getRegion(r).getVolume().getBox();
+            box->min = {5000.0 * r, 5000.0, 0.0};
+            box->max = {5000.0 * r + 1000.0, 6000.0, 1000.0};
+        }
+        SimulationParameters& p = simulation.simulationParameters;
+        const std::string before = p.getBaseFilename();
+        const std::string base = folder.base(c.stem);
+        std::vector<std::string> boxes;
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                boxes = boxesOfEdits(d.getList(), qelSimulationDlg::kRowOutputFile, {base.c_str()});
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        ASSERT_TRUE(seen);
+        if (c.tooLong.empty()) {
+            for (const std::string& box : boxes) ADD_FAILURE() << box;
+            EXPECT_EQ(p.getBaseFilename(), base);
+            ASSERT_NO_FATAL_FAILURE(expectARunToItsEnd(5));
+            EXPECT_TRUE(std::filesystem::exists(platform::pathFromName(base + ofOne)));
+            continue;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Output File is too long: " + c.tooLong});
+        EXPECT_EQ(p.getBaseFilename(), before);
+
+        p.setBaseFilename(base);
+        const auto entries = [&] {
+            const std::filesystem::directory_iterator all(folder.path);
+            return std::distance(begin(all), end(all));
+        };
+        const auto entriesBefore = entries();
         guitest::DialogAnswerer answerer;
         main->runSpectrumSimulation();
         ASSERT_TRUE(waitUntilIdle());
-        EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
-        EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 5u);
-        EXPECT_TRUE(worker->getWriteStatus().ok()) << worker->getWriteStatus().message();
-        EXPECT_TRUE(std::filesystem::exists(folder.base("run_ElectronResults.dat")));
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
+        EXPECT_EQ(
+            answerer.boxes()[0].text,
+            "Couldn't setup simulation configuration:\nthe simulation-parameter settings: BaseFileName is "
+            "too long: " +
+                c.tooLong);
+        EXPECT_EQ(entries(), entriesBefore);
     }
 }
 

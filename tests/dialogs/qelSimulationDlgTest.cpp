@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "SimulationCountEdges.h"
+#include "TestFiles.h"
 #include "dialogs/SettingsDialogTestSupport.h"
 #include "dialogs/qelSimulationDlg.h"
 #include "framework/FrameworkTestSupport.h"
@@ -280,6 +281,71 @@ TEST_F(SimulationDialogTest, AnOutputFileThroughAFolderWindowsMakesUnderAnotherN
         EXPECT_EQ(parameters.getBaseFilename(), c.stored);
         for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
     }
+}
+
+// A base name that makes a result name longer than the file system takes, 255 bytes (two to a Greek
+// letter), is refused by the edit and by OK, naming the name and by how much, in set-up's words for
+// the run; the name that just fits is taken. Without a run's regions the names of one region are
+// asked, the fewest a run has: its longest is "..._Region0.csv", 48 bytes. A folder of the base name
+// is measured alike, and on Windows the whole path of that name too, against MAX_PATH.
+TEST_F(SimulationDialogTest, AnOutputFileThatMakesAResultNameTooLongIsRefused) {
+    const std::string alpha = "\xce\xb1";
+    const std::string longest = "_SpectraAtomPerElectronLines_1_srkeV_Region0.csv";
+    const auto resultTooLong = [&](const std::string& stem, int bytes) {
+        return "is too long: the result file name " + stem + longest + " would be " + std::to_string(bytes) +
+               " bytes long, " + std::to_string(bytes - 255) + " more than the 255 the file system takes";
+    };
+    const struct {
+        const char* name;
+        std::string typed;
+        std::string requirement;  // empty: taken
+    } cases[] = {
+        {"Greek at the limit", "gui_settings_out/" + repeatedText(alpha, 103) + "n", ""},
+        {"Greek one letter over", "gui_settings_out/" + repeatedText(alpha, 104),
+         resultTooLong(repeatedText(alpha, 104), 256)},
+        {"Greek 109 letters", "gui_settings_out/" + repeatedText(alpha, 109),
+         resultTooLong(repeatedText(alpha, 109), 266)},
+        {"ASCII one over", "gui_settings_out/" + std::string(208, 'n'),
+         resultTooLong(std::string(208, 'n'), 256)},
+        {"a Greek folder at the limit", repeatedText(alpha, 127) + "n/run", ""},
+        {"a Greek folder one over", repeatedText(alpha, 128) + "/run",
+         "is too long: the folder name " + repeatedText(alpha, 128) +
+             " would be 256 bytes long, 1 more than the 255 the file system takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parameters.setBaseFilename("gui_settings_out/run");
+        Dialog dialog = open();
+        if (!c.requirement.empty()) {
+            expectOutputFileRefused(dialog, parameters, c.typed.c_str(), c.requirement);
+            continue;
+        }
+        guitest::DialogAnswerer answerer;
+        settingstest::editCell(dialog->getList(), qelSimulationDlg::kRowOutputFile, c.typed.c_str());
+        settingstest::pressButton(dialog.window(), IDOK);
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_EQ(parameters.getBaseFilename(), c.typed);
+        for (const guitest::MessageBoxRecord& box : answerer.boxes()) ADD_FAILURE() << box.text;
+    }
+
+    // Folders of 150 and 100 letters: each name fits, the path from the working folder does not.
+    const std::string deep = "gui_settings_out/" + std::string(150, 'a') + "/" + std::string(100, 'b');
+    // The working folder's name is ASCII, as is this one: a wide letter per byte. The narrow call
+    // takes no path beyond MAX_PATH.
+    const std::string name = deep + longest;
+    wchar_t wide[1024] = {};
+    const DWORD length =
+        GetFullPathNameW(std::wstring(name.begin(), name.end()).c_str(), 1024, wide, nullptr);
+    ASSERT_GT(length, 259u);
+    ASSERT_LT(length, 1024u);
+    std::string full;
+    for (DWORD i = 0; i < length; ++i) full += static_cast<char>(wide[i]);
+    parameters.setBaseFilename("gui_settings_out/run");
+    Dialog dialog = open();
+    expectOutputFileRefused(dialog, parameters, deep.c_str(),
+                            "is too long: the path of the result file " + full + " would be " +
+                                std::to_string(length) + " characters long, " + std::to_string(length - 259) +
+                                " more than the 259 the system takes");
 }
 
 // The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is

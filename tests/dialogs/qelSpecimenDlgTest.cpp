@@ -164,7 +164,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
         const char* typed;
         double stored;
         const char* refused;  // a number the row refuses; none where any number goes
-        const char* requirement;
+        const char* refusal;  // the warning, in the words of OK's refusal of the volume
         std::vector<std::pair<int, const char*>> first;  // edits of other rows before the refused one
     } cases[] = {
         {0,
@@ -201,7 +201,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "20",
          200.0,
          "0",
-         "must be above 0",
+         "Radius (nm) must be above 0",
          {}},
         {1,
          6,
@@ -210,7 +210,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "-3",
          -30.0,
          "5",
-         "must be below the maximum",
+         "X position min (nm) must not exceed X position max (nm)",
          {}},
         {1,
          7,
@@ -219,7 +219,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "3",
          30.0,
          "-5",
-         "must be above the minimum",
+         "X position min (nm) must not exceed X position max (nm)",
          {}},
         {1,
          8,
@@ -228,7 +228,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "-4",
          -40.0,
          "5",
-         "must be below the maximum",
+         "Y position min (nm) must not exceed Y position max (nm)",
          {}},
         {1,
          9,
@@ -237,7 +237,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "4",
          40.0,
          "-5",
-         "must be above the minimum",
+         "Y position min (nm) must not exceed Y position max (nm)",
          {}},
         {1,
          10,
@@ -246,7 +246,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "-5",
          -50.0,
          "5",
-         "must be below the maximum",
+         "Z position min (nm) must not exceed Z position max (nm)",
          {}},
         {1,
          11,
@@ -255,7 +255,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "6",
          60.0,
          "-5",
-         "must be above the minimum",
+         "Z position min (nm) must not exceed Z position max (nm)",
          {}},
         {2,
          6,
@@ -292,7 +292,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "0.5",
          0.5,
          "0",
-         "must leave the direction some length",
+         "X direction, Y direction and Z direction must not all be 0",
          {{10, "0"}, {11, "0"}}},
         {2,
          10,
@@ -301,7 +301,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "-0.25",
          -0.25,
          "0",
-         "must leave the direction some length",
+         "X direction, Y direction and Z direction must not all be 0",
          {{9, "0"}, {11, "0"}}},
         {2,
          11,
@@ -310,7 +310,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "2",
          2.0,
          "0",
-         "must leave the direction some length",
+         "X direction, Y direction and Z direction must not all be 0",
          {{9, "0"}, {10, "0"}}},
         {2,
          12,
@@ -319,7 +319,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "3",
          30.0,
          "-3",
-         "must be above 0",
+         "Length (nm) must be above 0",
          {}},
         {2,
          13,
@@ -328,7 +328,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
          "7",
          70.0,
          "0",
-         "must be above 0",
+         "Radius (nm) must be above 0",
          {}},
     };
     Dialog dialog = open();
@@ -356,7 +356,7 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
             EXPECT_EQ(cellText(list, c.row), shownBefore);
         }
         if (c.refused != nullptr) {
-            expectRefused(list, c.row, c.refused, (std::string(c.label) + " " + c.requirement).c_str());
+            expectRefused(list, c.row, c.refused, c.refusal);
             EXPECT_EQ(c.field(volume), before);
             EXPECT_EQ(cellText(list, c.row), shownBefore);
         }
@@ -366,6 +366,45 @@ TEST_F(SpecimenDialogTest, EveryGeometryRowEditsItsOwnField) {
     }
     // Every geometry row of every shape is in the table.
     for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(tested[kind], rowsOfShape[kind] - 6) << kind;
+}
+
+// A box's minimum may equal its maximum, along every axis and typed into either row: a film of
+// thickness 0, as a stored set holds it and a run takes it beside a region with a volume. Only a
+// minimum above its maximum is refused, in the words of OK's refusal of the volume, and the box stays
+// as it was.
+TEST_F(SpecimenDialogTest, ABoxMinimumMayEqualItsMaximum) {
+    const struct {
+        const char* axis;
+        int minimumRow;
+        double stcPoint::*field;
+    } axes[] = {{"X", 6, &stcPoint::x}, {"Y", 8, &stcPoint::y}, {"Z", 10, &stcPoint::z}};
+    Dialog dialog = open();
+    qelListView& list = dialog->getRegionList();
+    settingstest::pickChoice(list, qelSpecimenDlg::kRowGeometry, qelVolumeConvex::kBox);
+    const stcBox& box = *dialog->getRegion(0).getVolume().getBox();
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.axis);
+        {
+            guitest::DialogAnswerer answerer;
+            settingstest::editCell(list, a.minimumRow + 1, "3");
+            settingstest::editCell(list, a.minimumRow, "3");
+            EXPECT_EQ(box.min.*a.field, 30.0);
+            EXPECT_EQ(box.max.*a.field, 30.0);
+            settingstest::editCell(list, a.minimumRow, "-2");
+            settingstest::editCell(list, a.minimumRow + 1, "-2");
+            EXPECT_EQ(box.min.*a.field, -20.0);
+            EXPECT_EQ(box.max.*a.field, -20.0);
+            for (const guitest::MessageBoxRecord& shown : answerer.boxes()) ADD_FAILURE() << shown.text;
+        }
+        const std::string refusal =
+            std::string(a.axis) + " position min (nm) must not exceed " + a.axis + " position max (nm)";
+        expectRefused(list, a.minimumRow, "-1.9", refusal.c_str());
+        expectRefused(list, a.minimumRow + 1, "-2.1", refusal.c_str());
+        EXPECT_EQ(box.min.*a.field, -20.0);
+        EXPECT_EQ(box.max.*a.field, -20.0);
+        EXPECT_EQ(cellText(list, a.minimumRow), "-2");
+        EXPECT_EQ(cellText(list, a.minimumRow + 1), "-2");
+    }
 }
 
 TEST_F(SpecimenDialogTest, UserDensityMustBePositive) {
@@ -986,7 +1025,7 @@ TEST_F(SpecimenDialogTest, OkRefusesAVolumeTheReaderRefuses) {
     }
 }
 
-// A specimen handed to the dialog with a box turned inside out (the edits keep a minimum below its
+// A specimen handed to the dialog with a box turned inside out (the edits keep a minimum at most its
 // maximum, so only a specimen built so reaches OK) names both rows.
 TEST_F(SpecimenDialogTest, OkRefusesABoxWhoseMinimumExceedsItsMaximum) {
     compose({kIron});

@@ -1096,3 +1096,63 @@ TEST(SpecimenParameters, ExtremeCylinderDirectionsReadAndReadBack) {
         EXPECT_EQ(factsOf(readBack.getRegion(1)).extents, extents);
     }
 }
+
+// The rule for one value is the file's rule for the volume, asked of the value alone: it names the
+// problem that the value takes part in, whatever another value breaks on its own (a new cylinder's
+// length of -1 hides no radius of 0), and a box's minimum may equal its maximum, as a stored film of
+// thickness 0 holds it. A volume breaks the file's rule if and only if one of its values does.
+TEST(SpecimenParameters, TheRuleOfOneExtentIsTheVolumesRuleForThatValue) {
+    using Problem = SpecimenParameters::ExtentProblem;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int sphere = qelVolumeConvex::kSphere;
+    const int box = qelVolumeConvex::kBox;
+    const int cylinder = qelVolumeConvex::kCylinder;
+    const struct {
+        const char* name;
+        int kind;
+        std::vector<double> extents;
+        std::vector<std::pair<Problem::Kind, int>> byValue;  // per value: its problem and the value named
+    } cases[] = {
+        {"box of thickness 0", box, {-5, 5, -5, 5, 10, 10}, {}},
+        {"box turned over along Z",
+         box,
+         {-5, 5, -5, 5, 11, 10},
+         {{}, {}, {}, {}, {Problem::kAboveMaximum, 4}, {Problem::kAboveMaximum, 4}}},
+        {"box turned over along X, a NaN along Y",
+         box,
+         {6, 5, nan, 5, 0, 10},
+         {{Problem::kAboveMaximum, 0}, {Problem::kAboveMaximum, 0}, {Problem::kNotFinite, 2}, {}, {}, {}}},
+        {"sphere of radius 0", sphere, {1, 2, 3, 0}, {{}, {}, {}, {Problem::kNotAboveZero, 3}}},
+        {"new cylinder with a radius of 0",
+         cylinder,
+         {0, 0, 0, 0, 0, 1, -1, 0},
+         {{}, {}, {}, {}, {}, {}, {Problem::kNotAboveZero, 6}, {Problem::kNotAboveZero, 7}}},
+        {"cylinder of no direction",
+         cylinder,
+         {0, 0, 0, 0, 0, 0, 2, 3},
+         {{},
+          {},
+          {},
+          {Problem::kZeroDirection, 3},
+          {Problem::kZeroDirection, 3},
+          {Problem::kZeroDirection, 3},
+          {},
+          {}}},
+        {"cylinder along Y", cylinder, {0, 0, 0, 0, 1e-300, 0, 2, 3}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool anyValue = false;
+        for (int i = 0; i < static_cast<int>(c.extents.size()); ++i) {
+            SCOPED_TRACE(i);
+            const Problem problem = SpecimenParameters::findExtentProblem(c.kind, c.extents, i);
+            const std::pair<Problem::Kind, int> expected = static_cast<std::size_t>(i) < c.byValue.size()
+                                                               ? c.byValue[static_cast<std::size_t>(i)]
+                                                               : std::pair<Problem::Kind, int>{};
+            EXPECT_EQ(problem.kind, expected.first);
+            if (expected.first != Problem::kNone) EXPECT_EQ(problem.value, expected.second);
+            anyValue = anyValue || problem.found();
+        }
+        EXPECT_EQ(SpecimenParameters::findExtentProblem(c.kind, c.extents).found(), anyValue);
+    }
+}

@@ -78,7 +78,8 @@ TEST(SolidSimulationPostProcessing, BulkCopperRunWritesEveryResultFile) {
 
 // A file name may be 255 bytes long, and a run's longest result name is an atom spectra file of its
 // last region. A base name that leaves just room for it is set up and the run writes every result;
-// one byte more is refused at set-up, before any electron, and nothing is written.
+// one byte more is refused at set-up, before any electron, naming that result name and by how much
+// it is too long, and nothing is written.
 TEST(SolidSimulationPostProcessing, TheLongestBaseNameThatFitsWritesEveryResult) {
     const struct {
         int regions;
@@ -106,8 +107,12 @@ TEST(SolidSimulationPostProcessing, TheLongestBaseNameThatFitsWritesEveryResult)
             }
             if (more == 1) {
                 EXPECT_FALSE(s->setupSimulation());
-                EXPECT_EQ(s->getSetupFailure(), "cannot write the result files in the folder " +
-                                                    folder.path().string() + ": File name too long");
+                EXPECT_EQ(s->getSetupFailure(), "BaseFileName is too long: the result file name " +
+                                                    std::string(255 - std::strlen(c.longest) + 1, 'n') +
+                                                    c.longest +
+                                                    " would be 256 bytes long, 1 more than the 255 the file "
+                                                    "system takes");
+                EXPECT_EQ(s->getSetupFailureFiles(), SolidSimulation::kParametersFile);
                 EXPECT_TRUE(s->simulateElectron());  // nothing to simulate
                 EXPECT_EQ(s->electronResults.collisionCount, 0u);
                 EXPECT_TRUE(namesIn(folder.path()).empty());

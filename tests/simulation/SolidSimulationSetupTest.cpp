@@ -185,6 +185,20 @@ const RefusalCase kRefusalCases[] = {
      "SpectraInterpolation must be in [0, 5], not 6", P},
     {"BaseNameWithoutAName", [](SolidSimulation& s) { s.simulationParameters.setBaseFilename("out/"); },
      "BaseFileName must end in a file name (as results/run), not out/", P},
+    // Refused by the name and by how much, before any folder is made.
+    {"BaseNameOfAFolderTooLong",
+     [](SolidSimulation& s) {
+         SimulationParameters& p = s.simulationParameters;
+         p.setBaseFilename(platform::folderOfName(p.getBaseFilename()) + "/" + std::string(256, 'f') +
+                           "/run");
+     },
+     "BaseFileName is too long: the folder name fffff", P},
+    {"BaseNameTooLongForItsResultNames",
+     [](SolidSimulation& s) {
+         SimulationParameters& p = s.simulationParameters;
+         p.setBaseFilename(p.getBaseFilename() + std::string(255 - 48 - 7 + 1, 'n'));
+     },
+     "BaseFileName is too long: the result file name refusednnnnn", P},
     {"CrystalOfCarbon",
      [](SolidSimulation& s) {
          XRayDetector& d = s.microscope.detector;
@@ -600,6 +614,9 @@ TEST(SolidSimulationSetup, ProblemsOfThisComputerAreToldApart) {
          [](SolidSimulation& s) { s.physicalModel.setXRayMassAbsorptionCoefficientModel(7); }, false},
         {"a channel width", [](SolidSimulation& s) { s.simulationParameters.energyChannelWidth_eV = 1e300; },
          false},
+        // The file systems of this computer take it or not.
+        {"a base name too long for its result names",
+         [](SolidSimulation& s) { s.simulationParameters.setBaseFilename(std::string(300, 'n')); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
