@@ -327,6 +327,99 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
     EXPECT_EQ(k, 3 * static_cast<int>(files) + 1);
 }
 
+// Write Simulation over an earlier set moves each earlier file aside to the first name where nothing
+// stands, not even a link that leads nowhere: what stands under "set.sam.earlier" (a file that a
+// killed commit left, a folder, a link to a file, a link to nothing) is passed over and stays as it
+// was, and the set is written. Where every such name is taken, the set is refused before anything
+// moves, saying so.
+TEST(SolidSimulationFiles, AnEarlierSetIsWrittenOverBesideWhatStandsUnderItsAsideNames) {
+    enum class Standing { kFile, kFolder, kLinkToAFile, kDanglingLink, kEveryAsideName };
+    const struct {
+        const char* label;
+        Standing standing;
+    } cases[] = {
+        {"a file", Standing::kFile},
+        {"a folder", Standing::kFolder},
+        {"a link to a file", Standing::kLinkToAFile},
+        {"a link that leads nowhere", Standing::kDanglingLink},
+        {"a file under every aside name", Standing::kEveryAsideName},
+    };
+    const std::vector<std::string> names = setNames();
+    TestFolder fresh;
+    ASSERT_TRUE(makeExampleRun()->writeSimulationFile((fresh / "set.sim").string()).ok());
+    const std::vector<std::string> after = setContents(fresh.path(), names);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder earlier;
+        ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string()).ok());
+        const std::vector<std::string> before = setContents(earlier.path(), names);
+        std::vector<std::string> standing;
+        const std::filesystem::path aside = earlier / "set.sam.earlier";
+        switch (c.standing) {
+            case Standing::kFile:
+                writeTextFile(aside, "left by a killed commit");
+                break;
+            case Standing::kFolder:
+                std::filesystem::create_directory(aside);
+                break;
+            case Standing::kLinkToAFile:
+                writeTextFile(earlier / "notes.txt", "my notes");
+                std::filesystem::create_symlink("notes.txt", aside);
+                standing.push_back("notes.txt");
+                break;
+            case Standing::kDanglingLink:
+                std::filesystem::create_symlink("nowhere.sam", aside);
+                break;
+            case Standing::kEveryAsideName:
+                for (int number = 1; number <= 100; ++number) {
+                    const std::string name = asideNameOf("set.sam", number);
+                    writeTextFile(earlier / name, "left by a killed commit");
+                    standing.push_back(name);
+                }
+                break;
+        }
+        if (c.standing != Standing::kEveryAsideName) standing.push_back("set.sam.earlier");
+
+        const FileStatus written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+        if (c.standing == Standing::kEveryAsideName) {
+            EXPECT_EQ(written.message(), "cannot write the file " + (earlier / "set.sam").string() +
+                                             ": every name to move it aside to is taken, " +
+                                             (earlier / "set.sam.earlier").string() + " to " +
+                                             (earlier / "set.sam.earlier-100").string() +
+                                             ": remove those you no longer need; every earlier file is as it "
+                                             "was");
+            EXPECT_EQ(setContents(earlier.path(), names), before);
+        } else {
+            EXPECT_TRUE(written.ok()) << written.message();
+            EXPECT_EQ(written.note(), "");
+            EXPECT_EQ(setContents(earlier.path(), names), after);
+        }
+        switch (c.standing) {
+            case Standing::kFile:
+                EXPECT_EQ(readBytes(aside), "left by a killed commit");
+                break;
+            case Standing::kFolder:
+                EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(aside)));
+                break;
+            case Standing::kLinkToAFile:
+                EXPECT_EQ(std::filesystem::read_symlink(aside), "notes.txt");
+                EXPECT_EQ(readBytes(earlier / "notes.txt"), "my notes");
+                break;
+            case Standing::kDanglingLink:
+                EXPECT_EQ(std::filesystem::read_symlink(aside), "nowhere.sam");
+                break;
+            case Standing::kEveryAsideName:
+                for (const std::string& name : standing)
+                    EXPECT_EQ(readBytes(earlier / name), "left by a killed commit") << name;
+                break;
+        }
+        std::vector<std::string> expected = names;
+        expected.insert(expected.end(), standing.begin(), standing.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(earlier.path()), expected);
+    }
+}
+
 // A set is stopped after each rename of its commit, as a process killed there would leave it (the
 // earlier set was written from other settings): while any new file is not yet in place, the set's
 // simulation file is not in place either, and a read is refused rather than taking a mix of new and
