@@ -109,7 +109,7 @@ bool qelSimulationDlg::checkChannelWidth() {
 // one that holds letters the program cannot use (a '?' that stands for a letter the code page cannot
 // hold) and one through a folder that Windows would make under another name ("fin \run") are
 // refused here, by the rules of set-up and the result folder and in their words, not when the run
-// starts.
+// starts; so is one that Write Simulation could not write as itself ("run=2").
 bool qelSimulationDlg::checkOutputFile() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowOutputFile, 1);
@@ -123,6 +123,8 @@ bool qelSimulationDlg::checkOutputFile() {
         refusal = escapeControlBytes(typed) + ": " + kUnusableNameCause;
     } else if (platform::leadsThroughUnmakeableFolder(getBaseFilename())) {
         refusal = escapeControlBytes(typed) + ": " + kUnmakeableFolderCause;
+    } else if (!SimulationParameters::isWritableAsText(getBaseFilename())) {
+        refusal = escapeControlBytes(typed) + ": " + SimulationParameters::kUnwritableNameCause;
     } else {
         return true;
     }

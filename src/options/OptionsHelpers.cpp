@@ -107,6 +107,10 @@ std::string trimKeyValueText(const std::string& text) {
     return boost::algorithm::trim_copy_if(text, isKeyValueSpace);
 }
 
+bool beginsWithKeyValueSpace(const std::string& text) {
+    return !text.empty() && isKeyValueSpace(text.front());
+}
+
 bool endsInKeyValueSpace(const std::string& text) {
     return !text.empty() && isKeyValueSpace(text.back());
 }

@@ -15,7 +15,8 @@ inline constexpr char listSeparator[] = ", ";
 
 // Trims blank, tab, carriage return, line feed, vertical tab and form feed from both ends.
 std::string trimKeyValueText(const std::string& text);
-// Whether trimKeyValueText would take anything off the end of `text`.
+// Whether trimKeyValueText would take anything off the start, or the end, of `text`.
+bool beginsWithKeyValueSpace(const std::string& text);
 bool endsInKeyValueSpace(const std::string& text);
 
 // Editors that save UTF-8 may start the file with a byte-order mark; it belongs to no key. Removes it

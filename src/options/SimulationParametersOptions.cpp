@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "DebugLog.h"
 #include "Platform.h"
 #include "options/FileStatus.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
+#include "options/OutputFile.h"
 #include "options/ParameterFileFormat.h"
 
 namespace {
@@ -64,6 +66,31 @@ void storeBaseFilename(SimulationParameters& p, const std::string& name, const c
     if (platform::leadsThroughUnmakeableFolder(p.getBaseFilename()))
         rejectParameterValue(where, kBaseFileNameKey, line,
                              (std::string("is refused: ") + kUnmakeableFolderCause).c_str());
+}
+
+// A writer writes no base name that its reader would give back as another: it notes why, naming the
+// file, and writes nothing. The old format's reader takes a name as a word, up to its first blank,
+// from a line of at most OldFormatReader::kLineLength characters.
+bool refusesUnwritableName(const SimulationParameters& p, const std::filesystem::path& path, bool oldFormat,
+                           const char* where) {
+    const std::string& name = p.getBaseFilename();
+    std::string cause;
+    if (!SimulationParameters::isWritableAsText(name)) {
+        cause = SimulationParameters::kUnwritableNameCause;
+    } else if (oldFormat) {
+        const std::string text = platform::fileTextFromName(p.getBaseFilenameText());
+        if (text.find_first_of(" \t\v\f") != std::string::npos) {
+            cause = "the old format reads a name only up to a blank or a tab";
+        } else if (std::string(kBaseFileNameKey).size() + 1 + text.size() > OldFormatReader::kLineLength) {
+            cause = "the old format reads lines of at most " + std::to_string(OldFormatReader::kLineLength) +
+                    " characters";
+        }
+    }
+    if (cause.empty()) return false;
+    const std::string file = platform::nameFromPath(path);
+    LOG_ERROR(where) << "Not written, " << file << ": " << kBaseFileNameKey << " " << name << ": " << cause;
+    noteOutputFileFailure(file, std::string(kBaseFileNameKey) + " " + name + ": " + cause);
+    return true;
 }
 
 // The integer keys that count windows or layers, with the field each one sets.
@@ -232,9 +259,10 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
             << "No simulation parameters to write: " << platform::nameFromPath(path);
         return;
     }
+    const SimulationParameters& p = *parameters_;
+    if (refusesUnwritableName(p, path, false, "SimulationParametersOptions::writeWithFileVersion")) return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
-    const SimulationParameters& p = *parameters_;
     const bool hasFlags = version_ >= fileVersion_1_7_0;
     writeHeader(file);
     writeFileVersion(file);
@@ -264,9 +292,10 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
             << "No simulation parameters to write: " << platform::nameFromPath(path);
         return false;
     }
+    const SimulationParameters& p = *parameters_;
+    if (refusesUnwritableName(p, path, true, "SimulationParametersOptions::writeOldFile")) return false;
     OutputFile file;
     if (!openForWriting(file, path)) return false;
-    const SimulationParameters& p = *parameters_;
     writeOldHeader(file);
     file << formatOldText("%s=%s\n", kBaseFileNameKey,
                           platform::fileTextFromName(p.getBaseFilenameText()).c_str());
