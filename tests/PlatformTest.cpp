@@ -203,6 +203,30 @@ TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
     EXPECT_FALSE(platform::isSymbolicLink((folder / "absent").string()));
 }
 
+// Nothing stands under a name only where there is no entry at all: a file, a folder, and a link to
+// either or to nothing each stand there; a name that is not there, in its folder or below a folder
+// that is not there, holds nothing. Asking makes nothing and changes nothing.
+TEST(Platform, NothingStandsOnlyWhereThereIsNoEntry) {
+    TestFolder folder;
+    writeTextFile(folder / "notes.txt", "my notes");
+    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_symlink("notes.txt", folder / "file.link");
+    std::filesystem::create_symlink("sub", folder / "folder.link");
+    std::filesystem::create_symlink("nowhere.txt", folder / "dangling.link");
+    const struct {
+        const char* name;
+        bool nothing;
+    } cases[] = {
+        {"notes.txt", false},     {"sub", false},   {"file.link", false},    {"folder.link", false},
+        {"dangling.link", false}, {"absent", true}, {"absent/deeper", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::nothingStandsAt((folder / c.name).string()), c.nothing) << c.name;
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"dangling.link", "file.link", "folder.link", "notes.txt", "sub"}));
+    EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
+}
+
 // On Linux a name is its bytes, in a set's files as anywhere: UTF-8, Latin-1, code page 932's bytes
 // (95 5C is 表, its second byte a backslash) and bytes that are no text at all go in and out as they
 // are, so that the console's files stay byte for byte; a backslash byte is always one, and turns into

@@ -341,8 +341,8 @@ bool OutputFile::commit() {
     return false;
 }
 
-// Moves the complete temporary to the first kept name that is free (isFreeName) and where no other
-// file of the run is kept (a name cut to fit meets another's, and the line must name each file where
+// Moves the complete temporary to the first kept name where nothing stands and no other file of the
+// run is kept (a name cut to fit meets another's, and the line must name each file where
 // it is). The move never replaces: what stands under a kept name, an earlier run's kept file too, is
 // the user's. Empty when no name took it.
 std::string OutputFile::keepBeside() {
@@ -354,7 +354,7 @@ std::string OutputFile::keepBeside() {
         const std::string beside = firstFreeMarkedName(name_, keptNameOf, keptByThisRun, number);
         if (beside.empty() || changeName(NameChange::kMove, temporary_, beside, why)) return beside;
         // Only a name that something took meanwhile is worth another number.
-        if (isFreeName(beside)) return std::string();
+        if (platform::nothingStandsAt(beside)) return std::string();
     }
 }
 

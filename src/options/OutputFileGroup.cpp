@@ -236,18 +236,11 @@ std::string numberedMarker(const char* marker, int number) {
 
 namespace outputfiles {
 
-bool isFreeName(const std::string& name) {
-    // The kind of a link is that of what it leads to: nothing, for one that leads nowhere. A move
-    // that never replaces fails on it all the same, and a file made there would be made where it
-    // leads.
-    return platform::fileKind(name) == platform::FileKind::kNothing && !platform::isSymbolicLink(name);
-}
-
 std::string firstFreeMarkedName(const std::string& name, MarkedNameOf markedNameOf,
                                 const std::function<bool(const std::string&)>& taken, int& number) {
     for (; number <= kMarkedNameCount; ++number) {
         std::string marked = markedNameOf(name, number);
-        if (isFreeName(marked) && !taken(marked)) return marked;
+        if (platform::nothingStandsAt(marked) && !taken(marked)) return marked;
     }
     return std::string();
 }

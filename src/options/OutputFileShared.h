@@ -59,17 +59,14 @@ std::string withAdvice(const std::string& cause);
 // Why the earlier file `name` may not be replaced (HeldFileFault's cause first); empty when it may.
 std::string whyNotReplaceable(const std::string& name);
 
-// Whether nothing stands under `name`, not even a link that leads nowhere: a name that a file of the
-// program may take. What stands there (a file, a folder, a link to anything) is the user's.
-bool isFreeName(const std::string& name);
-
 // The marked names of a file, in the order they are tried: keptNameOf or asideNameOf.
 using MarkedNameOf = std::string (*)(const std::string& name, int number);
 inline constexpr int kMarkedNameCount = 100;
 
-// The first of the marked names of `name`, from `number` on (1 for the first of all), that is free
-// (isFreeName) and that `taken` does not claim for another file of the same write (a name cut to fit
-// may meet another's); `number` is left at the one given. Empty when none up to kMarkedNameCount is.
+// The first of the marked names of `name`, from `number` on (1 for the first of all), under which
+// nothing stands (platform::nothingStandsAt: what stands there, a link that leads nowhere too, is the
+// user's) and that `taken` does not claim for another file of the same write (a name cut to fit may
+// meet another's); `number` is left at the one given. Empty when none up to kMarkedNameCount is.
 std::string firstFreeMarkedName(const std::string& name, MarkedNameOf markedNameOf,
                                 const std::function<bool(const std::string&)>& taken, int& number);
 

@@ -282,6 +282,17 @@ TEST_F(SimulationDialogTest, AnOutputFileThroughAFolderWindowsMakesUnderAnotherN
     }
 }
 
+// A name that no parameter file holds as itself ("=" ends a value: "run=2" would be read back as
+// "run") is refused by the edit and by OK, saying why, rather than written by Write Simulation as
+// another; the cell and the settings keep the name they had.
+TEST_F(SimulationDialogTest, AnOutputFileThatNoParameterFileHoldsIsRefused) {
+    parameters.setBaseFilename("gui_settings_out/run");
+    Dialog dialog = open();
+    for (const char* typed : {"gui_settings_out/run=2", "gui_settings_out\\a=b\\run", "="})
+        expectOutputFileRefused(dialog, parameters, typed,
+                                std::string(typed) + ": " + SimulationParameters::kUnwritableNameCause);
+}
+
 // The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is
 // the base name that OK hands over, letter for letter. A lone half of a surrogate pair, which no code
 // page holds, comes as '?' and is refused as any letter that the program cannot use.
