@@ -537,16 +537,22 @@ TEST_F(SettingsCommandsTest, ABaseNameKeepsItsDotsFromReadToRunToWrite) {
 // run writes under it, Write Simulation writes it behind a "./" of its own, and Read Simulation gives
 // it back. No folder of the trimmed name is ever made, nor read into being.
 TEST_F(SettingsCommandsTest, ABaseNameLedByBlanksKeepsThemFromTypingToRunToWriteToRead) {
+    // The folders that the names make in the working folder go, however the test ends.
+    struct Made {
+        ~Made() {
+            for (const char* folder : {" gui_lead", "  gui_lead", "gui_lead"})
+                std::filesystem::remove_all(folder);
+        }
+    } const made;
     smallRun(5);
     SimulationParameters& p = worker->simulation.simulationParameters;
     const struct {
         const char* typed;
         const char* stored;
         const char* written;
-        const char* folder;  // made in the working folder, and removed after
     } cases[] = {
-        {" gui_lead\\r3", " gui_lead/r3", "./ gui_lead/r3", " gui_lead"},
-        {"  gui_lead\\r3 ", "  gui_lead/r3 ", "./  gui_lead/r3 .", "  gui_lead"},
+        {" gui_lead\\r3", " gui_lead/r3", "./ gui_lead/r3"},
+        {"  gui_lead\\r3 ", "  gui_lead/r3 ", "./  gui_lead/r3 ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
@@ -578,7 +584,6 @@ TEST_F(SettingsCommandsTest, ABaseNameLedByBlanksKeepsThemFromTypingToRunToWrite
         EXPECT_EQ(p.getBaseFilename(), c.stored);
     }
     EXPECT_FALSE(std::filesystem::exists("gui_lead"));
-    for (const auto& c : cases) std::filesystem::remove_all(c.folder);
 }
 
 // To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its
