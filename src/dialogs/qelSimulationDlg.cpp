@@ -11,6 +11,7 @@
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 #include "options/FileStatus.h"
+#include "options/OptionsHelpers.h"
 
 using namespace settings_colours;
 
@@ -124,7 +125,7 @@ bool qelSimulationDlg::checkOutputFile() {
     } else if (platform::leadsThroughUnmakeableFolder(getBaseFilename())) {
         refusal = escapeControlBytes(typed) + ": " + kUnmakeableFolderCause;
     } else if (!SimulationParameters::isWritableAsText(getBaseFilename())) {
-        refusal = escapeControlBytes(typed) + ": " + SimulationParameters::kUnwritableNameCause;
+        refusal = escapeControlBytes(typed) + ": " + kUnwritableNameCause;
     } else {
         return true;
     }

@@ -51,14 +51,13 @@ std::string withoutExtension(const std::string& name) {
     return slashed.substr(0, slashed.size() - (last.size() - dot));
 }
 
-// A parameter file holds a name that begins with a blank (which its reader trims off a value) behind
-// a "./" of its own, the name's own folder, which goes again when the name is stored: "./ lead/r3"
-// names " lead/r3", whichever wrote it. Any other "./" stays ("./run", "././ lead/r3").
-std::string withoutFolderBeforeBlank(const std::string& slashed) {
-    if (slashed.size() < 3 || !beginsWithKeyValueSpace(slashed.substr(2))) return slashed;
-    const std::filesystem::path path = platform::pathFromName(slashed);
-    if (path.empty() || *path.begin() != std::filesystem::path(".")) return slashed;
-    return slashed.substr(2);
+// The text of "BaseFileName" for the stored name `baseFilename` (see getBaseFilenameText). The reader
+// trims the blanks around a value: those at the start stay behind the "./" (nameAsValueText), those at
+// the end before the "." ("run " of "run .").
+std::string baseFilenameTextOf(const std::string& baseFilename) {
+    std::string text = nameAsValueText(baseFilename);
+    if (withoutExtension(baseFilename) != baseFilename || endsInKeyValueSpace(baseFilename)) text += '.';
+    return text;
 }
 
 }  // namespace
@@ -124,19 +123,15 @@ void SimulationParameters::setBaseFilename(const std::string& name) {
 }
 
 bool SimulationParameters::isWritableAsText(const std::string& baseFilename) {
-    return baseFilename.find_first_of(std::string("\r\n=\0", 4)) == std::string::npos;
+    return whyNotWritableAsValue(baseFilenameTextOf(baseFilename)) == nullptr;
 }
 
 void SimulationParameters::storeBaseFilename(const std::string& name) {
-    baseFilename = withoutFolderBeforeBlank(withoutExtension(name));
+    baseFilename = nameFromValueText(withoutExtension(name));
 }
 
 std::string SimulationParameters::getBaseFilenameText() const {
-    // The reader trims the blanks around a value: those at the start stay behind the "./", those at
-    // the end before the "." ("run " of "run .").
-    std::string text = beginsWithKeyValueSpace(baseFilename) ? "./" + baseFilename : baseFilename;
-    if (withoutExtension(baseFilename) != baseFilename || endsInKeyValueSpace(baseFilename)) text += '.';
-    return text;
+    return baseFilenameTextOf(baseFilename);
 }
 
 void SimulationParameters::updateOptionsFilename() {

@@ -114,21 +114,16 @@ struct SimulationParameters {
     static bool endsInFileName(const std::string& baseFilename);
     // What endsInFileName asks, in the words that set-up and Simulation Settings give the user.
     static constexpr const char* kFileNameRequirement = "must end in a file name (as results/run)";
-    // Whether a parameter file can hold the base name as itself: a line break would end its line there,
-    // a NUL byte would make the file unreadable, and an "=" would end its value (the text between the
-    // first "=" of a line and the next one is the value). The writers write no such name, and
-    // Simulation Settings takes none.
+    // Whether a parameter file can hold the base name as itself (whyNotWritableAsValue, of its text):
+    // no line break, NUL byte or "=" (kUnwritableNameCause, the words of the writers and Simulation
+    // Settings). The writers write no other name, and Simulation Settings takes none.
     static bool isWritableAsText(const std::string& baseFilename);
-    // Why, in the words of the writers and Simulation Settings, after the name.
-    static constexpr const char* kUnwritableNameCause =
-        "a parameter file cannot hold a line break, a NUL byte or \"=\" in a name, which would read back "
-        "as another: take them out of it";
     // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
     // parent folder and stem are joined by the platform's separator. A dot in the last component is
-    // therefore always taken as the start of an extension. A "./" before a blank goes too: it is how a
-    // parameter file writes a name that begins with one (" lead/r3" as "./ lead/r3"), and both name the
-    // same files. For a name the user gave: it loses its extension once, here; the stored name is
-    // copied whole from then on.
+    // therefore always taken as the start of an extension. A "./" before a blank goes too
+    // (nameFromValueText): it is how a parameter file writes a name that begins with one (" lead/r3"
+    // as "./ lead/r3"), and both name the same files. For a name the user gave: it loses its extension
+    // once, here; the stored name is copied whole from then on.
     void storeBaseFilename(const std::string& name);
     // The text of "BaseFileName" that storeBaseFilename gives back as the stored name, whatever blanks
     // the reader trims off the ends of a value: the name itself; behind a "./" of its own when it

@@ -68,29 +68,19 @@ void storeBaseFilename(SimulationParameters& p, const std::string& name, const c
                              (std::string("is refused: ") + kUnmakeableFolderCause).c_str());
 }
 
-// A writer writes no base name that its reader would give back as another: it notes why, naming the
-// file, and writes nothing. The old format's reader takes a name as a word, up to its first blank,
-// from a line of at most OldFormatReader::kLineLength characters.
-bool refusesUnwritableName(const SimulationParameters& p, const std::filesystem::path& path, bool oldFormat,
-                           const char* where) {
-    const std::string& name = p.getBaseFilename();
-    std::string cause;
-    if (!SimulationParameters::isWritableAsText(name)) {
-        cause = SimulationParameters::kUnwritableNameCause;
-    } else if (oldFormat) {
-        const std::string text = platform::fileTextFromName(p.getBaseFilenameText());
-        if (text.find_first_of(" \t\v\f") != std::string::npos) {
-            cause = "the old format reads a name only up to a blank or a tab";
-        } else if (std::string(kBaseFileNameKey).size() + 1 + text.size() > OldFormatReader::kLineLength) {
-            cause = "the old format reads lines of at most " + std::to_string(OldFormatReader::kLineLength) +
-                    " characters";
-        }
-    }
-    if (cause.empty()) return false;
-    const std::string file = platform::nameFromPath(path);
-    LOG_ERROR(where) << "Not written, " << file << ": " << kBaseFileNameKey << " " << name << ": " << cause;
-    noteOutputFileFailure(file, std::string(kBaseFileNameKey) + " " + name + ": " + cause);
-    return true;
+// Why the writer of the format writes no such base name, which its reader would give back as another;
+// empty when it does. The old format's reader takes a name as a word, up to its first blank, from a
+// line of at most OldFormatReader::kLineLength characters.
+std::string whyBaseNameNotWritable(const SimulationParameters& p, bool oldFormat) {
+    const std::string text = p.getBaseFilenameText();
+    if (const char* cause = whyNotWritableAsValue(text)) return cause;
+    if (!oldFormat) return std::string();
+    const std::string fileText = platform::fileTextFromName(text);
+    if (holdsScanSpace(fileText)) return kOldFormatBlankCause;
+    if (std::string(kBaseFileNameKey).size() + 1 + fileText.size() > OldFormatReader::kLineLength)
+        return "the old format reads lines of at most " + std::to_string(OldFormatReader::kLineLength) +
+               " characters";
+    return std::string();
 }
 
 // The integer keys that count windows or layers, with the field each one sets.
@@ -260,7 +250,9 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
         return;
     }
     const SimulationParameters& p = *parameters_;
-    if (refusesUnwritableName(p, path, false, "SimulationParametersOptions::writeWithFileVersion")) return;
+    if (refusesUnwritableName(path, kBaseFileNameKey, p.getBaseFilename(), whyBaseNameNotWritable(p, false),
+                              "SimulationParametersOptions::writeWithFileVersion"))
+        return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
     const bool hasFlags = version_ >= fileVersion_1_7_0;
@@ -293,7 +285,9 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
         return false;
     }
     const SimulationParameters& p = *parameters_;
-    if (refusesUnwritableName(p, path, true, "SimulationParametersOptions::writeOldFile")) return false;
+    if (refusesUnwritableName(path, kBaseFileNameKey, p.getBaseFilename(), whyBaseNameNotWritable(p, true),
+                              "SimulationParametersOptions::writeOldFile"))
+        return false;
     OutputFile file;
     if (!openForWriting(file, path)) return false;
     writeOldHeader(file);

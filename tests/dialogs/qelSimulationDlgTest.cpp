@@ -9,6 +9,7 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
 #include "options/FileStatus.h"
+#include "options/OptionsHelpers.h"
 
 using settingstest::cellText;
 
@@ -289,8 +290,7 @@ TEST_F(SimulationDialogTest, AnOutputFileThatNoParameterFileHoldsIsRefused) {
     parameters.setBaseFilename("gui_settings_out/run");
     Dialog dialog = open();
     for (const char* typed : {"gui_settings_out/run=2", "gui_settings_out\\a=b\\run", "="})
-        expectOutputFileRefused(dialog, parameters, typed,
-                                std::string(typed) + ": " + SimulationParameters::kUnwritableNameCause);
+        expectOutputFileRefused(dialog, parameters, typed, std::string(typed) + ": " + kUnwritableNameCause);
 }
 
 // The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is

@@ -6,6 +6,7 @@
 #include "ParameterFileFuzz.h"
 #include "TestFiles.h"
 #include "TextFormat.h"
+#include "options/OptionsHelpers.h"
 #include "options/SimulationParametersOptions.h"
 
 namespace {
@@ -327,7 +328,7 @@ TEST(SimulationParametersOptions, ABaseNameThatWouldReadBackAsAnotherIsNotWritte
     TestFolder folder;
     const ScopedWorkingFolder working(folder.path());
     const std::string longest(255 - std::string("BaseFileName=").size(), 'a');
-    const char* const unwritable = SimulationParameters::kUnwritableNameCause;
+    const char* const unwritable = kUnwritableNameCause;
     const struct {
         std::string name;
         const char* refusal;     // why the current format does not hold it; none: it does
