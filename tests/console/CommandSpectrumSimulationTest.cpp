@@ -663,6 +663,31 @@ TEST(CommandSpectrumSimulationTest, ABaseNameLedOrEndedByBlanksNamesTheResultsAs
     EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
 }
 
+// A set saved under a name that begins with blanks (Write Simulation names its files after it) runs
+// from the console as written: it reads its own files, not those of the trimmed name.
+TEST(CommandSpectrumSimulationTest, ASetNamedWithLeadingBlanksRunsFromItsOwnFiles) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const struct {
+        const char* set;
+        const char* base;
+    } cases[] = {{" set.sim", "led1"}, {"  set.sim", "led2"}, {"\tset.sim", "led3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.set + "\"");
+        SolidSimulation set;
+        ASSERT_TRUE(
+            set.readSimulationFile((program.folder() / (std::string(kExample) + ".sim")).string()).ok());
+        set.simulationParameters.setBaseFilename(c.base);
+        ASSERT_TRUE(set.writeSimulationFile((program.folder() / c.set).string()).ok());
+        const ConsoleRun run = program.run({c.set});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const char* suffix : kOneRegionRunResultFiles)
+            EXPECT_TRUE(std::filesystem::is_regular_file(program.folder() / (c.base + std::string(suffix))))
+                << suffix;
+    }
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}
+
 // A base name whose folder cannot be made is refused at set-up: a run of a million electrons ends
 // at once instead of failing after its last electron. A folder under a plain file cannot be made
 // by anyone, root included (a folder without write rights would not stop root, who runs CI).

@@ -16,6 +16,8 @@
 #include "AllocationCounter.h"
 #include "NeptuniumInCopper.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
+#include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
 #include "simulation/BulkSimulation.h"
 
@@ -465,6 +467,60 @@ TEST(SolidSimulationFiles, ASetNamedAsOneOfItsOwnFilesIsRefused) {
                                          " file: give it another extension, such as .sim");
         EXPECT_EQ(readBytes(folder / c.name), "the user's earlier file\n");
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.name});
+    }
+}
+
+// A set names its files after its simulation file, whatever that name begins or ends with: the six
+// names read back as written (" set.sim" names " set.sam", not "set.sam", which may be another set's),
+// and the set reads back from its own files, beside another set of the trimmed name. A set whose
+// simulation file could not hold the names as themselves ("a=b.sim", whose "a=b.sam" would read back
+// as "a") is refused before anything is written, saying why.
+TEST(SolidSimulationFiles, EveryNameOfASetReadsBackAsWritten) {
+    const struct {
+        std::string set;
+        std::string stem;     // of its files
+        std::string refused;  // the line that the simulation file could not hold; empty: written
+    } cases[] = {
+        {" set.sim", " set", ""},
+        {"  set.sim", "  set", ""},
+        {"\tset.sim", "\tset", ""},
+        {" set .sim", " set ", ""},
+        {"set .sim", "set ", ""},
+        {"set2.sim ", "set2", ""},
+        {"a=b.sim", "", "specimen=a=b.sam"},
+        {"a\nb.sim", "", "specimen=a\nb.sam"},
+    };
+    TestFolder folder;
+    // A name read trimmed would read the files of this set, gold on silicon at 15 keV.
+    ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((folder / "set.sim").string()).ok());
+    const std::vector<std::string> other = namesIn(folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + escapeControlBytes(c.set) + "\"");
+        const FileStatus written = makeExampleRun()->writeSimulationFile((folder / c.set).string());
+        if (!c.refused.empty()) {
+            EXPECT_EQ(written.message(), escapeControlBytes("cannot write the simulation file " + c.set +
+                                                            ": the set's files take its name (" + c.refused +
+                                                            "), and " + kUnwritableNameCause));
+            EXPECT_EQ(namesIn(folder.path()), other);
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << written.message();
+        SolidSimulation read;
+        const FileStatus status = read.readSimulationFile((folder / c.set).string());
+        ASSERT_TRUE(status.ok()) << status.message();
+        const SimulationOptions& names = read.simulationOptions;
+        EXPECT_EQ(names.getSpecimenFilename(), c.stem + ".sam");
+        EXPECT_EQ(names.getModelFilename(), c.stem + ".mdl");
+        EXPECT_EQ(names.getMicroscopeFilename(), c.stem + ".mic");
+        EXPECT_EQ(names.getParametersFilename(), c.stem + ".par");
+        EXPECT_EQ(names.getMapFilename(), c.stem + ".mpp");
+        EXPECT_EQ(names.getResultsFilename(), c.stem + ".rp");
+        EXPECT_EQ(read.simulationParameters.getBaseFilename(), "bulk_cu_20kev");
+        EXPECT_EQ(read.microscope.incidentEnergy_keV, 20.0);
+        std::filesystem::remove(folder / c.set);
+        for (const char* extension : kSetExtensions)
+            if (std::string(extension) != ".sim") std::filesystem::remove(folder / (c.stem + extension));
+        EXPECT_EQ(namesIn(folder.path()), other);
     }
 }
 
