@@ -203,6 +203,11 @@ FileHandle openLockFile(const std::string& path, std::string& cause);
 // folder does not hold under that very name. What is moved or removed through such a name may be the
 // file it leads to.
 bool isSymbolicLink(const std::string& path);
+// Nothing stands under the name, not even a symbolic link that leads nowhere: a name where the program
+// may make a file of its own, or move one to, without touching anything of the user's. Under Wine,
+// which shows a Unix link that leads nowhere as nothing and moves a file onto it, the name is tried
+// with a new file that goes as it is closed: none is made where such a link stands.
+bool nothingStandsAt(const std::string& path);
 // The number of names (hard links) of the open file; 1 when the system does not tell.
 std::uint64_t nameCount(FileHandle file);
 // Takes the handle's exclusive lock without waiting; false when another handle holds it, in this

@@ -273,6 +273,11 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
     return kNoFile;
 }
 
+bool nothingStandsAt(const std::string& path) {
+    struct stat info = {};
+    return lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool isSymbolicLink(const std::string& path) {
     struct stat info = {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);

@@ -526,6 +526,21 @@ FileHandle openLockFile(const std::string& path, std::string& cause) {
     return kNoFile;
 }
 
+bool nothingStandsAt(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+    const HANDLE file = CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    // Where no file can be made for another reason (no such folder), nothing stands all the same.
+    const DWORD refusal = GetLastError();
+    return refusal != ERROR_FILE_EXISTS && refusal != ERROR_ALREADY_EXISTS;
+}
+
 bool isSymbolicLink(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;

@@ -180,15 +180,21 @@ TEST(Platform, ProcessRunsUntilItHasEnded) {
         EXPECT_FALSE(platform::isProcessRunning(id)) << id;
 }
 
-// A symbolic link under a lock name, to a file, to a folder or to nothing, is never opened: nothing
-// is created where it leads, and the file it leads to keeps its bytes.
-TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
-    TestFolder folder;
+// In `folder`: a file "notes.txt" ("my notes"), a folder "sub", and symbolic links to each and to
+// nothing, "file.lock", "folder.lock" and "dangling.lock".
+void makeLinksOfEveryKind(const TestFolder& folder) {
     writeTextFile(folder / "notes.txt", "my notes");
     std::filesystem::create_directory(folder / "sub");
     std::filesystem::create_symlink("notes.txt", folder / "file.lock");
     std::filesystem::create_symlink("sub", folder / "folder.lock");
     std::filesystem::create_symlink("nowhere.txt", folder / "dangling.lock");
+}
+
+// A symbolic link under a lock name, to a file, to a folder or to nothing, is never opened: nothing
+// is created where it leads, and the file it leads to keeps its bytes.
+TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
+    TestFolder folder;
+    makeLinksOfEveryKind(folder);
     for (const char* name : {"file.lock", "folder.lock", "dangling.lock"}) {
         SCOPED_TRACE(name);
         const std::string path = (folder / name).string();
@@ -201,6 +207,26 @@ TEST(Platform, LockFilesAreNeverOpenedThroughALink) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "nowhere.txt")));
     EXPECT_FALSE(platform::isSymbolicLink((folder / "notes.txt").string()));
     EXPECT_FALSE(platform::isSymbolicLink((folder / "absent").string()));
+}
+
+// Nothing stands under a name only where there is no entry at all: a file, a folder, and a link to
+// either or to nothing each stand there; a name that is not there, in its folder or below a folder
+// that is not there, holds nothing. Asking makes nothing and changes nothing.
+TEST(Platform, NothingStandsOnlyWhereThereIsNoEntry) {
+    TestFolder folder;
+    makeLinksOfEveryKind(folder);
+    const struct {
+        const char* name;
+        bool nothing;
+    } cases[] = {
+        {"notes.txt", false},     {"sub", false},   {"file.lock", false},    {"folder.lock", false},
+        {"dangling.lock", false}, {"absent", true}, {"absent/deeper", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::nothingStandsAt((folder / c.name).string()), c.nothing) << c.name;
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"dangling.lock", "file.lock", "folder.lock", "notes.txt", "sub"}));
+    EXPECT_EQ(readTextFile(folder / "notes.txt"), "my notes");
 }
 
 // On Linux a name is its bytes, in a set's files as anywhere: UTF-8, Latin-1, code page 932's bytes

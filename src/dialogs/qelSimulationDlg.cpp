@@ -11,6 +11,7 @@
 #include "dialogs/resource.h"
 #include "framework/qelPaint.h"
 #include "options/FileStatus.h"
+#include "options/OptionsHelpers.h"
 
 using namespace settings_colours;
 
@@ -108,9 +109,10 @@ bool qelSimulationDlg::checkChannelWidth() {
 
 // The result files are named by the base name and their suffixes: a name that ends in none ("out/"),
 // one that holds letters the program cannot use (a '?' that stands for a letter the code page cannot
-// hold), one through a folder that Windows would make under another name ("fin \run") and one that
-// makes a result name longer than the system takes are refused here, by the rules of set-up and the
-// result folder and in their words, not when the run starts.
+// hold), one through a folder that Windows would make under another name ("fin \run"), one that
+// Write Simulation could not write as itself ("run=2") and one that makes a result name longer than the
+// system takes are refused here, by the rules of set-up and the result folder and in their words, not
+// when the run starts.
 bool qelSimulationDlg::checkOutputFile() {
     qelListView& list = list_.list();
     const std::string typed = list.getCellText(kRowOutputFile, 1);
@@ -124,6 +126,8 @@ bool qelSimulationDlg::checkOutputFile() {
         refusal = escapeControlBytes(typed) + ": " + kUnusableNameCause;
     } else if (platform::leadsThroughUnmakeableFolder(getBaseFilename())) {
         refusal = escapeControlBytes(typed) + ": " + kUnmakeableFolderCause;
+    } else if (!SimulationParameters::isWritableAsText(getBaseFilename())) {
+        refusal = escapeControlBytes(typed) + ": " + kUnwritableNameCause;
     } else {
         const std::string tooLong =
             findResultNameProblem(getBaseFilename(), runResultFileNames(getBaseFilename(), resultFiles_));

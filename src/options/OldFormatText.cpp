@@ -1,5 +1,6 @@
 #include "options/OldFormatText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -135,6 +136,10 @@ bool OldFormatReader::readWord(std::string& word, std::size_t width) {
     const std::size_t nul = word.find('\0');
     if (nul != std::string::npos) word.resize(nul);
     return true;
+}
+
+bool holdsScanSpace(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), isScanSpace);
 }
 
 std::string formatOldText(const char* format, ...) {

@@ -43,6 +43,11 @@ class OldFormatReader {
     std::size_t position_ = 0;
 };
 
+// A "%s" scan reads a word, up to the first blank (a space, a tab, a line break ...): a writer writes
+// no name that holds one, which would read back as another, and says why in these words.
+bool holdsScanSpace(const std::string& text);
+inline constexpr char kOldFormatBlankCause[] = "the old format reads a name only up to a blank or a tab";
+
 // The C library's formatted output into a string ("%f" gives 6 decimals, "%e" 1.000000e-09).
 std::string formatOldText(const char* format, ...)
 #if defined(__GNUC__)

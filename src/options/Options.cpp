@@ -156,3 +156,12 @@ bool Options::openForWriting(OutputFile& file, const std::filesystem::path& path
 bool Options::finishWriting(OutputFile& file, const std::filesystem::path&) {
     return file.commit();
 }
+
+bool Options::refusesUnwritableName(const std::filesystem::path& path, const std::string& key,
+                                    const std::string& name, const std::string& cause, const char* where) {
+    if (cause.empty()) return false;
+    const std::string file = platform::nameFromPath(path);
+    LOG_ERROR(where) << "Not written, " << file << ": " << key << " " << name << ": " << cause;
+    noteOutputFileFailure(file, key + " " + name + ": " + cause);
+    return true;
+}

@@ -97,6 +97,13 @@ class Options {
     // flag from it. A failure is reported to the thread's OutputFailureRecorder, with its cause.
     static bool finishWriting(OutputFile& file, const std::filesystem::path& path);
 
+    // A writer writes no name that its reader would give back as another. True when `cause` (why the
+    // name of `key` would) is not empty: the error record from `where` and the failure told to the
+    // thread's OutputFailureRecorder then name the file, the key, the name and the cause ("cannot
+    // write the file set.sim: specimen a=b.sam: ..."), and the writer makes no file.
+    static bool refusesUnwritableName(const std::filesystem::path& path, const std::string& key,
+                                      const std::string& name, const std::string& cause, const char* where);
+
     // readParameterLines for a current-format reader: also fails, with holdsNoSettings(), when no line
     // has one of `keys` (an empty list checks nothing).
     template <typename OnLine>

@@ -4,8 +4,10 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <typeinfo>
 
+#include "Platform.h"
 #include "TextFormat.h"
 #include "options/NumberText.h"
 
@@ -107,8 +109,31 @@ std::string trimKeyValueText(const std::string& text) {
     return boost::algorithm::trim_copy_if(text, isKeyValueSpace);
 }
 
+bool beginsWithKeyValueSpace(const std::string& text) {
+    return !text.empty() && isKeyValueSpace(text.front());
+}
+
 bool endsInKeyValueSpace(const std::string& text) {
     return !text.empty() && isKeyValueSpace(text.back());
+}
+
+std::string nameAsValueText(const std::string& name) {
+    return beginsWithKeyValueSpace(name) ? "./" + name : name;
+}
+
+std::string nameFromValueText(const std::string& text) {
+    if (text.size() < 3 || !isKeyValueSpace(text[2])) return text;
+    // The name's own folder ("./", on Windows ".\" too) is told by the name's first part, not its
+    // bytes.
+    const std::filesystem::path path = platform::pathFromName(text);
+    if (path.empty() || *path.begin() != std::filesystem::path(".")) return text;
+    return text.substr(2);
+}
+
+const char* whyNotWritableAsValue(const std::string& name) {
+    if (name.find_first_of(std::string("\r\n=\0", 4)) != std::string::npos) return kUnwritableNameCause;
+    if (endsInKeyValueSpace(name)) return kNameEndingInBlankCause;
+    return nullptr;
 }
 
 std::string valueTextOf(const std::string& line) {

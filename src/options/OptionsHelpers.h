@@ -15,8 +15,29 @@ inline constexpr char listSeparator[] = ", ";
 
 // Trims blank, tab, carriage return, line feed, vertical tab and form feed from both ends.
 std::string trimKeyValueText(const std::string& text);
-// Whether trimKeyValueText would take anything off the end of `text`.
+// Whether trimKeyValueText would take anything off the start, or the end, of `text`.
+bool beginsWithKeyValueSpace(const std::string& text);
 bool endsInKeyValueSpace(const std::string& text);
+
+// A name as the value text of a key line, so that the reader, which trims the blanks off both ends of
+// a value, gives it back: one that begins with a blank behind a "./" of its own, the name's own folder
+// (" set.sam" as "./ set.sam"). nameFromValueText drops that "./" again, and no other ("./run" and
+// "././ set.sam" stay); both name the same file, so no file written before means another.
+std::string nameAsValueText(const std::string& name);
+std::string nameFromValueText(const std::string& text);
+
+// Why a key line cannot hold `name`, as nameAsValueText writes it, as a value that reads back as
+// itself, in the words that the writers and the dialogs give after the name; nullptr when it can. A
+// line break would end the line there, a NUL byte make the file unreadable, an "=" end the value
+// (only the text between the first and a second "=" is the value), and a blank at its end be
+// trimmed.
+const char* whyNotWritableAsValue(const std::string& name);
+inline constexpr char kUnwritableNameCause[] =
+    "a parameter file cannot hold a line break, a NUL byte or \"=\" in a name, which would read back as "
+    "another: take them out of it";
+inline constexpr char kNameEndingInBlankCause[] =
+    "a parameter file cannot hold a name that ends in a blank (a space, a tab ...), which would read "
+    "back without it: take it off";
 
 // Editors that save UTF-8 may start the file with a byte-order mark; it belongs to no key. Removes it
 // from the start of `firstLine`.

@@ -350,24 +350,21 @@ bool OutputFile::commit() {
     return false;
 }
 
-// Moves the complete temporary to the first kept name that is free: nothing stands there, not even a
-// link that leads nowhere, and no other file of the run is kept there (a name cut to fit meets
-// another's, and the line must name each file where it is). The move never replaces: what stands
-// under a kept name, an earlier run's kept file too, is the user's. Empty when no name took it.
+// Moves the complete temporary to the first kept name where nothing stands and no other file of the
+// run is kept (a name cut to fit meets another's, and the line must name each file where
+// it is). The move never replaces: what stands under a kept name, an earlier run's kept file too, is
+// the user's. Empty when no name took it.
 std::string OutputFile::keepBeside() {
-    constexpr int kNumbers = 100;
-    const auto isFree = [](const std::string& name) {
-        return platform::fileKind(name) == platform::FileKind::kNothing && !platform::isSymbolicLink(name);
+    const auto keptByThisRun = [](const std::string& name) {
+        return innermostRecorder != nullptr && innermostRecorder->keeps(name);
     };
     std::string why;
-    for (int number = 1; number <= kNumbers; ++number) {
-        const std::string beside = keptNameOf(name_, number);
-        if (!isFree(beside) || (innermostRecorder != nullptr && innermostRecorder->keeps(beside))) continue;
-        if (changeName(NameChange::kMove, temporary_, beside, why)) return beside;
+    for (int number = 1;; ++number) {
+        const std::string beside = firstFreeMarkedName(name_, keptNameOf, keptByThisRun, number);
+        if (beside.empty() || changeName(NameChange::kMove, temporary_, beside, why)) return beside;
         // Only a name that something took meanwhile is worth another number.
-        if (isFree(beside)) break;
+        if (platform::nothingStandsAt(beside)) return std::string();
     }
-    return std::string();
 }
 
 void OutputFile::abandon() {

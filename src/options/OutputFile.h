@@ -65,14 +65,15 @@ class OutputFile : public std::ostream {
 // An earlier file may refuse to be replaced (another program holds it open; it is read-only; another
 // user's file in a sticky folder), and any rename may fail. The commit goes in steps: it first asks
 // every earlier file whether it may be replaced, then moves each aside, beside it as asideNameOf
-// says, so that a refusal comes before anything is replaced; then it places the new files and
-// removes the moved ones. On a failure it undoes what it did: every earlier file back, the new ones
-// gone. The first file held is the one a read starts from (a set's simulation file): it is moved
-// aside first and placed last, so that a process killed meanwhile leaves a group that lacks it,
-// which no read takes for a whole one, and each earlier file under its name or its aside name, which
-// no sweep of temporaries removes. A name that leads to another file (a symbolic link, also one that
-// Wine shows as the file it leads to) is never moved or removed: the new file takes the name itself,
-// and what the link leads to stays as it was.
+// says (to the first such name where nothing stands, not even a link that leads nowhere; where there
+// is none, that refuses the commit), so that a refusal comes before anything is replaced; then it
+// places the new files and removes the moved ones. On a failure it undoes what it did: every earlier
+// file back, the new ones gone. The first file held is the one a read starts from (a set's simulation
+// file): it is moved aside first and placed last, so that a process killed meanwhile leaves a group
+// that lacks it, which no read takes for a whole one, and each earlier file under its name or its
+// aside name, which no sweep of temporaries removes. A name that leads to another file (a symbolic
+// link, also one that Wine shows as the file it leads to) is never moved or removed: the new file
+// takes the name itself, and what the link leads to stays as it was.
 class OutputFileGroup {
   public:
     OutputFileGroup();
@@ -129,14 +130,15 @@ class OutputFileGroup {
 // Where a complete file is kept when its earlier namesake cannot be replaced: ".new" before the
 // extension ("out/run_Spectra.new.csv"; "notes.new" for "notes"), or with a number
 // ("out/run_Spectra.new-2.csv") where that name is taken: by anything that stands there (a file an
-// earlier run kept is the user's) or by another file kept in the same run. Never longer than the name
-// where that would not fit: the stem then makes room
+// earlier run kept is the user's; a link, even one that leads nowhere) or by another file kept in the
+// same run. Never longer than the name where that would not fit: the stem then makes room
 // ("out/run_SpectraAtomPerElectronLines_1_srkeV_Reg.new.csv" at the file system's limit, which
 // "..._Region0.csv" and "..._Region1.csv" both make, hence the number), see platform::markedName.
 std::string keptNameOf(const std::string& name, int number = 1);
 // Where a group's commit moves an earlier file meanwhile: "set.par.earlier", or with a number
-// ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left);
-// no longer than the name where the longer one would not fit, as keptNameOf.
+// ("set.par.earlier-2") where that name is taken already (by what an earlier commit, killed, left, or
+// anything else that stands there); no longer than the name where the longer one would not fit, as
+// keptNameOf.
 std::string asideNameOf(const std::string& name, int number = 1);
 
 // Before a run: every name of `names` holds nothing or a regular file that can be replaced

@@ -14,23 +14,6 @@
 
 using namespace outputfiles;
 
-namespace {
-
-// The first aside name of `name` under which nothing stands and that no other file of the commit
-// takes (`taken`; a name shortened to fit may meet another's): what an earlier commit, killed midway,
-// left under an aside name is an earlier file too, and stays.
-std::string freeAsideName(const std::string& name, const std::vector<std::string>& taken) {
-    constexpr int kNumbers = 100;
-    for (int number = 1;; ++number) {
-        std::string aside = asideNameOf(name, number);
-        if (number == kNumbers || (platform::fileKind(aside) == platform::FileKind::kNothing &&
-                                   std::find(taken.begin(), taken.end(), aside) == taken.end()))
-            return aside;
-    }
-}
-
-}  // namespace
-
 OutputFileGroup::OutputFileGroup() : outer_(innermostGroup) {
     innermostGroup = this;
 }
@@ -125,6 +108,9 @@ bool OutputFileGroup::commit() {
 bool OutputFileGroup::prepare(std::vector<Step>& steps, std::string& cause, std::size_t& refusedAt) {
     std::vector<std::string> taken;
     taken.reserve(held_.size());
+    const auto isTaken = [&taken](const std::string& aside) {
+        return std::find(taken.begin(), taken.end(), aside) != taken.end();
+    };
     for (std::size_t i = 0; i < held_.size(); ++i) {
         const std::string& name = held_[i].name;
         if (platform::fileKind(name) != platform::FileKind::kRegular) continue;
@@ -133,11 +119,19 @@ bool OutputFileGroup::prepare(std::vector<Step>& steps, std::string& cause, std:
             continue;
         }
         cause = whyNotReplaceable(name);
+        if (cause.empty()) {
+            // What an earlier commit, killed midway, left under an aside name is an earlier file too,
+            // and stays.
+            int number = 1;
+            steps[i].aside = firstFreeMarkedName(name, asideNameOf, isTaken, number);
+            if (steps[i].aside.empty())
+                cause = "every name to move it aside to is taken, " + asideNameOf(name) + " to " +
+                        asideNameOf(name, kMarkedNameCount) + ": remove those you no longer need";
+        }
         if (!cause.empty()) {
             refusedAt = i;
             return false;
         }
-        steps[i].aside = freeAsideName(name, taken);
         taken.push_back(steps[i].aside);
     }
     return true;
@@ -239,6 +233,19 @@ std::string numberedMarker(const char* marker, int number) {
 }
 
 }  // namespace
+
+namespace outputfiles {
+
+std::string firstFreeMarkedName(const std::string& name, MarkedNameOf markedNameOf,
+                                const std::function<bool(const std::string&)>& taken, int& number) {
+    for (; number <= kMarkedNameCount; ++number) {
+        std::string marked = markedNameOf(name, number);
+        if (platform::nothingStandsAt(marked) && !taken(marked)) return marked;
+    }
+    return std::string();
+}
+
+}  // namespace outputfiles
 
 std::string keptNameOf(const std::string& name, int number) {
     return platform::markedName(name, numberedMarker(".new", number), true);

@@ -3,6 +3,7 @@
 // folder's checks and sweep (ResultFolder.cpp) and the run's lock (RunLock.cpp) share. No other file
 // includes it.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ std::string withAdvice(const std::string& cause);
 
 // Why the earlier file `name` may not be replaced (HeldFileFault's cause first); empty when it may.
 std::string whyNotReplaceable(const std::string& name);
+
+// The marked names of a file, in the order they are tried: keptNameOf or asideNameOf.
+using MarkedNameOf = std::string (*)(const std::string& name, int number);
+inline constexpr int kMarkedNameCount = 100;
+
+// The first of the marked names of `name`, from `number` on (1 for the first of all), under which
+// nothing stands (platform::nothingStandsAt: what stands there, a link that leads nowhere too, is the
+// user's) and that `taken` does not claim for another file of the same write (a name cut to fit may
+// meet another's); `number` is left at the one given. Empty when none up to kMarkedNameCount is.
+std::string firstFreeMarkedName(const std::string& name, MarkedNameOf markedNameOf,
+                                const std::function<bool(const std::string&)>& taken, int& number);
 
 enum class NameChange {
     kReplace,  // `from` renamed to `to`, replacing what stands there

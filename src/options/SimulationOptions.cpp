@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "DebugLog.h"
 #include "Platform.h"
@@ -33,14 +34,15 @@ bool scanOldName(OldFormatReader& reader, const char* key, std::string& name) {
     return true;
 }
 
-// A name as a line of the current format holds it (UTF-8 text, or an earlier ANSI code page's).
+// A name as a line of the current format holds it (UTF-8 text, or an earlier ANSI code page's; one
+// that begins with a blank behind a "./" of its own).
 std::string nameValue(const std::string& line, const char* key) {
-    return platform::nameFromFileText(readValue<std::string>(line, key));
+    return nameFromValueText(platform::nameFromFileText(readValue<std::string>(line, key)));
 }
 
 // A name as the set's files hold it, in either format: UTF-8 text.
 void writeName(std::ostream& file, const char* key, const std::string& name) {
-    writeValue(file, key, platform::fileTextFromName(name));
+    writeValue(file, key, platform::fileTextFromName(nameAsValueText(name)));
 }
 
 void writeOldName(std::ostream& file, const char* key, const std::string& name) {
@@ -50,6 +52,43 @@ void writeOldName(std::ostream& file, const char* key, const std::string& name) 
 }  // namespace
 
 SimulationOptions::SimulationOptions(const Version& version) : Options(version) {}
+
+SimulationOptions::UnwritableName SimulationOptions::findUnwritableName() const {
+    const bool oldFormat = version_ <= fileVersion_1_1_1;
+    const std::pair<const char*, const std::string*> names[] = {
+        {kSpecimenKey, &specimenFilename_},
+        {kModelKey, &modelFilename_},
+        {kMicroscopeKey, &microscopeFilename_},
+        {kParametersKey, &parametersFilename_},
+        {kMapKey, &mapFilename_},
+        {kResultsKey, &resultsFilename_},
+    };
+    for (const auto& [key, name] : names) {
+        // The old format holds no results name, and a file before 1.4.0 none either.
+        if (key == kResultsKey && version_ < fileVersion_1_4_0) break;
+        std::string cause;
+        if (const char* unwritable = whyNotWritableAsValue(*name)) {
+            cause = unwritable;
+        } else if (oldFormat) {
+            const std::string text = platform::fileTextFromName(*name);
+            // A scan of an empty name would take the next line's text for it.
+            if (text.empty()) {
+                cause = "the old format reads no empty name";
+            } else if (holdsScanSpace(text)) {
+                cause = kOldFormatBlankCause;
+            } else if (text.size() > kOldNameLength) {
+                cause = "the old format reads a name of at most " + std::to_string(kOldNameLength) + " bytes";
+            }
+        }
+        if (!cause.empty()) return {key, *name, cause};
+    }
+    return {};
+}
+
+bool SimulationOptions::refusesUnwritableName(const std::filesystem::path& path, const char* where) const {
+    const UnwritableName unwritable = findUnwritableName();
+    return Options::refusesUnwritableName(path, unwritable.key, unwritable.name, unwritable.cause, where);
+}
 
 std::string SimulationOptions::resolve(const std::string& name) const {
     return platform::nameFromPath(folder_ / platform::pathFromName(name));
@@ -101,6 +140,7 @@ void SimulationOptions::readBeforeFileVersion(const std::filesystem::path& path)
 
 void SimulationOptions::writeWithFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
+    if (refusesUnwritableName(path, "SimulationOptions::writeWithFileVersion")) return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
     writeFileVersion(file);
@@ -115,6 +155,7 @@ void SimulationOptions::writeWithFileVersion(const std::filesystem::path& path) 
 
 void SimulationOptions::writeBeforeFileVersion(const std::filesystem::path& path) {
     fileOk_ = false;
+    if (refusesUnwritableName(path, "SimulationOptions::writeBeforeFileVersion")) return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
     writeOldName(file, kSpecimenKey, specimenFilename_);

@@ -18,10 +18,23 @@ class SimulationOptions : public Options {
     // that order; each name ends at the first blank, and an unmatched scan leaves its name empty. The
     // results name is kept. Succeeds only when all five names were found.
     void readBeforeFileVersion(const std::filesystem::path& path) override;
-    // The version line and one line per name; "results" only from version 1.4.0 on.
+    // The version line and one line per name; "results" only from version 1.4.0 on. A name that begins
+    // with a blank is written behind a "./" of its own, which the reader drops again (" set.sam" as
+    // "./ set.sam", nameAsValueText), so that it reads back as itself.
     void writeWithFileVersion(const std::filesystem::path& path) override;
     // The five "key=name" lines of the old format, without the results name.
     void writeBeforeFileVersion(const std::filesystem::path& path) override;
+
+    // The first name that the file, in this object's format, cannot hold as itself: its key, the
+    // name, and why (in the words of whyNotWritableAsValue, or of the old format, which reads a name
+    // as a word); an empty cause when every name reads back as itself. No writer writes a file with
+    // such a name, which would read back as another, or as none.
+    struct UnwritableName {
+        std::string key;
+        std::string name;
+        std::string cause;
+    };
+    UnwritableName findUnwritableName() const;
 
     void setSpecimenFilename(const std::string& name) { specimenFilename_ = name; }
     void setModelFilename(const std::string& name) { modelFilename_ = name; }
@@ -48,6 +61,8 @@ class SimulationOptions : public Options {
 
   private:
     std::string resolve(const std::string& name) const;
+    // Options::refusesUnwritableName, for the name that findUnwritableName finds.
+    bool refusesUnwritableName(const std::filesystem::path& path, const char* where) const;
 
     std::string specimenFilename_;
     std::string modelFilename_;

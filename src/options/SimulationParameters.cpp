@@ -51,6 +51,15 @@ std::string withoutExtension(const std::string& name) {
     return slashed.substr(0, slashed.size() - (last.size() - dot));
 }
 
+// The text of "BaseFileName" for the stored name `baseFilename` (see getBaseFilenameText). The reader
+// trims the blanks around a value: those at the start stay behind the "./" (nameAsValueText), those at
+// the end before the "." ("run " of "run .").
+std::string baseFilenameTextOf(const std::string& baseFilename) {
+    std::string text = nameAsValueText(baseFilename);
+    if (withoutExtension(baseFilename) != baseFilename || endsInKeyValueSpace(baseFilename)) text += '.';
+    return text;
+}
+
 }  // namespace
 
 SimulationParameters::SimulationParameters() {
@@ -113,14 +122,16 @@ void SimulationParameters::setBaseFilename(const std::string& name) {
     updateOptionsFilename();
 }
 
+bool SimulationParameters::isWritableAsText(const std::string& baseFilename) {
+    return whyNotWritableAsValue(baseFilenameTextOf(baseFilename)) == nullptr;
+}
+
 void SimulationParameters::storeBaseFilename(const std::string& name) {
-    baseFilename = withoutExtension(name);
+    baseFilename = nameFromValueText(withoutExtension(name));
 }
 
 std::string SimulationParameters::getBaseFilenameText() const {
-    // The reader trims the spaces at the end of a value; before the "." they stay ("run " of "run .").
-    const bool plain = withoutExtension(baseFilename) == baseFilename && !endsInKeyValueSpace(baseFilename);
-    return plain ? baseFilename : baseFilename + ".";
+    return baseFilenameTextOf(baseFilename);
 }
 
 void SimulationParameters::updateOptionsFilename() {

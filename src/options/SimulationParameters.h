@@ -114,15 +114,22 @@ struct SimulationParameters {
     static bool endsInFileName(const std::string& baseFilename);
     // What endsInFileName asks, in the words that set-up and Simulation Settings give the user.
     static constexpr const char* kFileNameRequirement = "must end in a file name (as results/run)";
+    // Whether a parameter file can hold the base name as itself (whyNotWritableAsValue, of its text):
+    // no line break, NUL byte or "=" (kUnwritableNameCause, the words of the writers and Simulation
+    // Settings). The writers write no other name, and Simulation Settings takes none.
+    static bool isWritableAsText(const std::string& baseFilename);
     // Backslashes become "/"; an extension of the last component (from its last ".") is dropped and the
     // parent folder and stem are joined by the platform's separator. A dot in the last component is
-    // therefore always taken as the start of an extension. For a name the user gave: it loses its
-    // extension once, here; the stored name is copied whole from then on.
+    // therefore always taken as the start of an extension. A "./" before a blank goes too
+    // (nameFromValueText): it is how a parameter file writes a name that begins with one (" lead/r3"
+    // as "./ lead/r3"), and both name the same files. For a name the user gave: it loses its extension
+    // once, here; the stored name is copied whole from then on.
     void storeBaseFilename(const std::string& name);
-    // The text of "BaseFileName" that storeBaseFilename gives back as the stored name: the name itself,
-    // or, when its last component holds a "." or it ends in a space (which the reader would trim), the
-    // name and a "." of its own to drop ("run.v1." for "run.v1", "run ." for "run "), so that a written
-    // and read parameter file names the results as before.
+    // The text of "BaseFileName" that storeBaseFilename gives back as the stored name, whatever blanks
+    // the reader trims off the ends of a value: the name itself; behind a "./" of its own when it
+    // begins with a blank (a space, a tab ...: "./ lead/r3" for " lead/r3"); and with a "." of its
+    // own to drop when its last component holds a "." or it ends in a blank ("run.v1." for "run.v1",
+    // "run ." for "run "). So a written and read parameter file names the results as before.
     std::string getBaseFilenameText() const;
     void updateOptionsFilename();
     // Creates the missing folders of the base file name's parent folder; a failure is logged only.

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "DebugLog.h"
 #include "Platform.h"
 #include "options/FileStatus.h"
 #include "options/OldFormatText.h"
 #include "options/OptionsHelpers.h"
+#include "options/OutputFile.h"
 #include "options/ParameterFileFormat.h"
 
 namespace {
@@ -64,6 +66,21 @@ void storeBaseFilename(SimulationParameters& p, const std::string& name, const c
     if (platform::leadsThroughUnmakeableFolder(p.getBaseFilename()))
         rejectParameterValue(where, kBaseFileNameKey, line,
                              (std::string("is refused: ") + kUnmakeableFolderCause).c_str());
+}
+
+// Why the writer of the format writes no such base name, which its reader would give back as another;
+// empty when it does. The old format's reader takes a name as a word, up to its first blank, from a
+// line of at most OldFormatReader::kLineLength characters.
+std::string whyBaseNameNotWritable(const SimulationParameters& p, bool oldFormat) {
+    const std::string text = p.getBaseFilenameText();
+    if (const char* cause = whyNotWritableAsValue(text)) return cause;
+    if (!oldFormat) return std::string();
+    const std::string fileText = platform::fileTextFromName(text);
+    if (holdsScanSpace(fileText)) return kOldFormatBlankCause;
+    if (std::string(kBaseFileNameKey).size() + 1 + fileText.size() > OldFormatReader::kLineLength)
+        return "the old format reads lines of at most " + std::to_string(OldFormatReader::kLineLength) +
+               " characters";
+    return std::string();
 }
 
 // The integer keys that count windows or layers, with the field each one sets.
@@ -232,9 +249,12 @@ void SimulationParametersOptions::writeWithFileVersion(const std::filesystem::pa
             << "No simulation parameters to write: " << platform::nameFromPath(path);
         return;
     }
+    const SimulationParameters& p = *parameters_;
+    if (refusesUnwritableName(path, kBaseFileNameKey, p.getBaseFilename(), whyBaseNameNotWritable(p, false),
+                              "SimulationParametersOptions::writeWithFileVersion"))
+        return;
     OutputFile file;
     if (!openForWriting(file, path)) return;
-    const SimulationParameters& p = *parameters_;
     const bool hasFlags = version_ >= fileVersion_1_7_0;
     writeHeader(file);
     writeFileVersion(file);
@@ -264,9 +284,12 @@ bool SimulationParametersOptions::writeOldFile(const std::filesystem::path& path
             << "No simulation parameters to write: " << platform::nameFromPath(path);
         return false;
     }
+    const SimulationParameters& p = *parameters_;
+    if (refusesUnwritableName(path, kBaseFileNameKey, p.getBaseFilename(), whyBaseNameNotWritable(p, true),
+                              "SimulationParametersOptions::writeOldFile"))
+        return false;
     OutputFile file;
     if (!openForWriting(file, path)) return false;
-    const SimulationParameters& p = *parameters_;
     writeOldHeader(file);
     file << formatOldText("%s=%s\n", kBaseFileNameKey,
                           platform::fileTextFromName(p.getBaseFilenameText()).c_str());

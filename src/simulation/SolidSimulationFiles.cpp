@@ -275,10 +275,6 @@ FileStatus SolidSimulation::writeSimulationSet(const std::string& path) {
                                    ": its name is that of the set's own " + kind +
                                    " file: give it another extension, such as .sim");
     }
-    OutputFailureRecorder failures;
-    // A file that fails after others were written would otherwise leave those beside the rest of an
-    // earlier set of the name. The simulation file is written first: the group places it last.
-    OutputFileGroup set(path, "simulation set");
     SimulationOptions options(kFileVersion);
     options.setSpecimenFilename(stem + ".sam");
     options.setModelFilename(stem + ".mdl");
@@ -286,6 +282,20 @@ FileStatus SolidSimulation::writeSimulationSet(const std::string& path) {
     options.setParametersFilename(stem + ".par");
     options.setMapFilename(stem + ".mpp");
     options.setResultsFilename(stem + ".rp");
+    // A name that would read back as another ("a=b.sam" as "a") is the set's name: the user is told
+    // so before anything is written.
+    const SimulationOptions::UnwritableName unwritable = options.findUnwritableName();
+    if (!unwritable.cause.empty()) {
+        LOG_ERROR("SolidSimulation::writeSimulationFile")
+            << "Simulation set not written: " << unwritable.key << "=" << unwritable.name;
+        return FileStatus::failure("cannot write the simulation file " + nameForUser(path) +
+                                   ": the set's files take its name (" + unwritable.key + "=" +
+                                   unwritable.name + "), and " + unwritable.cause);
+    }
+    OutputFailureRecorder failures;
+    // A file that fails after others were written would otherwise leave those beside the rest of an
+    // earlier set of the name. The simulation file is written first: the group places it last.
+    OutputFileGroup set(path, "simulation set");
     if (!writeFile(options, path)) {
         LOG_ERROR("SolidSimulation::writeSimulationFile") << "Can't write simulation options file";
         return failures.status("file");

@@ -647,6 +647,55 @@ TEST(CommandSpectrumSimulationTest, BaseFileNameLosesOneExtensionOnly) {
     EXPECT_EQ(bases, (std::vector<std::string>{"plain", "run.v1", "run.v2"}));
 }
 
+// A base name that begins or ends in blanks, which the parameter file's reader trims off a value, is
+// written by Write Simulation so that the console reads it back as itself: the results land under the
+// name as typed (its folder, or its file's own name, led by one or two spaces or a tab), and nothing
+// under the trimmed name.
+TEST(CommandSpectrumSimulationTest, ABaseNameLedOrEndedByBlanksNamesTheResultsAsTyped) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    for (const std::string name : {" lead/r3", "  lead/r3", " r10", "  r10", "\tr10", " lead/r3 ", " r10 "}) {
+        SCOPED_TRACE("\"" + name + "\"");
+        SolidSimulation set;
+        ASSERT_TRUE(
+            set.readSimulationFile((program.folder() / (std::string(kExample) + ".sim")).string()).ok());
+        set.simulationParameters.setBaseFilename(name);
+        ASSERT_TRUE(set.writeSimulationFile((program.folder() / "named.sim").string()).ok());
+        const ConsoleRun run = program.run({"named.sim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const char* suffix : kOneRegionRunResultFiles)
+            EXPECT_TRUE(std::filesystem::is_regular_file(program.folder() / (name + suffix))) << suffix;
+    }
+    for (const char* trimmed : {"lead", "r10_ElectronResults.dat", "r10_Options.txt"})
+        EXPECT_FALSE(std::filesystem::exists(program.folder() / trimmed)) << trimmed;
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}
+
+// A set saved under a name that begins with blanks (Write Simulation names its files after it) runs
+// from the console as written: it reads its own files, not those of the trimmed name.
+TEST(CommandSpectrumSimulationTest, ASetNamedWithLeadingBlanksRunsFromItsOwnFiles) {
+    ConsoleProgram program;
+    copyExample(program.folder(), "2");
+    const struct {
+        const char* set;
+        const char* base;
+    } cases[] = {{" set.sim", "led1"}, {"  set.sim", "led2"}, {"\tset.sim", "led3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.set + "\"");
+        SolidSimulation set;
+        ASSERT_TRUE(
+            set.readSimulationFile((program.folder() / (std::string(kExample) + ".sim")).string()).ok());
+        set.simulationParameters.setBaseFilename(c.base);
+        ASSERT_TRUE(set.writeSimulationFile((program.folder() / c.set).string()).ok());
+        const ConsoleRun run = program.run({c.set});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const char* suffix : kOneRegionRunResultFiles)
+            EXPECT_TRUE(std::filesystem::is_regular_file(program.folder() / (c.base + std::string(suffix))))
+                << suffix;
+    }
+    EXPECT_EQ(leftoverFiles(program.folder()), std::vector<std::string>{});
+}
+
 // A base name whose folder cannot be made is refused at set-up: a run of a million electrons ends
 // at once instead of failing after its last electron. A folder under a plain file cannot be made
 // by anyone, root included (a folder without write rights would not stop root, who runs CI).

@@ -4,6 +4,7 @@
 #include "NeptuniumInCopper.h"
 #include "RefusedInputs.h"
 #include "dialogs/RunControlTestSupport.h"
+#include "options/OptionsHelpers.h"
 #include "results/SpecimenParameters.h"
 
 namespace {
@@ -103,6 +104,36 @@ TEST_F(FileCommandsTest, ReadAndWriteASimulationSet) {
     EXPECT_TRUE(main->readSimulationFile());
     EXPECT_EQ(p.numberLayersY, 32);
     EXPECT_EQ(main->getDisplayDefinitionLimit(), 32);
+}
+
+// A set saved as " set.sim" names its files after it, " set.sam" ..., and Read Simulation reads them
+// back, not those of the set "set.sim" beside it. A set named "a=b.sim", whose files' names its
+// simulation file could not hold as themselves, is refused by a box that says why, and nothing is
+// written.
+TEST_F(FileCommandsTest, WriteAndReadSimulationOfASetNamedWithABlankFirst) {
+    smallRun(100);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    p.numberLayersY = 16;
+    ASSERT_TRUE(answerFileCommand(&QuillonDialog::writeSimulationFile, folder.base("set.sim")).empty());
+    p.numberLayersY = 32;
+    ASSERT_TRUE(answerFileCommand(&QuillonDialog::writeSimulationFile, folder.base(" set.sim")).empty());
+    const std::string sim = readTextFile(folder.base(" set.sim"));
+    EXPECT_NE(sim.find("\nspecimen=./ set.sam\n"), std::string::npos) << sim;
+    p.numberLayersY = 8;
+    EXPECT_TRUE(answerFileCommand(&QuillonDialog::readSimulationFile, folder.base(" set.sim")).empty());
+    EXPECT_EQ(p.numberLayersY, 32);
+    EXPECT_EQ(worker->simulation.simulationOptions.getParametersFilename(), " set.par");
+
+    const std::vector<std::string> before = namesIn(folder.path);
+    const std::vector<guitest::MessageBoxRecord> boxes =
+        answerFileCommand(&QuillonDialog::writeSimulationFile, folder.base("a=b.sim"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Write Error");
+    EXPECT_EQ(boxes[0].text,
+              std::string("cannot write the simulation file a=b.sim: the set's files take its name "
+                          "(specimen=a=b.sam), and ") +
+                  kUnwritableNameCause);
+    EXPECT_EQ(namesIn(folder.path), before);
 }
 
 // A read that fails replaces nothing: the set written afterwards is the set written before, file for

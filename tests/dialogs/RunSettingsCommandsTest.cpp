@@ -679,6 +679,60 @@ TEST_F(SettingsCommandsTest, ABaseNameKeepsItsDotsFromReadToRunToWrite) {
     EXPECT_EQ(p.getBaseFilename(), folder.base("run.v2"));
 }
 
+// A base name typed with blanks before it, which the parameter file's reader trims off a value, keeps
+// them in every step of the program: Simulation Settings takes it as typed (its backslash as "/"), the
+// run writes under it, Write Simulation writes it behind a "./" of its own, and Read Simulation gives
+// it back. No folder of the trimmed name is ever made, nor read into being.
+TEST_F(SettingsCommandsTest, ABaseNameLedByBlanksKeepsThemFromTypingToRunToWriteToRead) {
+    // The folders that the names make in the working folder go, however the test ends.
+    struct Made {
+        ~Made() {
+            for (const char* folder : {" gui_lead", "  gui_lead", "gui_lead"})
+                std::filesystem::remove_all(folder);
+        }
+    } const made;
+    smallRun(5);
+    SimulationParameters& p = worker->simulation.simulationParameters;
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {" gui_lead\\r3", " gui_lead/r3", "./ gui_lead/r3"},
+        {"  gui_lead\\r3 ", "  gui_lead/r3 ", "./  gui_lead/r3 ."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        bool seen = false;
+        answerSettingsDialog<qelSimulationDlg>(
+            "Simulation Settings",
+            [&](qelSimulationDlg& d) {
+                settingstest::editCell(d.getList(), qelSimulationDlg::kRowOutputFile, c.typed);
+            },
+            &seen);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(p.getBaseFilename(), c.stored);
+
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_TRUE(std::filesystem::exists(std::string(c.stored) + "_ElectronResults.dat"));
+        {
+            guitest::FileNameAnswers answers({folder.path + "/blanks.sim"});
+            ASSERT_TRUE(main->writeSimulationFile());
+        }
+        const std::string par = readTextFile(folder.path + "/blanks.par");
+        EXPECT_NE(par.find("\nBaseFileName=" + std::string(c.written) + "\n"), std::string::npos) << par;
+        p.setBaseFilename(folder.base("other"));
+        {
+            guitest::FileNameAnswers answers({folder.path + "/blanks.sim"});
+            ASSERT_TRUE(main->readSimulationFile());
+        }
+        EXPECT_EQ(p.getBaseFilename(), c.stored);
+    }
+    EXPECT_FALSE(std::filesystem::exists("gui_lead"));
+}
+
 // To the user an OK that changed nothing is a Cancel: the stopped run can still be continued and its
 // results looked at. An OK that changed something forgets the stopped run, as before.
 TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {

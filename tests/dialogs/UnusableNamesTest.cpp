@@ -34,6 +34,14 @@ class UnusableNamesTest : public mainwindowtest::MainWindowFixture {
         EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\n" + reason);
         EXPECT_FALSE(worker->everStarted);
     }
+    // Write Simulation of the worker's set as `path`, which no box answers.
+    void writeSimulationWithoutABox(const std::string& path) {
+        guitest::FileNameAnswers answers({path});
+        guitest::DialogAnswerer answerer;
+        EXPECT_TRUE(main->writeSimulationFile());
+        for (const guitest::MessageBoxRecord& box : answerer.boxes())
+            ADD_FAILURE() << box.caption << ": " << box.text;
+    }
     void expectLockRefused(const std::string& base, const std::string& cause) {
         expectRunRefused(base,
                          "cannot take the lock " + base + ".lock of the base name " + base + ": " + cause);
@@ -182,13 +190,7 @@ TEST_F(UnusableNamesTest, WriteSimulationOverLinkedFilesKeepsWhatTheyLeadTo) {
                   "ln -s ../keep/user.mic set.mic && touch ../linked",
                   "linked"));
     worker->simulation.microscope.incidentEnergy_keV = 12.0;
-    {
-        guitest::FileNameAnswers answers({path});
-        guitest::DialogAnswerer answerer;
-        EXPECT_TRUE(main->writeSimulationFile());
-        for (const guitest::MessageBoxRecord& box : answerer.boxes())
-            ADD_FAILURE() << box.caption << ": " << box.text;
-    }
+    writeSimulationWithoutABox(path);
     EXPECT_EQ(readTextFile(links.path("keep/user.par")), "my parameters");
     EXPECT_EQ(readTextFile(links.path("keep/user.mic")), "my microscope");
     EXPECT_NE(readTextFile(links.path("set/set.mic")).find("BeamEnergy=12.000000"), std::string::npos);
@@ -197,6 +199,26 @@ TEST_F(UnusableNamesTest, WriteSimulationOverLinkedFilesKeepsWhatTheyLeadTo) {
         links.run("cd set && test -f set.par && test ! -L set.par && test -f set.mic && "
                   "test ! -L set.mic && test $(ls | wc -l) -eq 6 && touch ../replaced",
                   "replaced"));
+}
+
+// Write Simulation over a set with a Unix link that leads nowhere under "set.sam.earlier", where the
+// earlier set.sam would be moved aside: Wine shows such a link as nothing, and would move the file
+// onto it. The name is passed over for the next one: the set is written, the link stays as it was,
+// and nothing is made where it leads.
+TEST_F(UnusableNamesTest, WriteSimulationPassesOverALinkThatLeadsNowhereUnderAnAsideName) {
+    const UnixFolder links("aside_links", "mkdir set && touch made", "made");
+    ASSERT_TRUE(links.made);
+    workertest::setUpSmallRun(worker->simulation, 10, links.path("set/run"));
+    const std::string path = links.path("set/set.sim");
+    ASSERT_TRUE(worker->simulation.writeSimulationFile(path).ok());
+    ASSERT_TRUE(links.run("cd set && ln -s nowhere.sam set.sam.earlier && touch ../linked", "linked"));
+    worker->simulation.microscope.incidentEnergy_keV = 12.0;
+    writeSimulationWithoutABox(path);
+    EXPECT_NE(readTextFile(links.path("set/set.mic")).find("BeamEnergy=12.000000"), std::string::npos);
+    EXPECT_TRUE(
+        links.run("cd set && test -L set.sam.earlier && test $(readlink set.sam.earlier) = nowhere.sam && "
+                  "test ! -e nowhere.sam && test $(ls | wc -l) -eq 7 && touch ../kept",
+                  "kept"));
 }
 
 // A link where the run's lock goes is never written, created or removed through: Wine shows a Unix

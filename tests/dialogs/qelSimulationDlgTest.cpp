@@ -10,6 +10,7 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/GuiTestSupport.h"
 #include "options/FileStatus.h"
+#include "options/OptionsHelpers.h"
 
 using settingstest::cellText;
 
@@ -346,6 +347,16 @@ TEST_F(SimulationDialogTest, AnOutputFileThatMakesAResultNameTooLongIsRefused) {
                             "is too long: the path of the result file " + full + " would be " +
                                 std::to_string(length) + " characters long, " + std::to_string(length - 259) +
                                 " more than the 259 the system takes");
+}
+
+// A name that no parameter file holds as itself ("=" ends a value: "run=2" would be read back as
+// "run") is refused by the edit and by OK, saying why, rather than written by Write Simulation as
+// another; the cell and the settings keep the name they had.
+TEST_F(SimulationDialogTest, AnOutputFileThatNoParameterFileHoldsIsRefused) {
+    parameters.setBaseFilename("gui_settings_out/run");
+    Dialog dialog = open();
+    for (const char* typed : {"gui_settings_out/run=2", "gui_settings_out\\a=b\\run", "="})
+        expectOutputFileRefused(dialog, parameters, typed, std::string(typed) + ": " + kUnwritableNameCause);
 }
 
 // The Output File typed with the keyboard's characters, or pasted, in the letters of any language, is

@@ -602,14 +602,16 @@ TEST(OutputFile, DerivedNamesOfNamesAtTheLimitFit) {
 // Every complete file refused its name is kept under a name of its own, and the line names each: never
 // one that another file of the run was kept under (names at the limit give up the same end:
 // "..._Region0.csv" and "..._Region1.csv" both make "..._Reg.new.csv"), nor one where anything stands
-// (a file that an earlier run kept is the user's, and stays). A number tells the name apart.
+// (a file that an earlier run kept is the user's, and stays; a link, even one that leads nowhere). A
+// number tells the name apart.
 TEST(OutputFile, EveryKeptFileHasANameOfItsOwn) {
     // The base name of a two-region run whose longest result names are as long as a name can be.
     const std::string base(255 - std::string("_SpectraAtomPerElectronLines_1_srkeV_Region0.csv").size(), 'b');
     const std::string atoms = base + "_SpectraAtomPerElectronLines_1_srkeV_";
+    enum class Kind { kFile, kFolder, kDanglingLink };
     struct Standing {
         std::string name;
-        bool folder;
+        Kind kind;
     };
     const struct {
         const char* label;
@@ -623,12 +625,16 @@ TEST(OutputFile, EveryKeptFileHasANameOfItsOwn) {
          {atoms + "Reg.new.csv", atoms + "R.new-2.csv"}},
         {"a file kept by an earlier run",
          {"run_Spectra.csv"},
-         {{"run_Spectra.new.csv", false}},
+         {{"run_Spectra.new.csv", Kind::kFile}},
          {"run_Spectra.new-2.csv"}},
         {"a folder and a file under the first two kept names",
          {"run_Spectra.csv"},
-         {{"run_Spectra.new.csv", true}, {"run_Spectra.new-2.csv", false}},
+         {{"run_Spectra.new.csv", Kind::kFolder}, {"run_Spectra.new-2.csv", Kind::kFile}},
          {"run_Spectra.new-3.csv"}},
+        {"a link that leads nowhere under the first kept name",
+         {"run_Spectra.csv"},
+         {{"run_Spectra.new.csv", Kind::kDanglingLink}},
+         {"run_Spectra.new-2.csv"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -641,8 +647,10 @@ TEST(OutputFile, EveryKeptFileHasANameOfItsOwn) {
             expectedNames.push_back(name);
         }
         for (const Standing& standing : c.standing) {
-            if (standing.folder) {
+            if (standing.kind == Kind::kFolder) {
                 std::filesystem::create_directory(folder / standing.name);
+            } else if (standing.kind == Kind::kDanglingLink) {
+                std::filesystem::create_symlink("nowhere.csv", folder / standing.name);
             } else {
                 writeTextFile(folder / standing.name, "the user's " + standing.name);
             }
@@ -673,9 +681,13 @@ TEST(OutputFile, EveryKeptFileHasANameOfItsOwn) {
             expectedNames.push_back(c.kept[i]);
         }
         for (const Standing& standing : c.standing) {
-            if (standing.folder) continue;
-            EXPECT_EQ(readTextFile(folder / standing.name), "the user's " + standing.name);
+            if (standing.kind == Kind::kFile) {
+                EXPECT_EQ(readTextFile(folder / standing.name), "the user's " + standing.name);
+            } else if (standing.kind == Kind::kDanglingLink) {
+                EXPECT_EQ(std::filesystem::read_symlink(folder / standing.name), "nowhere.csv");
+            }
         }
+        EXPECT_FALSE(std::filesystem::exists(folder / "nowhere.csv"));
         std::sort(expectedNames.begin(), expectedNames.end());
         EXPECT_EQ(namesIn(folder.path()), expectedNames);
     }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DebugLog.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
+#include "options/OldFormatText.h"
+#include "options/OptionsHelpers.h"
+#include "options/OutputFile.h"
 #include "options/SimulationOptions.h"
 
 namespace {
@@ -95,6 +101,102 @@ TEST(SimulationOptions, NamesKeepTheirBytes) {
                         version == &fileVersion_1_1_1 ? "" : stem + ".rp");
         }
     }
+}
+
+// Every name is written so that the reader gives it back as itself, whatever blanks it trims off a
+// value: one led by blanks (one or two spaces, a tab) behind a "./" of its own, which reading drops
+// again; a hand-written "./ set.sam" reads as the same file. A name that no line holds as itself (an
+// "=", which ends the value, a line break, a blank at its end) is not written at all: the writer names
+// the file, the key, the name and why, and makes no file. The old format reads a name as a word up to
+// its first blank, and no longer than its buffer, which its writer refuses alike.
+TEST(SimulationOptions, EveryNameReadsBackAsItselfOrIsNotWritten) {
+    const std::string unwritable = kUnwritableNameCause;
+    const std::string endingInBlank = kNameEndingInBlankCause;
+    const std::string oldBlank = kOldFormatBlankCause;
+    const std::string longest(FILENAME_MAX - 1, 'n');
+    const struct {
+        std::string name;     // the specimen's, beside plain names of the others
+        std::string written;  // as the current format holds it
+        std::string refusal;  // empty: written
+        std::string oldRefusal;
+    } cases[] = {
+        {" set.sam", "./ set.sam", "", oldBlank},
+        {"  set.sam", "./  set.sam", "", oldBlank},
+        {"\tset.sam", "./\tset.sam", "", oldBlank},
+        {" \tset .sam", "./ \tset .sam", "", oldBlank},
+        {"set .sam", "set .sam", "", oldBlank},
+        {"./set.sam", "./set.sam", "", ""},
+        {"set.sam ", "", endingInBlank, endingInBlank},
+        {"set.sam\t", "", endingInBlank, endingInBlank},
+        {"a=b.sam", "", unwritable, unwritable},
+        {"a\nb.sam", "", unwritable, unwritable},
+        {"a\rb.sam", "", unwritable, unwritable},
+        {std::string("a\0b.sam", 7), "", unwritable, unwritable},
+        // A scan of an empty name takes the next line's text; a longer one than the old reader's buffer
+        // is read in pieces.
+        {"", "", "", "the old format reads no empty name"},
+        {longest, longest, "", ""},
+        {longest + "n", longest + "n", "",
+         "the old format reads a name of at most " + std::to_string(longest.size()) + " bytes"},
+    };
+    TestFolder folder;
+    const std::filesystem::path path = folder / "a.sim";
+    for (const auto& c : cases) {
+        for (const Version* version : {&currentProgramVersion, &fileVersion_1_1_1}) {
+            const bool old = version == &fileVersion_1_1_1;
+            SCOPED_TRACE("\"" + escapeControlBytes(c.name) + "\" " + version->toString());
+            SimulationOptions written(*version);
+            setNames(written, "a");
+            written.setSpecimenFilename(c.name);
+            const std::string& refusal = old ? c.oldRefusal : c.refusal;
+            OutputFailureRecorder failures;
+            LogCapture log;
+            written.write(path);
+            if (!refusal.empty()) {
+                EXPECT_FALSE(written.isFileOk());
+                EXPECT_FALSE(std::filesystem::exists(path));
+                EXPECT_EQ(failures.status("file").message(),
+                          escapeControlBytes("cannot write the file " + path.string() + ": specimen " +
+                                             c.name + ": " + refusal));
+                continue;
+            }
+            ASSERT_TRUE(written.isFileOk());
+            if (!old) {
+                const std::string text = readTextFile(path);
+                EXPECT_NE(text.find("\nspecimen=" + c.written + "\nmodel=a.mdl\n"), std::string::npos)
+                    << text;
+            }
+            SimulationOptions read(*version);
+            read.read(path);
+            ASSERT_TRUE(read.isFileOk());
+            expectNames(read, c.name, "a.mdl", "a.mic", "a.par", "a.mpp", old ? "" : "a.rp");
+            EXPECT_EQ(read.getSpecimenFilepath(), (folder / c.name).string());
+            std::filesystem::remove(path);
+        }
+    }
+    // Every name is checked, the results name too, which only the current format holds.
+    SimulationOptions results(currentProgramVersion);
+    setNames(results, "a");
+    results.setResultsFilename("a=b.rp");
+    OutputFailureRecorder failures;
+    LogCapture log;
+    results.write(path);
+    EXPECT_EQ(failures.status("file").message(),
+              "cannot write the file " + path.string() + ": results a=b.rp: " + unwritable);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
+}
+
+// A "./" before a blank is how a name that begins with one is written; written by hand, it names the
+// same file, and is dropped alike. No other "./" goes.
+TEST(SimulationOptions, OnlyAFolderOfItsOwnBeforeABlankGoesFromAName) {
+    TestFolder folder;
+    writeTextFile(folder / "a.sim",
+                  "Version=1.7.1\nspecimen=./ s.sam\nmodel=././ m.mdl\nmicroscope=./c.mic\n"
+                  "parameters=sub/./ p.par\nmap= ./\tx.mpp\nresults=.// r.rp\n");
+    SimulationOptions options(currentProgramVersion);
+    options.read(folder / "a.sim");
+    ASSERT_TRUE(options.isFileOk());
+    expectNames(options, " s.sam", "././ m.mdl", "./c.mic", "sub/./ p.par", "\tx.mpp", ".// r.rp");
 }
 
 TEST(SimulationOptions, VersionedReaderTakesTheTextUpToASecondSeparatorAndKeepsMissingNames) {

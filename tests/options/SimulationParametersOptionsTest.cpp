@@ -3,7 +3,10 @@
 #include <string>
 
 #include "DebugLog.h"
+#include "ParameterFileFuzz.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
+#include "options/OptionsHelpers.h"
 #include "options/SimulationParametersOptions.h"
 
 namespace {
@@ -252,6 +255,126 @@ TEST(SimulationParametersOptions, ABaseNameWithDotsReadsWritesAndReadsBackWhole)
     const std::string base = (folder / "results" / "run.v1").string();
     ASSERT_TRUE(readParameters(folder, "Version=1.7.1\nBaseFileName=" + base + "\n", handWritten));
     EXPECT_EQ(handWritten.getBaseFilename(), (folder / "results" / "run").string());
+}
+
+// A name that begins or ends in blanks, which the reader trims off a value, is written so that it
+// reads back as itself: behind a "./" of its own, which storing drops again, and before a "." of its
+// own. One or two spaces (or a tab) before the folder or the file's own name, with blanks at its end or
+// not, relative to the working folder or absolute; reading it makes the folder of that name, none of
+// the trimmed one. The old format reads a name only up to its first blank: its writer writes no such
+// name, and no file, rather than one that reads back as another.
+TEST(SimulationParametersOptions, ABaseNameLedOrEndedByBlanksReadsBackAsItself) {
+    TestFolder folder;
+    const ScopedWorkingFolder working(folder.path());
+    const std::string absolute = (folder / " lead").string() + "/ r3 ";
+    const struct {
+        std::string stored;  // as typed (without an extension), and as read back
+        std::string written;
+    } cases[] = {
+        {" lead/r3", "./ lead/r3"},
+        {"  lead/r3", "./  lead/r3"},
+        {" r10", "./ r10"},
+        {"  r10", "./  r10"},
+        {"\tr10", "./\tr10"},
+        {" lead/r3 ", "./ lead/r3 ."},
+        {"  r10  ", "./  r10  ."},
+        {"r8 ", "r8 ."},
+        {"results/ r10", "results/ r10"},
+        {absolute, absolute + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.stored + "\"");
+        SimulationParameters typed;
+        typed.setBaseFilename(c.stored);
+        ASSERT_EQ(typed.getBaseFilename(), c.stored);
+
+        SimulationParametersOptions writer(currentProgramVersion);
+        writer.setSimulationParameters(&typed);
+        writer.write(folder / "written.par");
+        ASSERT_TRUE(writer.isFileOk());
+        const std::string text = readTextFile(folder / "written.par");
+        EXPECT_NE(text.find("\nBaseFileName=" + c.written + "\n"), std::string::npos) << text;
+        SimulationParameters back;
+        SimulationParametersOptions reader(currentProgramVersion);
+        reader.setSimulationParameters(&back);
+        reader.read(folder / "written.par");
+        ASSERT_TRUE(reader.isFileOk());
+        EXPECT_EQ(back.getBaseFilename(), c.stored);
+        EXPECT_EQ(back.optionsFilename, c.stored + "_Options.txt");
+        const std::filesystem::path made = std::filesystem::path(c.stored).parent_path();
+        EXPECT_TRUE(made.empty() || std::filesystem::is_directory(made)) << made;
+        reader.write(folder / "again.par");
+        EXPECT_EQ(readTextFile(folder / "again.par"), text);
+
+        OutputFailureRecorder failures;
+        SimulationParametersOptions old(fileVersion_1_1_1);
+        old.setSimulationParameters(&typed);
+        old.write(folder / "old.par");
+        EXPECT_FALSE(old.isFileOk());
+        EXPECT_FALSE(std::filesystem::exists(folder / "old.par"));
+        EXPECT_EQ(
+            failures.status("file").message(),
+            escapeControlBytes("cannot write the file " + (folder / "old.par").string() + ": BaseFileName " +
+                               c.stored + ": the old format reads a name only up to a blank or a tab"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "lead"));
+}
+
+// A name that no parameter file holds as itself is written by neither writer, which write no file
+// and name the file and why: a line break would end its line, a NUL byte refuse the file, an "=" end
+// its value. The old format's reader takes a line of at most 255 characters: a name one longer than
+// what that line holds is not written in it, the longest is, and reads back whole.
+TEST(SimulationParametersOptions, ABaseNameThatWouldReadBackAsAnotherIsNotWritten) {
+    TestFolder folder;
+    const ScopedWorkingFolder working(folder.path());
+    const std::string longest(255 - std::string("BaseFileName=").size(), 'a');
+    const char* const unwritable = kUnwritableNameCause;
+    const struct {
+        std::string name;
+        const char* refusal;     // why the current format does not hold it; none: it does
+        const char* oldRefusal;  // and the old format
+    } cases[] = {
+        {"run=2", unwritable, unwritable},
+        {"run\n2", unwritable, unwritable},
+        {"run\r2", unwritable, unwritable},
+        {std::string("run\0"
+                     "2",
+                     5),
+         unwritable, unwritable},
+        {longest, nullptr, nullptr},
+        {longest + "a", nullptr, "the old format reads lines of at most 255 characters"},
+    };
+    for (const auto& c : cases) {
+        for (const Version& version : {currentProgramVersion, fileVersion_1_1_1}) {
+            const bool old = version == fileVersion_1_1_1;
+            SCOPED_TRACE(escapeControlBytes(c.name.substr(0, 10)) + ", " + version.toString());
+            const char* const refusal = old ? c.oldRefusal : c.refusal;
+            const std::filesystem::path path = folder / "written.par";
+            SimulationParameters p;
+            p.baseFilename = c.name;
+            OutputFailureRecorder failures;
+            SimulationParametersOptions writer(version);
+            writer.setSimulationParameters(&p);
+            writer.write(path);
+            if (refusal != nullptr) {
+                EXPECT_FALSE(writer.isFileOk());
+                EXPECT_FALSE(std::filesystem::exists(path));
+                EXPECT_EQ(failures.status("file").message(),
+                          escapeControlBytes("cannot write the file " + path.string() + ": BaseFileName " +
+                                             c.name + ": " + refusal));
+                continue;
+            }
+            ASSERT_TRUE(writer.isFileOk());
+            SimulationParameters back;
+            SimulationParametersOptions reader(version);
+            reader.setSimulationParameters(&back);
+            reader.read(path);
+            ASSERT_TRUE(reader.isFileOk());
+            EXPECT_EQ(back.getBaseFilename(), c.name);
+            std::filesystem::remove(path);
+        }
+    }
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
 TEST(SimulationParametersOptions, BadValuesFailTheReadAndLeaveTheTargetUnchanged) {

@@ -146,6 +146,14 @@ TEST(SimulationParameters, BaseFilename) {
         {"results.d/run1", "results.d/run1"},
         {"results/..", "results/.."},
         {"results/.", "results/."},
+        // A "./" before a blank is how a parameter file writes a name that begins with one; no other
+        // "./" goes.
+        {"./ lead\\r3", " lead/r3"},
+        {".\\ lead\\r3.txt", " lead/r3"},
+        {"./\tr10", "\tr10"},
+        {"./run", "./run"},
+        {"././ lead/r3", "././ lead/r3"},
+        {"lead/./ r3", "lead/./ r3"},
         // Bytes beyond ASCII as they are: UTF-8, Latin-1, and code page 932's "表示" (95 5C 8E A6),
         // whose 5C is a backslash on Linux as any other.
         {"\xe8\xa1\xa8\xe7\xa4\xba\\run", "\xe8\xa1\xa8\xe7\xa4\xba/run"},
@@ -166,8 +174,9 @@ TEST(SimulationParameters, BaseFilename) {
     EXPECT_EQ(p.getBaseFilename(), "a/b");
     EXPECT_EQ(p.optionsFilename, "Quillon_Options.txt");  // storing alone leaves the options name
 
-    // The text a parameter file holds for a stored name gives it back when it is stored again; a
-    // name without a dot in its last component is written as it is.
+    // The text a parameter file holds for a stored name gives it back when it is stored again,
+    // whatever blanks the reader trims off its ends; a name without a dot in its last component, and
+    // neither beginning nor ending in a blank, is written as it is.
     const struct {
         const char* stored;
         const char* text;
@@ -181,6 +190,18 @@ TEST(SimulationParameters, BaseFilename) {
         {"results/.hidden", "results/.hidden."},
         {"results/..", "results/.."},
         {"results/.", "results/."},
+        {" lead/r3", "./ lead/r3"},
+        {"  lead/r3", "./  lead/r3"},
+        {" r10", "./ r10"},
+        {"\tr10", "./\tr10"},
+        {"\v\fr10", "./\v\fr10"},
+        {"lead/ r10", "lead/ r10"},
+        {" lead/r3 ", "./ lead/r3 ."},
+        {" r10\t", "./ r10\t."},
+        {" r10.v1", "./ r10.v1."},
+        {" ", "./ ."},
+        {"./run", "./run"},
+        {"././ lead/r3", "././ lead/r3"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.stored);

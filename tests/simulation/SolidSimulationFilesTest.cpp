@@ -16,6 +16,8 @@
 #include "AllocationCounter.h"
 #include "NeptuniumInCopper.h"
 #include "TestFiles.h"
+#include "TextFormat.h"
+#include "options/OptionsHelpers.h"
 #include "options/OutputFile.h"
 #include "simulation/BulkSimulation.h"
 
@@ -327,6 +329,99 @@ TEST(SolidSimulationFiles, AnyFailedRenameOfTheSetKeepsTheEarlierSet) {
     EXPECT_EQ(k, 3 * static_cast<int>(files) + 1);
 }
 
+// Write Simulation over an earlier set moves each earlier file aside to the first name where nothing
+// stands, not even a link that leads nowhere: what stands under "set.sam.earlier" (a file that a
+// killed commit left, a folder, a link to a file, a link to nothing) is passed over and stays as it
+// was, and the set is written. Where every such name is taken, the set is refused before anything
+// moves, saying so.
+TEST(SolidSimulationFiles, AnEarlierSetIsWrittenOverBesideWhatStandsUnderItsAsideNames) {
+    enum class Standing { kFile, kFolder, kLinkToAFile, kDanglingLink, kEveryAsideName };
+    const struct {
+        const char* label;
+        Standing standing;
+    } cases[] = {
+        {"a file", Standing::kFile},
+        {"a folder", Standing::kFolder},
+        {"a link to a file", Standing::kLinkToAFile},
+        {"a link that leads nowhere", Standing::kDanglingLink},
+        {"a file under every aside name", Standing::kEveryAsideName},
+    };
+    const std::vector<std::string> names = setNames();
+    TestFolder fresh;
+    ASSERT_TRUE(makeExampleRun()->writeSimulationFile((fresh / "set.sim").string()).ok());
+    const std::vector<std::string> after = setContents(fresh.path(), names);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder earlier;
+        ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((earlier / "set.sim").string()).ok());
+        const std::vector<std::string> before = setContents(earlier.path(), names);
+        std::vector<std::string> standing;
+        const std::filesystem::path aside = earlier / "set.sam.earlier";
+        switch (c.standing) {
+            case Standing::kFile:
+                writeTextFile(aside, "left by a killed commit");
+                break;
+            case Standing::kFolder:
+                std::filesystem::create_directory(aside);
+                break;
+            case Standing::kLinkToAFile:
+                writeTextFile(earlier / "notes.txt", "my notes");
+                std::filesystem::create_symlink("notes.txt", aside);
+                standing.push_back("notes.txt");
+                break;
+            case Standing::kDanglingLink:
+                std::filesystem::create_symlink("nowhere.sam", aside);
+                break;
+            case Standing::kEveryAsideName:
+                for (int number = 1; number <= 100; ++number) {
+                    const std::string name = asideNameOf("set.sam", number);
+                    writeTextFile(earlier / name, "left by a killed commit");
+                    standing.push_back(name);
+                }
+                break;
+        }
+        if (c.standing != Standing::kEveryAsideName) standing.push_back("set.sam.earlier");
+
+        const FileStatus written = makeExampleRun()->writeSimulationFile((earlier / "set.sim").string());
+        if (c.standing == Standing::kEveryAsideName) {
+            EXPECT_EQ(written.message(), "cannot write the file " + (earlier / "set.sam").string() +
+                                             ": every name to move it aside to is taken, " +
+                                             (earlier / "set.sam.earlier").string() + " to " +
+                                             (earlier / "set.sam.earlier-100").string() +
+                                             ": remove those you no longer need; every earlier file is as it "
+                                             "was");
+            EXPECT_EQ(setContents(earlier.path(), names), before);
+        } else {
+            EXPECT_TRUE(written.ok()) << written.message();
+            EXPECT_EQ(written.note(), "");
+            EXPECT_EQ(setContents(earlier.path(), names), after);
+        }
+        switch (c.standing) {
+            case Standing::kFile:
+                EXPECT_EQ(readBytes(aside), "left by a killed commit");
+                break;
+            case Standing::kFolder:
+                EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(aside)));
+                break;
+            case Standing::kLinkToAFile:
+                EXPECT_EQ(std::filesystem::read_symlink(aside), "notes.txt");
+                EXPECT_EQ(readBytes(earlier / "notes.txt"), "my notes");
+                break;
+            case Standing::kDanglingLink:
+                EXPECT_EQ(std::filesystem::read_symlink(aside), "nowhere.sam");
+                break;
+            case Standing::kEveryAsideName:
+                for (const std::string& name : standing)
+                    EXPECT_EQ(readBytes(earlier / name), "left by a killed commit") << name;
+                break;
+        }
+        std::vector<std::string> expected = names;
+        expected.insert(expected.end(), standing.begin(), standing.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(earlier.path()), expected);
+    }
+}
+
 // A set is stopped after each rename of its commit, as a process killed there would leave it (the
 // earlier set was written from other settings): while any new file is not yet in place, the set's
 // simulation file is not in place either, and a read is refused rather than taking a mix of new and
@@ -372,6 +467,60 @@ TEST(SolidSimulationFiles, ASetNamedAsOneOfItsOwnFilesIsRefused) {
                                          " file: give it another extension, such as .sim");
         EXPECT_EQ(readBytes(folder / c.name), "the user's earlier file\n");
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.name});
+    }
+}
+
+// A set names its files after its simulation file, whatever that name begins or ends with: the six
+// names read back as written (" set.sim" names " set.sam", not "set.sam", which may be another set's),
+// and the set reads back from its own files, beside another set of the trimmed name. A set whose
+// simulation file could not hold the names as themselves ("a=b.sim", whose "a=b.sam" would read back
+// as "a") is refused before anything is written, saying why.
+TEST(SolidSimulationFiles, EveryNameOfASetReadsBackAsWritten) {
+    const struct {
+        std::string set;
+        std::string stem;     // of its files
+        std::string refused;  // the line that the simulation file could not hold; empty: written
+    } cases[] = {
+        {" set.sim", " set", ""},
+        {"  set.sim", "  set", ""},
+        {"\tset.sim", "\tset", ""},
+        {" set .sim", " set ", ""},
+        {"set .sim", "set ", ""},
+        {"set2.sim ", "set2", ""},
+        {"a=b.sim", "", "specimen=a=b.sam"},
+        {"a\nb.sim", "", "specimen=a\nb.sam"},
+    };
+    TestFolder folder;
+    // A name read trimmed would read the files of this set, gold on silicon at 15 keV.
+    ASSERT_TRUE(makeFilmExampleRun()->writeSimulationFile((folder / "set.sim").string()).ok());
+    const std::vector<std::string> other = namesIn(folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + escapeControlBytes(c.set) + "\"");
+        const FileStatus written = makeExampleRun()->writeSimulationFile((folder / c.set).string());
+        if (!c.refused.empty()) {
+            EXPECT_EQ(written.message(), escapeControlBytes("cannot write the simulation file " + c.set +
+                                                            ": the set's files take its name (" + c.refused +
+                                                            "), and " + kUnwritableNameCause));
+            EXPECT_EQ(namesIn(folder.path()), other);
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << written.message();
+        SolidSimulation read;
+        const FileStatus status = read.readSimulationFile((folder / c.set).string());
+        ASSERT_TRUE(status.ok()) << status.message();
+        const SimulationOptions& names = read.simulationOptions;
+        EXPECT_EQ(names.getSpecimenFilename(), c.stem + ".sam");
+        EXPECT_EQ(names.getModelFilename(), c.stem + ".mdl");
+        EXPECT_EQ(names.getMicroscopeFilename(), c.stem + ".mic");
+        EXPECT_EQ(names.getParametersFilename(), c.stem + ".par");
+        EXPECT_EQ(names.getMapFilename(), c.stem + ".mpp");
+        EXPECT_EQ(names.getResultsFilename(), c.stem + ".rp");
+        EXPECT_EQ(read.simulationParameters.getBaseFilename(), "bulk_cu_20kev");
+        EXPECT_EQ(read.microscope.incidentEnergy_keV, 20.0);
+        std::filesystem::remove(folder / c.set);
+        for (const char* extension : kSetExtensions)
+            if (std::string(extension) != ".sim") std::filesystem::remove(folder / (c.stem + extension));
+        EXPECT_EQ(namesIn(folder.path()), other);
     }
 }
 
