@@ -33,6 +33,8 @@ PLANTER = (
     "for path in sys.argv[1:]:\n"
     "    open(os.path.expandvars(path), 'x').close()\n"
 )
+# The same at once.
+PLANT_AT_ONCE = PLANTER.replace("print('running', flush=True)\nsys.stdin.readline()\n", "")
 
 
 def as_user(uid):
@@ -99,10 +101,11 @@ def view_refused(folder, uid=None):
                 as_user(uid)()
                 # As after an exec, as the check runs: its /proc/self is its own to write.
                 libc.prctl(PR_SET_DUMPABLE, 1)
+            group = os.getegid()  # in a user namespace, unmapped until its map is written
             if libc.unshare(CLONE_NEWNS) != 0:
                 checked("unshare", libc.unshare(CLONE_NEWUSER | CLONE_NEWNS))
                 for name, text in (("setgroups", "deny"), ("uid_map", f"{user} {user} 1"),
-                                   ("gid_map", f"{os.getegid()} {os.getegid()} 1")):
+                                   ("gid_map", f"{group} {group} 1")):
                     with open(f"/proc/self/{name}", "w") as file:
                         file.write(text)
             checked("mount", libc.mount(None, b"/", None, ctypes.c_ulong(MS_REC | MS_PRIVATE), None))
@@ -163,14 +166,17 @@ class Leftovers(unittest.TestCase):
             return [("a private view", None), ("a private view in a user namespace", NOBODY)]
         return [("a private view in a user namespace", None)]
 
-    def enter(self, way, uid):
-        """Readies the folders for the user `uid` of `way`, and skips where the system gives it no view
-        (the check is then to take none: the way without a view covers it)."""
+    def enter(self, way, uid, env):
+        """Readies the folders for the user `uid` of `way`, and skips where the system gives it no view,
+        once the check has taken none either (the way without a view covers that)."""
         if uid is not None:
             for path in (self.folder, self.scratch, self.home):
                 os.chown(path, uid, uid)
         reason = view_refused(self.scratch, uid)
         if reason:
+            with launch(self.scratch, ["true"], env, uid) as run:
+                _, err = run.communicate()
+            self.assertIn("no private view", err, f"the check took a view where the system offers none: {reason}")
             self.skipTest(f"{way}: {reason}")
         views_taken.append(way)
 
@@ -206,7 +212,7 @@ class Leftovers(unittest.TestCase):
                 env = dict(os.environ, HOME=self.home, **changes)
                 if way != "no view":
                     env.pop("QUILLON_LEFTOVER_VIEW", None)
-                    self.enter(way, uid)
+                    self.enter(way, uid, env)
                 status, named, err = self.plant(inside, outside, env, uid)
                 self.assertEqual(named, expected)
                 self.assertEqual(status, 1)
@@ -219,15 +225,16 @@ class Leftovers(unittest.TestCase):
         for way, uid in self.views():
             for folder in [self.home] + (["/"] if uid is None and os.geteuid() == 0 else []):
                 with self.subTest(way=way, folder=folder):
-                    self.enter(way, uid)
+                    env = dict(os.environ, HOME=self.home)
+                    env.pop("QUILLON_LEFTOVER_VIEW", None)
+                    self.enter(way, uid, env)
                     gone = [os.path.join(folder, t + "-gone-" + kind) for kind in ("file", "folder", "link")]
                     open(gone[0], "x").close()
                     os.mkdir(gone[1])
                     os.symlink(gone[0], gone[2])
-                    env = dict(os.environ, HOME=self.home, QUILLON_LEFTOVER_STOP_AFTER_LISTING=folder)
-                    env.pop("QUILLON_LEFTOVER_VIEW", None)
+                    env["QUILLON_LEFTOVER_STOP_AFTER_LISTING"] = folder
                     try:
-                        with launch(self.scratch, [sys.executable, "-c", PLANTER, "$HOME/" + t + "-home"],
+                        with launch(self.scratch, [sys.executable, "-c", PLANT_AT_ONCE, "$HOME/" + t + "-home"],
                                     env, uid) as run:
                             try:
                                 stopped = os.waitid(os.P_PID, run.pid, os.WSTOPPED | os.WEXITED | os.WNOWAIT)
@@ -236,8 +243,7 @@ class Leftovers(unittest.TestCase):
                                 os.rmdir(gone[1])
                                 os.remove(gone[2])
                                 os.kill(run.pid, signal.SIGCONT)
-                                self.assertEqual(run.stdout.readline(), "running\n")
-                                out, err = run.communicate("go\n")
+                                out, err = run.communicate()
                             finally:
                                 run.kill()
                     finally:
