@@ -49,6 +49,21 @@ def as_user(uid):
     return switch
 
 
+def make_file(path):
+    open(path, "x").close()
+
+
+def make_link(path):
+    os.symlink("nowhere", path)
+
+
+def remove_entry(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        os.rmdir(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
 def launch(scratch, command, env=None, uid=None):
     return subprocess.Popen([sys.executable, LAUNCHER, "run", scratch] + command, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
@@ -219,8 +234,8 @@ class Leftovers(unittest.TestCase):
                 self.assertViewTaken(err, way != "no view")
 
     def test_an_entry_that_another_program_removes_while_the_view_is_made_is_not_named(self):
-        # The check lists the folder, stops, and mounts its entries once these are gone: before each
-        # could be held, none may leave a trace in the view.
+        # The check lists the folder, stops, and makes the view once these are gone, or another entry
+        # of another kind stands under the name: none may leave a trace in the view.
         t = self.tag
         for way, uid in self.views():
             for folder in [self.home] + (["/"] if uid is None and os.geteuid() == 0 else []):
@@ -228,28 +243,30 @@ class Leftovers(unittest.TestCase):
                     env = dict(os.environ, HOME=self.home)
                     env.pop("QUILLON_LEFTOVER_VIEW", None)
                     self.enter(way, uid, env)
-                    gone = [os.path.join(folder, t + "-gone-" + kind) for kind in ("file", "folder", "link")]
-                    open(gone[0], "x").close()
-                    os.mkdir(gone[1])
-                    os.symlink(gone[0], gone[2])
-                    env["QUILLON_LEFTOVER_STOP_AFTER_LISTING"] = folder
+                    entries = [os.path.join(folder, t + "-" + kind)
+                               for kind in ("gone-file", "gone-folder", "gone-link", "file-then-folder")]
+                    made = []
                     try:
-                        with launch(self.scratch, [sys.executable, "-c", PLANT_AT_ONCE, "$HOME/" + t + "-home"],
-                                    env, uid) as run:
+                        for path, make in zip(entries, (make_file, os.mkdir, make_link, make_file)):
+                            make(path)
+                            made.append(path)
+                        env["QUILLON_LEFTOVER_STOP_AFTER_LISTING"] = folder
+                        command = [sys.executable, "-c", PLANT_AT_ONCE, "$HOME/" + t + "-home"]
+                        with launch(self.scratch, command, env, uid) as run:
                             try:
                                 stopped = os.waitid(os.P_PID, run.pid, os.WSTOPPED | os.WEXITED | os.WNOWAIT)
                                 self.assertEqual(stopped.si_code, os.CLD_STOPPED, "the check lists the folder")
-                                os.remove(gone[0])
-                                os.rmdir(gone[1])
-                                os.remove(gone[2])
+                                for path in made:
+                                    remove_entry(path)
+                                made = entries[3:]
+                                os.mkdir(made[0])
                                 os.kill(run.pid, signal.SIGCONT)
                                 out, err = run.communicate()
                             finally:
                                 run.kill()
                     finally:
-                        for path in gone:
-                            if os.path.lexists(path):
-                                os.rmdir(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+                        for path in made:
+                            remove_entry(path)
                     self.assertEqual(out, "left in $HOME: %s-home\n" % t + LEFT_ONE)
                     self.assertEqual(run.returncode, 1)
                     self.assertViewTaken(err)
@@ -260,7 +277,8 @@ class Leftovers(unittest.TestCase):
         os.mkdir(given)
         with open(os.path.join(given, "table.csv"), "w") as file:
             file.write("given\n")
-        script = "import os; print(os.getcwd()); print(sorted(os.listdir())); print(open('data/table.csv').read())"
+        script = ("import os\nprint(os.getcwd())\nprint(sorted(os.listdir()))\n"
+                  "print(open('data/table.csv').read())")
         with launch(self.scratch, ["--link", given, sys.executable, "-c", script],
                     dict(os.environ, HOME=self.home)) as run:
             out, err = run.communicate()
