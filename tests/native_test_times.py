@@ -9,8 +9,15 @@ Lists each test of the record that took at least SECONDS (by default 5), longest
 in whole seconds; cmake/NativeTestOrder.cmake gives ctest these times, so that on a tree without a
 record of its own (a fresh clone) the longest tests start first too. Run after `make test` (or `make
 native-test`) when tests that take long have come or gone.
+
+  tests/native_test_times.py --check CTEST BUILD
+
+Fails, naming them, on the tests of the table that BUILD's ctest does not know (a test renamed or
+removed, which the table would no longer order); ctest: native_test_times_names.
 """
 import os
+import re
+import subprocess
 import sys
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "native_test_times.txt")
@@ -43,7 +50,42 @@ def table(times, at_least):
     return HEADER + "".join(f"{round(seconds)} {name}\n" for seconds, name in longest)
 
 
+def table_names(text):
+    """The tests that the table names, as cmake/NativeTestOrder.cmake reads them, and its lines that it
+    would pass over but for comments."""
+    names, passed_over = [], []
+    for line in text.splitlines():
+        if re.fullmatch(r"[0-9]+ [^ ]+", line):
+            names.append(line.split(" ", 1)[1])
+        elif line.strip() and not line.startswith("#"):
+            passed_over.append(line)
+    return names, passed_over
+
+
+def known_names(listing):
+    """The tests of `ctest -N`'s listing."""
+    return {match.group(1) for match in re.finditer(r"^ *Test +#[0-9]+: (.+)$", listing, re.MULTILINE)}
+
+
+def check(ctest, build):
+    listing = subprocess.run([ctest, "-N"], cwd=build, capture_output=True, text=True)
+    known = known_names(listing.stdout)
+    if listing.returncode != 0 or not known:
+        print(f"{ctest} -N in {build} listed no tests: {listing.stderr.strip()}")
+        return 1
+    with open(TABLE) as file:
+        names, passed_over = table_names(file.read())
+    for line in passed_over:
+        print(f"{TABLE}: {line!r} is not a line of a time in seconds and a test's name")
+    unknown = [name for name in names if name not in known]
+    for name in unknown:
+        print(f"{TABLE}: {name} is no test of this tree (renamed or removed: write the table anew)")
+    return 1 if unknown or passed_over else 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[0] == "--check":
+        return check(argv[1], argv[2])
     if len(argv) not in (1, 2):
         print(__doc__, file=sys.stderr)
         return 2
