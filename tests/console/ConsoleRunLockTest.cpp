@@ -232,6 +232,17 @@ class TracedConsole {
     }
 
   private:
+    // What /proc says a thread of the process is in (empty once it has ended). Read with the system's
+    // own calls: a stream's read throws where the thread ends between the listing and the read (ESRCH).
+    static std::string systemCallOf(const std::filesystem::path& task) {
+        const int file = open((task / "syscall").c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) return {};
+        char text[256];
+        const ssize_t length = read(file, text, sizeof text);
+        close(file);
+        return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    }
+
     // A thread other than the main one waits for a lock (its system call is futex).
     bool handlerWaits() const {
         const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
@@ -239,8 +250,7 @@ class TracedConsole {
         for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
              it.increment(error)) {
             if (it->path().filename() == std::to_string(pid_)) continue;
-            const std::string call = readTextFile(it->path() / "syscall");
-            if (call.rfind(std::to_string(SYS_futex) + " ", 0) == 0) return true;
+            if (systemCallOf(it->path()).rfind(std::to_string(SYS_futex) + " ", 0) == 0) return true;
         }
         return false;
     }
