@@ -835,9 +835,12 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
             SCOPED_TRACE(std::string(c.name) + (finishHandledFirst ? ", the finish handled first" : ""));
             smallRun(3000);
             main->setElectronsPerTimeSlice(1);
-            main->runSpectrumSimulation();
-            while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
-            clickStatus(IDC_STATUS_STOP);
+            {
+                workertest::WorkerHold hold(*worker, 1);
+                main->runSpectrumSimulation();
+                ASSERT_TRUE(hold.waitUntilHeld());
+                clickStatus(IDC_STATUS_STOP);
+            }
             // The worker's messages up to its finish are handled, the finish too when it comes first,
             // but no refresh after it.
             MSG message;

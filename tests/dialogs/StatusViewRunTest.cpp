@@ -395,9 +395,12 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
 TEST_F(RunControlTest, AStopDuringTheLastElectronLeavesAFinishedRun) {
     smallRun(40);
     main->setElectronsPerTimeSlice(1);
-    main->runSpectrumSimulation();
-    while (worker->simulation.getSimulatedElectronCount() < 39 && !worker->finished) Sleep(0);
-    clickStatus(IDC_STATUS_STOP);
+    {
+        workertest::WorkerHold hold(*worker, 39);
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(hold.waitUntilHeld());
+        clickStatus(IDC_STATUS_STOP);
+    }
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 40u);
     EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 40u);

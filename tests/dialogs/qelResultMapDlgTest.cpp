@@ -315,9 +315,12 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
 TEST_F(MapViewTest, TheElectronCountAfterAStoppedRunIsWhatContinueRunsTo) {
     prepare(3000, 1, 1);
     main->setElectronsPerTimeSlice(1);
-    main->runSpectrumSimulation();
-    while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
-    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    {
+        workertest::WorkerHold hold(*worker, 1);
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(hold.waitUntilHeld());
+        SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    }
     ASSERT_TRUE(guitest::pumpUntil(
         [&] { return worker->finished && IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)); }));
     ASSERT_EQ(worker->rememberedElectronTotal, 3000u) << "the run ended before Stop";
@@ -445,23 +448,23 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
         results.getBeamIndexes(worker->simulation, ix, iy);
         started.emplace_back(ix, iy);
     });
-    click(IDC_MAP_RUN);
-    // A slice of one electron per message keeps the queue busy for the whole run: the conditions are
-    // asked after every message, so the second run cannot end between two looks.
-    const auto atSecondPosition = [&] {
-        return started.size() == 2 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
-    };
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition));
-    ASSERT_EQ(started[1], std::make_pair(1, 0));
-    // The status view shows where the scan is.
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] {
-        const std::string text =
-            status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
-        return text.find("   (2/3, 1/2)") != std::string::npos;
-    }));
-    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
-    // Stopped, the scan is complete at once, but the run in flight still owns the settings.
-    EXPECT_TRUE(results.isScanComplete());
+    {
+        // The second run is held before its third electron until Stop has been taken.
+        workertest::WorkerHold hold(*worker, 2, 2);
+        click(IDC_MAP_RUN);
+        ASSERT_TRUE(hold.waitUntilHeld());
+        ASSERT_TRUE(guitest::pumpUntil([&] { return started.size() == 2; }));
+        ASSERT_EQ(started[1], std::make_pair(1, 0));
+        // The status view shows where the scan is.
+        ASSERT_TRUE(guitest::pumpUntil([&] {
+            const std::string text =
+                status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
+            return text.find("   (2/3, 1/2)") != std::string::npos;
+        }));
+        SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+        // Stopped, the scan is complete at once, but the run in flight still owns the settings.
+        EXPECT_TRUE(results.isScanComplete());
+    }
     ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
 
     EXPECT_EQ(main->getCurrentView(), QuillonDialog::kMapView);
