@@ -10,8 +10,10 @@ FUZZ_CASES ?= 5000
 FUZZ_SEED ?= 1
 FUZZ_TIMEOUT ?= 20
 FUZZ_JOBS ?= 3
-# Above 0 where the GUI is built beside other work that should go first (make test).
+# Above 0 where the GUI is built, or the native tests run, beside other work that should go first
+# (make test).
 GUI_NICENESS ?= 0
+NATIVE_TEST_NICENESS ?= 0
 
 # What quillon_console needs (make run), and what the tests, benchmarks, cross build and GUI tests add.
 CONSOLE_PACKAGES := cmake make g++ libboost-dev libboost-program-options-dev
@@ -22,7 +24,8 @@ DEB_PACKAGES := $(CONSOLE_PACKAGES) libgtest-dev libgmock-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-console build test native-test sanitize fuzz check-windows windows-configure gui wine-prefix \
-        gui-test gui-bench gui-screenshot run format format-check clang-format-tool bench bench-console clean
+        gui-test gui-test-beside-native gui-bench gui-screenshot run format format-check clang-format-tool bench \
+        bench-console clean
 
 all: build
 
@@ -43,14 +46,16 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The native build and its tests, and beside them, at a lower priority, the Windows tree and the Wine
-# prefix: the GUI build takes the processors that the native build's links and the long native tests
-# leave idle rather than waiting for both (each target's output is shown whole once it ends). Then the
-# graphical program's tests under Wine on a virtual display.
+# The native build and its tests, the Windows tree, the Wine prefix and the graphical program's tests
+# under Wine on a virtual display, each as soon as what it needs is there; each target's output is shown
+# whole once it ends, and the status fails where any of them failed. The GUI build takes, at a lower
+# priority, the processors that the native build's links leave idle; the native tests, which only keep
+# processors busy, come below both the GUI build and the GUI tests, which wait on Wine's answers rather
+# than on the processors: they run beside the native tests rather than after them.
 test: deps
 	@if command -v wine >/dev/null && command -v Xvfb >/dev/null; then \
-	  $(MAKE) --no-print-directory -j 3 --output-sync=target native-test gui wine-prefix GUI_NICENESS=10 && \
-	  $(RUN_GUI_TESTS); \
+	  $(MAKE) --no-print-directory -k -j 3 --output-sync=target native-test gui-test-beside-native \
+	    GUI_NICENESS=10 NATIVE_TEST_NICENESS=15; \
 	else \
 	  $(MAKE) --no-print-directory native-test && \
 	  echo "GUI tests skipped: wine or Xvfb is not installed (make deps installs them)"; \
@@ -59,7 +64,7 @@ test: deps
 # The native tests, after `make build`.
 native-test: build
 	@[ -x $(BUILD)/quillon_tests ] || { echo "quillon_tests was not built (GoogleTest not found)"; exit 1; }
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && nice -n $(NATIVE_TEST_NICENESS) ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
@@ -99,6 +104,9 @@ wine-prefix: deps
 # (make test builds it).
 RUN_GUI_TESTS = tools/wine-xvfb.sh $(WINBUILD) tests/run_gui_tests.sh $(WINBUILD) $(BUILD)
 gui-test: gui
+	$(RUN_GUI_TESTS)
+# make test's: once the native build has made quillon_console for the comparison.
+gui-test-beside-native: build gui wine-prefix
 	$(RUN_GUI_TESTS)
 
 # The GUI's responsiveness on the example: timer lateness while simulating, Stop latency, the time

@@ -1,11 +1,12 @@
 # Nothing left behind: every native test runs through tests/no_leftovers.py, which gives it a temporary
-# folder and a home folder of its own and, where the system allows, a private view of / and /tmp, and
-# fails it, naming them, on the entries it leaves there; other programs' entries are never seen.
-# Included from the top CMakeLists.txt once QUILLON_SYSTEM_PYTHON is looked for; without python3 the
-# tests run as they are.
+# folder, a home folder and a working folder of its own and, where the system allows, a private view of
+# / and /tmp, and fails it, naming them, on the entries it leaves there; other programs' entries are
+# never seen. The working folder holds the build's data/ (a link), as the programs' folders do, and
+# nothing of the source tree, which may be another user's. Included from the top CMakeLists.txt once
+# QUILLON_SYSTEM_PYTHON is looked for; without python3 the tests run as they are, in the build folder.
 if(QUILLON_SYSTEM_PYTHON)
   set(QUILLON_TEST_LAUNCHER ${QUILLON_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tests/no_leftovers.py run
-                            ${CMAKE_BINARY_DIR}/test-temp)
+                            ${CMAKE_BINARY_DIR}/test-temp --link ${CMAKE_BINARY_DIR}/data)
 endif()
 set(QUILLON_LAUNCHED_TESTS "")
 

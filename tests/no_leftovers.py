@@ -1,27 +1,36 @@
 #!/usr/bin/env python3
 """Runs one test's command and fails it, naming them, on the entries that it leaves behind in /, in the
-temporary folder or in the home folder; entries that other programs make there meanwhile are not
-seen, however many of them work at the same time.
+temporary folder, in the home folder or in its working folder; entries that other programs make
+there meanwhile are not seen, however many of them work at the same time.
 
-  no_leftovers.py run SCRATCH COMMAND [ARGUMENTS...]
+  no_leftovers.py run SCRATCH [--link PATH]... COMMAND [ARGUMENTS...]
 
-The command gets a temporary folder (TMPDIR) and a home folder (HOME) of its own, made anew below
-SCRATCH and removed afterwards. Where the system gives a process mounts of its own (as root, or in a
+The command gets a temporary folder (TMPDIR), a home folder (HOME) and a working folder of its own,
+made anew below SCRATCH and removed afterwards; the working folder holds a symbolic link to each PATH
+given with --link, under PATH's own name (the build's data/, which the engine reads below its working
+folder), and nothing else. Where the system gives a process mounts of its own (as root, or in a
 user namespace where the user keeps its ids), the command also runs in a view of the file system that
 is the run's alone: its / and the caller's home folder hold the real ones' entries, each the real
 entry mounted in place, so that what the command writes below them is written as ever, while an entry
 it adds lands in the view only and an entry another program adds is not in the view; its /tmp is its
-own temporary folder. Where there is no such view (no namespaces, a tree inside /tmp, or
-QUILLON_LEFTOVER_VIEW=plain), a line on standard error says so and only TMPDIR and HOME are looked at.
+own temporary folder. An entry that another program removes while the view is made is left out of it,
+at whatever step it goes. Where there is no such view (no namespaces, a tree inside /tmp, or
+QUILLON_LEFTOVER_VIEW=plain), a line on standard error says so and only the command's own folders
+are looked at.
 
 The run ends as the command did (killed by the same signal too), or with 1 where the command left
 something; every test of the suite runs through it (cmake/NoLeftovers.cmake).
+
+For the check's own test (tests/no_leftovers_test.py): with QUILLON_LEFTOVER_STOP_AFTER_LISTING=FOLDER
+the check stops itself (SIGSTOP) once it has listed FOLDER for the view, before it mounts any of its
+entries, and goes on at SIGCONT: the test changes the folder meanwhile, at a moment it knows.
 """
 # Every test pays this program's start: modules that import many others (shutil, tempfile, subprocess)
 # are left out.
 import ctypes
 import os
 import signal
+import stat
 import sys
 
 CLONE_NEWNS = 0x00020000
@@ -86,29 +95,51 @@ def own_mount_namespace():
     return True
 
 
+def place(real, there):
+    """Puts the entry `real` in the view at `there`: the entry itself mounted in place, or a copy of its
+    symbolic link. Returns False, with nothing left at `there`, where the entry is gone: another program
+    removed it at some moment before its mount."""
+    try:
+        # The entry held as it is now: whatever happens to its name from here on, what the view gets is
+        # this entry, of the kind seen here, or nothing (a name would be looked up again at each step).
+        held = os.open(real, os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return False
+    try:
+        kind = os.fstat(held).st_mode
+        if stat.S_ISLNK(kind):
+            os.symlink(os.readlink("", dir_fd=held), there)
+            return True
+        if stat.S_ISDIR(kind):
+            os.mkdir(there)
+        else:
+            os.close(os.open(there, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o600))
+        try:
+            mount(f"/proc/self/fd/{held}", there, None, MS_BIND | MS_REC)
+        except BaseException as error:
+            # A placeholder left here would be an entry of the view that the command did not make.
+            (os.rmdir if stat.S_ISDIR(kind) else os.unlink)(there)
+            if isinstance(error, FileNotFoundError):
+                return False  # removed since it was held
+            raise
+        return True
+    finally:
+        os.close(held)
+
+
 def mirror(source, target, in_user_namespace, replaced=None):
     """Makes `target` a folder of its own that holds `source`'s entries, each the real one mounted in
-    place (a symbolic link copied), or the folder that `replaced` gives for its name; returns their
-    names."""
+    place (a symbolic link copied), or the folder that `replaced` gives for its name; returns the names
+    it holds."""
     status = os.stat(source)
     owner = "" if in_user_namespace else f",uid={status.st_uid},gid={status.st_gid}"
     mount("tmpfs", target, "tmpfs", 0, "mode=%o%s" % (status.st_mode & 0o7777, owner))
     replaced = replaced or {}
-    names = set()
-    for name in set(os.listdir(source)) | set(replaced):
-        real, there = replaced.get(name, os.path.join(source, name)), os.path.join(target, name)
-        try:
-            if os.path.islink(real):
-                os.symlink(os.readlink(real), there)
-            else:
-                if os.path.isdir(real):
-                    os.mkdir(there)
-                else:
-                    open(there, "w").close()
-                mount(real, there, None, MS_BIND | MS_REC)
-        except FileNotFoundError:
-            continue  # gone meanwhile: another program's
-        names.add(name)
+    listed = set(os.listdir(source)) | set(replaced)
+    if os.environ.get("QUILLON_LEFTOVER_STOP_AFTER_LISTING") == source:
+        os.kill(os.getpid(), signal.SIGSTOP)
+    names = {name for name in listed
+             if place(replaced.get(name, os.path.join(source, name)), os.path.join(target, name))}
     if in_user_namespace and not os.access(source, os.W_OK):
         # Its owner could not be the real one's: the user may not add entries here either.
         mount(None, target, None, MS_REMOUNT | MS_RDONLY)
@@ -116,11 +147,13 @@ def mirror(source, target, in_user_namespace, replaced=None):
 
 
 def enter_view(private_tmp, home):
-    """Puts this process in a view of / of its own (see the top); returns the folders to look at, as
-    (label, path, names before)."""
+    """Puts this process in a view of / of its own (see the top), in its root folder; returns the
+    folders to look at, as (label, path, names before)."""
     cwd = os.getcwd()
-    if any(inside(path, "/tmp") for path in (cwd, private_tmp)):
+    if inside(private_tmp, "/tmp"):
         raise OSError("the tests' tree is inside /tmp, which the view replaces")
+    if not os.path.isdir("/proc/self/fd"):
+        raise OSError("/proc is not mounted")  # the view's entries are mounted from their descriptors
     in_user_namespace = own_mount_namespace()
     mount(None, "/", None, MS_REC | MS_PRIVATE)
     # The view's root is mounted where the real /tmp was: nothing in the view leads to that.
@@ -139,7 +172,7 @@ def enter_view(private_tmp, home):
         os.chdir(cwd)
         libc.umount2(root.encode(), MNT_DETACH)  # the command runs on the real file system after all
         raise
-    os.chdir(cwd)
+    os.chdir("/")
     return watched
 
 
@@ -185,7 +218,7 @@ def remove(folder):
         pass
 
 
-def run(scratch, command):
+def run(scratch, links, command):
     scratch = os.path.abspath(scratch)
     os.makedirs(scratch, exist_ok=True)
     while True:
@@ -196,20 +229,26 @@ def run(scratch, command):
         except FileExistsError:
             continue
     os.chmod(own, 0o755)  # tests that act as another user in a child reach their files below
-    tmp, home = os.path.join(own, "tmp"), os.path.join(own, "home")
+    tmp, home, work = (os.path.join(own, name) for name in ("tmp", "home", "work"))
     os.mkdir(tmp)
     os.chmod(tmp, 0o1777)
     os.mkdir(home)
-    env = dict(os.environ, TMPDIR=tmp, HOME=home)
+    # Never the tree that the command comes from: a test that writes below its working folder writes
+    # where nothing else does, and one that reads there finds only what it is given.
+    os.mkdir(work)
+    for path in links:
+        os.symlink(path, os.path.join(work, os.path.basename(path)))
+    env = dict(os.environ, TMPDIR=tmp, HOME=home, PWD=work)
     try:
         if os.environ.get("QUILLON_LEFTOVER_VIEW") == "plain":
             raise OSError("QUILLON_LEFTOVER_VIEW=plain")
         watched = enter_view(tmp, os.environ.get("HOME")) + [("the temporary folder ($TMPDIR, /tmp)", tmp, set())]
     except OSError as error:
-        print(f"{sys.argv[0]}: no private view of / here ({error}): only the test's TMPDIR and "
-              "HOME are looked at", file=sys.stderr)
+        print(f"{sys.argv[0]}: no private view of / here ({error}): only the test's TMPDIR, HOME and "
+              "working folder are looked at", file=sys.stderr)
         watched = [("$TMPDIR", tmp, set())]
-    watched.append(("$HOME", home, set()))
+    watched += [("$HOME", home, set()), ("its working folder", work, entries(work))]
+    os.chdir(work)
     status = run_command(command, env)
     lines = [f"left in {label}: {shown(name)}" for label, path, before in watched
              for name in sorted(entries(path) - before)]
@@ -224,10 +263,15 @@ def run(scratch, command):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[0] != "run":
+    links = []
+    command = argv[2:]
+    while len(command) >= 2 and command[0] == "--link":
+        links.append(os.path.abspath(command[1]))
+        command = command[2:]
+    if len(argv) < 3 or argv[0] != "run" or not command:
         print(__doc__, file=sys.stderr)
         return 2
-    return run(argv[1], argv[2:])
+    return run(argv[1], links, command)
 
 
 if __name__ == "__main__":

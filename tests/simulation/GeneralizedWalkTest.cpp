@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TestFiles.h"
 #include "geometry/ElectronSpeed.h"
 #include "geometry/stcPoint.h"
 #include "results/ElectronCollisionResults.h"
@@ -83,9 +84,11 @@ struct RunFigures {
 };
 
 RunFigures runFigures(bool walk, bool liveTime, double liveTimeMax_s, double* lastElapsed_s = nullptr) {
+    TestFolder folder;
     RunSettings s;
     s.electrons = 40;
     s.voxels = 16;
+    s.baseFilename = (folder / "walk").string();
     auto simulation = makeSimulation(s);
     simulation->simulationParameters.generalizedWalk = walk;
     simulation->simulationParameters.useLiveTime = liveTime;
@@ -142,9 +145,11 @@ TEST(GeneralizedWalk, OneFlagAloneStopsNoElectron) {
 // to the maximum. The same seed draws the same numbers until then, so the stopped trajectory is the
 // free one cut right after that step.
 TEST(GeneralizedWalk, BothFlagsStopTheElectronAtTheLiveTime) {
+    TestFolder folder;
     RunSettings s;
     s.electrons = 1;
     s.voxels = 16;
+    s.baseFilename = (folder / "walk").string();
     auto free = makeSimulation(s);
     ASSERT_TRUE(runAll(*free));
     const auto& freeEvents = free->currentTrajectory.getEvents();

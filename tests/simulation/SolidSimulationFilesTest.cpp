@@ -664,8 +664,10 @@ TEST(SolidSimulationFiles, MissingResultsFileSelectsEveryResult) {
 
 // A run read from the example set simulates: the console's order of calls.
 TEST(SolidSimulationFiles, ExampleRunsAfterReading) {
+    TestFolder folder;
     auto run = std::make_unique<SolidSimulation>();
     run->readSimulationFile((examplesFolder() / "bulk_cu_20kev.sim").string());
+    run->simulationParameters.setBaseFilename((folder / "bulk_cu_20kev").string());
     run->simulationParameters.numberElectrons = 20;
     run->simulationParameters.numberLayersX = run->simulationParameters.numberLayersY =
         run->simulationParameters.numberLayersZ = 16;

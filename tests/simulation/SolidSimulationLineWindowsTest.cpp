@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
+#include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
 
 namespace {
 
-// Bulk copper with a copper sphere below the beam spot: two regions of one element.
-std::unique_ptr<SolidSimulation> makeCopperWithCopperSphere() {
+// Bulk copper with a copper sphere below the beam spot: two regions of one element. Its files go to
+// `folder`.
+std::unique_ptr<SolidSimulation> makeCopperWithCopperSphere(const TestFolder& folder) {
     RunSettings s;
     s.electrons = 20;
     s.voxels = 16;
+    s.baseFilename = (folder / "Cu").string();
     auto simulation = makeSimulation(s);
     Specimen& specimen = simulation->specimen;
     specimen.addRegions(1);
@@ -47,7 +51,8 @@ Totals totalsOf(const LineWindows& windows) {
 }  // namespace
 
 TEST(SolidSimulationLineWindows, SetUpWithTheFlagBuildsOneRecordPerElement) {
-    auto simulation = makeCopperWithCopperSphere();
+    TestFolder folder;
+    auto simulation = makeCopperWithCopperSphere(folder);
     ASSERT_TRUE(simulation->setupSimulation());
     EXPECT_EQ(simulation->lineWindows.getElementCount(), 0);
     EXPECT_TRUE(simulation->lineWindowsStale);
@@ -74,10 +79,11 @@ TEST(SolidSimulationLineWindows, SetUpWithTheFlagBuildsOneRecordPerElement) {
 // The counting draws no random number: with the flag on, the run is the same draw for draw, and the
 // windows fill; with it off after the windows were built, they stay empty.
 TEST(SolidSimulationLineWindows, CountsOnlyWhileTheFlagIsSetAndLeavesTheRunAlone) {
-    auto plain = makeCopperWithCopperSphere();
+    TestFolder folder;
+    auto plain = makeCopperWithCopperSphere(folder);
     ASSERT_TRUE(runAll(*plain));
 
-    auto counted = makeCopperWithCopperSphere();
+    auto counted = makeCopperWithCopperSphere(folder);
     counted->snrEnabled = true;
     ASSERT_TRUE(runAll(*counted));
     EXPECT_EQ(counted->electronResults.collisionCount, plain->electronResults.collisionCount);
@@ -104,7 +110,7 @@ TEST(SolidSimulationLineWindows, CountsOnlyWhileTheFlagIsSetAndLeavesTheRunAlone
     EXPECT_EQ(kept.generated, first.generated);
     EXPECT_EQ(kept.emitted, first.emitted);
 
-    auto off = makeCopperWithCopperSphere();
+    auto off = makeCopperWithCopperSphere(folder);
     off->snrEnabled = true;
     ASSERT_TRUE(off->setupSimulation());
     off->snrEnabled = false;

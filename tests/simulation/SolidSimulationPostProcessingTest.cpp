@@ -160,8 +160,10 @@ TEST(SolidSimulationPostProcessing, SimulatedSpectraAreSkippedOnRequest) {
 }
 
 TEST(SolidSimulationPostProcessing, CopperPhysicsWithTheDefaults) {
+    TestFolder folder;
     RunSettings settings;
     settings.electrons = 500;
+    settings.baseFilename = (folder / "Cu").string();
     auto s = makeDetectedRun(settings);
     ASSERT_TRUE(runAll(*s));
     postProcess(*s);
@@ -203,8 +205,10 @@ TEST(SolidSimulationPostProcessing, CopperPhysicsWithTheDefaults) {
 }
 
 TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
+    TestFolder folder;
     RunSettings settings;
     settings.electrons = 60;
+    settings.baseFilename = (folder / "Cu").string();
     // The simulated spectra draw random numbers, so with them the continued electrons would follow
     // another sequence.
     auto whole = makeDetectedRun(settings);
@@ -259,8 +263,10 @@ TEST(SolidSimulationPostProcessing, StopAndContinueMatchesOneUninterruptedRun) {
 }
 
 TEST(SolidSimulationPostProcessing, RegionWithoutAtomsAndUnknownInterpolation) {
+    TestFolder folder;
     RunSettings settings;
     settings.electrons = 30;
+    settings.baseFilename = (folder / "Cu").string();
     auto s = makeDetectedRun(settings);
     s->specimen.addRegions(1);  // an empty box inside the copper, away from the beam
     stcBox* box = s->specimen.getRegion(1).getVolume().getBox();

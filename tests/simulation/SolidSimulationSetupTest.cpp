@@ -511,7 +511,9 @@ TEST(SolidSimulationSetup, TheDensityFloorKeepsTheLongestRunFinite) {
 TEST(SolidSimulationSetup, FractionsAboveAWholeAreNotedInTheLog) {
     for (const double zinc : {0.5001, 0.5}) {
         SCOPED_TRACE(zinc);
+        TestFolder folder;
         RunSettings s;
+        s.baseFilename = (folder / "brass").string();
         auto simulation = makeSimulation(s);
         fractions(0.5, zinc)(*simulation);
         LogCapture log;
@@ -524,7 +526,9 @@ TEST(SolidSimulationSetup, FractionsAboveAWholeAreNotedInTheLog) {
 // The refusal told to the user names the files that hold the settings as the simulation file names
 // them, and a file it has not named by its kind (settings made in the program's dialogs).
 TEST(SolidSimulationSetup, DescribedRefusalNamesTheFilesOfTheSettings) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "described").string();
     auto simulation = makeSimulation(s);
     const double width_eV = simulation->simulationParameters.energyChannelWidth_eV;
     simulation->simulationParameters.energyChannelWidth_eV = 1e-300;
@@ -690,8 +694,10 @@ TEST(SolidSimulationSetup, TheSetRuleAsksEveryRuleWhenTheAbsorptionTableIsMissin
 
 // The largest beam energy and channel count are still runs.
 TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
+    TestFolder folder;
     RunSettings s;
     s.energy_keV = 30.0;
+    s.baseFilename = (folder / "highest").string();
     auto simulation = makeSimulation(s);
     simulation->simulationParameters.energyChannelWidth_eV = 30000.0 / 65536.0;
     ASSERT_TRUE(simulation->setupSimulation());
@@ -700,8 +706,10 @@ TEST(SolidSimulationSetup, AcceptsTheHighestBeamEnergyAndChannelCount) {
 
 // Heinrich's 1987 parameterisation covers the elements beyond uranium.
 TEST(SolidSimulationSetup, CuriumRunsWithTheAbsorptionDataThatCoverIt) {
+    TestFolder folder;
     RunSettings s;
     s.atomicNumber = 96;
+    s.baseFilename = (folder / "curium").string();
     auto simulation = makeSimulation(s);
     simulation->physicalModel.setXRayMassAbsorptionCoefficientModel(kMacSourceHeinrichParameters);
     EXPECT_TRUE(simulation->setupSimulation());
@@ -710,9 +718,11 @@ TEST(SolidSimulationSetup, CuriumRunsWithTheAbsorptionDataThatCoverIt) {
 }
 
 TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {
+    TestFolder folder;
     for (std::uint32_t n : {1u, 7u}) {
         RunSettings s;
         s.electrons = n;
+        s.baseFilename = (folder / "counted").string();
         auto simulation = makeSimulation(s);
         ASSERT_TRUE(simulation->setupSimulation());
         EXPECT_EQ(simulation->getSimulatedElectronCount(), 0u);
@@ -729,10 +739,12 @@ TEST(SolidSimulationSetup, SimulatesExactlyTheRequestedElectrons) {
 // the cylinder code, which measures along a unit axis; set-up holds it as the specimen file's reader
 // does, so the run is the one of the unit direction.
 TEST(SolidSimulationSetup, ACylinderDirectionIsRunAsItsUnitVector) {
-    const auto run = [](const stcPoint& direction) {
+    TestFolder folder;
+    const auto run = [&folder](const stcPoint& direction) {
         RunSettings s;
         s.electrons = 40;
         s.voxels = 4;
+        s.baseFilename = (folder / "film").string();
         auto simulation = makeSimulation(s);
         qelVolume& volume = simulation->specimen.getRegion(0).getVolume();
         volume.setVolumeType(qelVolumeConvex::kCylinder);
@@ -756,8 +768,10 @@ TEST(SolidSimulationSetup, ACylinderDirectionIsRunAsItsUnitVector) {
 }
 
 TEST(SolidSimulationSetup, OneWindowIsCentredAtHalfTheBeamEnergy) {
+    TestFolder folder;
     RunSettings s;
     s.windows = 1;
+    s.baseFilename = (folder / "window").string();
     s.energy_keV = 10.0;
     auto simulation = makeSimulation(s);
     ASSERT_TRUE(simulation->setupSimulation());
@@ -770,7 +784,9 @@ TEST(SolidSimulationSetup, OneWindowIsCentredAtHalfTheBeamEnergy) {
 // The stored detector vector has its z negated at every set-up; the photons still travel from the
 // specimen up toward the detector, and a second set-up changes neither.
 TEST(SolidSimulationSetup, PhotonDirectionPointsAtTheDetector) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "photons").string();
     auto simulation = makeSimulation(s);
     for (int setup = 0; setup < 2; ++setup) {
         ASSERT_TRUE(simulation->setupSimulation());
@@ -799,7 +815,9 @@ void PrintTo(const AngleCase& c, std::ostream* os) {
 }
 
 TEST_P(IncidentAngleToDetector, Is130Degrees) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "angle").string();
     auto simulation = makeSimulation(s);
     AnglePair beam;
     beam.first = GetParam().tilt_deg * kDegree;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <string>
 
+#include "TestFiles.h"
 #include "simulation/BulkSimulation.h"
 #include "simulation/SolidSimulationTestAccess.h"
 
@@ -18,9 +20,10 @@ double tallySum(const qelVoxelSpace1D& grid) {
 }
 
 // Vacuum around a copper slab below z = 0, with a copper sphere above the surface on one side of
-// the beam. With the detector at azimuth 0 the photons rise toward +x.
-std::unique_ptr<SolidSimulation> makeSlabWithSphere(double sphereX_A) {
+// the beam. With the detector at azimuth 0 the photons rise toward +x. Its files go to `folder`.
+std::unique_ptr<SolidSimulation> makeSlabWithSphere(double sphereX_A, const TestFolder& folder) {
     auto simulation = std::make_unique<SolidSimulation>();
+    simulation->simulationParameters.setBaseFilename((folder / "slab").string());
     Specimen& specimen = simulation->specimen;
     specimen.getRegion(0).getVolume().getBox()->min = {-1e7, -1e7, -1e6};
     specimen.addRegions(2);
@@ -44,8 +47,9 @@ std::unique_ptr<SolidSimulation> makeSlabWithSphere(double sphereX_A) {
 // The photon line from (0, 0, 5) along (sin 50, 0, -cos 50) passes the sphere centred at x = 721
 // and misses its mirror image at x = -721.
 TEST(SolidSimulationStep, PhotonsAreAbsorbedOnTheDetectorSide) {
+    TestFolder folder;
     for (const double x : {721.0, -721.0}) {
-        auto simulation = makeSlabWithSphere(x);
+        auto simulation = makeSlabWithSphere(x, folder);
         ASSERT_TRUE(simulation->setupSimulation());
         simulation->electron.previousPosition = {0.0, 0.0, 0.0};
         simulation->electron.position = {0.0, 0.0, 10.0};
@@ -61,7 +65,9 @@ TEST(SolidSimulationStep, PhotonsAreAbsorbedOnTheDetectorSide) {
 // Without absorbing material on the photon path every line leaves whole: the emitted value of a line
 // is its group's ionisations (a factor exp(0) = 1), not 0.
 TEST(SolidSimulationStep, UnabsorbedLinesLeaveWhole) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "Cu").string();
     auto simulation = makeSimulation(s);
     ASSERT_TRUE(simulation->setupSimulation());
     Region& region = simulation->specimen.getRegion(0);
@@ -83,7 +89,9 @@ TEST(SolidSimulationStep, UnabsorbedLinesLeaveWhole) {
 
 // A piece shorter than single-precision rounding still loses energy but leaves no voxel entry.
 TEST(SolidSimulationStep, TinyPieceLosesEnergyWithoutVoxels) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "Cu").string();
     auto simulation = makeSimulation(s);
     ASSERT_TRUE(simulation->setupSimulation());
     SolidSimulationTestAccess::initializeElectron(*simulation);
@@ -99,7 +107,9 @@ TEST(SolidSimulationStep, TinyPieceLosesEnergyWithoutVoxels) {
 // The energy of a piece goes to the voxels it crosses by the share of its length in each; a piece
 // inside one voxel puts all of it there, and the part of a piece outside the grid is lost.
 TEST(SolidSimulationStep, PieceEnergyIsSplitByChordLength) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "Cu").string();
     auto simulation = makeSimulation(s);
     ASSERT_TRUE(simulation->setupSimulation());
     Electron& e = simulation->electron;
@@ -129,7 +139,9 @@ TEST(SolidSimulationStep, PieceEnergyIsSplitByChordLength) {
 // With the midpoint variant, a piece's whole loss goes to the voxel of its midpoint; a midpoint
 // outside the grid adds it to the outside total of the first side it lies beyond, z before y before x.
 TEST(SolidSimulationStep, MidpointModePutsTheLossInOneVoxelOrOneOutsideTotal) {
+    TestFolder folder;
     RunSettings s;
+    s.baseFilename = (folder / "Cu").string();
     auto simulation = makeSimulation(s);
     ASSERT_TRUE(simulation->setupSimulation());
     simulation->voxelMidpointMode = true;
