@@ -19,7 +19,7 @@ void MainWindowFixture::SetUp() {
     window = main->getWindow();
     worker = simulationThreadObject;
     ASSERT_NE(worker, nullptr);
-    guitest::pumpFor(settle_ms_);
+    ASSERT_TRUE(guitest::pumpPosted());
 }
 
 void MainWindowFixture::TearDown() {

@@ -145,10 +145,18 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
         EXPECT_TRUE((main->*command)());
         return answerer.boxes();
     }
+    // The refresh step of the main window, which its refresh thread asks for about once a second and
+    // once a run has finished (it hands a finished run to the spectrum view), taken now behind what is
+    // posted: what a refresh would do is done, however late the thread comes.
+    void refreshNow() {
+        EXPECT_TRUE(guitest::pumpPosted());
+        SendMessageA(window, kRefreshRequest, 0, 0);
+        EXPECT_TRUE(guitest::pumpPosted());
+    }
     // Edits row 0's value as a user would: a click on the cell, the text, Enter.
     void editElectronsPerSlice(const char* text) {
         settingstest::editCell(*status->getStatisticsList(), 0, text);
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
 
     const workertest::Folder folder{"run_control"};

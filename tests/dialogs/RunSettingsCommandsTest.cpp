@@ -61,7 +61,7 @@ TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     };
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
@@ -765,7 +765,7 @@ TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
             bool seen = false;
             settingstest::confirmModal(c.caption, &seen, edit);
             SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
-            guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+            refreshNow();
             EXPECT_TRUE(seen);
         };
 
@@ -860,7 +860,7 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
             *c.opener = c.change;
             EXPECT_TRUE((main->*c.command)());
             ASSERT_TRUE(waitUntilIdle());
-            guitest::pumpFor(300);  // a refresh or two
+            refreshNow();
             EXPECT_FALSE(spectrum->isBound());
             EXPECT_EQ(worker->rememberedElectronTotal, 0u);
             EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
@@ -879,7 +879,7 @@ TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
         bool seen = false;
         settingstest::confirmModal("Simulation Settings", &seen, edit);
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
-        guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+        refreshNow();
         EXPECT_TRUE(seen);
     };
     for (const bool stopped : {true, false}) {

@@ -149,7 +149,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
     void editCell(int row, const char* text) {
         while (main->getCurrentView() != QuillonDialog::kMapView) main->slideView(+1);
         settingstest::editCell(view->getParameterList(), row, text);
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
     std::string cellText(int row) { return view->getParameterList().getCellText(row, 1); }
     std::string imageBlock(int row, int kind) {
@@ -400,7 +400,7 @@ TEST_F(MapViewTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     {
         guitest::DialogAnswerer answerer;
         click(IDC_MAP_RUN);
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     }
@@ -583,7 +583,7 @@ TEST_F(MapViewTest, ScanTooLargeForTheMachineAsksFirst) {
     view->getResults().parameters.numberPositionsY = 1000000;
     guitest::DialogAnswerer answerer(IDCANCEL);
     click(IDC_MAP_RUN);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 2u);
     EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
     EXPECT_EQ(answerer.boxes()[1].text, "Operation cancelled");
@@ -759,7 +759,7 @@ TEST_F(CompleteScanTest, TheMapsSurviveEveryChangeButAnotherSpecimen) {
         const std::string before = saveData("before.txt");
         ASSERT_FALSE(before.empty());
         c.command();
-        guitest::pumpFor(30);  // the refresh the command posted
+        EXPECT_TRUE(guitest::pumpPosted());  // the refresh the command posted
         if (c.forgets) {
             EXPECT_FALSE(view->getResults().isScanComplete());
             EXPECT_EQ(view->getImageWindow(), nullptr);

@@ -44,8 +44,17 @@ bool pumpUntil(const std::function<bool()>& done, int timeout_ms = kHangMs);
 // cannot pass unseen.
 bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms = kHangMs);
 
-// Dispatches the messages of this thread for `ms` milliseconds.
+// Dispatches the messages of this thread for `ms` milliseconds. Only for what no state can show: a
+// test that waits for something to come waits for it (pumpUntil), one that shows that nothing comes
+// of what was posted pumps past a marker (pumpPosted).
 void pumpFor(int ms);
+
+// Posts a marker to this thread and dispatches its messages until the marker has been taken, then
+// what is queued behind it (the paints and timers due included): every message posted to this
+// thread's windows before the call has been handled, however busy the machine. A modal loop that runs
+// meanwhile (a box) hands the marker on as well. False only when the marker was not taken within
+// `timeout_ms`: a hang.
+bool pumpPosted(int timeout_ms = kHangMs);
 
 // Dispatches the messages that are queued now, then returns.
 void pumpPending();
