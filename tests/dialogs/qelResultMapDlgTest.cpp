@@ -503,8 +503,10 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
 
 // Stop, clicked at any moment of a scan of short runs, ends the scan: between two runs too, when the
 // next would have started at the finish of the one in flight. The moments are after each worker
-// message that the main window has handled, over a scan of two positions of 5 electrons each. Stop
-// is grey only once the scan's last run has its electrons; the scan then completes.
+// message that the main window has handled, over a scan of two positions of 5 electrons each: the
+// first, the second..., until a scan ends before the moment (a scan has as many time-slice messages as
+// the window took, fewer the later it takes them). Stop is grey only once the scan's last run has its
+// electrons; the scan then completes.
 TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
     prepare(5, 2, 1);
     main->setElectronsPerTimeSlice(1);
@@ -533,16 +535,22 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
     click(IDC_MAP_RUN);
     ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
     ASSERT_EQ(started, grid);
-    const int wholeScan = handled;
 
-    int greyMoments = 0;
-    for (int moment = 1; moment < wholeScan; ++moment) {
+    for (int moment = 1;; ++moment) {
         SCOPED_TRACE("after worker message " + std::to_string(moment));
+        // Two runs of a start, five slices and six messages after them at most.
+        ASSERT_LE(moment, 2 * (1 + 5 + 6));
         handled = 0;
         started.clear();
         click(IDC_MAP_RUN);
         ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return handled >= moment || isIdle(); }));
-        ASSERT_FALSE(isIdle()) << "the scan ended before the moment";
+        if (isIdle()) {
+            // This scan's messages were fewer: every moment before has been tried. It ran whole.
+            EXPECT_EQ(started, grid);
+            EXPECT_EQ(takenCells(), grid);
+            break;
+        }
+        const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
         // The beam is where the run in flight simulates (its start may still be queued).
         std::pair<int, int> inFlight;
         results.getBeamIndexes(worker->simulation, inFlight.first, inFlight.second);
@@ -567,13 +575,11 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
             EXPECT_EQ(takenCells(), firstOf(runs - 1));
         } else {
             // Only the scan's last run past its electrons: the scan completes.
-            ++greyMoments;
             EXPECT_EQ(runs, grid.size());
+            EXPECT_EQ(electrons, 5u);
             EXPECT_EQ(takenCells(), grid);
         }
     }
-    // The last run's post-processing: at most its messages after the electrons.
-    EXPECT_LE(greyMoments, 5);
     EXPECT_TRUE(folderIsEmpty(folder.path));
 }
 
