@@ -30,8 +30,11 @@ class qelBitmap;
 namespace guitest {
 
 // How long a wait for a state that must come goes on before the program is taken for hung. A bound,
-// never a measure: a machine busy with other work stretched waits of a few seconds past their end.
-constexpr int kHangMs = 60000;
+// never a measure: the shards run below other work (niceness 10), and sixteen busy processes beside
+// them stretched the runs of a test twentyfold and more (a run of 10 electrons waited for 70 s, where
+// it takes a second on an idle machine). A shard that prints nothing for 10 minutes is ended
+// (tests/run_gui_tests.sh): a hung test's wait and its fixture's then both end before that.
+constexpr int kHangMs = 180000;
 
 // Dispatches the messages of this thread until `done` holds or `timeout_ms` has passed, and returns
 // `done()`. Keyboard messages go through IsDialogMessageW of their top-level window first, as in the
