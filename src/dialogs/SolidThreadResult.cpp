@@ -63,8 +63,10 @@ bool SolidThreadResult::post(UINT message) {
 int SolidThreadResult::run(int) {
     if (getDone()) return 1;
     bool reachedTotal = false;
-    for (int i = 0; i < electronsPerTimeSlice && !reachedTotal; ++i)
+    for (int i = 0; i < electronsPerTimeSlice && !reachedTotal; ++i) {
+        if (beforeElectron) beforeElectron(simulation.getSimulatedElectronCount());
         reachedTotal = simulation.simulateElectron() || stopRequested_.load();
+    }
     if (reachedTotal) setDone(1);
     if (sliceMessages_.sliceFinished() && !post(kSimulationTimeSlice)) sliceMessages_.postFailed();
     if (!reachedTotal) return 0;

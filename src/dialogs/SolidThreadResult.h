@@ -10,6 +10,7 @@
 // worker is idle.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "RelaxedAtomic.h"
 #include "framework/qelThread.h"
@@ -96,6 +97,10 @@ class SolidThreadResult : public qelThread, public qelDelayMonitor {
     unsigned char computeEdsSpectra = 1;
     // The run is one of a scan: its simulated spectra are written to no file.
     bool scanRun = false;
+    // Test hook: called on the worker before each electron of a run, with the electrons the run holds
+    // so far, so that a test can hold the worker while it acts; none in the program. Set only while
+    // the worker is idle.
+    std::function<void(std::uint32_t simulated)> beforeElectron;
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
     std::int32_t electronsPerTimeSlice = 1;

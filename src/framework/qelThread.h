@@ -74,6 +74,8 @@ class qelThread : public stcSECURITY_ATTRIBUTES, public qelTimer {
   protected:
     // How long the thread waits after a pass (0: not at all; INFINITE: until woken or stopped).
     virtual DWORD pauseAfterPass();
+    // The owner waits for the thread to end (stop, restart): a long pass may end early.
+    bool isStopRequested() const { return stopRequested_.load(); }
 
     std::atomic<int> done_{1};  // owned by the derived class; the base only reads it
 

@@ -36,9 +36,17 @@ check_keys_during() {
         -e "s|^BaseFileName=.*|BaseFileName=$(winepath -w "$base" | sed 's/\\/\\\\/g')|" "$folder/bulk_cu_20kev.par"
     start_ready_program "$name" || return
     read_simulation "$folder/bulk_cu_20kev.sim" || status=1
-    if [ "$status" -eq 0 ]; then
-        click_control "$main_window_name" "text=$3" && click_control "$main_window_name" "text=$4" ||
-            { status=1; detail="no button \"$4\" to click"; }
+    # The view slides in once the status view (its Stop) has gone: a failure says which step did not
+    # come, and click_control says on standard error what it found instead.
+    if [ "$status" -eq 0 ] && ! click_control "$main_window_name" "text=$3"; then
+        status=1
+        detail="no button \"$3\" to click in the status view"
+    elif [ "$status" -eq 0 ] && ! wait_until "$hang_s" '! main_window_shows "text=Stop"'; then
+        status=1
+        detail="the status view still showed $hang_s s after \"$3\" was clicked"
+    elif [ "$status" -eq 0 ] && ! click_control "$main_window_name" "text=$4"; then
+        status=1
+        detail="no button \"$4\" to click after the status view went"
     fi
     # The run holds the lock of its base name from its start to its end.
     if [ "$status" -eq 0 ] && ! wait_until "$hang_s" '[ -s "$base.lock" ]'; then

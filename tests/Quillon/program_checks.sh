@@ -124,10 +124,21 @@ wait_for_started_window() {
     [ -n "$window" ]
 }
 
+# Whether the desktop (explorer.exe) of this session's Wine prefix still runs.
+desktop_running() {
+    local p
+    for p in $(pgrep -f 'explorer\.exe /desktop'); do
+        grep -qxzF "WINEPREFIX=$WINEPREFIX" "/proc/$p/environ" 2>/dev/null && return 0
+    done
+    return 1
+}
+
 # Waits at most $1 seconds for the program to end; program_status is its exit status. A program that
-# does not end is killed (it is ours) and gets status 124. Then waits a second more: a key sent with
-# xdotool can leave a second key-down in Wine's input queue when its window goes, which the next
-# program's window would receive (measured: Escape closing the next program now and then).
+# does not end is killed (it is ours) and gets status 124. Then waits until the desktop has gone too: a
+# key sent with xdotool can leave a second key-down in Wine's input queue when its window goes, which
+# the next program's window would receive (measured: Escape closing the next program now and then).
+# The desktop takes it with it when it ends, a second after its last program on an idle machine,
+# later on a busy one (tools/wine-desktop.sh).
 wait_for_exit() {
     local deadline=$((SECONDS + $1))
     release_desktop
@@ -142,7 +153,7 @@ wait_for_exit() {
         wait "$program_pid"
         program_status=$?
     fi
-    sleep 1
+    wait_until "$hang_s" '! desktop_running'
 }
 
 # User plus system CPU time of a process, in clock ticks.
@@ -222,7 +233,8 @@ start_ready_program() {
 }
 
 # The CPU time of the program over 10 s (`idle_used`, clock ticks), its total after them
-# (`idle_total`), and whether it stays below 0.2 s.
+# (`idle_total`), and whether it stays below 0.2 s. The span is the measure, not a wait for a state:
+# a busy machine gives an idle program no more CPU time in it.
 measure_idle_cpu() {
     local before
     before=$(cpu_ticks "$program_pid")

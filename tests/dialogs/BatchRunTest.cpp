@@ -18,7 +18,7 @@ TEST_F(BatchCommandTest, BatchFileWithoutReadableSimulationFilesStartsNothing) {
         std::ofstream(batch) << content;
         guitest::FileNameAnswers answers({batch});
         EXPECT_FALSE(main->batchFilesSpectrumSimulation());
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
         EXPECT_FALSE(worker->everStarted);
         EXPECT_EQ(statusText(), "Idle");
         EXPECT_TRUE(menuEnabled(ID_FILE_READ_SIMULATION));
@@ -27,24 +27,36 @@ TEST_F(BatchCommandTest, BatchFileWithoutReadableSimulationFilesStartsNothing) {
 
 // Batches of small runs written as simulation files, with the runs they start recorded in order.
 class BatchRunTest : public RunControlTest {
-  protected:
+  public:
     struct Start {
         std::string base;
         std::uint32_t electrons;
-        long long counter;
+        int pausesEnded;  // the pause timer's messages taken before it
     };
 
+  protected:
     void SetUp() override {
         RunControlTest::SetUp();
         recorder.emplace([this] {
             const SimulationParameters& p = worker->simulation.simulationParameters;
-            starts.push_back({p.getBaseFilename(), p.numberElectrons, qelTimer::readCounter()});
-            startCount.store(starts.size());
+            starts.push_back({p.getBaseFilename(), p.numberElectrons, pausesEnded});
         });
+        pauseTimerWatch = SetWindowsHookExA(WH_GETMESSAGE, takenMessage, nullptr, GetCurrentThreadId());
+        watched = this;
     }
     void TearDown() override {
         recorder.reset();
+        UnhookWindowsHookEx(pauseTimerWatch);
+        watched = nullptr;
         RunControlTest::TearDown();
+    }
+    // Counts the main window's timer messages (its one timer is a batch's pause) as they are taken.
+    static LRESULT CALLBACK takenMessage(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && watched != nullptr && message->message == WM_TIMER &&
+            message->hwnd == watched->window)
+            ++watched->pausesEnded;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
     // The simulation file `stem`.sim of a small run of `electrons`, its results under `stem`.
@@ -88,31 +100,56 @@ class BatchRunTest : public RunControlTest {
     }
 
     std::vector<Start> starts;
-    std::atomic<size_t> startCount{0};
+    int pausesEnded = 0;
+    HHOOK pauseTimerWatch = nullptr;
+    static BatchRunTest* watched;
     std::optional<workertest::RunStartRecorder> recorder;
 };
+BatchRunTest* BatchRunTest::watched = nullptr;
 
 // Another program asks the window for its caption while this thread pumps; the answer and the number
-// of runs started when it came.
+// of runs started when this thread answered it.
 struct CaptionAnswer {
     bool answered = false;
     std::string caption;
     size_t startsWhenAnswered = 0;
 };
-CaptionAnswer askCaptionFromAnotherThread(HWND window, const std::atomic<size_t>& startCount) {
+const std::vector<BatchRunTest::Start>* answerStarts = nullptr;
+HWND askedWindow = nullptr;
+size_t startsAtTheAnswer = 0;
+LRESULT CALLBACK noteTheAnswer(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_GETTEXT && sent->hwnd == askedWindow &&
+        answerStarts != nullptr)
+        startsAtTheAnswer = answerStarts->size();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+CaptionAnswer askCaptionFromAnotherThread(HWND window, const std::vector<BatchRunTest::Start>& starts) {
     CaptionAnswer answer;
     std::atomic<bool> done{false};
+    answerStarts = &starts;
+    askedWindow = window;
+    startsAtTheAnswer = static_cast<size_t>(-1);
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, noteTheAnswer, nullptr, GetCurrentThreadId());
     std::thread asker([&] {
         char text[128] = {};
         DWORD_PTR length = 0;
         answer.answered = SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                                              SMTO_NORMAL, 10000, &length) != 0;
-        answer.startsWhenAnswered = startCount.load();
+                                              SMTO_NORMAL, guitest::kHangMs, &length) != 0;
         answer.caption = text;
         done.store(true);
     });
+    // Nothing is taken from the queue until the question waits in it, and a sent message is answered
+    // before any posted message or timer: the pause cannot end first, however late the asker comes.
+    for (int waited = 0; (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) == 0 && !done.load() &&
+                         waited < guitest::kHangMs;
+         ++waited)
+        Sleep(1);
     guitest::pumpUntil([&] { return done.load(); });
     asker.join();
+    UnhookWindowsHookEx(hook);
+    answerStarts = nullptr;
+    answer.startsWhenAnswered = startsAtTheAnswer;
     return answer;
 }
 
@@ -125,18 +162,16 @@ TEST_F(BatchRunTest, EntriesRunInOrderAfterAPauseDuringWhichTheWindowAnswers) {
     for (size_t entry = 0; entry < entries.size(); ++entry) {
         SCOPED_TRACE(entry);
         ASSERT_TRUE(waitForPauseBefore(entry));
-        const long long pauseSeen = qelTimer::readCounter();
         EXPECT_FALSE(menuEnabled(ID_FILE_READ_SIMULATION));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_NEXT_VIEW)));
         EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_SIMULATION)));
-        const CaptionAnswer answer = askCaptionFromAnotherThread(window, startCount);
+        const CaptionAnswer answer = askCaptionFromAnotherThread(window, starts);
         EXPECT_TRUE(answer.answered);
         EXPECT_EQ(answer.caption, QuillonDialog::kCaption);
         EXPECT_EQ(answer.startsWhenAnswered, entry) << "the answer came only after the pause";
         ASSERT_TRUE(guitest::pumpUntil([&] { return starts.size() == entry + 1; }));
-        const double paused_s =
-            static_cast<double>(starts[entry].counter - pauseSeen) * qelTimer::getSecondsPerTick();
-        EXPECT_GT(paused_s, 0.8);
+        // The entry's run was started by its pause's timer, one for each entry so far.
+        EXPECT_EQ(starts[entry].pausesEnded, static_cast<int>(entry) + 1);
     }
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(starts.size(), 2u);
@@ -178,7 +213,8 @@ TEST_F(BatchRunTest, AnEntryRefusedAfterItsPauseEndsTheBatch) {
         guitest::pumpPending();
         expectIdleCommands();
         EXPECT_FALSE(worker->isRunning());
-        // Long enough for a further pause to have ended: nothing more starts.
+        // Long enough for a further pause to have ended: nothing more starts. (A timer comes behind
+        // no marker; a machine that makes it late could hide a start, never make one.)
         guitest::pumpFor(1500);
         EXPECT_EQ(starts.size(), position);
         EXPECT_EQ(answerer.boxes().size(), 1u);
@@ -220,7 +256,8 @@ TEST_P(BatchPauseEndTest, NoEntryRunsAfterwards) {
         EXPECT_EQ(simulationThreadObject, nullptr);
         EXPECT_EQ(guitest::takeQuitCode(), std::optional<int>(0));
     }
-    // Long enough for the pause to have ended: its entry never starts.
+    // Long enough for the pause to have ended: its entry never starts. (A timer comes behind no
+    // marker; a machine that makes it late could hide a start, never make one.)
     guitest::pumpFor(1500);
     EXPECT_EQ(starts.size(), end.entry);
     EXPECT_FALSE(resultsWritten(end.entry == 0 ? "first" : "second"));
@@ -238,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, BatchPauseEndTest,
 TEST_F(BatchRunTest, ASecondBatchIsRefusedWhileOneIsInProgress) {
     const std::string first = writeEntry("first", 5000);
     const std::string other = writeEntry("other", 100);
+    // The entry's run is held at its second electron until the second batch has been refused.
+    workertest::WorkerHold hold(*worker, 1);
     ASSERT_TRUE(startBatch({first}));
     const auto refusedNow = [&] {
         guitest::FileNameAnswers answers({folder.base("batch.bfs")});
@@ -247,9 +286,14 @@ TEST_F(BatchRunTest, ASecondBatchIsRefusedWhileOneIsInProgress) {
     { std::ofstream(folder.base("batch.bfs")) << other << "\n"; }
     ASSERT_TRUE(waitForPauseBefore(0));
     EXPECT_TRUE(refusedNow());
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return starts.size() == 1 && worker->isRunning(); }));
+    ASSERT_TRUE(hold.waitUntilHeld());
+    ASSERT_TRUE(guitest::pumpUntil([&] { return starts.size() == 1; }));
+    ASSERT_TRUE(worker->isRunning());
     EXPECT_TRUE(refusedNow());
+    hold.release();
     ASSERT_TRUE(waitUntilIdle());
+    // Long enough for a pause to have ended: nothing more starts. (A timer comes behind no marker; a
+    // machine that makes it late could hide a start, never make one.)
     guitest::pumpFor(1500);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].base, folder.base("first"));

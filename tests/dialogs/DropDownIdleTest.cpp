@@ -116,7 +116,7 @@ IdleFigures idleAfterUse(const char* caption, const std::function<void()>& open,
         }
         use(dialog->getList());
         // What the use left queued goes first: idle starts with an empty queue.
-        guitest::pumpFor(100);
+        EXPECT_TRUE(guitest::pumpPosted());
         counter = new MessageCounter;
         start_s = processCpuSeconds();
         fwtest::runFromMessageLoop(

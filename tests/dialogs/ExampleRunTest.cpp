@@ -108,11 +108,13 @@ TEST_F(ExampleMeasure, DISABLED_TimerLatenessWhileSimulating) {
         *main, *worker, [&] { return waitUntilIdle(); }, "the example's 1000 electrons");
 }
 
-// A thin film, whose slices come many times faster than the example's.
+// A thin film in slices of one electron, which come many times faster than the example's (the test
+// TheWindowAnswersDuringARunOfOneElectronSlices checks only that the window answers meanwhile).
 TEST_F(ExampleMeasure, DISABLED_TimerLatenessWhileSimulatingAThinFilm) {
     smallRun(200000);
+    main->setElectronsPerTimeSlice(1);
     measureTimerLateness(
-        *main, *worker, [&] { return waitUntilIdle(); }, "200000 electrons in a 50 nm film");
+        *main, *worker, [&] { return waitUntilIdle(); }, "200000 electrons in a 50 nm film, one a slice");
 }
 
 // Stop during the example: the time from the click until the last electron (the one in flight) has

@@ -278,7 +278,7 @@ TEST_F(UnheldLettersTest, ANameWithLettersTheCodePageCannotHoldIsRefusedBeforeAn
     workertest::setUpSmallRun(worker->simulation, 5, unusable + "/run");
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     EXPECT_EQ(

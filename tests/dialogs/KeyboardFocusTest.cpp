@@ -1,7 +1,8 @@
 // Where the keyboard is while runs and scans of every kind start, stop and end: always on a shown,
 // enabled control of the main window, on Stop while a run goes on, and back in the view that shows
 // once it has ended, where Escape ends the program. A character typed at each of these moments goes
-// through the dialog manager as the message loop hands it over, and comes back at once.
+// through the dialog manager as the message loop hands it over, and comes back (a focus left in a
+// hidden window sent the dialog manager round the windows for ever).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -121,7 +122,8 @@ class FocusFixture : public runcontroltest::RunControlTest {
 
     // Once the queue holds nothing that comes before a key (it gives out input only after the posted
     // messages): the focus holds keys, and a character typed there goes through the dialog manager (as
-    // the message loop hands it over) within a second.
+    // the message loop hands it over) and comes back: a focus that keys could not reach sent the
+    // dialog manager round the windows for ever, which the watch ends.
     void expectKeysAnswered(const std::string& moment) {
         SCOPED_TRACE(moment);
         guitest::pumpPending();
@@ -134,13 +136,8 @@ class FocusFixture : public runcontroltest::RunControlTest {
         typed.message = focus != nullptr ? WM_CHAR : WM_SYSCHAR;
         typed.wParam = '\b';
         typed.lParam = 1;
-        const ULONGLONG before = GetTickCount64();
-        {
-            const guitest::Watchdog watch =
-                hangWatch(std::string("IsDialogMessage with a BackSpace ") + moment);
-            if (!IsDialogMessageA(window, &typed)) DispatchMessageA(&typed);
-        }
-        EXPECT_LT(GetTickCount64() - before, 1000u);
+        const guitest::Watchdog watch = hangWatch(std::string("IsDialogMessage with a BackSpace ") + moment);
+        if (!IsDialogMessageA(window, &typed)) DispatchMessageA(&typed);
     }
 
     // Escape as the keyboard gives it (a system key to the active window when no window has the
@@ -181,12 +178,16 @@ void KeyboardFocusTest::start(const FocusCase& c) {
             click(GetDlgItem(viewWindow(QuillonDialog::kSpectrumView), IDC_RUN_SPECTRUM_SIMULATION));
             break;
         case Start::kContinue:
-            // A run stopped in its first slice, then continued from the status view. The worker needs
-            // nothing of this thread meanwhile, so Stop comes while the run surely runs.
+            // A run stopped in its first slice, then continued from the status view. The worker is
+            // held at its second electron until Stop has been taken, so Stop comes while the run
+            // surely runs.
             smallRun(electrons);
-            main->runSpectrumSimulation();
-            while (worker->simulation.getSimulatedElectronCount() == 0 && !worker->finished) Sleep(0);
-            click(stopButton());
+            {
+                workertest::WorkerHold hold(*worker, 1);
+                main->runSpectrumSimulation();
+                ASSERT_TRUE(hold.waitUntilHeld());
+                click(stopButton());
+            }
             ASSERT_TRUE(waitFor([&] { return idle(); }));
             ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
             ASSERT_NO_FATAL_FAILURE(slideTo(QuillonDialog::kStatusView));

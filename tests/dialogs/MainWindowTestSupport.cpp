@@ -19,7 +19,7 @@ void MainWindowFixture::SetUp() {
     window = main->getWindow();
     worker = simulationThreadObject;
     ASSERT_NE(worker, nullptr);
-    guitest::pumpFor(settle_ms_);
+    ASSERT_TRUE(guitest::pumpPosted());
 }
 
 void MainWindowFixture::TearDown() {
@@ -46,18 +46,22 @@ void MainWindowFixture::expectAStoppedScanLeavesNothingToContinue(const std::str
     ASSERT_FALSE(written.empty());
 
     main->setElectronsPerTimeSlice(1);
-    startScan();
-    ASSERT_FALSE(idle());
-    while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
     const HWND status = statusViewObject->getWindow();
-    SendMessageA(GetDlgItem(status, IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    {
+        // The scan's first run is held at its second electron until Stop has been taken.
+        workertest::WorkerHold hold(*worker, 1);
+        startScan();
+        ASSERT_FALSE(idle());
+        ASSERT_TRUE(hold.waitUntilHeld());
+        SendMessageA(GetDlgItem(status, IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    }
     ASSERT_TRUE(guitest::pumpUntil(idle));
     ASSERT_LT(worker->simulation.getSimulatedElectronCount(), kElectrons) << "the run ended before Stop";
 
     EXPECT_EQ(worker->rememberedElectronTotal, 0u);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status, IDC_STATUS_CONTINUE)));
+    // A run that Continue started would be running on its return.
     main->continueSimulationThread();
-    guitest::pumpFor(100);
     EXPECT_FALSE(worker->isRunning());
     EXPECT_EQ(readTextFile(electronResults), written);
 }

@@ -16,12 +16,8 @@ namespace mainwindowtest {
 
 class MainWindowFixture : public ::testing::Test {
   protected:
-    // `settle_ms`: how long messages are pumped after the window is made, so that what its start-up
-    // posted has arrived before a test begins.
-    explicit MainWindowFixture(int settle_ms = 30) : settle_ms_(settle_ms) {}
-
     // The view levels of program start, with the fixture's raiseViewLevels on top, then the main
-    // window, its views and its worker.
+    // window, its views and its worker; what its start-up posted is handled before a test begins.
     void SetUp() override;
     // The view levels of program start again; the main window, if still open, closed with Cancel and
     // waited for. The quit code it posted is kept in `quitCode`.
@@ -41,9 +37,6 @@ class MainWindowFixture : public ::testing::Test {
     HWND window = nullptr;
     SolidThreadResult* worker = nullptr;
     std::optional<int> quitCode;
-
-  private:
-    int settle_ms_;
 };
 
 }  // namespace mainwindowtest

@@ -27,8 +27,6 @@ namespace {
 
 class MainWindowTest : public mainwindowtest::MainWindowFixture {
   protected:
-    MainWindowTest() : MainWindowFixture(50) {}
-
     void TearDown() override {
         MainWindowFixture::TearDown();
         EXPECT_EQ(quitCode, std::optional<int>(0));
@@ -237,7 +235,7 @@ TEST_F(MainWindowTest, EnterAndHelpDoNothing) {
     guitest::postKey(window, VK_RETURN);
     command(IDOK);
     command(ID_HELP);
-    guitest::pumpFor(100);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_NE(quillonDialogObject, nullptr);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(title(), "Simulation Status");
@@ -387,7 +385,7 @@ TEST_F(MainWindowTest, TrajectoryAndUnknownCommandsChangeNothingVisible) {
     for (int id : {40085, 40087, 40089, 40091, 12345}) {
         command(id);
     }
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_EQ(answerer.cancelledDialogs(), 0);
     EXPECT_EQ(title(), "Simulation Status");
@@ -437,14 +435,14 @@ std::vector<COLORREF> statusViewEdges() {
 
 TEST_F(MainWindowTest, TheStatusViewOpensWholeAsASlideShowsIt) {
     const HWND focusBefore = GetFocus();
-    guitest::pumpFor(100);
+    EXPECT_TRUE(guitest::pumpPosted());
     // Showing the view again keeps the keyboard focus where the window put it.
     EXPECT_EQ(GetFocus(), focusBefore);
     const std::vector<COLORREF> atStart = statusViewEdges();
     click(IDC_NEXT_VIEW);
-    guitest::pumpFor(100);
+    EXPECT_TRUE(guitest::pumpPosted());
     click(IDC_PREVIOUS_VIEW);
-    guitest::pumpFor(200);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(main->getCurrentView(), QuillonDialog::kStatusView);
     EXPECT_TRUE(atStart == statusViewEdges());
 }

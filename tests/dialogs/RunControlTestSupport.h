@@ -64,16 +64,21 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
         EXPECT_EQ(simulationThreadObject, nullptr);
     }
 
-    // Starts a spectrum run of one electron per slice and clicks the status view's Stop as soon as
-    // `electrons` have been simulated. The worker needs nothing of this thread meanwhile, so the click
-    // comes while the run is surely running, whatever the speed of the worker.
+    // Starts a spectrum run of one electron per slice and clicks the status view's Stop while its
+    // electron number `electrons` is in flight: the worker is held before that electron until the
+    // click has been taken, so the run surely goes on when it comes, however busy the machine, and it
+    // stops with `electrons`.
     void runAndStopAt(std::uint32_t electrons) {
         main->setElectronsPerTimeSlice(1);
-        main->runSpectrumSimulation();
-        while (worker->simulation.getSimulatedElectronCount() < electrons && !worker->finished) Sleep(0);
-        clickStatus(IDC_STATUS_STOP);
+        {
+            workertest::WorkerHold hold(*worker, electrons - 1);
+            main->runSpectrumSimulation();
+            ASSERT_TRUE(hold.waitUntilHeld()) << "the run never reached electron " << electrons;
+            clickStatus(IDC_STATUS_STOP);
+        }
         ASSERT_TRUE(waitUntilIdle());
         ASSERT_NE(worker->rememberedElectronTotal, 0u) << "the run ended before Stop";
+        ASSERT_EQ(worker->simulation.getSimulatedElectronCount(), electrons);
     }
     // Stops a run at 2 electrons (Continue then offered) or lets it finish; then the spectrum view
     // shows it, its specimen spectra open in the image window.
@@ -140,10 +145,18 @@ class RunControlTest : public mainwindowtest::MainWindowFixture {
         EXPECT_TRUE((main->*command)());
         return answerer.boxes();
     }
+    // The refresh step of the main window, which its refresh thread asks for about once a second and
+    // once a run has finished (it hands a finished run to the spectrum view), taken now behind what is
+    // posted: what a refresh would do is done, however late the thread comes.
+    void refreshNow() {
+        EXPECT_TRUE(guitest::pumpPosted());
+        SendMessageA(window, kRefreshRequest, 0, 0);
+        EXPECT_TRUE(guitest::pumpPosted());
+    }
     // Edits row 0's value as a user would: a click on the cell, the text, Enter.
     void editElectronsPerSlice(const char* text) {
         settingstest::editCell(*status->getStatisticsList(), 0, text);
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
 
     const workertest::Folder folder{"run_control"};

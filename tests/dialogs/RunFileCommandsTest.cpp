@@ -286,7 +286,7 @@ TEST_F(FileCommandsTest, AFailedReadDropsNoResults) {
             const std::vector<guitest::MessageBoxRecord> boxes = answerFileCommand(read.command, read.path);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, "Read Error");
-            guitest::pumpFor(30);  // a refresh, had the command posted one
+            EXPECT_TRUE(guitest::pumpPosted());  // a refresh, had the command posted one
             EXPECT_TRUE(spectrum->isBound());
             EXPECT_NE(spectrum->getImageWindow(), nullptr);
             EXPECT_TRUE(map->getResults().isScanComplete());

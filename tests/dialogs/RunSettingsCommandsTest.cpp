@@ -61,7 +61,7 @@ TEST_F(SettingsCommandsTest, EmptySpecimenAsksForTheSettingsInTurn) {
     };
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(*opened, (std::vector<std::string>{"specimen", "microscope"}));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
@@ -765,7 +765,7 @@ TEST_F(SettingsCommandsTest, AfterAStopOnlyAChangedOkMakesContinueUnavailable) {
             bool seen = false;
             settingstest::confirmModal(c.caption, &seen, edit);
             SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
-            guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+            refreshNow();
             EXPECT_TRUE(seen);
         };
 
@@ -835,9 +835,12 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
             SCOPED_TRACE(std::string(c.name) + (finishHandledFirst ? ", the finish handled first" : ""));
             smallRun(3000);
             main->setElectronsPerTimeSlice(1);
-            main->runSpectrumSimulation();
-            while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
-            clickStatus(IDC_STATUS_STOP);
+            {
+                workertest::WorkerHold hold(*worker, 1);
+                main->runSpectrumSimulation();
+                ASSERT_TRUE(hold.waitUntilHeld());
+                clickStatus(IDC_STATUS_STOP);
+            }
             // The worker's messages up to its finish are handled, the finish too when it comes first,
             // but no refresh after it.
             MSG message;
@@ -857,7 +860,7 @@ TEST_F(SettingsCommandsTest, AChangedOkWithdrawsTheStoppedRunWhateverItsOrderWit
             *c.opener = c.change;
             EXPECT_TRUE((main->*c.command)());
             ASSERT_TRUE(waitUntilIdle());
-            guitest::pumpFor(300);  // a refresh or two
+            refreshNow();
             EXPECT_FALSE(spectrum->isBound());
             EXPECT_EQ(worker->rememberedElectronTotal, 0u);
             EXPECT_FALSE(IsWindowEnabled(statusControl(IDC_STATUS_CONTINUE)));
@@ -876,7 +879,7 @@ TEST_F(SettingsCommandsTest, AnUnchangedSimulationOkKeepsTheRunInView) {
         bool seen = false;
         settingstest::confirmModal("Simulation Settings", &seen, edit);
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_SETTINGS_SIMULATION, 0), 0);
-        guitest::pumpFor(300);  // a refresh or two, which hand a finished run to the spectrum view
+        refreshNow();
         EXPECT_TRUE(seen);
     };
     for (const bool stopped : {true, false}) {

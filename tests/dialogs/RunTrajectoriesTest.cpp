@@ -70,7 +70,7 @@ TEST_F(TrajectoriesTest, RecordedTrajectoriesAreDrawnInTheThreeProjections) {
               "XZ Electron Trajectories Display - Number of Electrons 200");
     EXPECT_EQ(status->getTrajectoryDisplay(), 1);
     SendMessageA(window, WM_COMMAND, qelResultSimulDlg::kShowTrajectoriesXZ, 0);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(status->getTrajectoryWindow(), nullptr);
     EXPECT_EQ(status->getTrajectoryDisplay(), -1);
 }

@@ -33,6 +33,11 @@ void notifyClick(qelListView& list, int row, int column, UINT code) {
     send(list, click.hdr);
 }
 
+bool takeArmedEdit(qelListView& list) {
+    const HWND window = list.getWindow();
+    return KillTimer(GetParent(window), static_cast<UINT_PTR>(GetDlgCtrlID(window))) != FALSE;
+}
+
 void editCell(qelListView& list, int row, const char* text) {
     notifyClick(list, row, 1);
     // The edit starts once a double click can no longer follow, inside the timer's message: the editor
@@ -110,7 +115,7 @@ HWND openDropDown(qelListView& list, int row) {
         ADD_FAILURE() << "No drop-down opened on row " << row;
         return nullptr;
     }
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     return dropDown(list);
 }
 

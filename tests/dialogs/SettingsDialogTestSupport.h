@@ -16,6 +16,10 @@ namespace settingstest {
 
 // The list's parent sends the dialog the notification the control would send.
 void notifyClick(qelListView& list, int row, int column, UINT code = NM_CLICK);
+// Whether a click armed the edit of a value (the timer, named by the list's id, of its dialog, which
+// starts it once a double click can no longer follow); the armed edit is taken back. None armed: no
+// editor will come of the click, however late the timer would have fired.
+bool takeArmedEdit(qelListView& list);
 // Click on the row's value, the text typed into the editor that opens, Enter.
 void editCell(qelListView& list, int row, const char* text);
 // The edit of any cell started directly (a click starts only some), the text typed, Enter.

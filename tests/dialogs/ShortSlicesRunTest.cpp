@@ -1,6 +1,7 @@
 // A run of one-electron slices on the thin film: the worker finishes slices far faster than the main
 // window can show them, and the window keeps answering all the same, a message posted to this thread
-// and a timer alike (a timer comes only once no posted message, key, click or paint is waiting).
+// and a timer alike (a timer comes only once no posted message, key, click or paint is waiting). How
+// late the answers come is a figure of bench/gui_responsiveness.sh, not a test.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -71,7 +72,11 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
         // and finishes thousands of slices.
         Sleep(1500);
         const std::uint32_t before = worker->simulation.getSimulatedElectronCount();
-        const ULONGLONG sent = GetTickCount64();
+        // The worker's messages that the window takes before the probe's answer.
+        int takenFirst = 0;
+        const workertest::WorkerMessageHook taken([&](UINT) {
+            if (!probe.answered()) ++takenFirst;
+        });
         probe.send(timer);
         bool answered = false;
         std::atomic<bool> stoppedByWatch{false};
@@ -87,11 +92,15 @@ TEST_F(RunControlTest, TheWindowAnswersDuringARunOfOneElectronSlices) {
             answered =
                 guitest::pumpUntilAfterAnyMessage([&] { return probe.answered(); }, 2 * guitest::kHangMs);
         }
-        const ULONGLONG waited_ms = GetTickCount64() - sent;
         ASSERT_TRUE(answered);
         ASSERT_FALSE(stoppedByWatch.load())
-            << "answered only once the run was stopped, after " << waited_ms << " ms";
-        EXPECT_LT(waited_ms, 1000u);
+            << "answered only once the run was stopped, after " << takenFirst << " of the worker's messages";
+        // Posted messages are taken in turn: the thousands of slices finished while the window was
+        // busy are told by one queued message, the one before the probe with the run's start; one
+        // message a slice kept the window from answering for seconds.
+        if (!timer) {
+            EXPECT_LE(takenFirst, 2);
+        }
         // The run goes on: on a loaded machine the window may answer before the worker's next electron
         // is done, so that one is waited for (the bound only ends a run that stopped).
         EXPECT_TRUE(worker->isRunning());

@@ -62,7 +62,7 @@ class SnrScanTest : public mainwindowtest::MainWindowFixture {
 
 TEST_F(SnrScanTest, ThreeEnergiesWriteMapFilesAndBitmaps) {
     workertest::setUpSmallRun(worker->simulation, 200, folder.base("film"));
-    guitest::pumpFor(30);
+    EXPECT_TRUE(guitest::pumpPosted());
     SendMessageA(view->getWindow(), kViewRefresh, 0, 0);
     view->settings.startEnergy_keV = 10.0;
     view->settings.endEnergy_keV = 20.0;
@@ -183,7 +183,7 @@ TEST_F(SnrScanTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     {
         guitest::DialogAnswerer answerer;
         SendMessageA(GetDlgItem(view->getWindow(), IDC_RUN_SNR_SIMULATION), BM_CLICK, 0, 0);
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     }

@@ -95,24 +95,26 @@ TEST(SolidThreadResult, StopThenContinue) {
             requestAtFinish = worker.simulation.simulationParameters.numberElectrons;
     };
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 1);
-    ASSERT_TRUE(worker.startRun());
-    // Stop once 20 electrons are done, from this thread as the GUI would; the worker needs nothing of
-    // it meanwhile, so the run is surely still going, whatever the speed of the worker.
-    while (worker.simulation.getSimulatedElectronCount() < 20 && !worker.finished) Sleep(0);
-    const std::uint32_t k = worker.simulation.getSimulatedElectronCount();
-    // The request is the user's while the run goes on. (Once Stop has come, the worker writes the
-    // stopped run's results with the stopped run's own count, and gives the request back before it
-    // posts its finish.)
-    EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
-    worker.requestStop();
-    // A second click of Stop before the run has ended asks nothing more.
-    worker.requestStop();
+    const std::uint32_t k = 20;
+    {
+        // Stop from this thread as the GUI would, while the worker is held before its electron k + 1:
+        // the run surely goes on, however busy the machine.
+        workertest::WorkerHold hold(worker, k);
+        ASSERT_TRUE(worker.startRun());
+        ASSERT_TRUE(hold.waitUntilHeld());
+        // The request is the user's while the run goes on. (Once Stop has come, the worker writes the
+        // stopped run's results with the stopped run's own count, and gives the request back before it
+        // posts its finish.)
+        EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
+        worker.requestStop();
+        // A second click of Stop before the run has ended asks nothing more.
+        worker.requestStop();
+    }
     ASSERT_TRUE(recorder.waitForFinish());
     EXPECT_EQ(requestAtFinish, 5000u);
     // The electron in flight when Stop came is the last.
     const std::uint32_t stoppedAt = worker.simulation.getSimulatedElectronCount();
-    ASSERT_GE(stoppedAt, k);
-    ASSERT_LT(stoppedAt, 5000u);
+    ASSERT_EQ(stoppedAt, k + 1);
     EXPECT_EQ(worker.simulation.simulationParameters.numberElectrons, 5000u);
     EXPECT_EQ(worker.rememberedElectronTotal, 5000u);
     EXPECT_TRUE(worker.canContinue());
@@ -152,11 +154,14 @@ TEST(SolidThreadResult, NewRunAfterAStopStartsFromZeroWithTheEarlierTotal) {
     workertest::setUpSmallRun(worker.simulation, 4000, folder.base("run"));
     MessageRecorder recorder(worker);
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);
-    ASSERT_TRUE(worker.startRun());
-    while (worker.simulation.getSimulatedElectronCount() < 10 && !worker.finished) Sleep(0);
-    worker.requestStop();
+    {
+        workertest::WorkerHold hold(worker, 10);
+        ASSERT_TRUE(worker.startRun());
+        ASSERT_TRUE(hold.waitUntilHeld());
+        worker.requestStop();
+    }
     ASSERT_TRUE(recorder.waitForFinish());
-    ASSERT_LT(worker.simulation.getSimulatedElectronCount(), 4000u);
+    ASSERT_EQ(worker.simulation.getSimulatedElectronCount(), 11u);
 
     recorder.clear();
     worker.configure(GetModuleHandleA(nullptr), recorder.window, 2);

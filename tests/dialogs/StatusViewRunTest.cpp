@@ -71,7 +71,7 @@ TEST_F(RunControlTest, LabelsAndTitlesCannotBeEdited) {
         status->getStatisticsList()->setEditingCell(c.row, c.column);
         SetFocus(list);
         status->getStatisticsList()->editCell(c.row);
-        guitest::pumpFor(30);
+        EXPECT_TRUE(guitest::pumpPosted());
         EXPECT_EQ(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0), 0);
         EXPECT_EQ(status->editingCell, 0);
     }
@@ -265,7 +265,7 @@ TEST_F(RunControlTest, ReadingAnotherSetShowsItIdle) {
     worker->simulation.microscope.incidentEnergy_keV = 1000.5;
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(cell(figures[i]), shown[i]) << figures[i];
@@ -395,9 +395,12 @@ TEST_F(RunControlTest, AStoppedRunsRequestSurvivesWhatForgetsTheStop) {
 TEST_F(RunControlTest, AStopDuringTheLastElectronLeavesAFinishedRun) {
     smallRun(40);
     main->setElectronsPerTimeSlice(1);
-    main->runSpectrumSimulation();
-    while (worker->simulation.getSimulatedElectronCount() < 39 && !worker->finished) Sleep(0);
-    clickStatus(IDC_STATUS_STOP);
+    {
+        workertest::WorkerHold hold(*worker, 39);
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(hold.waitUntilHeld());
+        clickStatus(IDC_STATUS_STOP);
+    }
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(worker->simulation.getSimulatedElectronCount(), 40u);
     EXPECT_EQ(worker->simulation.simulationParameters.numberElectrons, 40u);
@@ -435,7 +438,7 @@ TEST_F(RunControlTest, RefusedSetUpNamesTheFileAndTheCause) {
     worker->simulation.simulationOptions.setMicroscopeFilename("beam.mic");
     guitest::DialogAnswerer answerer;
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     EXPECT_EQ(answerer.boxes()[0].text,
@@ -470,13 +473,16 @@ TEST_F(RunControlTest, ARefusedRunAfterAScanShowsTheIdleStatus) {
         ASSERT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "5   (2/2, 1/1)");
         const std::string elapsed = cell(qelResultSimulDlg::kRowElapsedTime);
         const std::string runTime = elapsed.substr(0, elapsed.find(' '));
-        guitest::pumpFor(1100);  // the idle window's clock goes on, the run's time does not
-        ASSERT_TRUE(spectrum->isBound());
+        // More than a second, in which the idle window's clock goes on, the run's time does not: time
+        // passing is what is shown, and a late machine only lets more of it pass.
+        guitest::pumpFor(1100);
+        // A refresh hands the finished scan's last run to the spectrum view.
+        ASSERT_TRUE(guitest::pumpUntil([&] { return spectrum->isBound(); }));
 
         worker->simulation.microscope.incidentEnergy_keV = 1000.5;
         guitest::DialogAnswerer answerer;
         (main->*refused.run)();
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
         EXPECT_EQ(cell(qelResultSimulDlg::kRowElectronNumber), "5");
@@ -518,7 +524,7 @@ TEST_F(RunControlTest, ABaseNameInUseRefusesTheRun) {
     {
         guitest::DialogAnswerer answerer;
         main->runSpectrumSimulation();
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
         EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\nthe base name " +
@@ -562,7 +568,7 @@ TEST_F(RunControlTest, HugeRunAsksAndCancelStartsNothing) {
     p.numberLayersX = p.numberLayersY = p.numberLayersZ = 100000;
     guitest::DialogAnswerer answerer(IDCANCEL);
     main->runSpectrumSimulation();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 2u);
     EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
     EXPECT_EQ(answerer.boxes()[1].caption, "3D Memory Overload");

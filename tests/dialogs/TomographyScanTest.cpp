@@ -43,7 +43,7 @@ class TomographyScanTest : public mainwindowtest::MainWindowFixture {
 
 TEST_F(TomographyScanTest, TwoAnglesOverTwoPositionsRunFourTimesAndWriteTheirBitmaps) {
     workertest::setUpSmallRun(worker->simulation, 100, folder.base("film"));
-    guitest::pumpFor(30);  // the refresh that the set-up posted reaches the views first
+    EXPECT_TRUE(guitest::pumpPosted());  // the refresh that the set-up posted reaches the views first
     MapParameters& grid = map->getResults().parameters;
     grid.xStart_A = -100.0;
     grid.xEnd_A = 100.0;

@@ -28,7 +28,7 @@ class UnusableNamesTest : public mainwindowtest::MainWindowFixture {
         workertest::setUpSmallRun(worker->simulation, 10, base);
         guitest::DialogAnswerer answerer;
         main->runSpectrumSimulation();
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
         EXPECT_EQ(answerer.boxes()[0].text, "Couldn't setup simulation configuration:\n" + reason);
@@ -100,7 +100,7 @@ class UnixFolder {
     }
     template <class Condition>
     static bool waitUntil(Condition condition) {
-        for (int waited = 0; waited < 30000; waited += 10) {
+        for (int waited = 0; waited < guitest::kHangMs; waited += 10) {
             if (condition()) return true;
             Sleep(10);
         }

@@ -61,7 +61,7 @@ class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
     // The edit started at once: a click (which waits out a double click) is another test's concern.
     static void edit(qelListView& list, int row, const char* text) {
         settingstest::editCellDirectly(list, row, 1, text);
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
 
     // Each refused text into the cell: one warning box, the cell shows its old text, nothing stored.
@@ -72,7 +72,7 @@ class WholeNumberCellsTest : public mainwindowtest::MainWindowFixture {
             guitest::DialogAnswerer answerer;
             if (refused.typed) {
                 settingstest::enterIntoCell(*cell.view, cell.row, 1, settingstest::wideOf(refused.text));
-                guitest::pumpFor(20);
+                EXPECT_TRUE(guitest::pumpPosted());
             } else {
                 edit(*cell.view, cell.row, refused.text);
             }

@@ -1,7 +1,9 @@
 #include "dialogs/WorkerTestSupport.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <numeric>
 #include <utility>
 
@@ -84,6 +86,52 @@ int MessageRecorder::count(UINT message) const {
 
 std::uint32_t MessageRecorder::slicesTaken() const {
     return std::accumulate(slices.begin(), slices.end(), std::uint32_t{0});
+}
+
+struct WorkerHold::State {
+    std::mutex mutex;
+    std::condition_variable released;
+    std::uint32_t electrons = 0;
+    int runsToPass = 0;  // runs that reach the count and go on before the one held
+    bool held = false;
+    bool free = false;
+};
+
+WorkerHold::WorkerHold(SolidThreadResult& worker, std::uint32_t electrons, int run)
+    : state_(std::make_shared<State>()) {
+    state_->electrons = electrons;
+    state_->runsToPass = run - 1;
+    worker.beforeElectron = [state = state_](std::uint32_t simulated) {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (state->free || simulated != state->electrons) return;
+        if (state->runsToPass > 0) {
+            --state->runsToPass;
+            return;
+        }
+        state->held = true;
+        state->released.wait(lock, [&] { return state->free; });
+    };
+}
+
+WorkerHold::~WorkerHold() {
+    release();
+}
+
+bool WorkerHold::waitUntilHeld(int timeoutMs) {
+    return guitest::pumpUntil([&] { return held(); }, timeoutMs);
+}
+
+bool WorkerHold::held() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->held;
+}
+
+void WorkerHold::release() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->free = true;
+    }
+    state_->released.notify_all();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,29 @@ struct MessageRecorder {
     std::vector<UINT> messages;
     std::vector<std::uint32_t> slices;
     std::function<void(UINT)> onMessage;
+};
+
+// Holds the worker before the next electron of a run once the run holds `electrons`, until released:
+// whatever the test does meanwhile (a Stop, which then lands on the electron in flight) comes while
+// the run surely goes on, however busy the machine. `run`: the how-manieth run to reach that count is
+// held (2: a scan's second position); the runs before it go on. Made while the worker is idle; one
+// at a time. Its destruction releases the worker, and a later run of the worker goes on past the
+// count.
+class WorkerHold {
+  public:
+    WorkerHold(SolidThreadResult& worker, std::uint32_t electrons, int run = 1);
+    ~WorkerHold();
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+    // Pumps this thread's messages until the worker is held; false when it is not within the bound.
+    bool waitUntilHeld(int timeoutMs = guitest::kHangMs);
+    bool held() const;
+    void release();
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;  // shared with the worker's hook, which may outlive this
 };
 
 // While one exists (one at a time), `onMessage` is called whenever this thread takes a worker's

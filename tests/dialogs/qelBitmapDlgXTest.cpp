@@ -127,7 +127,7 @@ TEST(qelBitmapDlgX, FirstShowOpensBesideTheOwnersWindowWithTheExportCommands) {
 
     SendMessageA(window, WM_COMMAND, ID_IMAGE_SAVE_DATA, 0);
     SendMessageA(window, WM_COMMAND, ID_IMAGE_SAVE_ALL_DATA, 0);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(owner.count(WM_APP + 2), 1);
     EXPECT_EQ(owner.count(WM_APP + 3), 1);
 }
@@ -161,11 +161,11 @@ TEST(qelBitmapDlgX, TellsItsOwnerOfSizeChangesByTheNotifyKind) {
     showWhitePicture(kit, owner.get(), "Image", kNotifyOnPositionChanged);
     ASSERT_NE(kit.getWindow(), nullptr);
     HWND window = kit.getWindow()->getWindow();
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     ownerMessages.clear();
 
     SetWindowPos(window, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(owner.count(WM_APP + 1), 1);
     EXPECT_EQ(ownerMessages.back().wParam, static_cast<WPARAM>(-1));
     EXPECT_EQ(ownerMessages.back().lParam, reinterpret_cast<LPARAM>(window));
@@ -192,7 +192,7 @@ TEST(qelBitmapDlgX, TellsItsOwnerOfSizeChangesByTheNotifyKind) {
     kit.show(instance, owner.get(), "Image", 0, 0.0f, 0.0f, false);
     ownerMessages.clear();
     SetWindowPos(window, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(owner.count(WM_APP + 1), 0);
     EXPECT_EQ(kit.placement.width, 500);
 }
@@ -227,7 +227,7 @@ TEST(qelBitmapDlgX, ClosingClearsTheCellAndTheNextShowUsesTheRestoredRectangle) 
     ASSERT_NE(kit.window, nullptr);
     SetWindowPos(kit.getWindow()->getWindow(), nullptr, 100, 120, 300, 200, SWP_NOZORDER);
     PostMessageA(kit.getWindow()->getWindow(), WM_CLOSE, 0, 0);
-    guitest::pumpFor(30);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(kit.window, nullptr);
     EXPECT_EQ(kit.placement.restoredLeft, 100);
 
@@ -251,10 +251,10 @@ TEST(qelBitmapDlgX, ScaleBarOnlyWithBothExtents) {
     kit.show(instance, owner.get(), "Image", 0, 100.0f, 0.0f, true);
     ASSERT_NE(kit.window, nullptr);
     HWND window = kit.getWindow()->getWindow();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(countScaleBarPixels(window), 0);
     kit.show(instance, owner.get(), "Image", 0, 100.0f, 80.0f, true);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_GT(countScaleBarPixels(window), 50);
     // The vertical bar's value, written upwards along the left edge, left of its line (which lies
     // at a font height + 10 pixels from the edge) and above the horizontal bar: its own pixels, not
@@ -295,7 +295,7 @@ TEST(qelBitmapDlgX, APictureTheUserOpensStaysUntilTheOwnerShowsAGraphAgain) {
     showWhitePicture(kit, owner.get(), "Graph", kNotifyOnPositionChanged);
     ASSERT_NE(kit.window, nullptr);
     HWND window = kit.getWindow()->getWindow();
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     qelBitmap picture;
     makePicture(picture, 120, 80, RGB(0, 0, 255));
     const std::string path = gui_test::outputPath("image_window_open.bmp");
@@ -307,7 +307,7 @@ TEST(qelBitmapDlgX, APictureTheUserOpensStaysUntilTheOwnerShowsAGraphAgain) {
     {
         guitest::FileNameAnswers answers({path, std::nullopt});
         SendMessageA(window, WM_COMMAND, ID_BITMAP_OPEN, 0);
-        guitest::pumpFor(500);
+        EXPECT_TRUE(guitest::pumpPosted());
         EXPECT_EQ(owner.count(WM_IMAGE_WINDOW_MOVED), 0);
         RECT client{};
         GetClientRect(window, &client);
@@ -315,7 +315,7 @@ TEST(qelBitmapDlgX, APictureTheUserOpensStaysUntilTheOwnerShowsAGraphAgain) {
         EXPECT_EQ(client.bottom, 80);
         EXPECT_EQ(kit.getWindow()->getPixel(60, 40), RGB(0, 0, 255));
         SetWindowPos(window, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
-        guitest::pumpFor(100);
+        EXPECT_TRUE(guitest::pumpPosted());
         EXPECT_EQ(owner.count(WM_IMAGE_WINDOW_MOVED), 0);
         // A cancelled open keeps the hold.
         SendMessageA(window, WM_COMMAND, ID_BITMAP_OPEN, 0);
@@ -326,6 +326,6 @@ TEST(qelBitmapDlgX, APictureTheUserOpensStaysUntilTheOwnerShowsAGraphAgain) {
     showWhitePicture(kit, owner.get(), "Graph", kNotifyOnPositionChanged);
     EXPECT_FALSE(kit.getWindow()->showsUserPicture());
     SetWindowPos(window, nullptr, 0, 0, 320, 260, SWP_NOMOVE | SWP_NOZORDER);
-    guitest::pumpFor(100);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_GE(owner.count(WM_IMAGE_WINDOW_MOVED), 1);
 }

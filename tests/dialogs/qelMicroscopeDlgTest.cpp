@@ -76,9 +76,12 @@ TEST_F(MicroscopeDialogTest, OpensWithTheRowsOfTheMicroscope) {
     EXPECT_EQ(settingstest::cellColours(list, 9, 0), std::make_pair(kWhite, kBlue));
     EXPECT_NE(SendMessageA(list.getWindow(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP, 0);
 
-    // A read-only row starts no editor.
+    // A click on an editable row arms its edit; one on a read-only row arms none, and starts no editor.
+    settingstest::notifyClick(list, 1, 1);
+    EXPECT_TRUE(settingstest::takeArmedEdit(list));
     settingstest::notifyClick(list, 9, 1);
-    guitest::pumpFor(700);
+    EXPECT_TRUE(guitest::pumpPosted());
+    EXPECT_FALSE(settingstest::takeArmedEdit(list));
     EXPECT_EQ(SendMessageA(list.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
 }
 
@@ -271,10 +274,11 @@ TEST_F(MicroscopeDialogTest, NormalFromTheSpotRowsEditsTheSpotWithAFixedMean) {
                   settings_colours::kMidGrey);
         // The mean cannot be edited.
         settingstest::notifyClick(rows, qelNormalDlg::kRowMean, 1);
-        guitest::pumpFor(700);
+        EXPECT_TRUE(guitest::pumpPosted());
+        EXPECT_FALSE(settingstest::takeArmedEdit(rows));
         rows.setEditingCell(qelNormalDlg::kRowMean, 1);
         rows.editCell(qelNormalDlg::kRowMean);
-        guitest::pumpFor(30);
+        EXPECT_TRUE(guitest::pumpPosted());
         EXPECT_EQ(SendMessageA(rows.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
         settingstest::editCell(rows, qelNormalDlg::kRowStandardDeviation, "4");
         settingstest::pressButton(normal->getWindow(), IDOK);

@@ -149,7 +149,7 @@ class MapViewTest : public mainwindowtest::MainWindowFixture {
     void editCell(int row, const char* text) {
         while (main->getCurrentView() != QuillonDialog::kMapView) main->slideView(+1);
         settingstest::editCell(view->getParameterList(), row, text);
-        guitest::pumpFor(20);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
     std::string cellText(int row) { return view->getParameterList().getCellText(row, 1); }
     std::string imageBlock(int row, int kind) {
@@ -315,9 +315,12 @@ TEST_F(MapViewTest, ParameterListRefusesValuesOutsideTheirRanges) {
 TEST_F(MapViewTest, TheElectronCountAfterAStoppedRunIsWhatContinueRunsTo) {
     prepare(3000, 1, 1);
     main->setElectronsPerTimeSlice(1);
-    main->runSpectrumSimulation();
-    while (worker->simulation.getSimulatedElectronCount() < 2 && !worker->finished) Sleep(0);
-    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    {
+        workertest::WorkerHold hold(*worker, 1);
+        main->runSpectrumSimulation();
+        ASSERT_TRUE(hold.waitUntilHeld());
+        SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+    }
     ASSERT_TRUE(guitest::pumpUntil(
         [&] { return worker->finished && IsWindowEnabled(GetDlgItem(main->getWindow(), IDC_NEXT_VIEW)); }));
     ASSERT_EQ(worker->rememberedElectronTotal, 3000u) << "the run ended before Stop";
@@ -397,7 +400,7 @@ TEST_F(MapViewTest, AScanWhoseFirstRunIsRefusedGivesEverythingBack) {
     {
         guitest::DialogAnswerer answerer;
         click(IDC_MAP_RUN);
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].caption, "Setup Error");
     }
@@ -445,23 +448,23 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
         results.getBeamIndexes(worker->simulation, ix, iy);
         started.emplace_back(ix, iy);
     });
-    click(IDC_MAP_RUN);
-    // A slice of one electron per message keeps the queue busy for the whole run: the conditions are
-    // asked after every message, so the second run cannot end between two looks.
-    const auto atSecondPosition = [&] {
-        return started.size() == 2 && !worker->finished && worker->simulation.getSimulatedElectronCount() > 2;
-    };
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage(atSecondPosition));
-    ASSERT_EQ(started[1], std::make_pair(1, 0));
-    // The status view shows where the scan is.
-    ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] {
-        const std::string text =
-            status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
-        return text.find("   (2/3, 1/2)") != std::string::npos;
-    }));
-    SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
-    // Stopped, the scan is complete at once, but the run in flight still owns the settings.
-    EXPECT_TRUE(results.isScanComplete());
+    {
+        // The second run is held before its third electron until Stop has been taken.
+        workertest::WorkerHold hold(*worker, 2, 2);
+        click(IDC_MAP_RUN);
+        ASSERT_TRUE(hold.waitUntilHeld());
+        ASSERT_TRUE(guitest::pumpUntil([&] { return started.size() == 2; }));
+        ASSERT_EQ(started[1], std::make_pair(1, 0));
+        // The status view shows where the scan is.
+        ASSERT_TRUE(guitest::pumpUntil([&] {
+            const std::string text =
+                status->getStatisticsList()->getCellText(qelResultSimulDlg::kRowElectronNumber, 1);
+            return text.find("   (2/3, 1/2)") != std::string::npos;
+        }));
+        SendMessageA(GetDlgItem(status->getWindow(), IDC_STATUS_STOP), BM_CLICK, 0, 0);
+        // Stopped, the scan is complete at once, but the run in flight still owns the settings.
+        EXPECT_TRUE(results.isScanComplete());
+    }
     ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
 
     EXPECT_EQ(main->getCurrentView(), QuillonDialog::kMapView);
@@ -500,8 +503,10 @@ TEST_F(MapViewTest, StopDuringTheSecondPositionEndsTheScanWithTheFirstCell) {
 
 // Stop, clicked at any moment of a scan of short runs, ends the scan: between two runs too, when the
 // next would have started at the finish of the one in flight. The moments are after each worker
-// message that the main window has handled, over a scan of two positions of 5 electrons each. Stop
-// is grey only once the scan's last run has its electrons; the scan then completes.
+// message that the main window has handled, over a scan of two positions of 5 electrons each: the
+// first, the second..., until a scan ends before the moment (a scan has as many time-slice messages as
+// the window took, fewer the later it takes them). Stop is grey only once the scan's last run has its
+// electrons; the scan then completes.
 TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
     prepare(5, 2, 1);
     main->setElectronsPerTimeSlice(1);
@@ -530,16 +535,22 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
     click(IDC_MAP_RUN);
     ASSERT_TRUE(guitest::pumpUntil([&] { return isIdle(); }));
     ASSERT_EQ(started, grid);
-    const int wholeScan = handled;
 
-    int greyMoments = 0;
-    for (int moment = 1; moment < wholeScan; ++moment) {
+    for (int moment = 1;; ++moment) {
         SCOPED_TRACE("after worker message " + std::to_string(moment));
+        // Two runs of a start, five slices and six messages after them at most.
+        ASSERT_LE(moment, 2 * (1 + 5 + 6));
         handled = 0;
         started.clear();
         click(IDC_MAP_RUN);
         ASSERT_TRUE(guitest::pumpUntilAfterAnyMessage([&] { return handled >= moment || isIdle(); }));
-        ASSERT_FALSE(isIdle()) << "the scan ended before the moment";
+        if (isIdle()) {
+            // This scan's messages were fewer: every moment before has been tried. It ran whole.
+            EXPECT_EQ(started, grid);
+            EXPECT_EQ(takenCells(), grid);
+            break;
+        }
+        const std::uint32_t electrons = worker->simulation.getSimulatedElectronCount();
         // The beam is where the run in flight simulates (its start may still be queued).
         std::pair<int, int> inFlight;
         results.getBeamIndexes(worker->simulation, inFlight.first, inFlight.second);
@@ -564,13 +575,11 @@ TEST_F(MapViewTest, StopClickedAtAnyMomentEndsTheScan) {
             EXPECT_EQ(takenCells(), firstOf(runs - 1));
         } else {
             // Only the scan's last run past its electrons: the scan completes.
-            ++greyMoments;
             EXPECT_EQ(runs, grid.size());
+            EXPECT_EQ(electrons, 5u);
             EXPECT_EQ(takenCells(), grid);
         }
     }
-    // The last run's post-processing: at most its messages after the electrons.
-    EXPECT_LE(greyMoments, 5);
     EXPECT_TRUE(folderIsEmpty(folder.path));
 }
 
@@ -580,7 +589,7 @@ TEST_F(MapViewTest, ScanTooLargeForTheMachineAsksFirst) {
     view->getResults().parameters.numberPositionsY = 1000000;
     guitest::DialogAnswerer answerer(IDCANCEL);
     click(IDC_MAP_RUN);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(answerer.boxes().size(), 2u);
     EXPECT_EQ(answerer.boxes()[0].caption, "3D Memory Warning");
     EXPECT_EQ(answerer.boxes()[1].text, "Operation cancelled");
@@ -756,7 +765,7 @@ TEST_F(CompleteScanTest, TheMapsSurviveEveryChangeButAnotherSpecimen) {
         const std::string before = saveData("before.txt");
         ASSERT_FALSE(before.empty());
         c.command();
-        guitest::pumpFor(30);  // the refresh the command posted
+        EXPECT_TRUE(guitest::pumpPosted());  // the refresh the command posted
         if (c.forgets) {
             EXPECT_FALSE(view->getResults().isScanComplete());
             EXPECT_EQ(view->getImageWindow(), nullptr);

@@ -86,7 +86,7 @@ class SpectrumViewTest : public mainwindowtest::MainWindowFixture {
     void finishRun(const std::function<void(SolidSimulation&)>& change = {}) {
         workertest::setUpSmallRun(worker->simulation, 300, folder.base("run"));
         if (change) change(worker->simulation);
-        guitest::pumpFor(30);  // the refresh that the set-up posted reaches the view first
+        EXPECT_TRUE(guitest::pumpPosted());  // the refresh that the set-up posted reaches the view first
         main->runSpectrumSimulation();
         ASSERT_TRUE(guitest::pumpUntil([&] { return view->isBound(); }));
     }
@@ -193,7 +193,7 @@ TEST_F(SpectrumViewTest, HiddenCheckBoxesGetNoFrame) {
     HWND shown = view->getWindow();
     ASSERT_TRUE(IsWindowVisible(shown));
     RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     // A raised frame's left edge is white, two pixels left of its control, on the light grey view.
     const auto leftOfControl = [&](int id) {
         RECT r = {};
@@ -374,7 +374,7 @@ TEST_F(SpectrumViewTest, ARefreshUnbindsTheView) {
     ASSERT_TRUE(guitest::pumpUntil([&] { return !view->isBound(); }));
     EXPECT_FALSE(IsWindowEnabled(control(IDC_SV_SPECIMEN_SPECTRA)));
     EXPECT_TRUE(IsWindowEnabled(control(IDC_RUN_SPECTRUM_SIMULATION)));
-    guitest::pumpFor(30);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(view->getImageWindow(), nullptr);
     // A new run: the view lets go before the worker starts, and is bound again when it has finished.
     finishRun();
@@ -634,7 +634,7 @@ TEST_F(SpectrumViewMeasure, DISABLED_DrawingEveryGraphOfTheExample) {
     }
     SimulationParameters& p = worker->simulation.simulationParameters;
     p.setBaseFilename(folder.base("example"));
-    guitest::pumpFor(30);
+    EXPECT_TRUE(guitest::pumpPosted());
     {
         guitest::DialogAnswerer answerer;  // a memory warning, should the estimate ask
         main->runSpectrumSimulation();

@@ -118,7 +118,8 @@ TEST_F(SpecimenDialogTest, RegionCountEditsAddAndRemoveRegions) {
     EXPECT_EQ(cellText(list, 0), "2");
     // The topology row is never edited.
     settingstest::notifyClick(list, 1, 1);
-    guitest::pumpFor(700);
+    EXPECT_TRUE(guitest::pumpPosted());
+    EXPECT_FALSE(settingstest::takeArmedEdit(list));
     EXPECT_EQ(SendMessageA(list.getWindow(), LVM_GETEDITCONTROL, 0, 0), 0);
     EXPECT_EQ(settingstest::cellColours(list, 1, 1).second, settings_colours::kLightGrey);
     // Nothing reached the specimen.

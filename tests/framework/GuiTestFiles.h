@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/FrameworkTestSupport.h"
+#include "framework/GuiTestSupport.h"
 
 namespace gui_test {
 
@@ -73,7 +74,8 @@ inline bool identifyAccepts(const std::string& path) {
     if (process.hThread != nullptr) CloseHandle(process.hThread);
     if (process.hProcess != nullptr) CloseHandle(process.hProcess);
     std::string text;
-    for (int i = 0; i < 400 && text.find("status=") == std::string::npos; ++i) {
+    for (int waited = 0; waited < guitest::kHangMs && text.find("status=") == std::string::npos;
+         waited += 50) {
         Sleep(50);
         std::ifstream in(reportPath);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -75,6 +75,41 @@ void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
 }
 
+namespace {
+
+// The marker of pumpPosted, numbered in wParam, goes to a message-only window of this thread: a modal
+// loop that runs meanwhile (a box) hands it on too.
+constexpr UINT kPostedMarker = WM_APP + 0x3F51;
+WPARAM markerTaken = 0;
+
+HWND markerWindow() {
+    static HWND window = [] {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message != kPostedMarker) return DefWindowProcA(w, message, wParam, lParam);
+            markerTaken = wParam;
+            return 0;
+        };
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "QuillonTestPostedMarker";
+        RegisterClassA(&windowClass);
+        return CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
+bool pumpPosted(int timeout_ms) {
+    static WPARAM lastMarker = 0;
+    const WPARAM marker = ++lastMarker;
+    if (!PostMessageA(markerWindow(), kPostedMarker, marker, 0)) return false;
+    if (!pumpUntil([&] { return markerTaken == marker; }, timeout_ms)) return false;
+    dispatchQueued();
+    return true;
+}
+
 void pumpPending() {
     dispatchQueued();
 }

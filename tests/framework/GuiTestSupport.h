@@ -30,8 +30,11 @@ class qelBitmap;
 namespace guitest {
 
 // How long a wait for a state that must come goes on before the program is taken for hung. A bound,
-// never a measure: a machine busy with other work stretched waits of a few seconds past their end.
-constexpr int kHangMs = 60000;
+// never a measure: the shards run below other work (niceness 10), and sixteen busy processes beside
+// them stretched the runs of a test twentyfold and more (a run of 10 electrons waited for 70 s, where
+// it takes a second on an idle machine). A shard that prints nothing for 10 minutes is ended
+// (tests/run_gui_tests.sh): a hung test's wait and its fixture's then both end before that.
+constexpr int kHangMs = 180000;
 
 // Dispatches the messages of this thread until `done` holds or `timeout_ms` has passed, and returns
 // `done()`. Keyboard messages go through IsDialogMessageW of their top-level window first, as in the
@@ -44,8 +47,17 @@ bool pumpUntil(const std::function<bool()>& done, int timeout_ms = kHangMs);
 // cannot pass unseen.
 bool pumpUntilAfterAnyMessage(const std::function<bool()>& done, int timeout_ms = kHangMs);
 
-// Dispatches the messages of this thread for `ms` milliseconds.
+// Dispatches the messages of this thread for `ms` milliseconds. Only for what no state can show: a
+// test that waits for something to come waits for it (pumpUntil), one that shows that nothing comes
+// of what was posted pumps past a marker (pumpPosted).
 void pumpFor(int ms);
+
+// Posts a marker to this thread and dispatches its messages until the marker has been taken, then
+// what is queued behind it (the paints and timers due included): every message posted to this
+// thread's windows before the call has been handled, however busy the machine. A modal loop that runs
+// meanwhile (a box) hands the marker on as well. False only when the marker was not taken within
+// `timeout_ms`: a hang.
+bool pumpPosted(int timeout_ms = kHangMs);
 
 // Dispatches the messages that are queued now, then returns.
 void pumpPending();

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/GuiTestSupport.h"
 
 namespace {
@@ -76,6 +78,7 @@ TEST(PumpUntil, ReturnsWhenTheConditionHoldsAndGivesUpAfterTheTimeout) {
         SetWindowTextA(w, "fired");
     });
     EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::windowText(window) == "fired"; }));
+    // The bound is the pump's own, which a busy machine can only lengthen.
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(guitest::pumpUntil([&] { return posted; }, 200));
     EXPECT_GE(GetTickCount64() - start, 190u);
@@ -115,10 +118,52 @@ TEST(PumpUntilAfterAnyMessage, StopsAtAStateThatABurstOfMessagesPassesThrough) {
     ASSERT_TRUE(PeekMessageA(&rest, window, WM_APP, WM_APP, PM_REMOVE));
     EXPECT_EQ(rest.wParam, 3u);
 
-    // It gives up after the timeout as the other pump does.
+    // It gives up after the timeout as the other pump does (a bound that load can only lengthen).
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(guitest::pumpUntilAfterAnyMessage([&] { return lastSeen == 4; }, 200));
     EXPECT_GE(GetTickCount64() - start, 190u);
+    DestroyWindow(window);
+    UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+}
+
+// What was posted before the marker is handled, and so is what a handler posts meanwhile and a paint
+// that was due; a modal loop that runs meanwhile hands the marker on.
+TEST(PumpPosted, HandlesWhatWasPostedBeforeIt) {
+    static std::vector<WPARAM> seen;
+    static int paints = 0;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_APP) {
+            seen.push_back(wParam);
+            // A box in the middle of the messages: its own loop takes what follows.
+            if (wParam == 2) MessageBoxA(w, "Between the messages", "Box", MB_OK);
+            // The last one posts another, which queues behind the marker.
+            if (wParam == 3) PostMessageA(w, WM_APP, 4, 0);
+            return 0;
+        }
+        if (message == WM_PAINT) {
+            ++paints;
+            ValidateRect(w, nullptr);
+            return 0;
+        }
+        return DefWindowProcA(w, message, wParam, lParam);
+    };
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "PumpPostedTestWindow";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    guitest::DialogAnswerer answerer;
+    EXPECT_TRUE(guitest::pumpPosted());
+    seen.clear();
+    paints = 0;
+    for (WPARAM value = 1; value <= 3; ++value) PostMessageA(window, WM_APP, value, 0);
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_TRUE(guitest::pumpPosted());
+    EXPECT_EQ(seen, (std::vector<WPARAM>{1, 2, 3, 4}));
+    EXPECT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(paints, 1);
     DestroyWindow(window);
     UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
 }

@@ -32,7 +32,7 @@ class DisplayWindow : public ::testing::Test {
                                          qelDialogProcedure<qelBitmapDlg>, 0, &record);
         ASSERT_NE(created, 0);
         ASSERT_NE(cell_, nullptr);
-        guitest::pumpFor(30);
+        EXPECT_TRUE(guitest::pumpPosted());
     }
     void TearDown() override {
         if (cell_ != nullptr) DestroyWindow(cell_->getWindow());
@@ -113,7 +113,7 @@ TEST_F(DisplayWindow, ScrollBarsFollowThePictureAndFittingTheClientRestoresIt) {
     dialog().erase(RGB(255, 255, 255));
     dialog().repaint();
     SetWindowPos(window(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_FALSE(hasStyle(window(), WS_HSCROLL));
     EXPECT_FALSE(hasStyle(window(), WS_VSCROLL));
     // The picture at the origin, the uncovered bands right of and below it in the workspace colour.
@@ -124,14 +124,14 @@ TEST_F(DisplayWindow, ScrollBarsFollowThePictureAndFittingTheClientRestoresIt) {
     EXPECT_EQ(gui_test::countClientPixels(window(), RECT{10, 100, 110, 150}, workspace), 100 * 50);
     // Smaller: both bars, the range reaching the picture's end.
     SetWindowPos(window(), nullptr, 0, 0, 90, 80, SWP_NOMOVE | SWP_NOZORDER);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_TRUE(hasStyle(window(), WS_HSCROLL));
     EXPECT_TRUE(hasStyle(window(), WS_VSCROLL));
     SendMessageA(window(), WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
     EXPECT_GT(GetScrollPos(window(), SB_HORZ), 0);
 
     command(ID_BITMAP_FIT_CLIENT_TO_IMAGE);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     const SIZE client = clientSize(window());
     EXPECT_EQ(client.cx, 120);
     EXPECT_EQ(client.cy, 90);
@@ -143,7 +143,7 @@ TEST_F(DisplayWindow, FitImageToClientTogglesTheCheckAndHidesTheBars) {
     open(120, 90);
     SetWindowPos(window(), nullptr, 0, 0, 90, 80, SWP_NOMOVE | SWP_NOZORDER);
     command(ID_BITMAP_FIT_IMAGE_TO_CLIENT);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_TRUE(dialog().isFitToClient());
     EXPECT_EQ(GetMenuState(GetMenu(window()), ID_BITMAP_FIT_IMAGE_TO_CLIENT, MF_BYCOMMAND) & MF_CHECKED,
               static_cast<UINT>(MF_CHECKED));
@@ -170,7 +170,7 @@ TEST_F(DisplayWindow, OpensAndSavesThroughTheFileDialogs) {
 
     open(100, 100);
     command(ID_BITMAP_OPEN);
-    guitest::pumpFor(20);
+    EXPECT_TRUE(guitest::pumpPosted());
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].save);
     EXPECT_EQ(requests[0].title, "Select Image File");

@@ -126,7 +126,7 @@ TEST_F(DialogTest, DialogWithoutOkOrCancelClosesByEscapeCloseAndMenuCancel) {
                 PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
             }
             EXPECT_TRUE(guitest::pumpUntil([&] { return cell == nullptr; }));
-            guitest::pumpFor(5);
+            EXPECT_TRUE(guitest::pumpPosted());
             EXPECT_EQ(1, counts.cancel);
             EXPECT_EQ(0, counts.ok);
             EXPECT_EQ(1, counts.destroyed);

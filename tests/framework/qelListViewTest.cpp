@@ -31,7 +31,7 @@ int clientWidth(HWND window) {
 
 // True when the list has a pending repaint: a list whose redrawing is off ignores invalidation.
 bool invalidatedAfterChange(qelListView& list, int row) {
-    guitest::pumpFor(30);
+    EXPECT_TRUE(guitest::pumpPosted());
     list.setCellText(row, 1, "changed");
     RECT update = {};
     return GetUpdateRect(list.getWindow(), &update, FALSE) != 0;
@@ -297,7 +297,7 @@ TEST(qelListView, RefusedEditsLeaveNoEditorAndTheListRepaints) {
     dialog.list->setEditable(0);
     dialog.click(0, 0);
     dialog.editLabel(0);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(dialog.findChild("Edit"), nullptr);
     EXPECT_TRUE(invalidatedAfterChange(*dialog.list, 0));
 
@@ -305,7 +305,7 @@ TEST(qelListView, RefusedEditsLeaveNoEditorAndTheListRepaints) {
     dialog.onBeginEdit = [](const NMLVDISPINFOA* info) { return info->item.iItem == 0 ? 0 : 1; };
     dialog.click(2, 1);
     dialog.editLabel(2);
-    guitest::pumpFor(50);
+    EXPECT_TRUE(guitest::pumpPosted());
     EXPECT_EQ(dialog.findChild("Edit"), nullptr);
     EXPECT_STREQ(dialog.list->getCellText(2, 1), "3.5");
     EXPECT_TRUE(invalidatedAfterChange(*dialog.list, 2));
@@ -331,7 +331,7 @@ TEST(qelListView, DropDownEditor) {
     const auto startEdit = [&] {
         dialog.click(1, 1);
         dialog.editLabel(1);
-        guitest::pumpFor(50);
+        EXPECT_TRUE(guitest::pumpPosted());
     };
 
     EXPECT_EQ(dialog.list->endComboEdit(), -1);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/GuiTestSupport.h"
 #include "framework/qelThread.h"
 
 namespace {
@@ -26,7 +27,7 @@ int processThreadCount() {
     return count;
 }
 
-bool waitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
+bool waitFor(const std::function<bool()>& condition, DWORD timeoutMs = guitest::kHangMs) {
     const DWORD start = GetTickCount();
     while (!condition()) {
         if (GetTickCount() - start > timeoutMs) return false;
@@ -35,7 +36,9 @@ bool waitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
     return true;
 }
 
-// Counts its passes; each pass may be held until the test lets it go.
+// Counts its passes; each pass may be held until the test lets it go, or until its owner asks the
+// thread to stop. Notes the performance counter as each pass begins and ends, and each time the thread
+// goes to sleep until it is woken.
 class CountingThread : public qelThread {
   public:
     explicit CountingThread(int timingMode, bool holdPasses = false)
@@ -53,11 +56,22 @@ class CountingThread : public qelThread {
     int run(int ticks) override {
         if (!alive_) ++runAfterDestruction;
         ticksSeen_.push_back(ticks);
+        passBegun_.push_back(qelTimer::readCounter());
         ++started_;
-        if (holdPasses_) WaitForSingleObject(release_, INFINITE);
+        if (holdPasses_) {
+            while (WaitForSingleObject(release_, holdUntilStop_ ? 1 : INFINITE) == WAIT_TIMEOUT &&
+                   !isStopRequested()) {
+            }
+        }
         if (passMs_ > 0) Sleep(passMs_);
+        passEnded_.push_back(qelTimer::readCounter());
         ++finished_;
         return 7;
+    }
+    DWORD pauseAfterPass() override {
+        const DWORD pause = qelThread::pauseAfterPass();
+        if (pause == INFINITE) ++sleeps_;
+        return pause;
     }
     void releasePass() { SetEvent(release_); }
     // No pass waits any more: a stop can end the thread.
@@ -69,7 +83,13 @@ class CountingThread : public qelThread {
     std::atomic<int> started_{0};
     std::atomic<int> finished_{0};
     std::atomic<int> passMs_{0};
-    std::vector<int> ticksSeen_;  // read only while the thread is held or stopped
+    std::atomic<int> sleeps_{0};  // pauses until woken
+    // A held pass goes on once the owner asks the thread to stop, too.
+    std::atomic<bool> holdUntilStop_{false};
+    // Read only while the thread is held or stopped.
+    std::vector<int> ticksSeen_;
+    std::vector<long long> passBegun_;
+    std::vector<long long> passEnded_;
     static std::atomic<int> runAfterDestruction;
 
   private:
@@ -97,16 +117,12 @@ TEST(WorkerThread, StartTwiceMakesOneThreadAndSetsThePriority) {
 
 TEST(WorkerThread, RestartLetsTheLongPassFinishThenStartsAFreshThread) {
     CountingThread worker(1, true);
+    // The pass in progress goes on only once restart has asked the thread to stop, and so waits for it.
+    worker.holdUntilStop_ = true;
     ASSERT_TRUE(worker.start(THREAD_PRIORITY_NORMAL));
     ASSERT_TRUE(waitFor([&] { return worker.started_ == 1; }));
     const DWORD oldId = worker.getThreadId();
-    // The pass in progress is let go only after restart has begun waiting for it.
-    std::thread releaser([&] {
-        Sleep(100);
-        worker.releasePass();
-    });
     ASSERT_TRUE(worker.restart(THREAD_PRIORITY_NORMAL));
-    releaser.join();
     EXPECT_EQ(1, worker.finished_.load());
     EXPECT_NE(oldId, worker.getThreadId());
     EXPECT_EQ(0, worker.getLastResult());
@@ -114,21 +130,24 @@ TEST(WorkerThread, RestartLetsTheLongPassFinishThenStartsAFreshThread) {
     ASSERT_TRUE(waitFor([&] { return worker.started_ == 2; }));
     // The new thread's first pass is again the first after a start.
     EXPECT_EQ(0, worker.ticksSeen_[1]);
+    worker.holdUntilStop_ = false;
     worker.releasePass();
 }
 
 TEST(WorkerThread, TimingModePassesThePreviousPassTimeStartingWithZero) {
     CountingThread worker(1, true);
     worker.passMs_ = 20;
+    const long long startedAt = qelTimer::readCounter();
     ASSERT_TRUE(worker.start(THREAD_PRIORITY_NORMAL));
     ASSERT_TRUE(waitFor([&] { return worker.started_ == 1; }));
     worker.releasePass();
     ASSERT_TRUE(waitFor([&] { return worker.started_ == 2; }));
     ASSERT_EQ(2u, worker.ticksSeen_.size());
     EXPECT_EQ(0, worker.ticksSeen_[0]);
-    const double secondsOfFirstPass = worker.ticksSeen_[1] * qelTimer::getSecondsPerTick();
-    EXPECT_GE(secondsOfFirstPass, 0.015);
-    EXPECT_LT(secondsOfFirstPass, 2.0);
+    // The first pass's ticks: at least the pass as it measured itself, at most from the start to the
+    // second pass's beginning.
+    EXPECT_GE(worker.ticksSeen_[1], worker.passEnded_[0] - worker.passBegun_[0]);
+    EXPECT_LE(worker.ticksSeen_[1], worker.passBegun_[1] - startedAt);
     worker.letGo();
     worker.stop();
     EXPECT_EQ(1, worker.getLastResult());
@@ -154,6 +173,7 @@ TEST(WorkerThread, StopTakesEffectBetweenPassesAndNoPassFollows) {
     worker.stop();
     const int passes = worker.started_;
     EXPECT_EQ(passes, worker.finished_.load());  // the pass in progress was finished
+    // The thread has ended: the wait can only show a pass that should not come.
     Sleep(30);
     EXPECT_EQ(passes, worker.started_.load());
     EXPECT_EQ(1, worker.getLastResult());
@@ -173,8 +193,11 @@ TEST(WorkerThread, IdleWorkerSleepsUntilStartedAgain) {
     worker.passMs_ = 1;
     worker.start(THREAD_PRIORITY_NORMAL);
     ASSERT_TRUE(waitFor([&] { return worker.started_ >= before + 5; }));
+    const int sleepsBefore = worker.sleeps_;
     worker.setDone(1);
-    Sleep(20);
+    // Once the thread has gone to sleep, at most the wake that start left makes one more pass. (The
+    // fixed waits show that nothing comes: a spinning thread would have made thousands of passes.)
+    ASSERT_TRUE(waitFor([&] { return worker.sleeps_ > sleepsBefore; }));
     const int settled = worker.started_;
     Sleep(100);
     EXPECT_LE(worker.started_.load(), settled + 1);
