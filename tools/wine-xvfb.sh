@@ -24,6 +24,12 @@ export WINEDEBUG=-all
 # No prompts to install Wine's .NET and HTML engines, which nothing here needs; no menu entries and
 # file associations for the prefix's programs in the home folder (~/.local/share/applications, ...).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine makes its file names on the Linux side in the locale's character set: in the POSIX locale (a
+# login without LANG) no name outside ASCII can be made ("File not found"). The programs' names are
+# UTF-8, as on a desktop; a command that wants another locale still sets its own LC_ALL.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
 # The wineserver's socket folder (wine-XXXXXX) and every other temporary file of the session stay in
 # the build tree: the system's temporary folder kept one per prefix after the session ended. Every
 # session on one prefix takes the same folder, and so finds the prefix's wineserver.
